@@ -1,0 +1,43 @@
+#pragma once
+// Test entry point shared by every test executable: a fixed time zone and locale,
+// QStandardPaths in test mode and a temporary HOME, so no test touches the user's files.
+#include <QApplication>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdlib>
+#include <ctime>
+
+namespace kvtest {
+
+inline void prepareEnvironment(QTemporaryDir &home)
+{
+    qputenv("TZ", "Europe/Amsterdam");
+    tzset();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home.path() + "/.cache").toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+} // namespace kvtest
+
+#define KV_TEST_MAIN(TestObject)                                                                   \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        QTemporaryDir home;                                                                        \
+        kvtest::prepareEnvironment(home);                                                          \
+        QApplication app(argc, argv);                                                              \
+        app.setOrganizationName("Korvane");                                                        \
+        app.setApplicationName("Korvane Desktop");                                                 \
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));                     \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }
