@@ -226,8 +226,10 @@ bool unpackEntry(QuaZip &zip, const QString &root, Written &written)
     const bool isFolder = relative.endsWith(QLatin1Char('/'));
     const QString parent =
         isFolder ? relative : relative.section(QLatin1Char('/'), 0, -2, QString::SectionSkipEmpty);
-    if (!written.makePath(root, parent))
+    if (!written.makePath(root, parent)) {
+        qWarning("cannot create the folder of %s", qPrintable(name));
         return false;
+    }
     if (!isFolder) {
         const QString target = root + QLatin1Char('/') + relative;
         const QFileInfo fi(target);
