@@ -14,9 +14,8 @@ namespace {
 
 QStringList entries(const QString &path)
 {
-    return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
-                                    | QDir::System,
-                                QDir::Name);
+    return QDir(path).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 } // namespace
@@ -37,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         f.write(reinterpret_cast<const char *>(data), qint64(size));
     }
     const bool ok = extractZip(archive, out);
-    if (entries(root.path()) != QStringList{"box"}
-        || entries(box) != QStringList{"archive.zip", "out"}) {
+    if (entries(root.path()) != QStringList{"box"} ||
+        entries(box) != QStringList{"archive.zip", "out"}) {
         std::fprintf(stderr, "extractZip wrote outside its folder\n");
         std::abort();
     }

@@ -124,14 +124,13 @@ void TestKvPrompt::modelessRealBoxReportsClickedIndex()
     QObject context;
     kvprompt::askModeless(threeButtons(), &context, [&](int i) { answer = i; });
     QMessageBox *box = nullptr;
-    QTRY_VERIFY((box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-                || [&] {
-                       for (QWidget *w : QApplication::topLevelWidgets()) {
-                           if ((box = qobject_cast<QMessageBox *>(w)) && box->isVisible())
-                               return true;
-                       }
-                       return false;
-                   }());
+    QTRY_VERIFY((box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) || [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if ((box = qobject_cast<QMessageBox *>(w)) && box->isVisible())
+                return true;
+        }
+        return false;
+    }());
     QTest::mouseClick(buttonWithText(box, "Open other database"), Qt::LeftButton);
     QTRY_COMPARE(answer, 2);
 }
