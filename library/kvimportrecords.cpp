@@ -3,12 +3,14 @@
 #include "library/kvhelpers.h"
 #include "library/kvlocationinfo.h"
 #include "library/kvpostalcodelookup.h"
-#include "library/postalcodedatabase.h"
+#include "library/postalcoderowreader.h"
 
 #include <QAbstractItemModel>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QtDebug>
 #include <utility>
 
@@ -104,6 +106,9 @@ void kvImportRecords::run()
 
 bool kvImportRecords::importMileageLog()
 {
+    QElapsedTimer clock;
+    clock.start();
+    m_timings = {};
     emit importStart();
     correctOdometer(m_importRecords);
 
@@ -128,8 +133,13 @@ bool kvImportRecords::importMileageLog()
             kvTripBuilder builder(
                 db,
                 [this](quint32 longitude, quint32 latitude) {
-                    return findNearestPostalCode(longitude, latitude, DefaultRadius,
-                                                 DefaultCountry);
+                    QElapsedTimer lookup;
+                    lookup.start();
+                    kvLocation location =
+                        findNearestPostalCode(longitude, latitude, DefaultRadius, DefaultCountry);
+                    m_timings.lookupNs += lookup.nsecsElapsed();
+                    ++m_timings.lookups;
+                    return location;
                 },
                 m_counters, m_importAlertMode);
             ok = builder.prepare();
@@ -158,6 +168,7 @@ bool kvImportRecords::importMileageLog()
         closePostalConnections();
     }
     QSqlDatabase::removeDatabase(name);
+    m_timings.totalNs = clock.nsecsElapsed();
     if (ok)
         emit actionProgress(100, tag);
     return ok;
@@ -169,17 +180,27 @@ void kvImportRecords::openPostalConnections()
     for (auto it = m_postalLookup->caches().cbegin(); it != m_postalLookup->caches().cend(); ++it) {
         const QString source = it->database.connectionName();
         QSqlDatabase db = QSqlDatabase::cloneDatabase(source, source + suffix);
-        if (db.open())
-            m_threadPostalConnections.insert(it.key(), db);
+        if (!db.open())
+            continue;
+        // One read transaction for the whole import: without it every lookup query takes and
+        // drops the file lock and checks the file again.
+        // Lookups read rows all over the file; mapped, they need no read call each.
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA mmap_size = 268435456"));
+        db.transaction();
+        PostalConnection &connection = m_threadPostalConnections[it.key()];
+        connection.database = db;
+        connection.reader = std::make_unique<PostalCodeRowReader>(db);
     }
 }
 
 void kvImportRecords::closePostalConnections()
 {
     QStringList names;
-    for (QSqlDatabase &db : m_threadPostalConnections) {
-        names.append(db.connectionName());
-        db.close();
+    for (auto &[key, connection] : m_threadPostalConnections) {
+        connection.reader.reset();
+        names.append(connection.database.connectionName());
+        connection.database.rollback();
+        connection.database.close();
     }
     m_threadPostalConnections.clear();
     for (const QString &name : std::as_const(names))
@@ -187,8 +208,7 @@ void kvImportRecords::closePostalConnections()
 }
 
 kvLocation kvImportRecords::findNearestPostalCode(quint32 longitude, quint32 latitude,
-                                                  int defaultRadius,
-                                                  const QString &defaultCountry) const
+                                                  int defaultRadius, const QString &defaultCountry)
 {
     kvLocation result;
     QString country = m_locationInfo->countryAtDevice(longitude, latitude).toLower();
@@ -200,8 +220,9 @@ kvLocation kvImportRecords::findNearestPostalCode(quint32 longitude, quint32 lat
     if (it != caches.constEnd()) {
         const int radius = it->radius < 1 ? defaultRadius : it->radius;
         const qsizetype found = KvPostalCodeLookup::nearestByGrid(*it, longitude, latitude, radius);
-        if (found >= 0)
-            result = locationById(it->points.at(found).id, m_threadPostalConnections.value(key));
+        const auto connection = m_threadPostalConnections.find(key);
+        if (found >= 0 && connection != m_threadPostalConnections.end())
+            result = connection->second.reader->locationById(it->points.at(found).id);
     }
     result.setCountry(country.toUpper());
     return result;

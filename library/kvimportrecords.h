@@ -11,11 +11,13 @@
 #include <QStringList>
 #include <QThread>
 #include <atomic>
+#include <map>
 #include <memory>
 
 class QAbstractItemModel;
 class KvLocationInfo;
 class KvPostalCodeLookup;
+class PostalCodeRowReader;
 
 class kvImportRecords : public QThread
 {
@@ -45,8 +47,15 @@ public:
     // false after a failed or aborted import, which leaves the library as it was.
     bool importSucceeded() const { return m_succeeded.load(); }
 
-    kvLocation findNearestPostalCode(quint32 longitude, quint32 latitude, int defaultRadius,
-                                     const QString &defaultCountry) const;
+    // Where the last import spent its time (run() from start to end, and the location lookups
+    // within it); valid once it finished.
+    struct Timings
+    {
+        qint64 totalNs = 0;
+        qint64 lookupNs = 0;
+        int lookups = 0;
+    };
+    Timings lastTimings() const { return m_timings; }
 
 public Q_SLOTS:
     // Asks a running import to stop; it rolls back. (Hides QThread::terminate on purpose.)
@@ -62,14 +71,22 @@ protected:
 
 private:
     bool importMileageLog();
+    // Valid only in the import thread while an import runs (it reads the thread's connections).
+    kvLocation findNearestPostalCode(quint32 longitude, quint32 latitude, int defaultRadius,
+                                     const QString &defaultCountry);
     void openPostalConnections();
     void closePostalConnections();
 
     std::unique_ptr<KvLocationInfo> m_locationInfo;
     std::unique_ptr<KvPostalCodeLookup> m_postalLookup;
-    // The import thread's own connections to the postal-code databases, by lookup key; open
-    // only while an import runs.
-    QHash<QString, QSqlDatabase> m_threadPostalConnections;
+    // The import thread's own connections to the postal-code databases, by lookup key, with
+    // their row readers; open only while an import runs.
+    struct PostalConnection
+    {
+        QSqlDatabase database;
+        std::unique_ptr<PostalCodeRowReader> reader;
+    };
+    std::map<QString, PostalConnection> m_threadPostalConnections;
 
     QList<LogRecord> m_records;
     int m_alertMode = 0;
@@ -84,5 +101,6 @@ private:
 
     // Read in the GUI thread when the import starts.
     TripCounters m_counters;
+    Timings m_timings;
     QString m_libraryPath;
 };

@@ -70,12 +70,6 @@ enum AlertColumn {
     AlertColumnCount
 };
 
-// A time in the base the rows are shown in: local time for records the device kept in UTC.
-QDateTime shownTime(const LogRecord &r, const QDateTime &t)
-{
-    return r.isUtc() ? t.toLocalTime() : t;
-}
-
 // Hours local time is ahead of UTC at that moment; 0 for records kept in local time.
 QVariant tzCorrection(const LogRecord &r, const QDateTime &shown)
 {
@@ -177,6 +171,26 @@ QString formatDuration(quint32 seconds)
         .arg(seconds / 3600, 2, 10, zero)
         .arg((seconds % 3600) / 60, 2, 10, zero)
         .arg(seconds % 60, 2, 10, zero);
+}
+
+QDateTime kvTripBuilder::shownTime(const LogRecord &r, const QDateTime &t)
+{
+    if (!r.isUtc() || !t.isValid())
+        return t;
+    constexpr qint64 Day = 86400;
+    const qint64 secs = t.toSecsSinceEpoch();
+    const qint64 day = secs >= 0 ? secs / Day : (secs - Day + 1) / Day;
+    auto it = m_localOffsets.constFind(day);
+    if (it == m_localOffsets.constEnd()) {
+        // A UTC day whose first and last second have the same offset has it throughout.
+        auto offsetAt = [](qint64 s) {
+            return QDateTime::fromSecsSinceEpoch(s, Qt::UTC).toLocalTime().offsetFromUtc();
+        };
+        const int first = offsetAt(day * Day);
+        const int last = offsetAt(day * Day + Day - 1);
+        it = m_localOffsets.insert(day, first == last ? std::optional<int>(first) : std::nullopt);
+    }
+    return it->has_value() ? t.toOffsetFromUtc(**it) : t.toLocalTime();
 }
 
 kvTripBuilder::kvTripBuilder(QSqlDatabase db, Locator locate, const TripCounters &counters,
@@ -287,7 +301,7 @@ bool kvTripBuilder::insertTripRecord(const TripGroup &g)
 
     if (first.gpsValid() && last.gpsValid()) {
         const QDateTime end = shownTime(last, last.end());
-        const QDateTime start = last.isUtc() ? first.start().toLocalTime() : first.start();
+        const QDateTime start = shownTime(last, first.start());
         const QString date = end.toString(QStringLiteral("yyyyMMdd"));
         v[TDate] = date;
         v[TEndTime] = hhmmss(end);

@@ -55,6 +55,8 @@ private:
     bool insertTripRecord(const TripGroup &g);
     bool insertAlertRecord(const LogRecord &a, int number, qint64 tripId);
     kvLocation locate(const LogRecord &r) const { return m_locate(r.longitude(), r.latitude()); }
+    // The time as the rows show it: local time for records the device kept in UTC.
+    QDateTime shownTime(const LogRecord &r, const QDateTime &t);
 
     QSqlDatabase m_db;
     Locator m_locate;
@@ -76,6 +78,10 @@ private:
     LogRecord m_lastPoint;
     int m_lastTripNumber = -1;
     QString m_lastTripDate;
+    // UTC offset of local time per UTC day, none on a day with a change of offset: the C
+    // library reads the zone again on every conversion when TZ is not set, which would cost
+    // more than the rest of a row.
+    QHash<qint64, std::optional<int>> m_localOffsets;
     int m_tripsWritten = 0;
     int m_alertsWritten = 0;
 };
