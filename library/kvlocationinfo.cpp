@@ -120,7 +120,7 @@ bool KvLocationInfo::ringCrossingsOdd(const Ring &ring, const QPointF &p) const
     const double scale = ring.bandCount / (ring.maxY - ring.minY);
     const int band = bucket(p.y(), ring.minY, std::isfinite(scale) ? scale : 0, ring.bandCount);
     const quint32 *offsets = m_bandOffsets.data() + ring.bandOffsets;
-    const QPointF *points = m_points.data() + ring.firstPoint;
+    const QPointF *points = ring.points;
     const qsizetype n = ring.pointCount;
     bool odd = false;
     for (quint32 e = offsets[band]; e < offsets[band + 1]; ++e) {
@@ -159,7 +159,6 @@ QString KvLocationInfo::countryAt(double longitude, double latitude) const
 void KvLocationInfo::buildIndex()
 {
     m_records.clear();
-    m_points.clear();
     m_rings.clear();
     m_bandOffsets.clear();
     m_bandEdges.clear();
@@ -179,12 +178,11 @@ void KvLocationInfo::buildIndex()
                 continue;
             Ring ring{};
             ring.record = i;
-            ring.firstPoint = qsizetype(m_points.size());
+            ring.points = part.constData();
             ring.pointCount = part.size();
             ring.minX = ring.minY = HUGE_VAL;
             ring.maxX = ring.maxY = -HUGE_VAL;
             for (const QPointF &pt : part) {
-                m_points.push_back(pt);
                 ring.minX = std::min(ring.minX, pt.x());
                 ring.maxX = std::max(ring.maxX, pt.x());
                 ring.minY = std::min(ring.minY, pt.y());
@@ -200,7 +198,7 @@ void KvLocationInfo::buildIndex()
             const double s = std::isfinite(scale) ? scale : 0;
             // Counting sort of the edges into every band their y-range touches.
             std::vector<quint32> sizes(ring.bandCount + 1, 0);
-            const QPointF *pts = m_points.data() + ring.firstPoint;
+            const QPointF *pts = ring.points;
             const qsizetype n = ring.pointCount;
             auto bandRange = [&](qsizetype k) {
                 const double ya = pts[k].y(), yb = pts[k + 1 == n ? 0 : k + 1].y();

@@ -34,7 +34,7 @@ private:
     {
         int record;
         double minX, minY, maxX, maxY;
-        qsizetype firstPoint; // into m_points; the ring is closed back to this point
+        const QPointF *points; // the cached record's own; closed back to the first point
         qsizetype pointCount;
         int firstBand;  // latitude band of minY
         int bandCount;
@@ -54,7 +54,6 @@ private:
 
     // Index, filled by load().
     std::vector<const KvShapeRecord *> m_records;
-    std::vector<QPointF> m_points;
     std::vector<Ring> m_rings;
     std::vector<quint32> m_bandOffsets;
     std::vector<quint32> m_bandEdges; // edge k of a ring runs from point k to point k + 1

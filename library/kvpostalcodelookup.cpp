@@ -76,41 +76,51 @@ PostalCodeGrid KvPostalCodeLookup::buildGrid(const QList<PostalCodePoint> &point
         lon0 = std::min(lon0, p.longitude / grid.cellSize);
         lon1 = std::max(lon1, p.longitude / grid.cellSize);
     }
-    // Sort the positions by cell; stable, so each cell keeps list order.
-    std::vector<std::pair<quint64, quint32>> keyed(points.size());
-    for (qsizetype i = 0; i < points.size(); ++i) {
-        const PostalCodePoint &p = points.at(i);
-        keyed[i] = {cellKey(p.latitude / grid.cellSize, p.longitude / grid.cellSize),
-                    quint32(i)};
-    }
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
-    grid.order.resize(keyed.size());
-    for (size_t i = 0; i < keyed.size(); ++i)
-        grid.order[i] = keyed[i].second;
-
+    auto cellOf = [&](const PostalCodePoint &p) {
+        return std::pair(p.latitude / grid.cellSize, p.longitude / grid.cellSize);
+    };
     const quint64 cells = (quint64(lat1) - lat0 + 1) * (quint64(lon1) - lon0 + 1);
     if (cells <= DenseCellsPerPoint * quint64(points.size()) + 1024) {
+        // Counting sort by cell; filling in list order keeps each cell in list order.
         grid.firstLatCell = lat0;
         grid.firstLonCell = lon0;
         grid.latCells = lat1 - lat0 + 1;
         grid.lonCells = lon1 - lon0 + 1;
         grid.offsets.assign(cells + 1, 0);
-        for (const auto &[key, index] : keyed) {
-            const quint64 row = (key >> 32) - lat0, column = (key & 0xFFFFFFFFu) - lon0;
-            ++grid.offsets[row * grid.lonCells + column + 1];
+        std::vector<quint32> cellIndex(points.size());
+        for (qsizetype i = 0; i < points.size(); ++i) {
+            const auto [latCell, lonCell] = cellOf(points.at(i));
+            cellIndex[i] = quint32(quint64(latCell - lat0) * grid.lonCells + (lonCell - lon0));
+            ++grid.offsets[cellIndex[i] + 1];
         }
         for (quint64 c = 0; c < cells; ++c)
             grid.offsets[c + 1] += grid.offsets[c];
+        std::vector<quint32> next(grid.offsets.begin(), grid.offsets.end() - 1);
+        grid.order.resize(points.size());
+        for (qsizetype i = 0; i < points.size(); ++i)
+            grid.order[next[cellIndex[i]]++] = quint32(i);
     } else {
+        std::vector<std::pair<quint64, quint32>> keyed(points.size());
+        for (qsizetype i = 0; i < points.size(); ++i) {
+            const auto [latCell, lonCell] = cellOf(points.at(i));
+            keyed[i] = {cellKey(latCell, lonCell), quint32(i)};
+        }
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        grid.order.resize(keyed.size());
         for (size_t i = 0; i < keyed.size();) {
             size_t end = i;
-            while (end < keyed.size() && keyed[end].first == keyed[i].first)
+            while (end < keyed.size() && keyed[end].first == keyed[i].first) {
+                grid.order[end] = keyed[end].second;
                 ++end;
+            }
             grid.sparse.emplace(keyed[i].first, std::pair(quint32(i), quint32(end)));
             i = end;
         }
     }
+    grid.cellPoints.reserve(grid.order.size());
+    for (quint32 i : grid.order)
+        grid.cellPoints.push_back(points.at(i));
     return grid;
 }
 
@@ -139,10 +149,10 @@ qsizetype KvPostalCodeLookup::nearestByGrid(const PostalCodeCache &cache, quint3
     qsizetype found = -1;
     auto visit = [&](quint32 begin, quint32 end) {
         for (quint32 k = begin; k < end; ++k) {
-            const quint32 i = grid.order[k];
-            const PostalCodePoint &p = cache.points.at(i);
+            const PostalCodePoint &p = grid.cellPoints[k];
             if (!inBox(p, longitude, latitude, r))
                 continue;
+            const quint32 i = grid.order[k];
             const qint64 distance = truncatedDistance(p, longitude, latitude);
             // Cells come in any order: on equal distances the earlier point wins.
             if (distance < best || (distance == best && found >= 0 && i < found)) {

@@ -21,6 +21,7 @@ struct PostalCodeGrid
     std::vector<quint32> offsets;       // dense: per cell its range in `order`
     std::unordered_map<quint64, std::pair<quint32, quint32>> sparse;
     std::vector<quint32> order; // point positions grouped by cell, ascending within a cell
+    std::vector<PostalCodePoint> cellPoints; // the points in that same order, read in sequence
 };
 
 struct PostalCodeCache
