@@ -1,6 +1,7 @@
 #include "kvshapefile.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -43,6 +44,7 @@ KvShapeFile::~KvShapeFile()
 
 void KvShapeFile::reset()
 {
+    m_mapped = nullptr;
     m_shp.close();
     m_recordCount = 0;
     m_offsets.clear();
@@ -93,6 +95,9 @@ bool KvShapeFile::open()
     }
     m_recordCount = int(count);
     m_offsets = offsets;
+    // Only compiled-in data is mapped: a file on disk could shrink under the mapping.
+    if (m_info.filePath().startsWith(QLatin1Char(':')) && m_shp.size() > 0)
+        m_mapped = m_shp.map(0, m_shp.size());
     m_cache = QList<KvShapeRecord *>(m_recordCount, nullptr);
     return true;
 }
@@ -106,15 +111,30 @@ KvShapeRecord *KvShapeFile::record(int index)
     return m_cache.at(index);
 }
 
+QByteArray KvShapeFile::bytes(qint64 offset, qint64 size)
+{
+    // The compiled-in map is mapped in place; a copy would only cost time and memory.
+    if (m_mapped) {
+        if (offset > m_shp.size())
+            return QByteArray();
+        const qint64 available = std::max<qint64>(0, std::min(size, m_shp.size() - offset));
+        return QByteArray::fromRawData(reinterpret_cast<const char *>(m_mapped) + offset,
+                                       available);
+    }
+    if (!m_shp.seek(offset))
+        return QByteArray();
+    return m_shp.read(size);
+}
+
 KvShapeRecord *KvShapeFile::readRecord(int index)
 {
     const qint64 offset = m_offsets.at(index);
     const qint64 fileSize = m_shp.size();
-    if (offset >= fileSize || !m_shp.seek(offset))
+    if (offset >= fileSize)
         return nullptr;
     // Record header (8), shape type (4), box (32), part and point counts (8).
     constexpr qint64 FixedSize = 8 + 4 + 32 + 8;
-    const QByteArray head = m_shp.read(FixedSize);
+    const QByteArray head = bytes(offset, FixedSize);
     if (head.size() < FixedSize)
         return nullptr;
     const char *p = head.constData() + 12;
@@ -130,8 +150,9 @@ KvShapeRecord *KvShapeFile::readRecord(int index)
     if (partCount < 0 || pointCount < 0
         || qint64(partCount) * 4 + qint64(pointCount) * 16 > remaining)
         return nullptr;
-    const QByteArray starts = m_shp.read(qint64(partCount) * 4);
-    const QByteArray points = m_shp.read(qint64(pointCount) * 16);
+    const QByteArray starts = bytes(offset + FixedSize, qint64(partCount) * 4);
+    const QByteArray points =
+        bytes(offset + FixedSize + qint64(partCount) * 4, qint64(pointCount) * 16);
     if (starts.size() != qint64(partCount) * 4 || points.size() != qint64(pointCount) * 16)
         return nullptr;
 

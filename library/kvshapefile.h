@@ -38,6 +38,7 @@ public:
 
 private:
     KvShapeRecord *readRecord(int index);
+    QByteArray bytes(qint64 offset, qint64 size);
     void reset();
 
     QFileInfo m_info;
@@ -45,4 +46,5 @@ private:
     int m_recordCount = 0;
     QList<qint64> m_offsets;
     QList<KvShapeRecord *> m_cache;
+    const uchar *m_mapped = nullptr; // the whole .shp when it can be mapped
 };
