@@ -187,7 +187,8 @@ void BM_PostalScan(benchmark::State &state)
     size_t i = 0;
     for (auto _ : state) {
         const auto &[x, y] = postal->queries[i];
-        benchmark::DoNotOptimize(KvPostalCodeLookup::nearestByScan(postal->cache.points, x, y, 8000));
+        benchmark::DoNotOptimize(
+            KvPostalCodeLookup::nearestByScan(postal->cache.points, x, y, 8000));
         if (++i == postal->queries.size())
             i = 0;
     }
@@ -292,8 +293,7 @@ int main(int argc, char **argv)
     setUpPostal();
     benchmark::RegisterBenchmark("country/indexed/Europe", BM_CountryIndexed, &world->europe)
         ->Iterations(LandPoints);
-    benchmark::RegisterBenchmark("country/indexed/worldwide", BM_CountryIndexed,
-                                 &world->worldwide)
+    benchmark::RegisterBenchmark("country/indexed/worldwide", BM_CountryIndexed, &world->worldwide)
         ->Iterations(LandPoints);
     benchmark::RegisterBenchmark("country/plain/Europe", BM_CountryPlain, &world->europe)
         ->Iterations(ReferenceSample);

@@ -8,5 +8,4 @@ kvLocation::kvLocation(const QVariant &id, const QVariant &zipcode, const QVaria
     , m_latitude(latitude)
     , m_city(city)
     , m_street(street)
-{
-}
+{}

@@ -17,8 +17,8 @@ constexpr int MaxGridCells = 720;     // per axis
 // a vertex counts it once. Both lookups use this one test, so they give the same answers.
 inline bool crosses(const QPointF &a, const QPointF &b, double px, double py)
 {
-    return ((a.y() > py) != (b.y() > py))
-           && (px < (b.x() - a.x()) * (py - a.y()) / (b.y() - a.y()) + a.x());
+    return ((a.y() > py) != (b.y() > py)) &&
+           (px < (b.x() - a.x()) * (py - a.y()) / (b.y() - a.y()) + a.x());
 }
 
 // floor((v - origin) * scale), clamped to 0..count-1; monotonic in v, NaN-safe.
@@ -37,16 +37,14 @@ inline int bucket(double v, double origin, double scale, int count)
 KvLocationInfo::KvLocationInfo(QObject *parent)
     : KvLocationInfo(QStringLiteral(":/resources/10m-admin-0-countries.shp"),
                      QStringLiteral(":/resources/isocodes"), parent)
-{
-}
+{}
 
 KvLocationInfo::KvLocationInfo(const QString &shapePath, const QString &isoCodesPath,
                                QObject *parent)
     : QObject(parent)
     , m_shapeFile(new KvShapeFile(shapePath, this))
     , m_isoCodesPath(isoCodesPath)
-{
-}
+{}
 
 bool KvLocationInfo::load()
 {

@@ -36,7 +36,7 @@ private:
         double minX, minY, maxX, maxY;
         const QPointF *points; // the cached record's own; closed back to the first point
         qsizetype pointCount;
-        int firstBand;  // latitude band of minY
+        int firstBand; // latitude band of minY
         int bandCount;
         qsizetype bandOffsets; // into m_bandOffsets: bandCount + 1 entries
     };

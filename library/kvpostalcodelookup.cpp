@@ -1,5 +1,7 @@
 #include "kvpostalcodelookup.h"
 
+#include "kvdatabase.h"
+#include "kvhelpers.h"
 #include "kvlocationinfo.h"
 
 #include <algorithm>
@@ -23,8 +25,8 @@ quint64 cellKey(quint32 latCell, quint32 lonCell)
 // The box test of the plain scan, literally: strict, on wrapping unsigned values.
 inline bool inBox(const PostalCodePoint &p, quint32 longitude, quint32 latitude, quint32 r)
 {
-    return p.latitude < latitude + r && p.latitude > latitude - r && p.longitude < longitude + r
-           && p.longitude > longitude - r;
+    return p.latitude < latitude + r && p.latitude > latitude - r && p.longitude < longitude + r &&
+           p.longitude > longitude - r;
 }
 
 inline qint64 truncatedDistance(const PostalCodePoint &p, quint32 longitude, quint32 latitude)
@@ -38,11 +40,10 @@ inline qint64 truncatedDistance(const PostalCodePoint &p, quint32 longitude, qui
 
 KvPostalCodeLookup::KvPostalCodeLookup(const KvLocationInfo *worldMap)
     : m_worldMap(worldMap)
-{
-}
+{}
 
-qsizetype KvPostalCodeLookup::nearestByScan(const QList<PostalCodePoint> &points,
-                                            quint32 longitude, quint32 latitude, int radius)
+qsizetype KvPostalCodeLookup::nearestByScan(const QList<PostalCodePoint> &points, quint32 longitude,
+                                            quint32 latitude, int radius)
 {
     if (radius < 1)
         return -1;
@@ -62,8 +63,7 @@ qsizetype KvPostalCodeLookup::nearestByScan(const QList<PostalCodePoint> &points
     return found;
 }
 
-PostalCodeGrid KvPostalCodeLookup::buildGrid(const QList<PostalCodePoint> &points,
-                                             quint32 cellSize)
+PostalCodeGrid KvPostalCodeLookup::buildGrid(const QList<PostalCodePoint> &points, quint32 cellSize)
 {
     PostalCodeGrid grid;
     grid.cellSize = std::max<quint32>(cellSize, 1);
@@ -180,6 +180,22 @@ qsizetype KvPostalCodeLookup::nearestByGrid(const PostalCodeCache &cache, quint3
         }
     }
     return found;
+}
+
+void KvPostalCodeLookup::loadDatabases()
+{
+    loadDatabases(applicationDir());
+}
+
+void KvPostalCodeLookup::loadDatabases(const QString &folder)
+{
+    for (const QSqlDatabase &database : postalCodeDatabases(folder))
+        addDatabase(database);
+}
+
+void KvPostalCodeLookup::addDatabase(const QSqlDatabase &database)
+{
+    addDatabase(database, getSetting(QStringLiteral("radius"), database).toInt());
 }
 
 void KvPostalCodeLookup::addDatabase(const QSqlDatabase &database, int radius)

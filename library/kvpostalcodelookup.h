@@ -38,7 +38,13 @@ public:
     // The world map gives each position its country; without one the default country is used.
     explicit KvPostalCodeLookup(const KvLocationInfo *worldMap = nullptr);
 
-    // Reads the database's points and builds its grid; radius is its "radius" setting.
+    // Opens every postal-code database of the folder (by default the application folder) and
+    // adds it.
+    void loadDatabases();
+    void loadDatabases(const QString &folder);
+    // Reads the database's points and its "radius" setting (0 when missing or no number)
+    // and builds its grid.
+    void addDatabase(const QSqlDatabase &database);
     void addDatabase(const QSqlDatabase &database, int radius);
     const QMap<QString, PostalCodeCache> &caches() const { return m_caches; }
 

@@ -34,8 +34,7 @@ double littleDouble(const char *p)
 KvShapeFile::KvShapeFile(const QString &path, QObject *parent)
     : QObject(parent)
     , m_info(path)
-{
-}
+{}
 
 KvShapeFile::~KvShapeFile()
 {
@@ -61,8 +60,8 @@ bool KvShapeFile::open()
 
     // A failed open leaves nothing half-open, so a later call tries again.
     m_shp.setFileName(m_info.filePath());
-    QFile shx(QStringLiteral("%1/%2.%3").arg(m_info.path(), m_info.completeBaseName(),
-                                              QStringLiteral("shx")));
+    QFile shx(QStringLiteral("%1/%2.%3")
+                  .arg(m_info.path(), m_info.completeBaseName(), QStringLiteral("shx")));
     if (!m_shp.open(QIODevice::ReadOnly) || !shx.open(QIODevice::ReadOnly)) {
         reset();
         return false;
@@ -73,8 +72,8 @@ bool KvShapeFile::open()
         reset();
         return false;
     }
-    if (!shxHeader.startsWith(QByteArray("\x00\x00\x27\x0A", 4))
-        && !shxHeader.startsWith(QByteArray("\x00\x00\x27\x0D", 4))) {
+    if (!shxHeader.startsWith(QByteArray("\x00\x00\x27\x0A", 4)) &&
+        !shxHeader.startsWith(QByteArray("\x00\x00\x27\x0D", 4))) {
         reset();
         return false;
     }
@@ -147,8 +146,8 @@ KvShapeRecord *KvShapeFile::readRecord(int index)
     const qint32 pointCount = little32(p + 36);
     // Counts that cannot fit in the rest of the file are damage, not data.
     const qint64 remaining = fileSize - offset - FixedSize;
-    if (partCount < 0 || pointCount < 0
-        || qint64(partCount) * 4 + qint64(pointCount) * 16 > remaining)
+    if (partCount < 0 || pointCount < 0 ||
+        qint64(partCount) * 4 + qint64(pointCount) * 16 > remaining)
         return nullptr;
     const QByteArray starts = bytes(offset + FixedSize, qint64(partCount) * 4);
     const QByteArray points =
@@ -159,8 +158,8 @@ KvShapeRecord *KvShapeFile::readRecord(int index)
     record->parts.reserve(partCount);
     for (qint32 k = 0; k < partCount; ++k) {
         const qint64 begin = little32(starts.constData() + 4 * k);
-        const qint64 end = k + 1 < partCount ? little32(starts.constData() + 4 * (k + 1))
-                                             : qint64(pointCount);
+        const qint64 end =
+            k + 1 < partCount ? little32(starts.constData() + 4 * (k + 1)) : qint64(pointCount);
         QPolygonF polygon;
         if (begin >= 0 && begin < end && end <= pointCount) {
             polygon.reserve(end - begin);

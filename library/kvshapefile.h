@@ -19,8 +19,8 @@ struct KvShapeRecord
     // The record's box in map coordinates, edges included.
     bool boxContains(const QPointF &p) const
     {
-        return p.x() >= minX + 180 && p.x() <= maxX + 180 && p.y() >= 90 - maxY
-               && p.y() <= 90 - minY;
+        return p.x() >= minX + 180 && p.x() <= maxX + 180 && p.y() >= 90 - maxY &&
+               p.y() <= 90 - minY;
     }
 };
 

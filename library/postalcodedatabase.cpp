@@ -1,5 +1,7 @@
 #include "postalcodedatabase.h"
 
+#include "kvhelpers.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -23,13 +25,22 @@ QString nameById(const char *sql, const QVariant &id, const QSqlDatabase &databa
 
 } // namespace
 
+QStringList postalCodeCountries()
+{
+    return postalCodeCountries(applicationDir());
+}
+
+QList<QSqlDatabase> postalCodeDatabases()
+{
+    return postalCodeDatabases(applicationDir());
+}
+
 QStringList postalCodeCountries(const QString &folder)
 {
     QDir dir(folder);
-    const QStringList names =
-        dir.entryList({QStringLiteral("zipcodes*")},
-                      QDir::Files | QDir::Readable | QDir::NoDotAndDotDot,
-                      QDir::Name | QDir::IgnoreCase);
+    const QStringList names = dir.entryList({QStringLiteral("zipcodes*")},
+                                            QDir::Files | QDir::Readable | QDir::NoDotAndDotDot,
+                                            QDir::Name | QDir::IgnoreCase);
     QStringList codes;
     for (const QString &name : names) {
         const QStringList pieces = name.section(QLatin1Char('.'), 0, 0).split(QLatin1Char('_'));
@@ -69,8 +80,8 @@ QList<PostalCodePoint> loadPostalCodePoints(const QSqlDatabase &database)
     if (!query.exec(QStringLiteral("SELECT id, latitude, longitude FROM zipcodes")))
         return points;
     while (query.next())
-        points.append({query.value(1).toUInt(), query.value(2).toUInt(),
-                       query.value(0).toLongLong()});
+        points.append(
+            {query.value(1).toUInt(), query.value(2).toUInt(), query.value(0).toLongLong()});
     return points;
 }
 

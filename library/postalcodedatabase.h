@@ -14,9 +14,12 @@ struct PostalCodePoint
     qint64 id = 0; // zipcodes.id of the row, as read
 };
 
-// Country codes of the files named "zipcodes*" in the folder, as spelled in the file names.
+// Country codes of the files named "zipcodes*" in the folder (by default the application
+// folder), as spelled in the file names.
+QStringList postalCodeCountries();
 QStringList postalCodeCountries(const QString &folder);
 // Opens "zipcodes_<code>.sqlite" of each code of the folder as connection "zipdb_<code>".
+QList<QSqlDatabase> postalCodeDatabases();
 QList<QSqlDatabase> postalCodeDatabases(const QString &folder);
 
 // Every point of the database's zipcodes table, in the order the query returns them.

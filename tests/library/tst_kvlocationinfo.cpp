@@ -123,8 +123,8 @@ void TestKvLocationInfo::wideNorthernRecordsAreTestedLikeOthers()
     for (int i = 0; i < 240; ++i) {
         const double lon = -170 + (i % 60) * 0.5, lat = -60 + (i / 60) * 0.5;
         if (i == 50)
-            b.addRecord("CA", {rectangleRing(-140, 49, -50, 83)}, QRectF(QPointF(-141, 41.7),
-                                                                          QPointF(-52, 83)));
+            b.addRecord("CA", {rectangleRing(-140, 49, -50, 83)},
+                        QRectF(QPointF(-141, 41.7), QPointF(-52, 83)));
         else if (i == 183)
             b.addRecord("RU", {rectangleRing(20, 41, 180, 82)});
         else if (i == 239)

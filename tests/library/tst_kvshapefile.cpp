@@ -107,7 +107,7 @@ void TestKvShapeFile::readsRecordsInMapCoordinates()
              QPolygonF({{200, 95}, {200, 85}, {210, 85}, {210, 95}, {200, 95}}));
     QCOMPARE(second->parts.at(1).size(), 5);
     QCOMPARE(second->parts.at(1).first(), QPointF(202, 93));
-    QVERIFY(second->boxContains(QPointF(200, 85)));  // edges count as inside
+    QVERIFY(second->boxContains(QPointF(200, 85))); // edges count as inside
     QVERIFY(second->boxContains(QPointF(210, 95)));
     QVERIFY(!second->boxContains(QPointF(199.999, 90)));
     QCOMPARE(file.record(1), second); // cached
@@ -152,8 +152,8 @@ void TestKvShapeFile::recordsOutOfRangeOrDamaged_data()
         << startPastPoints << shx << 1 << 2 << QList<int>{0, 0};
     QByteArray startsReversed = shp;
     qToLittleEndian<qint32>(6, startsReversed.data() + starts1);
-    QTest::newRow("first start after second") << startsReversed << shx << 1 << 2
-                                              << QList<int>{0, 5};
+    QTest::newRow("first start after second")
+        << startsReversed << shx << 1 << 2 << QList<int>{0, 5};
     QByteArray nanPoint = shp;
     qToLittleEndian<quint64>(0x7FF8000000000000ull, nanPoint.data() + starts1 + 8);
     QTest::newRow("not-a-number coordinate") << nanPoint << shx << 1 << -1 << QList<int>();

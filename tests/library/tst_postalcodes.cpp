@@ -57,8 +57,8 @@ void TestPostalCodes::initTestCase()
     b.addRecord("NL", {kvtest::rectangleRing(3, 50, 7, 54)});
     b.addRecord("BE", {kvtest::rectangleRing(2, 48, 6, 50)});
     QDir().mkpath(m_dir.filePath("map"));
-    m_map = new KvLocationInfo(b.write(m_dir.filePath("map")), m_dir.filePath("map/isocodes"),
-                               this);
+    m_map =
+        new KvLocationInfo(b.write(m_dir.filePath("map")), m_dir.filePath("map/isocodes"), this);
     QVERIFY(m_map->load());
 }
 
@@ -79,15 +79,14 @@ QSqlDatabase TestPostalCodes::open(const QString &path, const QString &name)
 void TestPostalCodes::countries()
 {
     QTemporaryDir dir;
-    for (const char *name : {"zipcodes_nl.sqlite", "zipcodes.sqlite", "zipcodes_de_2012.sqlite",
-                             "ZIPCODES_be.sqlite", "zipcodes_FR.sqlite", "other_nl.sqlite",
-                             "zipcodes_at"}) {
+    for (const char *name :
+         {"zipcodes_nl.sqlite", "zipcodes.sqlite", "zipcodes_de_2012.sqlite", "ZIPCODES_be.sqlite",
+          "zipcodes_FR.sqlite", "other_nl.sqlite", "zipcodes_at"}) {
         QFile f(dir.filePath(name));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     QVERIFY(QDir(dir.path()).mkdir("zipcodes_xx.sqlite")); // a folder, not a file
-    QCOMPARE(postalCodeCountries(dir.path()),
-             QStringList({"at", "be", "de", "FR", "nl"}));
+    QCOMPARE(postalCodeCountries(dir.path()), QStringList({"at", "be", "de", "FR", "nl"}));
     QCOMPARE(postalCodeCountries(dir.filePath("missing")), QStringList());
 }
 
@@ -154,51 +153,68 @@ void TestPostalCodes::rowsAndNames()
 void TestPostalCodes::nearest_data()
 {
     QTest::addColumn<QList<PostalRow>>("rows");
-    QTest::addColumn<int>("radius");
+    QTest::addColumn<QVariant>("radius"); // the database's setting
     QTest::addColumn<quint32>("longitude");
     QTest::addColumn<quint32>("latitude");
     QTest::addColumn<QString>("zipcode"); // empty: nothing found
     QTest::addColumn<QString>("country");
 
     auto row = [](qint64 id, quint32 x, quint32 y) {
-        return PostalRow{id, QString("Z%1").arg(id), x, y, QString("City %1").arg(id),
-                         QString("Street %1").arg(id)};
+        return PostalRow{id, QString("Z%1").arg(id),     x,
+                         y,  QString("City %1").arg(id), QString("Street %1").arg(id)};
     };
     const QList<PostalRow> three = {row(1, X + 300, Y), row(2, X - 100, Y + 100),
                                     row(3, X + 50, Y - 150)};
-    QTest::newRow("nearest of three") << three << 8000 << X << Y << "Z2" << "NL";
+    QTest::newRow("nearest of three") << three << QVariant(8000) << X << Y << "Z2"
+                                      << "NL";
     QTest::newRow("tie: first in list wins")
         << QList<PostalRow>{row(1, X + 300, Y), row(2, X + 30, Y + 40), row(3, X - 50, Y)}
-        << 8000 << X << Y << "Z2" << "NL";
+        << QVariant(8000) << X << Y << "Z2"
+        << "NL";
     QTest::newRow("tie after truncation: first wins")
         << QList<PostalRow>{row(1, X + 10, Y + 10), row(2, X + 14, Y)} // 14.14 and 14
-        << 8000 << X << Y << "Z1" << "NL";
+        << QVariant(8000) << X << Y << "Z1"
+        << "NL";
     QTest::newRow("exactly at the radius: not taken")
-        << QList<PostalRow>{row(1, X + 600, Y + 800)} << 1000 << X << Y << "" << "NL";
+        << QList<PostalRow>{row(1, X + 600, Y + 800)} << QVariant(1000) << X << Y << ""
+        << "NL";
     QTest::newRow("just inside the radius")
-        << QList<PostalRow>{row(1, X + 600, Y + 799)} << 1000 << X << Y << "Z1" << "NL";
+        << QList<PostalRow>{row(1, X + 600, Y + 799)} << QVariant(1000) << X << Y << "Z1"
+        << "NL";
     QTest::newRow("on the box edge: not taken")
-        << QList<PostalRow>{row(1, X, Y + 1000)} << 1000 << X << Y << "" << "NL";
-    QTest::newRow("far from every point")
-        << three << 100 << X + 100000 << Y << "" << "NL";
+        << QList<PostalRow>{row(1, X, Y + 1000)} << QVariant(1000) << X << Y << ""
+        << "NL";
+    QTest::newRow("far from every point") << three << QVariant(100) << X + 100000 << Y << ""
+                                          << "NL";
     QTest::newRow("radius 0: default applies")
-        << QList<PostalRow>{row(1, X + 7999, Y)} << 0 << X << Y << "Z1" << "NL";
+        << QList<PostalRow>{row(1, X + 7999, Y)} << QVariant(0) << X << Y << "Z1"
+        << "NL";
+    QTest::newRow("radius missing: default applies")
+        << QList<PostalRow>{row(1, X + 7999, Y)} << QVariant() << X << Y << "Z1"
+        << "NL";
+    QTest::newRow("radius not a number: default applies")
+        << QList<PostalRow>{row(1, X + 7999, Y)} << QVariant("wide") << X << Y << "Z1"
+        << "NL";
     QTest::newRow("radius below default")
-        << QList<PostalRow>{row(1, X + 7999, Y)} << 100 << X << Y << "" << "NL";
+        << QList<PostalRow>{row(1, X + 7999, Y)} << QVariant(100) << X << Y << ""
+        << "NL";
     QTest::newRow("outside every country: default nl")
-        << QList<PostalRow>{row(1, lon(-30) + 5, lat(30))} << 8000 << lon(-30) << lat(30) << "Z1"
+        << QList<PostalRow>{row(1, lon(-30) + 5, lat(30))} << QVariant(8000) << lon(-30) << lat(30)
+        << "Z1"
         << "NL";
     QTest::newRow("mixed units as they stand") // 3000 east and 4000 north: distance 5000
-        << QList<PostalRow>{row(1, X + 3000, Y + 4000), row(2, X + 5001, Y)} << 8000 << X << Y
-        << "Z1" << "NL";
+        << QList<PostalRow>{row(1, X + 3000, Y + 4000), row(2, X + 5001, Y)} << QVariant(8000) << X
+        << Y << "Z1"
+        << "NL";
     QTest::newRow("latitude below the radius")
-        << QList<PostalRow>{row(1, X, 50)} << 8000 << X << quint32(40) << "" << "NL";
+        << QList<PostalRow>{row(1, X, 50)} << QVariant(8000) << X << quint32(40) << ""
+        << "NL";
 }
 
 void TestPostalCodes::nearest()
 {
     QFETCH(QList<PostalRow>, rows);
-    QFETCH(int, radius);
+    QFETCH(QVariant, radius);
     QFETCH(quint32, longitude);
     QFETCH(quint32, latitude);
     QFETCH(QString, zipcode);
@@ -206,7 +222,8 @@ void TestPostalCodes::nearest()
     QTemporaryDir dir;
     QVERIFY(kvtest::buildPostalCodeDatabase(dir.filePath("zipcodes_nl.sqlite"), rows, radius));
     KvPostalCodeLookup lookup(m_map);
-    lookup.addDatabase(open(dir.filePath("zipcodes_nl.sqlite"), "zipdb_nl"), radius);
+    lookup.loadDatabases(dir.path());
+    QCOMPARE(lookup.caches().keys(), QStringList{"zipdb_nl"});
     const kvLocation found = lookup.findNearestPostalCode(longitude, latitude, 8000, "nl");
     QCOMPARE(found.country(), QVariant(country));
     if (zipcode.isEmpty()) {
@@ -300,7 +317,8 @@ void TestPostalCodes::gridAgreesWithScan()
     for (int i = 0; i < 4000; ++i) {
         // Coarse steps give many equal distances; some points repeat exactly.
         const quint32 x = base + random.bounded(spread / 100) * 100;
-        const quint32 y = (spread == 30000u ? 0 : Y - spread / 2) + random.bounded(spread / 100) * 100;
+        const quint32 y =
+            (spread == 30000u ? 0 : Y - spread / 2) + random.bounded(spread / 100) * 100;
         cache.points.append({y, x, i + 1});
         if (i % 10 == 0)
             cache.points.append({y, x, i + 100000});
@@ -309,7 +327,8 @@ void TestPostalCodes::gridAgreesWithScan()
     int found = 0;
     for (int q = 0; q < 3000; ++q) {
         quint32 x = base + random.bounded(spread + 20000) - 10000;
-        quint32 y = (spread == 30000u ? 0 : Y - spread / 2) + random.bounded(spread + 20000) - 10000;
+        quint32 y =
+            (spread == 30000u ? 0 : Y - spread / 2) + random.bounded(spread + 20000) - 10000;
         if (q % 2) { // close to a point, so sparse data finds something too
             const PostalCodePoint &p = cache.points.at(random.bounded(int(cache.points.size())));
             x = p.longitude + random.bounded(3 * radius) - 3 * radius / 2;

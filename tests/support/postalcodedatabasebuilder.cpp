@@ -13,9 +13,8 @@ QList<PostalRow> numberedRows(const QList<QPair<quint32, quint32>> &positions)
     QList<PostalRow> rows;
     for (qsizetype i = 0; i < positions.size(); ++i) {
         const QString n = QString::number(i + 1);
-        rows.append({i + 1, QStringLiteral("Z") + n, positions.at(i).first,
-                     positions.at(i).second, QStringLiteral("City ") + n,
-                     QStringLiteral("Street ") + n});
+        rows.append({i + 1, QStringLiteral("Z") + n, positions.at(i).first, positions.at(i).second,
+                     QStringLiteral("City ") + n, QStringLiteral("Street ") + n});
     }
     return rows;
 }
@@ -32,10 +31,10 @@ bool buildPostalCodeDatabase(const QString &path, const QList<PostalRow> &rows,
         if (db.open()) {
             QSqlQuery q(db);
             ok = q.exec("CREATE TABLE zipcodes (id INTEGER, zipcode TEXT, longitude INTEGER,"
-                        " latitude INTEGER, city INTEGER, street INTEGER)")
-                 && q.exec("CREATE TABLE zipcode_cities (id INTEGER PRIMARY KEY, name TEXT)")
-                 && q.exec("CREATE TABLE zipcode_streets (id INTEGER PRIMARY KEY, name TEXT)")
-                 && q.exec("CREATE TABLE settings (name TEXT, value TEXT)");
+                        " latitude INTEGER, city INTEGER, street INTEGER)") &&
+                 q.exec("CREATE TABLE zipcode_cities (id INTEGER PRIMARY KEY, name TEXT)") &&
+                 q.exec("CREATE TABLE zipcode_streets (id INTEGER PRIMARY KEY, name TEXT)") &&
+                 q.exec("CREATE TABLE settings (name TEXT, value TEXT)");
             if (ok && radius.isValid()) {
                 q.prepare("INSERT INTO settings (name, value) VALUES ('radius', ?)");
                 q.addBindValue(radius);
@@ -52,7 +51,8 @@ bool buildPostalCodeDatabase(const QString &path, const QList<PostalRow> &rows,
                     return *it;
                 const qint64 id = ids.size() + 1;
                 QSqlQuery insert(db);
-                insert.prepare(QStringLiteral("INSERT INTO %1 (id, name) VALUES (?, ?)").arg(table));
+                insert.prepare(
+                    QStringLiteral("INSERT INTO %1 (id, name) VALUES (?, ?)").arg(table));
                 insert.addBindValue(id);
                 insert.addBindValue(text);
                 ok = insert.exec() && ok;
@@ -68,8 +68,7 @@ bool buildPostalCodeDatabase(const QString &path, const QList<PostalRow> &rows,
                 insert.addBindValue(row.longitude);
                 insert.addBindValue(row.latitude);
                 insert.addBindValue(nameId(cities, QStringLiteral("zipcode_cities"), row.city));
-                insert.addBindValue(
-                    nameId(streets, QStringLiteral("zipcode_streets"), row.street));
+                insert.addBindValue(nameId(streets, QStringLiteral("zipcode_streets"), row.street));
                 ok = ok && insert.exec();
             }
             ok = db.commit() && ok;
