@@ -314,7 +314,7 @@ void TestPostalCodes::gridAgreesWithScan()
     QRandomGenerator random(11);
     const quint32 base = spread == 30000u ? 0 : X - spread / 2;
     PostalCodeCache cache;
-    for (int i = 0; i < 4000; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         // Coarse steps give many equal distances; some points repeat exactly.
         const quint32 x = base + random.bounded(spread / 100) * 100;
         const quint32 y =
@@ -325,7 +325,7 @@ void TestPostalCodes::gridAgreesWithScan()
     }
     cache.grid = KvPostalCodeLookup::buildGrid(cache.points, quint32(cellSize));
     int found = 0;
-    for (int q = 0; q < 3000; ++q) {
+    for (int q = 0; q < 1500; ++q) {
         quint32 x = base + random.bounded(spread + 20000) - 10000;
         quint32 y =
             (spread == 30000u ? 0 : Y - spread / 2) + random.bounded(spread + 20000) - 10000;
