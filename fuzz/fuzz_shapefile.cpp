@@ -1,6 +1,7 @@
 // Arbitrary bytes as a world map: the first two bytes (little-endian) give the length of the
 // index (.shx) that follows; the rest is the .shp. Opening, reading every record, loading it
-// as a map and looking points up must neither crash nor read past the data.
+// as a map and looking points up must neither crash nor read past the data, and the indexed
+// lookup must answer as the plain scan does.
 #include "library/kvlocationinfo.h"
 #include "library/kvshapefile.h"
 
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -53,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     for (double lon : {-180.0, -1.5, 0.0, 2.0, 5.0, 179.9})
         for (double lat : {-90.0, -10.0, 0.0, 2.0, 5.0, 89.0}) {
-            (void)info.countryAt(lon, lat);
-            (void)info.countryAtByScan(lon, lat);
+            if (info.countryAt(lon, lat) != info.countryAtByScan(lon, lat))
+                abort();
         }
     return 0;
 }
