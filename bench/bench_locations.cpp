@@ -309,5 +309,10 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     summary();
     benchmark::Shutdown();
+    QSqlDatabase::database("zipdb_nl", false).close();
+    postal->cache = PostalCodeCache();
+    delete postal; // removes the temporary database
+    delete world;
+    QSqlDatabase::removeDatabase("zipdb_nl");
     return 0;
 }
