@@ -9,17 +9,9 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 
-#include <limits>
 #include <unistd.h>
 
 namespace {
-
-int clampToInt(qint64 value)
-{
-    if (value < 0)
-        return 0;
-    return int(qMin<qint64>(value, std::numeric_limits<int>::max()));
-}
 
 int httpStatus(const QNetworkReply *reply)
 {
@@ -103,7 +95,7 @@ void kvDownloadManager::doNextDownload()
     connect(m_reply, &QNetworkReply::readyRead, this, &kvDownloadManager::writeAvailable);
     connect(m_reply, &QNetworkReply::finished, this, &kvDownloadManager::storeFinishedDownload);
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-        emit progress(clampToInt(received), clampToInt(total));
+        emit progress(progressValue(received), progressValue(total));
     });
 }
 
@@ -130,7 +122,7 @@ void kvDownloadManager::storeFinishedDownload()
     if (reply->error() != QNetworkReply::NoError || status != 200) {
         qWarning("Download of %s failed: status %d, %s",
                  qPrintable(reply->url().toDisplayString(QUrl::RemoveUserInfo)), status,
-                 qPrintable(reply->errorString()));
+                 networkErrorName(reply));
         failCurrent("the transfer failed");
         return;
     }

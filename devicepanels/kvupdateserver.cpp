@@ -10,19 +10,6 @@
 #include <QTemporaryFile>
 #include <QTimer>
 
-#include <limits>
-
-namespace {
-
-int clampToInt(qint64 value)
-{
-    if (value < 0)
-        return 0;
-    return int(qMin<qint64>(value, std::numeric_limits<int>::max()));
-}
-
-} // namespace
-
 QSettings *catalogueFromBody(const QByteArray &body, QObject *parent)
 {
     if (body.isEmpty())
@@ -72,7 +59,7 @@ void kvUpdateServer::fetch()
     m_reply = m_network->get(request);
     connect(m_reply, &QNetworkReply::finished, this, &kvUpdateServer::versionInfoReady);
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-        emit dataReadProgress(clampToInt(received), clampToInt(total));
+        emit dataReadProgress(progressValue(received), progressValue(total));
     });
 }
 
@@ -86,8 +73,9 @@ void kvUpdateServer::versionInfoReady()
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status != 200) {
-        qWarning("Update catalogue fetch failed: %s (status %d)",
-                 qPrintable(reply->url().toDisplayString(QUrl::RemoveUserInfo)), status);
+        qWarning("Update catalogue fetch failed: %s: status %d, %s",
+                 qPrintable(reply->url().toDisplayString(QUrl::RemoveUserInfo)), status,
+                 networkErrorName(reply));
         emit connectionError();
         return;
     }

@@ -1,11 +1,14 @@
 #include "devicepanels/updateservices.h"
 
 #include <QCoreApplication>
+#include <QMetaEnum>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
 
 #include <array>
+#include <limits>
 
 namespace {
 
@@ -158,4 +161,18 @@ QString safeDownloadName(const QString &name)
             return {};
     }
     return last;
+}
+
+int progressValue(qint64 bytes)
+{
+    if (bytes < 0)
+        return 0;
+    return int(qMin<qint64>(bytes, std::numeric_limits<int>::max()));
+}
+
+const char *networkErrorName(const QNetworkReply *reply)
+{
+    const char *name =
+        QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
+    return name ? name : "UnknownError";
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUrl>
 
+class QNetworkReply;
+
 // Built-in base URL of the maker's update server. The host is a deployment value: until the
 // maker names one it stays a placeholder under ".invalid"; "updatepath" in the "services"
 // file replaces the whole base URL.
@@ -51,3 +53,9 @@ QString urlFileName(const QString &url);
 // part of the given name. Empty (refused) for an empty name, ".", "..", a name with a drive
 // prefix or one holding control characters.
 QString safeDownloadName(const QString &name);
+
+// A byte count of the network as the int of the progress signals: 0 when unknown (-1).
+int progressValue(qint64 bytes);
+// The name of a reply's error for diagnostics; unlike errorString() it never repeats the URL,
+// which may carry user info.
+const char *networkErrorName(const QNetworkReply *reply);

@@ -39,6 +39,16 @@ QString KvTestHttpServer::baseUrl() const
     return QStringLiteral("http://127.0.0.1:%1").arg(port());
 }
 
+bool KvTestHttpServer::putFile(const QString &path, const QByteArray &content)
+{
+    const QString local = QDir(m_root).filePath(QDir::cleanPath(path).mid(1));
+    if (!QDir().mkpath(QFileInfo(local).path()))
+        return false;
+    QFile file(local);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(content) == content.size();
+}
+
 void KvTestHttpServer::addRedirect(const QString &path, const QString &location, int status)
 {
     m_redirects.insert(path, {status, location});

@@ -42,6 +42,9 @@ public:
     // "http://127.0.0.1:<port>"
     QString baseUrl() const;
 
+    // Writes a file under the root folder (creating its folders); path like "/updates/eu/x".
+    bool putFile(const QString &path, const QByteArray &content);
+
     void setMode(Mode mode) { m_mode = mode; }
     // A mode for one path only (takes precedence over the general mode).
     void setPathMode(const QString &path, Mode mode) { m_pathModes.insert(path, mode); }
