@@ -26,6 +26,7 @@ kvDownloadManager::kvDownloadManager(const QString &targetFolder, QObject *paren
     , m_targetFolder(targetFolder)
 {
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_network->setTransferTimeout(networkTransferTimeout());
 }
 
 kvDownloadManager::~kvDownloadManager()

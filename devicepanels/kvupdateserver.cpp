@@ -37,6 +37,7 @@ kvUpdateServer::kvUpdateServer(const QString &baseUrl, const QString &fileName, 
     , m_fileName(fileName)
 {
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_network->setTransferTimeout(networkTransferTimeout());
 }
 
 kvUpdateServer::~kvUpdateServer()

@@ -18,6 +18,12 @@ QString &servicesOverride()
     return path;
 }
 
+int &transferTimeout()
+{
+    static int milliseconds = kvDefaultTransferTimeoutMs;
+    return milliseconds;
+}
+
 using Triple = std::array<int, 3>;
 
 Triple versionTriple(const QString &text)
@@ -33,6 +39,16 @@ Triple versionTriple(const QString &text)
 }
 
 } // namespace
+
+int networkTransferTimeout()
+{
+    return transferTimeout();
+}
+
+void setNetworkTransferTimeout(int milliseconds)
+{
+    transferTimeout() = milliseconds;
+}
 
 QString servicesFilePath()
 {

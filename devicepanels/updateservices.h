@@ -16,6 +16,13 @@ inline constexpr char kvBuiltInUpdateUrl[] = "http://updates.korvane.invalid/upd
 // The application's own version, which the self-update compares with the catalogue's.
 inline constexpr char kvApplicationVersion[] = "2.2.2";
 
+// A transfer that receives nothing for this long is given up, so a server that accepts the
+// connection but never answers cannot leave a check or download waiting forever. Tests
+// shorten it; new update servers and download managers take the value in force.
+int networkTransferTimeout();
+void setNetworkTransferTimeout(int milliseconds);
+inline constexpr int kvDefaultTransferTimeoutMs = 30000;
+
 // Path of the "services" file: applicationDir() + "/services", unless a test (or a
 // deployment tool) points it elsewhere with setServicesFilePath(); an empty path restores the
 // default.

@@ -211,6 +211,7 @@ void TestDownloadManager::failedTransfersNotStored_data()
     QTest::newRow("404") << int(KvTestHttpServer::NotFound);
     QTest::newRow("dropped connection") << int(KvTestHttpServer::Drop);
     QTest::newRow("truncated body") << int(KvTestHttpServer::Truncated);
+    QTest::newRow("no answer") << int(KvTestHttpServer::Silent);
 }
 
 void TestDownloadManager::failedTransfersNotStored()
@@ -219,7 +220,9 @@ void TestDownloadManager::failedTransfersNotStored()
     QVERIFY(m_server->putFile("/pkg.zip", QByteArray(2000, 'z')));
     m_server->setMode(KvTestHttpServer::Mode(mode));
     writeFile(m_target + "/pkg.zip", "previous package");
+    setNetworkTransferTimeout(300);
     kvDownloadManager manager(m_target);
+    setNetworkTransferTimeout(kvDefaultTransferTimeoutMs);
     manager.addDownload(url("/pkg.zip"), "pkg.zip", "pkg");
     RunSpies spies(&manager);
     manager.startDownloads();

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSslSocket>
 #include <QTemporaryDir>
 
 using namespace kvtest;
@@ -41,6 +42,8 @@ private Q_SLOTS:
     void onlyHttpAddressesFetched();
     void redirects_data();
     void redirects();
+    void httpsNeedsATlsServer();
+    void silentServerTimesOut();
     void parallelFetchesKeepTheirOwnCatalogue();
     void progressRelayed();
     void throughProxy_data();
@@ -255,6 +258,35 @@ void TestUpdateServer::redirects()
                  QString("3.0.0"));
     else
         QVERIFY(!server.versionInfo());
+}
+
+void TestUpdateServer::httpsNeedsATlsServer()
+{
+    if (!QSslSocket::supportsSsl())
+        QSKIP("No TLS backend");
+    // The client speaks TLS to the plain server: the handshake fails and nothing is read.
+    QVERIFY(m_server->putFile("/u/versions", "[a]\nb=c\n"));
+    kvUpdateServer server(QString("https://127.0.0.1:%1/u").arg(m_server->port()), "versions");
+    QSignalSpy updated(&server, &kvUpdateServer::versionInfoUpdated);
+    QSignalSpy failed(&server, &kvUpdateServer::connectionError);
+    server.fetch();
+    QVERIFY(failed.wait(Timeout));
+    QCOMPARE(updated.count(), 0);
+    QVERIFY(m_server->requests().isEmpty());
+}
+
+void TestUpdateServer::silentServerTimesOut()
+{
+    QCOMPARE(networkTransferTimeout(), kvDefaultTransferTimeoutMs);
+    setNetworkTransferTimeout(300);
+    m_server->setMode(KvTestHttpServer::Silent);
+    kvUpdateServer server(m_server->baseUrl() + "/u", "versions");
+    setNetworkTransferTimeout(kvDefaultTransferTimeoutMs);
+    QSignalSpy failed(&server, &kvUpdateServer::connectionError);
+    server.fetch();
+    QVERIFY(failed.wait(Timeout));
+    QCOMPARE(m_server->requestedPaths(), QStringList{"/u/versions"});
+    QVERIFY(!server.versionInfo());
 }
 
 void TestUpdateServer::parallelFetchesKeepTheirOwnCatalogue()

@@ -91,6 +91,11 @@ void KvTestHttpServer::onReadyRead(QTcpSocket *socket)
 {
     QByteArray &buffer = m_buffers[socket];
     buffer += socket->readAll();
+    // Not HTTP (a TLS handshake, say): a plain server closes the connection.
+    if (!buffer.isEmpty() && !(buffer.at(0) >= 'A' && buffer.at(0) <= 'Z')) {
+        socket->abort();
+        return;
+    }
     for (;;) {
         const int end = buffer.indexOf("\r\n\r\n");
         if (end < 0)
@@ -157,6 +162,8 @@ void KvTestHttpServer::answer(QTcpSocket *socket, const Request &request)
         return;
     case Drop:
         socket->abort();
+        return;
+    case Silent:
         return;
     default:
         break;

@@ -23,6 +23,7 @@ public:
         NoContentLength, // 200, no Content-Length; the end of the body is the closed connection
         SlowBody,        // 200 with Content-Length; the body in small timed chunks
         Truncated,       // 200 with the full Content-Length, half the body, then closed
+        Silent,          // reads the request and never answers
     };
 
     struct Request
