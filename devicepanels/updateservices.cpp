@@ -1,6 +1,7 @@
 #include "devicepanels/updateservices.h"
 
-#include <QCoreApplication>
+#include "library/kvhelpers.h"
+
 #include <QMetaEnum>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -54,7 +55,7 @@ QString servicesFilePath()
 {
     if (!servicesOverride().isEmpty())
         return servicesOverride();
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/services");
+    return applicationDir() + QStringLiteral("/services");
 }
 
 void setServicesFilePath(const QString &path)
