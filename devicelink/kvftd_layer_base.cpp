@@ -59,6 +59,9 @@ bool KvFTD_Layer_Base::dropHandleLocked()
 
 void KvFTD_Layer_Base::announceLinkLoss()
 {
+    // The loss may be found in a worker thread while the monitor waits: wake it so that it
+    // sees the port closed and ends.
+    terminateMonitorEvent();
     Q_EMIT InterfaceDisconnected();
     Q_EMIT aboutToClose();
     setOpenMode(NotOpen);

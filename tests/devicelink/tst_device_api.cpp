@@ -1,6 +1,7 @@
 #include "devicelink/device_api.h"
 #include "support/kvtestmain.h"
 #include "support/simbridgebackend.h"
+#include "support/threadsafespy.h"
 
 #include <QSignalSpy>
 #include <thread>
@@ -78,7 +79,7 @@ void TestDeviceApi::defaultBackendWithoutBridges()
     QVERIFY(!backend->deviceDescription(0, &description));
 
     Device_Api api;
-    QSignalSpy connected(&api, &Device_Api::interfaceConnected);
+    ThreadSafeSpy connected(&api, &Device_Api::interfaceConnected);
     api.start();
     QTest::qWait(1200); // at least one detection tick
     api.shutdown();
@@ -90,9 +91,10 @@ void TestDeviceApi::ticksOpenPortsAndNoticeLoss()
 {
     auto backend = std::make_shared<SimBridgeBackend>();
     Device_Api api(nullptr, backend);
-    QSignalSpy connected(&api, &Device_Api::interfaceConnected);
-    QSignalSpy disconnected(&api, &Device_Api::interfaceDisconnected);
-    QSignalSpy deviceGone(&api, &Device_Api::deviceDisconnected);
+    // Emitted in the device thread and the monitor threads.
+    ThreadSafeSpy connected(&api, &Device_Api::interfaceConnected);
+    ThreadSafeSpy disconnected(&api, &Device_Api::interfaceDisconnected);
+    ThreadSafeSpy deviceGone(&api, &Device_Api::deviceDisconnected);
     api.start();
 
     auto lm = backend->plug(Device_Api::LmPortDescription);

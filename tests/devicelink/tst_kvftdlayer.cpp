@@ -1,6 +1,7 @@
 #include "devicelink/kvftd_layer.h"
 #include "support/kvtestmain.h"
 #include "support/simbridgebackend.h"
+#include "support/threadsafespy.h"
 
 #include <QSignalSpy>
 
@@ -17,15 +18,18 @@ struct Fixture
     std::shared_ptr<SimBridgeBackend> backend = std::make_shared<SimBridgeBackend>();
     std::shared_ptr<SimBridge> bridge;
     KvFTD_Layer port{backend, LmName};
-    QSignalSpy connected{&port, &KvFTD_Layer::InterfaceConnected};
-    QSignalSpy disconnected{&port, &KvFTD_Layer::InterfaceDisconnected};
-    QSignalSpy readyRead{&port, &QIODevice::readyRead};
+    // The monitor emits in its own thread.
+    ThreadSafeSpy connected{&port, &KvFTD_Layer::InterfaceConnected};
+    ThreadSafeSpy disconnected{&port, &KvFTD_Layer::InterfaceDisconnected};
+    ThreadSafeSpy readyRead{&port, &QIODevice::readyRead};
+    ThreadSafeSpy aboutToClose{&port, &QIODevice::aboutToClose};
 
     explicit Fixture(bool plug = true)
     {
         if (plug)
             bridge = backend->plug(LmName, std::make_shared<EchoModel>());
     }
+    ~Fixture() { port.stopMonitorAndWait(); }
     bool open() { return port.open(QIODevice::ReadWrite); }
     // Waits until n bytes are queued and reads them.
     QByteArray readAll(qint64 n)
@@ -213,12 +217,10 @@ void TestKvFtdLayer::unplugAndReplug()
 {
     Fixture f;
     QVERIFY(f.open());
-    QSignalSpy aboutToClose(&f.port, &QIODevice::aboutToClose);
-
     f.backend->unplug(f.bridge);
     // The waiting monitor notices at once, with no read or write needed.
     QTRY_COMPARE(f.disconnected.size(), 1);
-    QCOMPARE(aboutToClose.size(), 1);
+    QCOMPARE(f.aboutToClose.size(), 1);
     QVERIFY(!f.port.isConnected());
     QVERIFY(!f.port.isOpen());
     QTRY_VERIFY(!f.port.isMonitorRunning());
@@ -361,9 +363,9 @@ void TestKvFtdLayer::closeAndMonitorRestart()
     f.port.StartEventMonitor();
     QTRY_VERIFY(f.port.isMonitorRunning());
 
-    QSignalSpy aboutToClose(&f.port, &QIODevice::aboutToClose);
+    f.aboutToClose.clear();
     f.port.close();
-    QCOMPARE(aboutToClose.size(), 1);
+    QCOMPARE(f.aboutToClose.size(), 1);
     QCOMPARE(f.disconnected.size(), 0);
     QVERIFY(!f.port.isOpen());
     QVERIFY(!f.bridge->isOpen());
