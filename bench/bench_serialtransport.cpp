@@ -47,7 +47,9 @@ struct Waker
 class BulkModel : public SimDeviceModel
 {
 public:
-    explicit BulkModel(qint64 size) : m_size(size) {}
+    explicit BulkModel(qint64 size)
+        : m_size(size)
+    {}
     void received(SimBridge &bridge, const QByteArray &bytes) override
     {
         if (bytes == "B")
@@ -71,8 +73,8 @@ struct Link
         backend->plug(PortName, std::move(model));
         port.setBaudRate(baud);
         port.open(QIODevice::ReadWrite);
-        QObject::connect(&port, &QIODevice::readyRead, &port, [this] { waker.wake(); },
-                         Qt::DirectConnection);
+        QObject::connect(
+            &port, &QIODevice::readyRead, &port, [this] { waker.wake(); }, Qt::DirectConnection);
     }
 };
 
@@ -136,7 +138,11 @@ void BM_PacedBulk(benchmark::State &state)
     state.counters["of_wire_speed"] = ratio;
     state.SetBytesProcessed(state.iterations() * size);
 }
-BENCHMARK(BM_PacedBulk)->Arg(64 * 1024)->Arg(1024 * 1024)->Iterations(1)->UseManualTime()
+BENCHMARK(BM_PacedBulk)
+    ->Arg(64 * 1024)
+    ->Arg(1024 * 1024)
+    ->Iterations(1)
+    ->UseManualTime()
     ->Unit(benchmark::kSecond);
 
 } // namespace

@@ -22,8 +22,7 @@ ComponentRecord::ComponentRecord(qint32 type, quint8 versionMajor, quint8 versio
     , m_byte9(byte9)
     , m_byte10(byte10)
     , m_id(id)
-{
-}
+{}
 
 ComponentRecord::ComponentRecord(quint16 listNumberA, quint16 listNumberB, const QByteArray &name)
     : m_type(ComponentSpeedTrapList)
@@ -31,8 +30,7 @@ ComponentRecord::ComponentRecord(quint16 listNumberA, quint16 listNumberB, const
     , m_listNumberA(listNumberA)
     , m_listNumberB(listNumberB)
     , m_name(name.left(2))
-{
-}
+{}
 
 ComponentRecord ComponentRecord::headOf(const ComponentRecord &other)
 {
@@ -56,8 +54,8 @@ QString ComponentRecord::versionText() const
         letters += QChar(QLatin1Char(char(m_versionMajor)));
         letters += QChar(QLatin1Char(char(m_versionMinor)));
         letters += QChar(QLatin1Char(char(m_versionBuild)));
-        return letters + QStringLiteral("20%1").arg(m_hardwareMajor, 2, 10, QLatin1Char('0'))
-            + QStringLiteral("v%1").arg(m_hardwareMinor);
+        return letters + QStringLiteral("20%1").arg(m_hardwareMajor, 2, 10, QLatin1Char('0')) +
+               QStringLiteral("v%1").arg(m_hardwareMinor);
     }
     return QStringLiteral("%1.%2.%3")
         .arg(m_versionMajor)
@@ -78,10 +76,14 @@ int ComponentRecord::qxRevision() const
         return 0;
     auto revisionOf = [](int code) {
         switch (code) {
-        case 6: return 1;
-        case 7: return 2;
-        case 8: return 3;
-        default: return 0;
+        case 6:
+            return 1;
+        case 7:
+            return 2;
+        case 8:
+            return 3;
+        default:
+            return 0;
         }
     };
     if (const int r = revisionOf(m_byte10 & 0x0F))
@@ -92,12 +94,16 @@ int ComponentRecord::qxRevision() const
         return 4;
     switch (m_versionMinor) {
     case 0:
-    case 1: return 1;
+    case 1:
+        return 1;
     case 2:
     case 3:
-    case 4: return 2;
-    case 6: return 3;
-    default: return 4;
+    case 4:
+        return 2;
+    case 6:
+        return 3;
+    default:
+        return 4;
     }
 }
 

@@ -45,9 +45,10 @@ class VersionTriple
 public:
     VersionTriple() = default;
     VersionTriple(quint8 major, quint8 minor, quint8 build)
-        : m_major(major), m_minor(minor), m_build(build)
-    {
-    }
+        : m_major(major)
+        , m_minor(minor)
+        , m_build(build)
+    {}
 
     void clear() { m_major = m_minor = m_build = 0; }
     quint8 major() const { return m_major; }

@@ -2,12 +2,13 @@
 
 #include "devicelink/kvftd_layer.h"
 
-#include <QDebug>
 #include <QDeadlineTimer>
+#include <QDebug>
 #include <QTimer>
 
 Device_Api::Device_Api(QObject *parent, std::shared_ptr<BridgeBackend> backend)
-    : QThread(parent), m_backend(backend ? std::move(backend) : defaultBridgeBackend())
+    : QThread(parent)
+    , m_backend(backend ? std::move(backend) : defaultBridgeBackend())
 {
     setObjectName(QStringLiteral("Device_Api"));
     trelleInit();
@@ -198,38 +199,53 @@ void Device_Api::process_DeviceDisconnected()
 QByteArray Device_Api::lastReadData() const
 {
     switch (m_currentType.load()) {
-    case LmDevice: return lmLastReadData();
-    case TrelleDevice: return trelleLastReadData();
-    case ZrtDevice: return zrtLastReadData();
-    default: return {};
+    case LmDevice:
+        return lmLastReadData();
+    case TrelleDevice:
+        return trelleLastReadData();
+    case ZrtDevice:
+        return zrtLastReadData();
+    default:
+        return {};
     }
 }
 
 bool Device_Api::isBusy() const
 {
     switch (m_currentType.load()) {
-    case LmDevice: return lmIsBusy();
-    case TrelleDevice: return trelleIsBusy();
-    default: return false;
+    case LmDevice:
+        return lmIsBusy();
+    case TrelleDevice:
+        return trelleIsBusy();
+    default:
+        return false;
     }
 }
 
 bool Device_Api::supportsNewTrapola() const
 {
     switch (m_currentType.load()) {
-    case LmDevice: return lmSupportsNewTrapola();
-    case TrelleDevice: return trelleSupportsNewTrapola();
-    case ZrtDevice: return true;
-    default: return false;
+    case LmDevice:
+        return lmSupportsNewTrapola();
+    case TrelleDevice:
+        return trelleSupportsNewTrapola();
+    case ZrtDevice:
+        return true;
+    default:
+        return false;
     }
 }
 
 ComponentRecords Device_Api::componentRecords() const
 {
     switch (m_currentType.load()) {
-    case LmDevice: return lmComponentRecords();
-    case TrelleDevice: return trelleComponentRecords();
-    case ZrtDevice: return zrtComponentRecords();
-    default: return {};
+    case LmDevice:
+        return lmComponentRecords();
+    case TrelleDevice:
+        return trelleComponentRecords();
+    case ZrtDevice:
+        return zrtComponentRecords();
+    default:
+        return {};
     }
 }

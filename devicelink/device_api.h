@@ -28,8 +28,7 @@ public:
     // Longest a serial worker may take to stop.
     static constexpr int WorkerStopLimitMs = 5000;
     static inline const QString LmPortDescription = QStringLiteral("Korvane PC interface");
-    static inline const QString TrellePortDescription =
-        QStringLiteral("Korvane Trelle interface");
+    static inline const QString TrellePortDescription = QStringLiteral("Korvane Trelle interface");
 
     // The bridge backend is the caller's choice; the default is the libftdi1 backend.
     explicit Device_Api(QObject *parent = nullptr, std::shared_ptr<BridgeBackend> backend = {});

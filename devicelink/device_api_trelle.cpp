@@ -83,8 +83,7 @@ bool Device_Api::trelleHasLogData() const
     return false;
 }
 
-bool Device_Api::writeTrelleUpdate(const QByteArray &data, const QString &fileName,
-                                   bool *accepted)
+bool Device_Api::writeTrelleUpdate(const QByteArray &data, const QString &fileName, bool *accepted)
 {
     // The update-file check comes first, then the worker's file update request.
     Q_UNUSED(data);

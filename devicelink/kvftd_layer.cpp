@@ -6,8 +6,7 @@ KvFTD_Layer::KvFTD_Layer(std::shared_ptr<BridgeBackend> backend, const QString &
                          QObject *parent)
     : KvFTD_Layer_Bridge(std::move(backend), description, parent)
     , m_thread(new KvFTD_Layer_Thread(this))
-{
-}
+{}
 
 KvFTD_Layer::~KvFTD_Layer()
 {

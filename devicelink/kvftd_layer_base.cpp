@@ -9,9 +9,10 @@ constexpr int Rates[14] = {300,   600,   1200,  2400,   0,      9600,   14400,
 
 KvFTD_Layer_Base::KvFTD_Layer_Base(std::shared_ptr<BridgeBackend> backend,
                                    const QString &description, QObject *parent)
-    : SerialIODevice(parent), m_backend(std::move(backend)), m_description(description)
-{
-}
+    : SerialIODevice(parent)
+    , m_backend(std::move(backend))
+    , m_description(description)
+{}
 
 KvFTD_Layer_Base::~KvFTD_Layer_Base() = default;
 
@@ -125,8 +126,8 @@ bool KvFTD_Layer_Base::configurePort(BridgeHandle *handle, SIOBaudRateType index
         return false;
     }
     m_baudIndex = index;
-    return handle->reset() && handle->setBaudRate(rate) && handle->setDataCharacteristics8N1()
-        && handle->setNoFlowControl(0x11, 0x13) && handle->purge();
+    return handle->reset() && handle->setBaudRate(rate) && handle->setDataCharacteristics8N1() &&
+           handle->setNoFlowControl(0x11, 0x13) && handle->purge();
 }
 
 KvFTD_Layer_Base::Search KvFTD_Layer_Base::openByDescription(OpenMode mode)

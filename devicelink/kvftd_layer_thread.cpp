@@ -2,7 +2,9 @@
 
 #include "devicelink/kvftd_layer.h"
 
-KvFTD_Layer_Thread::KvFTD_Layer_Thread(KvFTD_Layer *port) : QThread(nullptr), m_port(port)
+KvFTD_Layer_Thread::KvFTD_Layer_Thread(KvFTD_Layer *port)
+    : QThread(nullptr)
+    , m_port(port)
 {
     setObjectName(QStringLiteral("rx monitor ") + port->description());
 }

@@ -21,7 +21,9 @@ class LibFtdiHandle;
 class ReaderThread : public QThread
 {
 public:
-    explicit ReaderThread(LibFtdiHandle *handle) : m_handle(handle) {}
+    explicit ReaderThread(LibFtdiHandle *handle)
+        : m_handle(handle)
+    {}
     std::atomic<bool> stop{false};
 
 protected:
@@ -34,7 +36,12 @@ private:
 class LibFtdiHandle : public BridgeHandle
 {
 public:
-    explicit LibFtdiHandle(ftdi_context *ctx) : m_ctx(ctx), m_reader(this) { m_reader.start(); }
+    explicit LibFtdiHandle(ftdi_context *ctx)
+        : m_ctx(ctx)
+        , m_reader(this)
+    {
+        m_reader.start();
+    }
 
     ~LibFtdiHandle() override
     {
@@ -96,7 +103,8 @@ public:
         qint64 done = 0;
         while (done < size) {
             const int chunk = int(qMin<qint64>(size - done, 1 << 20));
-            const int n = ftdi_write_data(m_ctx, reinterpret_cast<const unsigned char *>(data + done), chunk);
+            const int n =
+                ftdi_write_data(m_ctx, reinterpret_cast<const unsigned char *>(data + done), chunk);
             if (n < 0) {
                 fail(n);
                 return done > 0 ? done : -1;

@@ -28,7 +28,8 @@ public:
     bool wait(int timeoutMs = -1)
     {
         QMutexLocker lock(&m_mutex);
-        QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(timeoutMs));
+        QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer::Forever
+                                              : QDeadlineTimer(timeoutMs));
         while (!m_set) {
             if (!m_cond.wait(&m_mutex, deadline))
                 return m_set;

@@ -35,8 +35,7 @@ void TestComponentRecord::componentIdText_data()
     QTest::newRow("cleared") << QList<int>{} << "0.0.0.0.0.0.0.0";
     QTest::newRow("mixed") << QList<int>{1, 0, 12, 255, 0, 0, 0, 7} << "1.0.12.255.0.0.0.7";
     // A ninth byte has nowhere to go and must not spill over.
-    QTest::newRow("index 8 ignored") << QList<int>{9, 9, 9, 9, 9, 9, 9, 9, 42}
-                                     << "9.9.9.9.9.9.9.9";
+    QTest::newRow("index 8 ignored") << QList<int>{9, 9, 9, 9, 9, 9, 9, 9, 42} << "9.9.9.9.9.9.9.9";
 }
 
 void TestComponentRecord::componentIdText()
@@ -61,10 +60,9 @@ void TestComponentRecord::versionOrdering_data()
     QTest::addColumn<VersionTriple>("b");
     QTest::addColumn<bool>("less");
     QTest::newRow("build") << VersionTriple(0, 0, 151) << VersionTriple(0, 0, 152) << true;
-    QTest::newRow("minor beats build") << VersionTriple(0, 1, 0) << VersionTriple(0, 0, 152)
-                                       << false;
-    QTest::newRow("major beats minor") << VersionTriple(1, 9, 99) << VersionTriple(2, 0, 0)
-                                       << true;
+    QTest::newRow("minor beats build")
+        << VersionTriple(0, 1, 0) << VersionTriple(0, 0, 152) << false;
+    QTest::newRow("major beats minor") << VersionTriple(1, 9, 99) << VersionTriple(2, 0, 0) << true;
     QTest::newRow("equal") << VersionTriple(2, 1, 12) << VersionTriple(2, 1, 12) << false;
     QTest::newRow("lm threshold") << VersionTriple(2, 1, 11) << VersionTriple(2, 1, 12) << true;
 }
@@ -88,12 +86,11 @@ void TestComponentRecord::versionText_data()
     QTest::newRow("unknown type") << record(77, 10, 20, 0) << "10.20.00";
     QTest::newRow("list letters") << record(ComponentSpeedTrapList, 'A', 'B', 'C', 12, 3)
                                   << "ABC2012v3";
-    QTest::newRow("list year padded") << record(ComponentSpeedTrapList, 'K', 'T', 'L', 5, 14)
-                                      << "KTL2005v14";
+    QTest::newRow("list year padded")
+        << record(ComponentSpeedTrapList, 'K', 'T', 'L', 5, 14) << "KTL2005v14";
     QTest::newRow("named list") << ComponentRecord(12, 3, "AB") << "AB12v3";
     QTest::newRow("named cut to two") << ComponentRecord(1, 2, "XYZ") << "XY1v2";
-    QTest::newRow("named stops at zero") << ComponentRecord(7, 0, QByteArray("Q\0", 2))
-                                         << "Q7v0";
+    QTest::newRow("named stops at zero") << ComponentRecord(7, 0, QByteArray("Q\0", 2)) << "Q7v0";
     QTest::newRow("named large numbers") << ComponentRecord(65535, 1000, "NL") << "NL65535v1000";
 }
 
@@ -151,8 +148,8 @@ void TestComponentRecord::regionVariant_data()
     {
         int byte10;
         int variant;
-    } bits[] = {{0x70, 0}, {0x10, 3}, {0x17, 3}, {0x30, 3}, {0x50, 3}, {0x20, 1},
-                {0x60, 3}, {0x40, 3}, {0x00, 2}, {0x8F, 2}};
+    } bits[] = {{0x70, 0}, {0x10, 3}, {0x17, 3}, {0x30, 3}, {0x50, 3},
+                {0x20, 1}, {0x60, 3}, {0x40, 3}, {0x00, 2}, {0x8F, 2}};
     for (qint32 type : {qint32(ComponentKos), qint32(ComponentZrt)}) {
         for (const auto &b : bits)
             QTest::addRow("type %d byte10 0x%02x", type, b.byte10)

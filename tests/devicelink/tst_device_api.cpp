@@ -186,8 +186,8 @@ void TestDeviceApi::simultaneousDetectionClaimsOnce()
     auto backend = std::make_shared<SimBridgeBackend>();
     Device_Api api(nullptr, backend);
     std::atomic<int> found{0};
-    connect(&api, &Device_Api::deviceConnected, &api, [&](int) { ++found; },
-            Qt::DirectConnection);
+    connect(
+        &api, &Device_Api::deviceConnected, &api, [&](int) { ++found; }, Qt::DirectConnection);
     for (int round = 0; round < 200; ++round) {
         std::atomic<bool> go{false};
         std::thread a([&] {
@@ -204,8 +204,8 @@ void TestDeviceApi::simultaneousDetectionClaimsOnce()
         a.join();
         b.join();
         QCOMPARE(found.load(), round + 1);
-        QVERIFY(api.deviceType() == Device_Api::LmDevice
-                || api.deviceType() == Device_Api::TrelleDevice);
+        QVERIFY(api.deviceType() == Device_Api::LmDevice ||
+                api.deviceType() == Device_Api::TrelleDevice);
         api.process_DeviceDisconnected();
     }
 }

@@ -143,8 +143,7 @@ void TestKvFtdLayer::baudChangeOnOpenBridge()
 
     // A refused rate keeps the bridge open at its old rate; the new index is stored.
     f.backend->faults().failNext(SimCall::BaudRate);
-    QTest::ignoreMessage(QtWarningMsg,
-                         "KvFTD_Layer_Base::setBaudRate - Error setting baudrate!");
+    QTest::ignoreMessage(QtWarningMsg, "KvFTD_Layer_Base::setBaudRate - Error setting baudrate!");
     QVERIFY(!f.port.setBaudRate(10));
     QCOMPARE(f.port.baudRate(), 10);
     QCOMPARE(f.bridge->baudRate(), 9600);
@@ -249,10 +248,10 @@ void TestKvFtdLayer::linkLossFaults_data()
     QTest::newRow("status before write") << SimCall::Status << Step::Write << QString();
     QTest::newRow("write") << SimCall::Write << Step::Write
                            << "KvFTD_Layer_Base - Can't write data!";
-    QTest::newRow("list on open port") << SimCall::List << Step::Open
-                                       << "FT_CreateDeviceInfoList failed";
-    QTest::newRow("description on open port") << SimCall::Description << Step::Open
-                                              << "FT_GetDeviceInfoDetail failed";
+    QTest::newRow("list on open port")
+        << SimCall::List << Step::Open << "FT_CreateDeviceInfoList failed";
+    QTest::newRow("description on open port")
+        << SimCall::Description << Step::Open << "FT_GetDeviceInfoDetail failed";
     QTest::newRow("receive arming") << SimCall::Notification << Step::Monitor << QString();
 }
 
@@ -413,11 +412,14 @@ void TestKvFtdLayer::readsFromAnotherThread()
     QMutex mutex;
     QWaitCondition wake;
     bool pending = false;
-    QObject::connect(&f.port, &QIODevice::readyRead, &f.port, [&] {
-        QMutexLocker lock(&mutex);
-        pending = true;
-        wake.wakeAll();
-    }, Qt::DirectConnection);
+    QObject::connect(
+        &f.port, &QIODevice::readyRead, &f.port,
+        [&] {
+            QMutexLocker lock(&mutex);
+            pending = true;
+            wake.wakeAll();
+        },
+        Qt::DirectConnection);
     QThread *worker = QThread::create([&] {
         for (int i = 0; i < 200; ++i) {
             const char c = char('a' + i % 26);

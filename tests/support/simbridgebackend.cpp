@@ -52,7 +52,8 @@ bool SimFaults::take(SimCall call)
 // --- bridge -----------------------------------------------------------------------------
 
 SimBridge::SimBridge(const QString &description, std::shared_ptr<SimDeviceModel> model)
-    : m_description(description), m_model(std::move(model))
+    : m_description(description)
+    , m_model(std::move(model))
 {
     m_delivery = std::thread([this] { deliveryLoop(); });
 }
@@ -256,7 +257,8 @@ void SimBridge::deliveryLoop()
             s.sent = due;
         }
         if (s.sent >= s.bytes.size()) {
-            m_lineFreeAt = s.start + std::chrono::microseconds(s.bytes.size() * 10 * 1000000 / baud);
+            m_lineFreeAt =
+                s.start + std::chrono::microseconds(s.bytes.size() * 10 * 1000000 / baud);
             m_pending.pop_front();
             continue;
         }
@@ -274,9 +276,9 @@ class SimHandle : public BridgeHandle
 {
 public:
     SimHandle(std::shared_ptr<SimBridge> bridge, std::shared_ptr<SimFaults> faults)
-        : m_bridge(std::move(bridge)), m_faults(std::move(faults))
-    {
-    }
+        : m_bridge(std::move(bridge))
+        , m_faults(std::move(faults))
+    {}
     ~SimHandle() override { m_bridge->closeHandle(); }
 
     bool reset() override { return config(SimCall::Reset, QStringLiteral("reset")); }
@@ -305,10 +307,7 @@ public:
         return true;
     }
     bool status() override { return usable(SimCall::Status); }
-    qint64 queueCount() override
-    {
-        return usable(SimCall::QueueCount) ? m_bridge->queued() : -1;
-    }
+    qint64 queueCount() override { return usable(SimCall::QueueCount) ? m_bridge->queued() : -1; }
     qint64 read(char *data, qint64 max) override
     {
         return usable(SimCall::Read) ? m_bridge->take(data, max) : -1;
@@ -346,7 +345,9 @@ private:
 
 // --- backend ----------------------------------------------------------------------------
 
-SimBridgeBackend::SimBridgeBackend() : m_faults(std::make_shared<SimFaults>()) {}
+SimBridgeBackend::SimBridgeBackend()
+    : m_faults(std::make_shared<SimFaults>())
+{}
 
 std::shared_ptr<SimBridge> SimBridgeBackend::plug(const QString &description,
                                                   std::shared_ptr<SimDeviceModel> model)

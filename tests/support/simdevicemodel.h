@@ -36,7 +36,9 @@ public:
 class EchoModel : public SimDeviceModel
 {
 public:
-    explicit EchoModel(bool paced = false) : m_paced(paced) {}
+    explicit EchoModel(bool paced = false)
+        : m_paced(paced)
+    {}
     void received(SimBridge &bridge, const QByteArray &bytes) override;
 
 private:
