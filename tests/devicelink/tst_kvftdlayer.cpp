@@ -296,9 +296,12 @@ void TestKvFtdLayer::linkLossFaults()
     QVERIFY(!f.bridge->isOpen()); // the handle is closed, not left idle
     QTRY_VERIFY(!f.port.isMonitorRunning());
 
+    // The new bridge wakes a fresh monitor, not one left waiting on the old handle.
     QVERIFY(f.open());
     QCOMPARE(f.connected.size(), 2);
+    f.readyRead.clear();
     QCOMPARE(f.port.write("e"), qint64(1));
+    QTRY_VERIFY(!f.readyRead.isEmpty());
     QCOMPARE(f.readAll(1), QByteArray("e"));
     QCOMPARE(f.disconnected.size(), 1);
 }
