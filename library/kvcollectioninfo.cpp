@@ -11,18 +11,16 @@ kvCollectionInfo::kvCollectionInfo(int id, const QString &name, int kind)
     : m_id(id)
     , m_kind(kind)
     , m_name(name)
-{
-}
+{}
 
-kvCollectionInfo::kvCollectionInfo(int id, const QString &name,
-                                   const QList<kvSmartFilter> &rules, int matchType)
+kvCollectionInfo::kvCollectionInfo(int id, const QString &name, const QList<kvSmartFilter> &rules,
+                                   int matchType)
     : m_id(id)
     , m_kind(SmartFolder)
     , m_name(name)
     , m_rules(rules)
     , m_matchType(matchType)
-{
-}
+{}
 
 QString kvCollectionInfo::sqlFilter() const
 {
@@ -61,8 +59,7 @@ QList<kvProxyFilter *> kvCollectionInfo::proxyFilters() const
         auto *group = new kvProxyFilterGroup(QStringLiteral("smartselection"), m_matchType == 0);
         for (const kvSmartFilter &rule : m_rules)
             group->addFilter(new kvProxyFilterRule(rule.column(), rule.filterOperator(),
-                                                   QVariant(rule.value()),
-                                                   rule.operatorType()));
+                                                   QVariant(rule.value()), rule.operatorType()));
         return {group};
     }
     return {};

@@ -15,8 +15,7 @@ public:
 
     kvCollectionInfo() = default;
     kvCollectionInfo(int id, const QString &name, int kind);
-    kvCollectionInfo(int id, const QString &name, const QList<kvSmartFilter> &rules,
-                     int matchType);
+    kvCollectionInfo(int id, const QString &name, const QList<kvSmartFilter> &rules, int matchType);
 
     int id() const { return m_id; }
     int kind() const { return m_kind; }

@@ -28,8 +28,7 @@ public:
     explicit Savepoint(QSqlDatabase db)
         : m_db(db)
         , m_open(QSqlQuery(db).exec(QStringLiteral("SAVEPOINT kv_collections")))
-    {
-    }
+    {}
     ~Savepoint()
     {
         if (!m_open)
@@ -89,8 +88,7 @@ void removeCollection(int collectionId, QSqlDatabase db)
 
 void clearCollection(int collectionId, QSqlDatabase db)
 {
-    run(db, QStringLiteral("DELETE FROM collections_records WHERE collectionid=?"),
-        {collectionId});
+    run(db, QStringLiteral("DELETE FROM collections_records WHERE collectionid=?"), {collectionId});
 }
 
 kvCollectionInfo loadCollection(const QVariant &collectionId, QSqlDatabase db)
@@ -185,8 +183,8 @@ void updateSmartCollection(const kvCollectionInfo &info, QSqlDatabase db)
     if (!savepoint.isOpen())
         return;
     if (run(db, QStringLiteral("UPDATE smartcollections SET name=?,type=? WHERE id=?"),
-            {info.name(), info.matchType(), info.id()})
-        && deleteSmartFilters(info.id(), db) && saveSmartFilters(info.id(), info.rules(), db))
+            {info.name(), info.matchType(), info.id()}) &&
+        deleteSmartFilters(info.id(), db) && saveSmartFilters(info.id(), info.rules(), db))
         savepoint.release();
 }
 
@@ -195,8 +193,8 @@ void removeSmartCollection(int smartCollectionId, QSqlDatabase db)
     Savepoint savepoint(db);
     if (!savepoint.isOpen())
         return;
-    if (run(db, QStringLiteral("DELETE FROM `smartcollections` where id=?"), {smartCollectionId})
-        && deleteSmartFilters(smartCollectionId, db))
+    if (run(db, QStringLiteral("DELETE FROM `smartcollections` where id=?"), {smartCollectionId}) &&
+        deleteSmartFilters(smartCollectionId, db))
         savepoint.release();
 }
 
@@ -217,15 +215,15 @@ QList<kvCollectionInfo> loadSmart(QSqlDatabase db, const QString &sql, const QVa
             query.bindValue(i, values.at(i));
         if (query.exec()) {
             while (query.next())
-                rows.append({query.value(0).toInt(), query.value(1).toString(),
-                             query.value(2).toInt()});
+                rows.append(
+                    {query.value(0).toInt(), query.value(1).toString(), query.value(2).toInt()});
         }
     }
     query.finish();
     QList<kvCollectionInfo> result;
     for (const Row &row : rows)
-        result.append(kvCollectionInfo(row.id, row.name, loadSmartFilters(row.id, db),
-                                       row.matchType));
+        result.append(
+            kvCollectionInfo(row.id, row.name, loadSmartFilters(row.id, db), row.matchType));
     return result;
 }
 
@@ -233,9 +231,8 @@ QList<kvCollectionInfo> loadSmart(QSqlDatabase db, const QString &sql, const QVa
 
 kvCollectionInfo loadSmartCollection(const QVariant &smartCollectionId, QSqlDatabase db)
 {
-    const QList<kvCollectionInfo> found =
-        loadSmart(db, QStringLiteral("SELECT * FROM `smartcollections` WHERE id=?"),
-                  {smartCollectionId});
+    const QList<kvCollectionInfo> found = loadSmart(
+        db, QStringLiteral("SELECT * FROM `smartcollections` WHERE id=?"), {smartCollectionId});
     return found.isEmpty() ? kvCollectionInfo() : found.first();
 }
 
@@ -253,8 +250,7 @@ bool saveSmartFilters(int smartCollectionId, const QList<kvSmartFilter> &rules, 
     return true;
 }
 
-bool insertSmartFilter(int smartCollectionId, int index, const kvSmartFilter &rule,
-                       QSqlDatabase db)
+bool insertSmartFilter(int smartCollectionId, int index, const kvSmartFilter &rule, QSqlDatabase db)
 {
     return run(db, QStringLiteral("INSERT INTO smartfilters VALUES(?,?,?,?,?,?)"),
                {smartCollectionId, rule.column(), rule.filterOperator(), rule.operatorType(),
@@ -274,10 +270,9 @@ QList<kvSmartFilter> loadSmartFilters(int smartCollectionId, QSqlDatabase db)
         query.bindValue(0, smartCollectionId);
         if (query.exec()) {
             while (query.next())
-                rules.append(kvSmartFilter(query.value(1).toString(),
-                                           QVariant(query.value(2).toString()),
-                                           QVariant(query.value(3).toString()),
-                                           query.value(4).toString()));
+                rules.append(
+                    kvSmartFilter(query.value(1).toString(), QVariant(query.value(2).toString()),
+                                  QVariant(query.value(3).toString()), query.value(4).toString()));
         }
     }
     query.finish();

@@ -19,8 +19,7 @@ QVariant cellOf(const QAbstractProxyModel *proxy, int column, int row, const QMo
 kvProxyFilter::kvProxyFilter(const QVariant &name, bool all)
     : m_name(name)
     , m_all(all)
-{
-}
+{}
 
 kvProxyFilter::~kvProxyFilter() = default;
 
@@ -137,8 +136,7 @@ bool kvProxyFilterRule::acceptsCell(const QVariant &cell) const
 
 kvProxyFilterGroup::kvProxyFilterGroup(const QVariant &name, bool all)
     : kvProxyFilter(name, all)
-{
-}
+{}
 
 kvProxyFilterGroup::~kvProxyFilterGroup()
 {
@@ -164,9 +162,9 @@ void kvProxyFilterGroup::buildLookup() const
     values.reserve(m_filters.size());
     for (const kvProxyFilter *f : m_filters) {
         const auto *rule = dynamic_cast<const kvProxyFilterRule *>(f);
-        if (!rule || rule->operatorType().toInt() != kvRule::Number
-            || rule->filterOperator().toInt() != kvRule::Is
-            || (column != -2 && rule->columnIndex() != column))
+        if (!rule || rule->operatorType().toInt() != kvRule::Number ||
+            rule->filterOperator().toInt() != kvRule::Is ||
+            (column != -2 && rule->columnIndex() != column))
             return;
         column = rule->columnIndex();
         values.insert(kvRule::number(rule->value()));

@@ -33,8 +33,8 @@ private:
 class kvProxyFilterRule : public kvProxyFilter
 {
 public:
-    kvProxyFilterRule(const QVariant &column, const QVariant &filterOperator,
-                      const QVariant &value, const QVariant &operatorType);
+    kvProxyFilterRule(const QVariant &column, const QVariant &filterOperator, const QVariant &value,
+                      const QVariant &operatorType);
 
     QVariant filterOperator() const { return m_operator; }
     QVariant value() const { return m_value; }

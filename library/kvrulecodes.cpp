@@ -5,11 +5,11 @@
 const QStringList &mileageLogFieldNames()
 {
     static const QStringList names{
-        "id",          "sortid",     "date",      "number",       "type",        "starttime",
-        "endtime",     "duration",   "startkm",   "endkm",        "distance",    "zipfrom",
-        "streetfrom",  "locationfrom", "countryfrom", "zipto",    "streetto",    "locationto",
-        "countryto",   "visitaddress", "pitstopinfo", "routevia", "remarks",     "startgps",
-        "stopgps",     "direction",  "speed"};
+        "id",         "sortid",       "date",        "number",   "type",     "starttime",
+        "endtime",    "duration",     "startkm",     "endkm",    "distance", "zipfrom",
+        "streetfrom", "locationfrom", "countryfrom", "zipto",    "streetto", "locationto",
+        "countryto",  "visitaddress", "pitstopinfo", "routevia", "remarks",  "startgps",
+        "stopgps",    "direction",    "speed"};
     return names;
 }
 

@@ -13,8 +13,8 @@ namespace {
 QString literal(const QString &text)
 {
     const QString value = text.isNull() ? QStringLiteral("") : text;
-    const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection),
-                                                   false);
+    const QSqlDatabase db =
+        QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
     if (db.isValid() && db.driver()) {
         QSqlField field(QStringLiteral("value"), QMetaType(QMetaType::QString));
         field.setValue(value);
@@ -40,8 +40,8 @@ QString like(const QString &column, bool negate, const QString &prefix, const QS
         pattern.replace(u'_', QLatin1String("\\_"));
         escapeClause = QStringLiteral(" ESCAPE '\\'");
     }
-    return column + (negate ? QLatin1String(" NOT LIKE ") : QLatin1String(" LIKE "))
-           + literal(prefix + pattern + suffix) + escapeClause;
+    return column + (negate ? QLatin1String(" NOT LIKE ") : QLatin1String(" LIKE ")) +
+           literal(prefix + pattern + suffix) + escapeClause;
 }
 
 } // namespace
@@ -52,8 +52,7 @@ kvSmartFilter::kvSmartFilter(const QString &column, const QVariant &filterOperat
     , m_operator(filterOperator)
     , m_operatorType(operatorType)
     , m_value(value)
-{
-}
+{}
 
 QString kvSmartFilter::toSql() const
 {
@@ -96,7 +95,7 @@ QString kvSmartFilter::toSql() const
         // is no number counts as 0, as it does in memory.
         bool ok = false;
         number(m_value, &ok);
-        const QString value = ok ? m_value : QStringLiteral("0");
+        const QString value = ok ? m_value.trimmed() : QStringLiteral("0");
         const QString lhs = isNumericColumn(m_column) ? column : "CAST(" + column + " AS REAL)";
         switch (op) {
         case Is:

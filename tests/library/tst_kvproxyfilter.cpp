@@ -46,8 +46,7 @@ public:
         , m_answer(answer)
         , m_asked(asked)
         , m_destroyed(destroyed)
-    {
-    }
+    {}
     ~CountingFilter() override
     {
         if (m_destroyed)
@@ -110,10 +109,10 @@ void TestKvProxyFilter::fieldColumns()
     // Every cell holds "c<column>": "is" on the own cell text passes, another column's not.
     const kvProxyFilterRule rule(field, Is, QStringLiteral("c%1").arg(column), Text);
     QCOMPARE(rule.columnIndex(), column);
-    QCOMPARE(shownIds(model, {new kvProxyFilterRule(field, Is, QStringLiteral("c%1").arg(column),
-                                                    Text)})
-                 .size(),
-             column >= 0 ? 1 : 0);
+    QCOMPARE(
+        shownIds(model, {new kvProxyFilterRule(field, Is, QStringLiteral("c%1").arg(column), Text)})
+            .size(),
+        column >= 0 ? 1 : 0);
     if (column < 0) {
         // An unknown field reads as the empty text and as 0.
         QCOMPARE(shownIds(model, {new kvProxyFilterRule(field, Is, QString(), Text)}).size(), 1);
@@ -134,69 +133,64 @@ void TestKvProxyFilter::ruleOnCell_data()
     QTest::newRow("text contains, other case") << 1 << 1 << QVariant("work") << work << true;
     QTest::newRow("text contains missing") << 1 << 1 << QVariant("home") << work << false;
     QTest::newRow("text contains empty value") << 1 << 1 << QVariant("") << QVariant("") << true;
-    QTest::newRow("text contains empty value, null cell") << 1 << 1 << QVariant("") << QVariant()
-                                                         << true;
+    QTest::newRow("text contains empty value, null cell")
+        << 1 << 1 << QVariant("") << QVariant() << true;
     QTest::newRow("text not contains") << 1 << 2 << QVariant("home") << work << true;
     QTest::newRow("text not contains, present") << 1 << 2 << QVariant("VISIT") << work << false;
-    QTest::newRow("text is, other case") << 1 << 3 << QVariant("amsterdam")
-                                         << QVariant("Amsterdam") << true;
-    QTest::newRow("text is, longer cell") << 1 << 3 << QVariant("Amster")
-                                          << QVariant("Amsterdam") << false;
-    QTest::newRow("text is not, other case") << 1 << 4 << QVariant("AMSTERDAM")
-                                             << QVariant("Amsterdam") << false;
-    QTest::newRow("text is not") << 1 << 4 << QVariant("Utrecht") << QVariant("Amsterdam")
-                                 << true;
+    QTest::newRow("text is, other case")
+        << 1 << 3 << QVariant("amsterdam") << QVariant("Amsterdam") << true;
+    QTest::newRow("text is, longer cell")
+        << 1 << 3 << QVariant("Amster") << QVariant("Amsterdam") << false;
+    QTest::newRow("text is not, other case")
+        << 1 << 4 << QVariant("AMSTERDAM") << QVariant("Amsterdam") << false;
+    QTest::newRow("text is not") << 1 << 4 << QVariant("Utrecht") << QVariant("Amsterdam") << true;
     QTest::newRow("text starts with") << 1 << 5 << QVariant("client") << work << true;
     QTest::newRow("text starts with, inside") << 1 << 5 << QVariant("visit") << work << false;
     QTest::newRow("text ends with") << 1 << 6 << QVariant("Trip") << work << true;
     QTest::newRow("text ends with, inside") << 1 << 6 << QVariant("work") << work << false;
-    QTest::newRow("text with number operator") << 1 << 12 << QVariant("a") << QVariant("b")
-                                               << false;
+    QTest::newRow("text with number operator")
+        << 1 << 12 << QVariant("a") << QVariant("b") << false;
     QTest::newRow("text with time operator") << 1 << 7 << QVariant("a") << QVariant("b") << false;
 
     QTest::newRow("number is") << 2 << 3 << QVariant("80") << QVariant(80.0) << true;
     QTest::newRow("number is, decimals") << 2 << 3 << QVariant("80.5") << QVariant(80.5) << true;
-    QTest::newRow("number is, rounded value no match") << 2 << 3 << QVariant("80.5")
-                                                       << QVariant(80.0) << false;
+    QTest::newRow("number is, rounded value no match")
+        << 2 << 3 << QVariant("80.5") << QVariant(80.0) << false;
     QTest::newRow("number is not") << 2 << 4 << QVariant("80") << QVariant(80.4) << true;
     QTest::newRow("number greater 80.6") << 2 << 12 << QVariant("80") << QVariant(80.6) << true;
     QTest::newRow("number greater 80.4") << 2 << 12 << QVariant("80") << QVariant(80.4) << true;
     QTest::newRow("number greater equal") << 2 << 12 << QVariant("80") << QVariant(80.0) << false;
-    QTest::newRow("number greater than 80.5") << 2 << 12 << QVariant("80.5") << QVariant(80.4)
-                                              << false;
-    QTest::newRow("number less than 80.5") << 2 << 13 << QVariant("80.5") << QVariant(80.4)
-                                           << true;
-    QTest::newRow("number less, text cell") << 2 << 13 << QVariant("1000")
-                                            << QVariant("000930") << true;
-    QTest::newRow("number value with blanks") << 2 << 3 << QVariant(" 12 ") << QVariant(12)
-                                              << true;
-    QTest::newRow("number value no number counts 0") << 2 << 12 << QVariant("abc")
-                                                     << QVariant(0.5) << true;
+    QTest::newRow("number greater than 80.5")
+        << 2 << 12 << QVariant("80.5") << QVariant(80.4) << false;
+    QTest::newRow("number less than 80.5") << 2 << 13 << QVariant("80.5") << QVariant(80.4) << true;
+    QTest::newRow("number less, text cell")
+        << 2 << 13 << QVariant("1000") << QVariant("000930") << true;
+    QTest::newRow("number value with blanks") << 2 << 3 << QVariant(" 12 ") << QVariant(12) << true;
+    QTest::newRow("number value no number counts 0")
+        << 2 << 12 << QVariant("abc") << QVariant(0.5) << true;
     QTest::newRow("number empty cell counts 0") << 2 << 3 << QVariant("0") << QVariant() << true;
-    QTest::newRow("number value inf counts 0") << 2 << 13 << QVariant("inf") << QVariant(5)
-                                               << false;
-    QTest::newRow("number with text operator") << 2 << 1 << QVariant("8") << QVariant(80)
-                                               << false;
+    QTest::newRow("number value inf counts 0")
+        << 2 << 13 << QVariant("inf") << QVariant(5) << false;
+    QTest::newRow("number with text operator") << 2 << 1 << QVariant("8") << QVariant(80) << false;
 
     QTest::newRow("date is") << 3 << 3 << QVariant("20240315") << QVariant("20240315") << true;
-    QTest::newRow("date is not") << 3 << 4 << QVariant("20240315") << QVariant("20240315")
-                                 << false;
-    QTest::newRow("date on or before, same") << 3 << 14 << QVariant("20240315")
-                                             << QVariant("20240315") << true;
-    QTest::newRow("date on or before, later") << 3 << 14 << QVariant("20240315")
-                                              << QVariant("20240316") << false;
-    QTest::newRow("date on or after, later") << 3 << 15 << QVariant("20240315")
-                                             << QVariant("20240316") << true;
-    QTest::newRow("date on or after, earlier") << 3 << 15 << QVariant("20240315")
-                                               << QVariant("20231231") << false;
+    QTest::newRow("date is not") << 3 << 4 << QVariant("20240315") << QVariant("20240315") << false;
+    QTest::newRow("date on or before, same")
+        << 3 << 14 << QVariant("20240315") << QVariant("20240315") << true;
+    QTest::newRow("date on or before, later")
+        << 3 << 14 << QVariant("20240315") << QVariant("20240316") << false;
+    QTest::newRow("date on or after, later")
+        << 3 << 15 << QVariant("20240315") << QVariant("20240316") << true;
+    QTest::newRow("date on or after, earlier")
+        << 3 << 15 << QVariant("20240315") << QVariant("20231231") << false;
     QTest::newRow("date with greater") << 3 << 12 << QVariant("1") << QVariant("2") << false;
 
     QTest::newRow("time after") << 4 << 7 << QVariant("083000") << QVariant("083001") << true;
-    QTest::newRow("time after, equal") << 4 << 7 << QVariant("083000") << QVariant("083000")
-                                       << false;
+    QTest::newRow("time after, equal")
+        << 4 << 7 << QVariant("083000") << QVariant("083000") << false;
     QTest::newRow("time before") << 4 << 8 << QVariant("083000") << QVariant("002959") << true;
-    QTest::newRow("time before, later") << 4 << 8 << QVariant("083000") << QVariant("120000")
-                                        << false;
+    QTest::newRow("time before, later")
+        << 4 << 8 << QVariant("083000") << QVariant("120000") << false;
     QTest::newRow("time with is") << 4 << 3 << QVariant("1") << QVariant("1") << false;
 
     QTest::newRow("trip type is") << 5 << 3 << QVariant("2") << QVariant(2) << true;
@@ -205,34 +199,33 @@ void TestKvProxyFilter::ruleOnCell_data()
     QTest::newRow("trip type contains") << 5 << 1 << QVariant("2") << QVariant(2) << false;
     QTest::newRow("gps is") << 6 << 3 << QVariant("110880000:85500000")
                             << QVariant("110880000:85500000") << true;
-    QTest::newRow("gps is not, part of the cell") << 6 << 4 << QVariant("110880000")
-                                                  << QVariant("110880000:85500000") << true;
-    QTest::newRow("gps is not, same") << 6 << 4 << QVariant("110880000:85500000")
-                                      << QVariant("110880000:85500000") << false;
+    QTest::newRow("gps is not, part of the cell")
+        << 6 << 4 << QVariant("110880000") << QVariant("110880000:85500000") << true;
+    QTest::newRow("gps is not, same")
+        << 6 << 4 << QVariant("110880000:85500000") << QVariant("110880000:85500000") << false;
 
     QTest::newRow("zip contains") << 7 << 1 << QVariant("ab") << QVariant("1234 AB") << true;
     QTest::newRow("zip not contains") << 7 << 2 << QVariant("ab") << QVariant("1234 AB") << false;
     QTest::newRow("zip is") << 7 << 3 << QVariant("1234ab") << QVariant("1234AB") << true;
     QTest::newRow("zip is not") << 7 << 4 << QVariant("1234ab") << QVariant("1234AB") << false;
-    QTest::newRow("zip > 1234: 1235 AB") << 7 << 12 << QVariant("1234") << QVariant("1235 AB")
-                                         << true;
+    QTest::newRow("zip > 1234: 1235 AB")
+        << 7 << 12 << QVariant("1234") << QVariant("1235 AB") << true;
     QTest::newRow("zip > 1234: 9999") << 7 << 12 << QVariant("1234") << QVariant("9999") << true;
-    QTest::newRow("zip > 1234: 1234AB") << 7 << 12 << QVariant("1234") << QVariant("1234AB")
-                                        << false;
-    QTest::newRow("zip > 1234: 0999XY") << 7 << 12 << QVariant("1234") << QVariant("0999XY")
-                                        << false;
-    QTest::newRow("zip < 1234: 0999XY") << 7 << 13 << QVariant("1234") << QVariant("0999XY")
-                                        << true;
-    QTest::newRow("zip < 1234: 1234AB") << 7 << 13 << QVariant("1234") << QVariant("1234AB")
-                                        << false;
-    QTest::newRow("zip > 1234AB uses its digits") << 7 << 12 << QVariant("1234AB")
-                                                  << QVariant("1235") << true;
-    QTest::newRow("zip > AB compares with 0") << 7 << 12 << QVariant("AB") << QVariant("0001")
-                                              << true;
-    QTest::newRow("zip > AB, cell 0000") << 7 << 12 << QVariant("AB") << QVariant("0000")
-                                         << false;
-    QTest::newRow("zip > AB, letters cell") << 7 << 12 << QVariant("AB") << QVariant("SW1A")
-                                            << false;
+    QTest::newRow("zip > 1234: 1234AB")
+        << 7 << 12 << QVariant("1234") << QVariant("1234AB") << false;
+    QTest::newRow("zip > 1234: 0999XY")
+        << 7 << 12 << QVariant("1234") << QVariant("0999XY") << false;
+    QTest::newRow("zip < 1234: 0999XY")
+        << 7 << 13 << QVariant("1234") << QVariant("0999XY") << true;
+    QTest::newRow("zip < 1234: 1234AB")
+        << 7 << 13 << QVariant("1234") << QVariant("1234AB") << false;
+    QTest::newRow("zip > 1234AB uses its digits")
+        << 7 << 12 << QVariant("1234AB") << QVariant("1235") << true;
+    QTest::newRow("zip > AB compares with 0")
+        << 7 << 12 << QVariant("AB") << QVariant("0001") << true;
+    QTest::newRow("zip > AB, cell 0000") << 7 << 12 << QVariant("AB") << QVariant("0000") << false;
+    QTest::newRow("zip > AB, letters cell")
+        << 7 << 12 << QVariant("AB") << QVariant("SW1A") << false;
     QTest::newRow("zip starts with") << 7 << 5 << QVariant("12") << QVariant("1234") << false;
 
     QTest::newRow("type 0") << 0 << 3 << QVariant("a") << QVariant("a") << false;
@@ -249,8 +242,7 @@ void TestKvProxyFilter::ruleOnCell()
     QFETCH(bool, accepted);
     // Through a model and a proxy, on the remarks column (the rule reads by field name only).
     QStandardItemModel *model = tripModel({{{"id", 1}, {"remarks", cell}}}, this);
-    const QList<int> shown =
-        shownIds(model, {new kvProxyFilterRule("remarks", op, value, type)});
+    const QList<int> shown = shownIds(model, {new kvProxyFilterRule("remarks", op, value, type)});
     QCOMPARE(shown, accepted ? QList<int>{1} : QList<int>{});
     // Operator and type codes may come as decimal text (as loaded from a library).
     const kvProxyFilterRule fromText("remarks", QString::number(op), value, QString::number(type));
@@ -312,7 +304,8 @@ void TestKvProxyFilter::groupDeletesChildrenThroughBase()
     inner->addFilter(new CountingFilter(true, &asked, &destroyed));
     kvProxyFilter *outer = new kvProxyFilterGroup("outer", false);
     static_cast<kvProxyFilterGroup *>(outer)->addFilter(inner);
-    static_cast<kvProxyFilterGroup *>(outer)->addFilter(new CountingFilter(true, &asked, &destroyed));
+    static_cast<kvProxyFilterGroup *>(outer)->addFilter(
+        new CountingFilter(true, &asked, &destroyed));
     delete outer; // through the base: the groups' children go too
     QCOMPARE(destroyed, 2);
 
@@ -396,11 +389,11 @@ void TestKvProxyFilter::smartFolderFilters()
                    {{"id", 2}, {"remarks", "work trip"}, {"distance", 80.5}},
                    {{"id", 3}, {"remarks", "home"}, {"distance", 120.0}},
                    {{"id", 4}, {"remarks", "home"}, {"distance", 80.0}}},
-                   this);
-    const kvCollectionInfo info(5, "Long work",
-                                {kvSmartFilter("remarks", 1, 1, "work"),
-                                 kvSmartFilter("distance", "12", "2", "80")},
-                                matchType);
+                  this);
+    const kvCollectionInfo info(
+        5, "Long work",
+        {kvSmartFilter("remarks", 1, 1, "work"), kvSmartFilter("distance", "12", "2", "80")},
+        matchType);
     QCOMPARE(shownIds(model, info.proxyFilters()), shown);
 }
 
