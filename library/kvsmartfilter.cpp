@@ -44,6 +44,46 @@ QString like(const QString &column, bool negate, const QString &prefix, const QS
            literal(prefix + pattern + suffix) + escapeClause;
 }
 
+// The comparison sign of an operator that a value type offers; null for any other pair.
+const char *comparison(int type, int op)
+{
+    using namespace kvRule;
+    switch (type) {
+    case Text:
+    case TripType:
+    case Gps:
+        return op == Is ? "=" : op == IsNot ? "!=" : nullptr;
+    case Number:
+    case PostalCode:
+        switch (op) {
+        case Is:
+            return "=";
+        case IsNot:
+            return "!=";
+        case GreaterThan:
+            return ">";
+        case LessThan:
+            return "<";
+        }
+        return nullptr;
+    case Date:
+        switch (op) {
+        case Is:
+            return "=";
+        case IsNot:
+            return "!=";
+        case OnOrBefore:
+            return "<=";
+        case OnOrAfter:
+            return ">=";
+        }
+        return nullptr;
+    case Time:
+        return op == After ? ">" : op == Before ? "<" : nullptr;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 kvSmartFilter::kvSmartFilter(const QString &column, const QVariant &filterOperator,
@@ -63,77 +103,30 @@ QString kvSmartFilter::toSql() const
     const int type = m_operatorType.toInt();
     const int op = m_operator.toInt();
 
-    auto compare = [](const QString &lhs, const char *sign, const QString &value) {
-        return lhs + QLatin1String(sign) + literal(value);
-    };
+    const bool textual = type == Text || type == PostalCode;
+    if (textual && (op == Contains || op == NotContains))
+        return like(column, op == NotContains, "%", m_value, "%");
+    if (type == Text && op == StartsWith)
+        return like(column, false, QString(), m_value, "%");
+    if (type == Text && op == EndsWith)
+        return like(column, false, "%", m_value, QString());
 
-    switch (type) {
-    case Text:
-    case PostalCode:
-        switch (op) {
-        case Contains:
-            return like(column, false, "%", m_value, "%");
-        case NotContains:
-            return like(column, true, "%", m_value, "%");
-        case Is:
-            return compare(column, "=", m_value);
-        case IsNot:
-            return compare(column, "!=", m_value);
-        }
-        if (type == Text) {
-            if (op == StartsWith)
-                return like(column, false, QString(), m_value, "%");
-            if (op == EndsWith)
-                return like(column, false, "%", m_value, QString());
-        } else if (op == GreaterThan || op == LessThan) {
-            return compare("SUBSTR(" + column + ",1,4)", op == GreaterThan ? ">" : "<",
-                           leadingDigits(m_value));
-        }
-        break;
-    case Number: {
+    const char *sign = comparison(type, op);
+    if (!sign)
+        return column;
+    QString lhs = column;
+    QString value = m_value;
+    if (type == Number) {
         // A number compares as a number: a column stored as text is cast, and a value that
         // is no number counts as 0, as it does in memory.
         bool ok = false;
         number(m_value, &ok);
-        const QString value = ok ? m_value.trimmed() : QStringLiteral("0");
-        const QString lhs = isNumericColumn(m_column) ? column : "CAST(" + column + " AS REAL)";
-        switch (op) {
-        case Is:
-            return compare(lhs, "=", value);
-        case IsNot:
-            return compare(lhs, "!=", value);
-        case GreaterThan:
-            return compare(lhs, ">", value);
-        case LessThan:
-            return compare(lhs, "<", value);
-        }
-        break;
+        value = ok ? m_value.trimmed() : QStringLiteral("0");
+        if (!isNumericColumn(m_column))
+            lhs = "CAST(" + column + " AS REAL)";
+    } else if (type == PostalCode && (op == GreaterThan || op == LessThan)) {
+        lhs = "SUBSTR(" + column + ",1,4)";
+        value = leadingDigits(m_value);
     }
-    case Date:
-        switch (op) {
-        case Is:
-            return compare(column, "=", m_value);
-        case IsNot:
-            return compare(column, "!=", m_value);
-        case OnOrBefore:
-            return compare(column, "<=", m_value);
-        case OnOrAfter:
-            return compare(column, ">=", m_value);
-        }
-        break;
-    case Time:
-        if (op == After)
-            return compare(column, ">", m_value);
-        if (op == Before)
-            return compare(column, "<", m_value);
-        break;
-    case TripType:
-    case Gps:
-        if (op == Is)
-            return compare(column, "=", m_value);
-        if (op == IsNot)
-            return compare(column, "!=", m_value);
-        break;
-    }
-    return column;
+    return lhs + QLatin1String(sign) + literal(value);
 }
