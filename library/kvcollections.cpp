@@ -20,34 +20,44 @@ bool run(QSqlDatabase db, const QString &sql, const QVariantList &values,
     return ok;
 }
 
-// A savepoint around a composite write: it nests inside a transaction the caller may have
-// begun and otherwise is a transaction of its own. Rolled back unless released.
-class Savepoint
+// One transaction around a composite write: a transaction of its own, or a savepoint inside
+// the transaction the caller holds. Rolled back unless committed.
+class WriteTransaction
 {
 public:
-    explicit Savepoint(QSqlDatabase db)
+    explicit WriteTransaction(QSqlDatabase db)
         : m_db(db)
-        , m_open(QSqlQuery(db).exec(QStringLiteral("SAVEPOINT kv_collections")))
-    {}
-    ~Savepoint()
     {
-        if (!m_open)
-            return;
-        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK TO kv_collections"));
-        QSqlQuery(m_db).exec(QStringLiteral("RELEASE kv_collections"));
+        if (m_db.transaction())
+            m_mode = Own;
+        else if (QSqlQuery(m_db).exec(QStringLiteral("SAVEPOINT kv_collections")))
+            m_mode = Savepoint;
     }
-    bool isOpen() const { return m_open; }
-    bool release()
+    ~WriteTransaction()
     {
-        if (!m_open)
-            return false;
-        m_open = !QSqlQuery(m_db).exec(QStringLiteral("RELEASE kv_collections"));
-        return !m_open;
+        if (m_mode == Own) {
+            m_db.rollback();
+        } else if (m_mode == Savepoint) {
+            QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK TO kv_collections"));
+            QSqlQuery(m_db).exec(QStringLiteral("RELEASE kv_collections"));
+        }
+    }
+    bool isOpen() const { return m_mode != None; }
+    bool commit()
+    {
+        bool ok = false;
+        if (m_mode == Own)
+            ok = m_db.commit();
+        else if (m_mode == Savepoint)
+            ok = QSqlQuery(m_db).exec(QStringLiteral("RELEASE kv_collections"));
+        if (ok)
+            m_mode = None;
+        return ok;
     }
 
 private:
     QSqlDatabase m_db;
-    bool m_open;
+    enum { None, Own, Savepoint } m_mode = None;
 };
 
 kvCollectionInfo folderOf(const QSqlQuery &query)
@@ -78,12 +88,12 @@ void renameCollection(int collectionId, const QString &name, QSqlDatabase db)
 
 void removeCollection(int collectionId, QSqlDatabase db)
 {
-    Savepoint savepoint(db);
-    if (!savepoint.isOpen())
+    WriteTransaction transaction(db);
+    if (!transaction.isOpen())
         return;
     clearCollection(collectionId, db);
     if (run(db, QStringLiteral("DELETE FROM collections WHERE id=?"), {collectionId}))
-        savepoint.release();
+        transaction.commit();
 }
 
 void clearCollection(int collectionId, QSqlDatabase db)
@@ -160,8 +170,8 @@ QList<int> recordIdsOfCollection(int collectionId, QSqlDatabase db)
 
 int addSmartCollection(const kvCollectionInfo &info, QSqlDatabase db)
 {
-    Savepoint savepoint(db);
-    if (!savepoint.isOpen())
+    WriteTransaction transaction(db);
+    if (!transaction.isOpen())
         return 0;
     QSqlQuery query(db);
     if (!query.prepare(QStringLiteral("INSERT INTO smartcollections VALUES(?,?,?)")))
@@ -172,30 +182,30 @@ int addSmartCollection(const kvCollectionInfo &info, QSqlDatabase db)
         return 0;
     const int id = query.lastInsertId().toInt();
     query.finish();
-    if (id <= 0 || !saveSmartFilters(id, info.rules(), db) || !savepoint.release())
+    if (id <= 0 || !saveSmartFilters(id, info.rules(), db) || !transaction.commit())
         return 0;
     return id;
 }
 
 void updateSmartCollection(const kvCollectionInfo &info, QSqlDatabase db)
 {
-    Savepoint savepoint(db);
-    if (!savepoint.isOpen())
+    WriteTransaction transaction(db);
+    if (!transaction.isOpen())
         return;
     if (run(db, QStringLiteral("UPDATE smartcollections SET name=?,type=? WHERE id=?"),
             {info.name(), info.matchType(), info.id()}) &&
         deleteSmartFilters(info.id(), db) && saveSmartFilters(info.id(), info.rules(), db))
-        savepoint.release();
+        transaction.commit();
 }
 
 void removeSmartCollection(int smartCollectionId, QSqlDatabase db)
 {
-    Savepoint savepoint(db);
-    if (!savepoint.isOpen())
+    WriteTransaction transaction(db);
+    if (!transaction.isOpen())
         return;
     if (run(db, QStringLiteral("DELETE FROM `smartcollections` where id=?"), {smartCollectionId}) &&
         deleteSmartFilters(smartCollectionId, db))
-        savepoint.release();
+        transaction.commit();
 }
 
 namespace {
