@@ -150,6 +150,20 @@ void BM_FolderRefilter(benchmark::State &state)
 }
 BENCHMARK(BM_FolderRefilter)->Unit(benchmark::kMillisecond);
 
+// The proxy's own share: the same re-filtering with no filter (every row passes unasked).
+void BM_RefilterWithoutFilters(benchmark::State &state)
+{
+    Library &lib = library();
+    kvtest::FilterProxyModel proxy;
+    proxy.setSourceModel(lib.model);
+    for (auto _ : state) {
+        proxy.refilter();
+        benchmark::DoNotOptimize(proxy.rowCount());
+    }
+    state.counters["rows"] = proxy.rowCount();
+}
+BENCHMARK(BM_RefilterWithoutFilters)->Unit(benchmark::kMillisecond);
+
 void BM_FolderRefilterRuleByRule(benchmark::State &state)
 {
     Library &lib = library();
