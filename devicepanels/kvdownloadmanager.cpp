@@ -116,6 +116,7 @@ void kvDownloadManager::storeFinishedDownload()
     QNetworkReply *reply = m_reply;
     if (!reply)
         return;
+    writeAvailable(); // whatever is still unread
     m_reply.clear();
     reply->deleteLater();
 
@@ -127,7 +128,6 @@ void kvDownloadManager::storeFinishedDownload()
         failCurrent("the transfer failed");
         return;
     }
-    writeAvailable();
     bool stored = !m_writeFailed && m_file->flush();
     if (stored)
         stored = ::fsync(m_file->handle()) == 0;

@@ -48,6 +48,8 @@ kvUpdateServer::~kvUpdateServer()
 
 void kvUpdateServer::fetch()
 {
+    if (m_reply)
+        return; // one fetch at a time
     const QUrl url(m_baseUrl + QLatin1Char('/') + m_fileName);
     if (!isFetchableUrl(url)) {
         qWarning("Update catalogue not fetched: only http and https addresses are used");
