@@ -210,20 +210,12 @@ void kvImportRecords::closePostalConnections()
 kvLocation kvImportRecords::findNearestPostalCode(quint32 longitude, quint32 latitude,
                                                   int defaultRadius, const QString &defaultCountry)
 {
-    kvLocation result;
-    QString country = m_locationInfo->countryAtDevice(longitude, latitude).toLower();
-    if (country.isEmpty())
-        country = defaultCountry;
-    const QString key = QStringLiteral("zipdb_%1").arg(country).toLower();
-    const auto &caches = m_postalLookup->caches();
-    const auto it = caches.constFind(key);
-    if (it != caches.constEnd()) {
-        const int radius = it->radius < 1 ? defaultRadius : it->radius;
-        const qsizetype found = KvPostalCodeLookup::nearestByGrid(*it, longitude, latitude, radius);
-        const auto connection = m_threadPostalConnections.find(key);
-        if (found >= 0 && connection != m_threadPostalConnections.end())
-            result = connection->second.reader->locationById(it->points.at(found).id);
-    }
-    result.setCountry(country.toUpper());
-    return result;
+    return m_postalLookup->findNearestPostalCode(
+        longitude, latitude, defaultRadius, defaultCountry,
+        [this](const QString &key, const QVariant &id) {
+            const auto connection = m_threadPostalConnections.find(key);
+            return connection == m_threadPostalConnections.end()
+                       ? kvLocation()
+                       : connection->second.reader->locationById(id);
+        });
 }

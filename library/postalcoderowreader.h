@@ -1,6 +1,7 @@
 #pragma once
-// Reads postal-code rows by id with the three statements prepared once, for the many lookups
-// of an import on one connection (preparing them for every lookup costs most of its time).
+// Reads postal-code rows by id with their city and street names, through statements prepared
+// once: an import looks up thousands of rows on one connection, and preparing the statements
+// for every lookup would cost most of its time.
 #include "library/kvlocation.h"
 
 #include <QSqlDatabase>
@@ -11,16 +12,18 @@ class PostalCodeRowReader
 public:
     explicit PostalCodeRowReader(const QSqlDatabase &database);
 
-    // The row with its city and street names, as locationById reads it; an empty location
-    // when there is no such row or the connection is closed.
+    // The row with its city and street names ("" when missing); an empty location when there
+    // is no such row or the connection is closed.
     kvLocation locationById(const QVariant &id);
 
 private:
-    QString nameById(QSqlQuery &query, const QVariant &id);
+    static QString nameById(QSqlQuery &query, bool prepared, const QVariant &id);
 
-    QSqlDatabase m_database;
+    QString m_connectionName;
     QSqlQuery m_row;
     QSqlQuery m_city;
     QSqlQuery m_street;
-    bool m_prepared = false;
+    bool m_rowPrepared = false;
+    bool m_cityPrepared = false;
+    bool m_streetPrepared = false;
 };
