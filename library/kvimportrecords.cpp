@@ -117,8 +117,9 @@ bool kvImportRecords::importMileageLog()
     bool ok = false;
     bool aborted = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(m_libraryPath);
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(
+            QLatin1String(QSqlDatabase::defaultConnection), name);
+        db.setDatabaseName(m_libraryPath); // the file the counters were read from
         // The GUI thread may be reading the file when the commit needs it to itself.
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
         // Opening a missing file would create an empty one.

@@ -358,6 +358,15 @@ void TestKvTripBuilder::localTimes_data()
         << true << QDateTime(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC) << "20260115"
         << "130000"
         << "124000" << 1;
+    // Summer time begins at 01:00 UTC on 29 March 2026.
+    QTest::newRow("UTC on the day summer time begins, before")
+        << true << QDateTime(QDate(2026, 3, 29), QTime(0, 30), Qt::UTC) << "20260329"
+        << "013000"
+        << "011000" << 1;
+    QTest::newRow("UTC on the day summer time begins, after")
+        << true << QDateTime(QDate(2026, 3, 29), QTime(1, 30), Qt::UTC) << "20260329"
+        << "033000"
+        << "031000" << 2;
     QTest::newRow("local time kept as held") << false << utc(10, 23, 30) << "20260710"
                                              << "233000"
                                              << "231000" << 0;
