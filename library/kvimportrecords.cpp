@@ -117,8 +117,8 @@ bool kvImportRecords::importMileageLog()
     bool ok = false;
     bool aborted = false;
     {
-        QSqlDatabase db = QSqlDatabase::cloneDatabase(
-            QLatin1String(QSqlDatabase::defaultConnection), name);
+        QSqlDatabase db =
+            QSqlDatabase::cloneDatabase(QLatin1String(QSqlDatabase::defaultConnection), name);
         db.setDatabaseName(m_libraryPath); // the file the counters were read from
         // The GUI thread may be reading the file when the commit needs it to itself.
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
@@ -183,10 +183,10 @@ void kvImportRecords::openPostalConnections()
         QSqlDatabase db = QSqlDatabase::cloneDatabase(source, source + suffix);
         if (!db.open())
             continue;
-        // One read transaction for the whole import: without it every lookup query takes and
-        // drops the file lock and checks the file again.
         // Lookups read rows all over the file; mapped, they need no read call each.
         QSqlQuery(db).exec(QStringLiteral("PRAGMA mmap_size = 268435456"));
+        // One read transaction for the whole import: without it every lookup query takes and
+        // drops the file lock and checks the file again.
         db.transaction();
         PostalConnection &connection = m_threadPostalConnections[it.key()];
         connection.database = db;
