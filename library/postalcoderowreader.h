@@ -17,12 +17,17 @@ public:
     kvLocation locationById(const QVariant &id);
 
 private:
+    kvLocation readJoined(const QVariant &id);
+    kvLocation readSeparately(const QVariant &id);
     static QString nameById(QSqlQuery &query, bool prepared, const QVariant &id);
 
     QString m_connectionName;
+    // Row and both names in one statement; where a name table is missing, three statements.
+    QSqlQuery m_joined;
     QSqlQuery m_row;
     QSqlQuery m_city;
     QSqlQuery m_street;
+    bool m_joinedPrepared = false;
     bool m_rowPrepared = false;
     bool m_cityPrepared = false;
     bool m_streetPrepared = false;
