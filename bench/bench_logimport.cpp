@@ -109,7 +109,8 @@ void BM_ImportThread(benchmark::State &state)
 {
     Fixture &f = fixture();
     int trips = 0, alerts = 0;
-    kvImportRecords::Timings timings;
+    double runMs = 0, lookupMs = 0;
+    int lookups = 0;
     for (auto _ : state) {
         state.PauseTiming();
         freshLibrary(state);
@@ -132,17 +133,22 @@ void BM_ImportThread(benchmark::State &state)
         state.PauseTiming();
         if (!f.import->importSucceeded())
             state.SkipWithError("import failed");
-        timings = f.import->lastTimings();
+        const kvImportRecords::Timings timings = f.import->lastTimings();
+        runMs += timings.totalNs / 1e6;
+        lookupMs += timings.lookupNs / 1e6;
+        lookups = timings.lookups;
         trips = rowCount("records") - ExistingTrips;
         alerts = rowCount("records_alertbook") - ExistingAlerts;
         state.ResumeTiming();
     }
     state.counters["trips"] = trips;
     state.counters["alerts"] = alerts;
-    state.counters["lookups"] = timings.lookups;
-    state.counters["run_ms"] = timings.totalNs / 1e6;
-    state.counters["lookup_ms"] = timings.lookupNs / 1e6;
-    state.counters["insert_ms"] = (timings.totalNs - timings.lookupNs) / 1e6;
+    state.counters["lookups"] = lookups;
+    // Means per import.
+    using benchmark::Counter;
+    state.counters["run_ms"] = Counter(runMs, Counter::kAvgIterations);
+    state.counters["lookup_ms"] = Counter(lookupMs, Counter::kAvgIterations);
+    state.counters["insert_ms"] = Counter(runMs - lookupMs, Counter::kAvgIterations);
 }
 BENCHMARK(BM_ImportThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
