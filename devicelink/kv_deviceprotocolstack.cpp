@@ -12,8 +12,7 @@ Kv_DeviceProtocolStack::Kv_DeviceProtocolStack(QIODevice *device, int mode)
     : QObject(nullptr)
     , m_device(device)
     , m_own(mode == HostMode ? HostAddress : LmAddress)
-{
-}
+{}
 
 QByteArray Kv_DeviceProtocolStack::buildFrame(quint8 dst, quint8 src, quint8 cmd,
                                               const QByteArray &payload)

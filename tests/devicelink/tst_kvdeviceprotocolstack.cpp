@@ -54,7 +54,8 @@ void TestKvDeviceProtocolStack::sendFrameWireBytes_data()
     QTest::addColumn<QByteArray>("wire");
     QTest::newRow("ping") << 12 << QByteArray() << hex("0000660107 0c6c");
     QTest::newRow("zero stuffed") << 56 << hex("0005") << hex("0000 6601 0a 38 000105 51");
-    QTest::newRow("read request") << 52 << hex("01 0400 c8") << hex("0000 6601 0c 34 01 04 0001 c8 93");
+    QTest::newRow("read request") << 52 << hex("01 0400 c8")
+                                  << hex("0000 6601 0c 34 01 04 0001 c8 93");
 }
 
 void TestKvDeviceProtocolStack::sendFrameWireBytes()

@@ -66,10 +66,11 @@ void TestValidateUpdateFile::kinds_data()
     const QByteArray tu = "TU eerste regel\r\n0A1B2C\r\n" + Trailer;
     QTest::newRow("TU with trailer") << tu << "tu.txt" << true;
     QTest::newRow("RK with trailer") << "RK eerste regel\r\n00\r\n" + Trailer << "rk" << true;
-    QTest::newRow("TU, line end after trailer") << tu + "\r\n" << "tu.bin" << false;
+    QTest::newRow("TU, line end after trailer") << tu + "\r\n"
+                                                << "tu.bin" << false;
     QTest::newRow("TU without trailer") << QByteArray("TU eerste regel\r\n00\r\n") << "" << false;
-    QTest::newRow("TU, other trailer digits") << QByteArray("TU eerste regel\r\n9999\r\n") << ""
-                                              << false;
+    QTest::newRow("TU, other trailer digits")
+        << QByteArray("TU eerste regel\r\n9999\r\n") << "" << false;
     QTest::newRow("TUN2 needs .bin") << "TUN2 eerste regel\r\n" + Trailer << "t.txt" << false;
     QTest::newRow("TUN2 as .bin") << "TUN2 eerste regel\r\n" + Trailer << "t.bin" << true;
 

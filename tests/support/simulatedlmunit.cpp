@@ -317,7 +317,9 @@ void SimulatedLmUnit::handleLoader(const QByteArray &bytes, Out &out)
             std::copy(m_fwAfterReboot, m_fwAfterReboot + 3, m_fw);
         return;
     }
-    out.replies.append(QByteArray("\x06" "ACK", 4));
+    out.replies.append(QByteArray("\x06"
+                                  "ACK",
+                                  4));
 }
 
 QByteArray &SimulatedLmUnit::bank(int b)

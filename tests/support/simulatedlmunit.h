@@ -66,24 +66,24 @@ public:
     void setLegacyComponentTable(const QList<Component> &components, quint8 typeSpecific = 0);
 
     // Switches.
-    void setSilent(bool silent);                   // answers nothing at all
-    void setAcceptsHost(bool accepts);             // command 12 answers bit 7 clear
-    void setRefused(quint8 cmd, bool refused);     // answers the command with a refusal
-    void setCorruptChecks(int frames);             // next n reply frames get a bad check byte (-1: all)
-    void unplugOn(quint8 cmd, int occurrence);     // pulls the plug at the nth such command
-    void deferReplyTo(quint8 cmd);                 // holds the next such reply until the next request
+    void setSilent(bool silent);               // answers nothing at all
+    void setAcceptsHost(bool accepts);         // command 12 answers bit 7 clear
+    void setRefused(quint8 cmd, bool refused); // answers the command with a refusal
+    void setCorruptChecks(int frames);         // next n reply frames get a bad check byte (-1: all)
+    void unplugOn(quint8 cmd, int occurrence); // pulls the plug at the nth such command
+    void deferReplyTo(quint8 cmd);             // holds the next such reply until the next request
     void setReplyPayload(quint8 cmd, const QByteArray &payload); // overrides the reply once set
-    void setLoaderNaks(int records);               // answers the first n records without "ACK"
-    void setLoaderReboots(bool reboots);           // false: never answers "REBO"
-    void setLoaderSilent(bool silent);             // the loader answers nothing
+    void setLoaderNaks(int records);     // answers the first n records without "ACK"
+    void setLoaderReboots(bool reboots); // false: never answers "REBO"
+    void setLoaderSilent(bool silent);   // the loader answers nothing
     void unplugOnLoaderRecord(int occurrence);
     void setFirmwareAfterReboot(quint8 major, quint8 minor, quint8 build);
 
     // What happened.
-    QList<quint8> commands() const;                // every framed command received, in order
+    QList<quint8> commands() const; // every framed command received, in order
     int commandCount(quint8 cmd) const;
     QList<QByteArray> requestPayloads(quint8 cmd) const;
-    QList<GreetingLine> greeting() const;          // the lines of the last greeting drawn
+    QList<GreetingLine> greeting() const; // the lines of the last greeting drawn
     bool inLoader() const;
     QList<QByteArray> loaderRecords() const;
     int handshakes() const;
