@@ -126,15 +126,26 @@ bool Kv_DeviceProtocolStack::receiveFrame(const QByteArray &bytes, Kv_Frame *out
             m_cmd = b;
             m_state = m_remaining > 0 ? 6 : 8;
             break;
-        case 6:
-            m_payload.append(char(b));
-            --m_remaining;
-            m_check ^= b;
-            if (b == 0)
+        case 6: {
+            if (b == 0) {
+                m_payload.append('\0');
+                --m_remaining;
                 m_state = 7;
-            else if (m_remaining == 0)
+                break;
+            }
+            // Take the run of non-zero payload bytes in one go.
+            qsizetype n = 1;
+            quint8 x = b;
+            while (n < m_remaining && i + n < size && data[i + n] != 0)
+                x ^= data[i + n++];
+            m_payload.append(reinterpret_cast<const char *>(data + i), n);
+            m_check ^= x;
+            m_remaining = quint8(m_remaining - n);
+            i += n - 1;
+            if (m_remaining == 0)
                 m_state = 8;
             break;
+        }
         case 7:
             if (b == 0) {
                 // A zero run count can only be the start of the next frame.
