@@ -445,7 +445,6 @@ void TestLmLayer::erase()
     QVERIFY(rig.connectUnit());
     QCOMPARE(rig.layer->flashContent(), 1);
     QVERIFY(rig.layer->requestErase());
-    QVERIFY(!rig.layer->requestErase()); // one action at a time
     QVERIFY(rig.waitFor("ready"));
     QCOMPARE(rig.unit.requestPayloads(53), QList<QByteArray>({"\x01", "\x02", "\x03", "\x04"}));
     for (int b = 1; b <= 4; ++b)
@@ -615,6 +614,9 @@ void TestLmLayer::pingFailures()
     rig.unit.setSilent(true);
     rig.layer->poll_LM_Connected();
     QTRY_COMPARE_WITH_TIMEOUT(rig.unit.commandCount(12), 2, Wait);
+    // One action at a time: nothing is taken while the ping waits for its answer.
+    QVERIFY(!rig.layer->requestErase());
+    QVERIFY(!rig.layer->startDataUpload("KTL20120"));
     QTest::qWait(400);
     QVERIFY(rig.layer->isFound());
     QCOMPARE(rig.events->count("error"), 0);
