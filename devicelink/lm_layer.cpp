@@ -44,9 +44,12 @@ LM_Layer::LM_Layer(QIODevice *port)
     , m_stack(std::make_unique<Kv_DeviceProtocolStack>(port, Kv_DeviceProtocolStack::HostMode))
     , m_port(port)
 {
-    if (port)
+    if (port) {
         connect(port, &QIODevice::readyRead, this, &LM_Layer::processDataReady,
                 Qt::DirectConnection);
+        connect(port, &QIODevice::aboutToClose, this, &LM_Layer::portClosing,
+                Qt::DirectConnection);
+    }
     start();
 }
 
@@ -210,6 +213,17 @@ void LM_Layer::stopWorker()
 void LM_Layer::poll_LM_Connected()
 {
     request(m_found ? PingAction : DetectAction);
+}
+
+void LM_Layer::portClosing()
+{
+    // A unit behind a closed port may come back as another unit, or the same one restarted:
+    // it has to be detected and announced again.
+    m_found = false;
+    m_initialised = false;
+    QMutexLocker lock(&m_stateMutex);
+    m_mainUnitVersion.clear();
+    m_components.clear();
 }
 
 void LM_Layer::processDataReady()
@@ -580,7 +594,8 @@ bool LM_Layer::initUnit()
             running = code;
         {
             QMutexLocker lock(&m_stateMutex);
-            m_bankTable[b] = char(running);
+            if (b < m_bankTable.size())
+                m_bankTable[b] = char(running);
         }
         Q_EMIT dataProgress(qMin(3 * b, 94));
         if (m_cancel)
@@ -857,7 +872,8 @@ bool LM_Layer::writeBanks()
     for (int b = 1; b <= banks; ++b) {
         {
             QMutexLocker lock(&m_stateMutex);
-            m_bankTable[b] = char(code);
+            if (b < m_bankTable.size())
+                m_bankTable[b] = char(code);
         }
         for (int block = 0; block < BlocksPerBank && written < size; ++block) {
             const QByteArray chunk = d.mid(written, BlockSize);

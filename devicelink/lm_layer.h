@@ -105,6 +105,8 @@ public:
 public Q_SLOTS:
     void poll_LM_Connected();
     void processDataReady();
+    // The port closed (also on link loss): the unit counts as gone.
+    void portClosing();
 
 Q_SIGNALS:
     void displayFound();

@@ -151,6 +151,7 @@ private Q_SLOTS:
     void lateReplyIsNotTakenForNext();
     void unplugMidTransfer();
     void stopCancelsRead();
+    void closedPortMeansDetectAgain();
 };
 
 void TestLmLayer::greetingLayout_data()
@@ -696,6 +697,21 @@ void TestLmLayer::stopCancelsRead()
     QCOMPARE(rig.events->count("error"), 0);
     QVERIFY(rig.layer->data().size() < 7 * Bank);
     QCOMPARE(rig.unit.commands().last(), quint8(16));
+}
+
+void TestLmLayer::closedPortMeansDetectAgain()
+{
+    Rig rig;
+    QVERIFY(rig.connectUnit());
+    // The bridge went away and came back between two pings: the unit must be announced
+    // again, so the next poll detects instead of pinging.
+    rig.port.close();
+    QVERIFY(!rig.layer->isFound());
+    QCOMPARE(rig.layer->flashContent(), -1);
+    QVERIFY(rig.layer->componentRecords().isEmpty());
+    rig.port.open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+    QVERIFY(rig.connectUnit());
+    QCOMPARE(rig.events->log, QStringList({"found", "initBegin", "initReady"}));
 }
 
 KV_TEST_MAIN(TestLmLayer)
