@@ -47,8 +47,7 @@ LM_Layer::LM_Layer(QIODevice *port)
     if (port) {
         connect(port, &QIODevice::readyRead, this, &LM_Layer::processDataReady,
                 Qt::DirectConnection);
-        connect(port, &QIODevice::aboutToClose, this, &LM_Layer::portClosing,
-                Qt::DirectConnection);
+        connect(port, &QIODevice::aboutToClose, this, &LM_Layer::portClosing, Qt::DirectConnection);
     }
     start();
 }
@@ -358,7 +357,7 @@ void LM_Layer::forgetUnit()
 QByteArray LM_Layer::readPort()
 {
     QByteArray all;
-    if (!m_port)
+    if (!m_port || !m_port->isOpen())
         return all;
     char buffer[4096];
     for (;;) {
@@ -380,7 +379,7 @@ bool LM_Layer::waitForData(int timeoutMs)
 
 bool LM_Layer::lmExchange(quint8 cmd, const QByteArray &payload, QByteArray *reply, int timeoutMs)
 {
-    if (!m_enabled || !m_port)
+    if (!m_enabled || !m_port || !m_port->isOpen())
         return false;
     // Whatever is still queued belongs to an earlier request.
     readPort();
@@ -428,7 +427,7 @@ void LM_Layer::send(quint8 cmd, const QByteArray &payload, int timeoutMs)
 bool LM_Layer::lmRawExchange(const QByteArray &bytes, QByteArray *expectedOrReply, int timeoutMs,
                              int minLength)
 {
-    if (!m_enabled || !m_port)
+    if (!m_enabled || !m_port || !m_port->isOpen())
         return false;
     const QByteArray expected = *expectedOrReply;
     QByteArray collected;

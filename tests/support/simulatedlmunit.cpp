@@ -1,5 +1,7 @@
 #include "support/simulatedlmunit.h"
 
+#include "support/simbridgebackend.h"
+
 namespace kvtest {
 
 namespace {
@@ -65,8 +67,44 @@ void SimulatedLmUnit::setUnplugHook(std::function<void()> unplug)
 
 void SimulatedLmUnit::hostWrote(const QByteArray &bytes)
 {
-    Out out;
     std::function<void(const QByteArray &)> sink;
+    {
+        QMutexLocker lock(&m_mutex);
+        sink = m_sink;
+    }
+    process(bytes, sink);
+}
+
+void SimulatedLmUnit::received(SimBridge &bridge, const QByteArray &bytes)
+{
+    // The unit listens at 57600 baud only.
+    const int rate = bridge.baudRate();
+    if (rate != 0 && rate != 57600)
+        return;
+    bool paced = false;
+    int delayMs = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        paced = m_paced;
+        if (m_requestTime && rate > 0)
+            delayMs = int((qint64(bytes.size()) * 10 * 1000 + rate - 1) / rate);
+    }
+    process(bytes, [&bridge, paced, delayMs](const QByteArray &reply) {
+        bridge.reply(reply, delayMs, paced);
+    });
+}
+
+void SimulatedLmUnit::setPacing(bool paced, bool requestTime)
+{
+    QMutexLocker lock(&m_mutex);
+    m_paced = paced;
+    m_requestTime = requestTime;
+}
+
+void SimulatedLmUnit::process(const QByteArray &bytes,
+                              const std::function<void(const QByteArray &)> &sink)
+{
+    Out out;
     std::function<void()> unplug;
     {
         QMutexLocker lock(&m_mutex);
@@ -74,7 +112,6 @@ void SimulatedLmUnit::hostWrote(const QByteArray &bytes)
             handleLoader(bytes, out);
         else
             takeFrameBytes(bytes, out);
-        sink = m_sink;
         unplug = m_unplug;
     }
     if (out.unplug) {

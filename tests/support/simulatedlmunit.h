@@ -4,17 +4,20 @@
 // runs the raw firmware loader, and records what the host showed and asked.
 //
 // It knows nothing of the product's code: frames are decoded and built here from the protocol
-// description alone. Bytes from the host come in through hostWrote(); replies leave through
-// the reply sink. Thread-safe: any thread may configure, inspect or feed it.
+// description alone. Plugged into the simulated bridge backend it answers on the bridge (paced
+// at the line rate when asked); fed through hostWrote() it answers through the reply sink.
+// Thread-safe: any thread may configure, inspect or feed it.
+#include "support/simdevicemodel.h"
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
 #include <QString>
+
 #include <functional>
 
 namespace kvtest {
 
-class SimulatedLmUnit
+class SimulatedLmUnit : public SimDeviceModel
 {
 public:
     static constexpr quint8 HostAddress = 0x01;
@@ -44,6 +47,11 @@ public:
 
     // Bytes the host wrote, one write call at a time.
     void hostWrote(const QByteArray &bytes);
+    // The same, arriving over a simulated bridge; replies are queued on the bridge.
+    void received(SimBridge &bridge, const QByteArray &bytes) override;
+    // Replies paced at the line rate; with requestTime, each request also takes its own wire
+    // time before the answer starts.
+    void setPacing(bool paced, bool requestTime = false);
 
     // Geometry answered to command 54; the memory is laid out anew (all banks erased).
     void setGeometry(quint8 firstBank, quint8 lastBank, quint8 sizeExponent, quint8 readChunk);
@@ -99,6 +107,7 @@ private:
         QList<QByteArray> replies;
         bool unplug = false;
     };
+    void process(const QByteArray &bytes, const std::function<void(const QByteArray &)> &sink);
     void takeFrameBytes(const QByteArray &bytes, Out &out);
     void handleFrame(quint8 cmd, const QByteArray &payload, Out &out);
     void handleLoader(const QByteArray &bytes, Out &out);
@@ -128,6 +137,8 @@ private:
     QByteArray m_id = QByteArray::fromHex("0102030405060708");
     quint8 m_typeByte = 5;
 
+    bool m_paced = false;
+    bool m_requestTime = false;
     bool m_silent = false;
     bool m_acceptsHost = true;
     QList<quint8> m_refused;
