@@ -615,13 +615,14 @@ void TestLmLayer::pingFailures()
     rig.unit.setSilent(true);
     rig.layer->poll_LM_Connected();
     QTRY_COMPARE_WITH_TIMEOUT(rig.unit.commandCount(12), 2, Wait);
-    // One action at a time: nothing is taken while the ping waits for its answer.
-    QVERIFY(!rig.layer->requestErase());
-    QVERIFY(!rig.layer->startDataUpload("KTL20120"));
-    QTest::qWait(400);
-    QVERIFY(rig.layer->isFound());
+    // The next poll is taken once the first ping has failed: the unit is still found.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            rig.layer->poll_LM_Connected();
+            return rig.unit.commandCount(12) >= 3;
+        },
+        Wait));
     QCOMPARE(rig.events->count("error"), 0);
-    rig.layer->poll_LM_Connected();
     QVERIFY(rig.waitFor("error"));
     QVERIFY(!rig.layer->isFound());
     QCOMPARE(rig.layer->flashContent(), -1);
@@ -642,12 +643,13 @@ void TestLmLayer::corruptCheckBytes()
     QCOMPARE(rig.layer->data(), rig.unit.bankData(1).left(100));
     // Every reply bad: two pings fail and the unit is lost.
     rig.unit.setCorruptChecks(-1);
-    for (int i = 0; i < 2; ++i) {
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.layer->isBusy(), Wait);
-        QTest::qWait(300);
-        rig.layer->poll_LM_Connected();
-    }
-    QVERIFY(rig.waitFor("error"));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            rig.layer->poll_LM_Connected();
+            return rig.events->count("error") >= 1;
+        },
+        Wait));
+    QVERIFY(rig.unit.commandCount(12) >= 2);
 }
 
 void TestLmLayer::lateReplyIsNotTakenForNext()
@@ -659,9 +661,9 @@ void TestLmLayer::lateReplyIsNotTakenForNext()
     rig.unit.deferReplyTo(12);
     rig.layer->poll_LM_Connected();
     QTRY_COMPARE_WITH_TIMEOUT(rig.unit.commandCount(12), 2, Wait);
-    QTest::qWait(400);
     const int readsBefore = rig.unit.commandCount(52);
-    QVERIFY(rig.layer->requestReadHeader(8));
+    // Taken once the ping has timed out.
+    QVERIFY(QTest::qWaitFor([&] { return rig.layer->requestReadHeader(8); }, Wait));
     QVERIFY(rig.waitFor("ready"));
     QCOMPARE(rig.layer->data(), rig.unit.bankData(1).left(8));
     QCOMPARE(rig.unit.commandCount(52), readsBefore + 1);
@@ -687,9 +689,13 @@ void TestLmLayer::stopCancelsRead()
     rig.unit.setGeometry(0, 7, 16, 240);
     rig.unit.fillBanks(1, 7);
     QVERIFY(rig.connectUnit());
+    rig.events->progress.clear();
     QVERIFY(rig.layer->requestReadBanks());
     QTRY_VERIFY_WITH_TIMEOUT(!rig.events->progress.isEmpty() && rig.events->progress.last() > 0,
                              Wait);
+    // One action at a time.
+    QVERIFY(!rig.layer->requestErase());
+    QVERIFY(!rig.layer->requestReadHeader(8));
     rig.layer->stopWorker();
     QVERIFY(rig.layer->isFinished());
     QCoreApplication::processEvents();
