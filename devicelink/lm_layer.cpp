@@ -410,10 +410,12 @@ bool LM_Layer::lmExchange(quint8 cmd, const QByteArray &payload, QByteArray *rep
                 }
                 got = m_stack->receiveFrame({}, &frame);
             }
-            continue;
         }
         const qint64 left = timeoutMs - timer.elapsed();
-        if (left <= 0 || !waitForData(int(left)))
+        if (left <= 0)
+            return false;
+        // More may already be queued behind what was read.
+        if (bytes.isEmpty() && !waitForData(int(left)))
             return false;
     }
 }
