@@ -572,14 +572,15 @@ bool LM_Layer::initUnit()
                  first, last, exponent, chunk);
         return false;
     }
-    m_firstBank = first;
-    m_lastBank = last;
-    m_sizeExponent = exponent;
-    m_readChunkSize = chunk;
-    m_bankSize = quint32(1) << (exponent & 31);
     {
-        // Indexed by bank number, so it holds every bank up to the last.
+        // The requests read the geometry in the caller's thread.
         QMutexLocker lock(&m_stateMutex);
+        m_firstBank = first;
+        m_lastBank = last;
+        m_sizeExponent = exponent;
+        m_readChunkSize = chunk;
+        m_bankSize = quint32(1) << (exponent & 31);
+        // Indexed by bank number, so it holds every bank up to the last.
         m_bankTable = QByteArray(m_lastBank + 1, '\0');
     }
     int running = 0;
