@@ -54,8 +54,15 @@ ZRT_Layer::~ZRT_Layer() = default;
 void ZRT_Layer::scanDrives()
 {
     QMutexLocker lock(&m_mutex);
-    if (m_keyFound)
+    if (m_keyFound) {
+        // The device manager forgets the key when it starts or ends a serial unit's
+        // session; a key that is still there is announced again.
+        if (readSystemFile(m_root)) {
+            Q_EMIT stickConnected();
+            Q_EMIT initDone();
+        }
         return;
+    }
     takeKeyFrom(m_source->roots());
 }
 

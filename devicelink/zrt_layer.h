@@ -21,8 +21,9 @@ public:
     explicit ZRT_Layer(QObject *parent = nullptr, VolumeSource *source = nullptr);
     ~ZRT_Layer() override;
 
-    // Looks for a key once among the mounted roots, first root in order wins.
-    // May run in another thread than the layer's (the device thread at its start).
+    // Looks for a key among the mounted roots, first root in order wins; a current key
+    // that is still present is announced again. May run in another thread than the
+    // layer's (the device thread at its start).
     void scanDrives();
 
     bool keyFound() const;

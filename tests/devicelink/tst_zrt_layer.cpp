@@ -171,9 +171,16 @@ void TestZrtLayer::scanAtStart()
         QCOMPARE(log.events, (QStringList{"connected", "initDone"}));
         QCOMPARE(layer.componentRecords().size(), 1);
     }
-    // A second scan while the key is current reports nothing new.
+    // A second scan announces the current key again, even with an earlier key added.
+    QVERIFY(writeZrtSystemFile(source->mount("a", false), validSystemFile()));
     layer.scanDrives();
-    QCOMPARE(log.events.size(), expected.isEmpty() ? 0 : 2);
+    if (expected.isEmpty()) {
+        QCOMPARE(layer.keyRoot(), source->drive("a"));
+        QCOMPARE(log.events, (QStringList{"connected", "initDone"}));
+    } else {
+        QCOMPARE(layer.keyRoot(), source->drive(expected));
+        QCOMPARE(log.events, (QStringList{"connected", "initDone", "connected", "initDone"}));
+    }
 }
 
 void TestZrtLayer::scanInAnotherThread()
