@@ -42,14 +42,23 @@ quint16 bigEndian16(const char *bytes)
 
 ZRT_Layer::ZRT_Layer(QObject *parent, VolumeSource *source)
     : QObject(parent)
-    , m_source(source ? source : new LinuxVolumeSource)
 {
+    setVolumeSource(source ? source : new LinuxVolumeSource);
+}
+
+ZRT_Layer::~ZRT_Layer() = default;
+
+void ZRT_Layer::setVolumeSource(VolumeSource *source)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!source || source == m_source)
+        return;
+    delete m_source;
+    m_source = source;
     m_source->setParent(this);
     connect(m_source, &VolumeSource::arrived, this, &ZRT_Layer::volumeArrived);
     connect(m_source, &VolumeSource::removed, this, &ZRT_Layer::volumeRemoved);
 }
-
-ZRT_Layer::~ZRT_Layer() = default;
 
 void ZRT_Layer::scanDrives()
 {

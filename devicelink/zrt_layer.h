@@ -21,6 +21,9 @@ public:
     explicit ZRT_Layer(QObject *parent = nullptr, VolumeSource *source = nullptr);
     ~ZRT_Layer() override;
 
+    // Replaces the volume source (taking ownership); used before the first scan.
+    void setVolumeSource(VolumeSource *source);
+
     // Looks for a key among the mounted roots, first root in order wins; a current key
     // that is still present is announced again. May run in another thread than the
     // layer's (the device thread at its start).
