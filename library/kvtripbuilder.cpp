@@ -195,8 +195,7 @@ QDateTime kvTripBuilder::shownTime(const LogRecord &r, const QDateTime &t)
 
 kvTripBuilder::kvTripBuilder(QSqlDatabase db, Locator locate, const TripCounters &counters,
                              int alertMode)
-    : m_db(db)
-    , m_locate(std::move(locate))
+    : m_locate(std::move(locate))
     , m_counters(counters)
     , m_alertMode(alertMode)
     , m_tripInsert(db)

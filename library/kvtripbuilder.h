@@ -58,7 +58,6 @@ private:
     // The time as the rows show it: local time for records the device kept in UTC.
     QDateTime shownTime(const LogRecord &r, const QDateTime &t);
 
-    QSqlDatabase m_db;
     Locator m_locate;
     TripCounters m_counters;
     int m_alertMode = 0;
