@@ -216,6 +216,17 @@ kvLocation KvPostalCodeLookup::findNearestPostalCode(quint32 longitude, quint32 
                                                      int defaultRadius,
                                                      const QString &defaultCountry) const
 {
+    return findNearestPostalCode(longitude, latitude, defaultRadius, defaultCountry,
+                                 [this](const QString &key, const QVariant &id) {
+                                     return locationById(id, m_caches.value(key).database);
+                                 });
+}
+
+kvLocation KvPostalCodeLookup::findNearestPostalCode(quint32 longitude, quint32 latitude,
+                                                     int defaultRadius,
+                                                     const QString &defaultCountry,
+                                                     const RowReader &readRow) const
+{
     kvLocation result;
     QString country =
         m_worldMap ? m_worldMap->countryAtDevice(longitude, latitude).toLower() : QString();
@@ -227,7 +238,7 @@ kvLocation KvPostalCodeLookup::findNearestPostalCode(quint32 longitude, quint32 
         const int radius = it->radius < 1 ? defaultRadius : it->radius;
         const qsizetype found = nearestByGrid(*it, longitude, latitude, radius);
         if (found >= 0)
-            result = locationById(it->points.at(found).id, it->database);
+            result = readRow(it.key(), it->points.at(found).id);
     }
     result.setCountry(country.toUpper());
     return result;

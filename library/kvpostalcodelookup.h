@@ -8,6 +8,7 @@
 #include "library/postalcodedatabase.h"
 
 #include <QMap>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -50,6 +51,11 @@ public:
 
     kvLocation findNearestPostalCode(quint32 longitude, quint32 latitude, int defaultRadius,
                                      const QString &defaultCountry) const;
+    // The same, reading the row found through readRow (cache key, zipcodes.id) instead of the
+    // cache's own connection: a thread that has its own connections to the databases.
+    using RowReader = std::function<kvLocation(const QString &key, const QVariant &id)>;
+    kvLocation findNearestPostalCode(quint32 longitude, quint32 latitude, int defaultRadius,
+                                     const QString &defaultCountry, const RowReader &readRow) const;
 
     // Position in the list of the nearest point, or -1.
     static qsizetype nearestByScan(const QList<PostalCodePoint> &points, quint32 longitude,

@@ -1,6 +1,7 @@
 #include "postalcodedatabase.h"
 
 #include "kvhelpers.h"
+#include "postalcoderowreader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -97,21 +98,5 @@ QString streetName(const QVariant &id, const QSqlDatabase &database)
 
 kvLocation locationById(const QVariant &id, const QSqlDatabase &database)
 {
-    if (!database.isOpen())
-        return kvLocation();
-    QSqlQuery query(database);
-    if (!query.prepare(QStringLiteral(
-            "SELECT id,zipcode,longitude,latitude,city,street FROM zipcodes WHERE id=?")))
-        return kvLocation();
-    query.addBindValue(id);
-    if (!query.exec() || !query.next())
-        return kvLocation();
-    const QVariant rowId = query.value(0), zipcode = query.value(1);
-    const QVariant longitude = query.value(2), latitude = query.value(3);
-    const QVariant cityId = query.value(4), streetId = query.value(5);
-    query.finish();
-    kvLocation location(rowId, zipcode, longitude, latitude, cityName(cityId, database),
-                        streetName(streetId, database));
-    location.setConnectionName(database.connectionName());
-    return location;
+    return PostalCodeRowReader(database).locationById(id);
 }

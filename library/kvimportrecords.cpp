@@ -1,0 +1,222 @@
+#include "library/kvimportrecords.h"
+
+#include "library/kvhelpers.h"
+#include "library/kvlocationinfo.h"
+#include "library/kvpostalcodelookup.h"
+#include "library/postalcoderowreader.h"
+
+#include <QAbstractItemModel>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtDebug>
+#include <utility>
+
+namespace {
+
+constexpr int DefaultRadius = 8000;
+const QString DefaultCountry = QStringLiteral("nl");
+
+} // namespace
+
+kvImportRecords::kvImportRecords()
+    : kvImportRecords(QStringLiteral(":/resources/10m-admin-0-countries.shp"),
+                      QStringLiteral(":/resources/isocodes"), applicationDir())
+{}
+
+kvImportRecords::kvImportRecords(const QString &shapePath, const QString &isoCodesPath,
+                                 const QString &postalFolder)
+    : QThread(nullptr)
+    , m_locationInfo(std::make_unique<KvLocationInfo>(shapePath, isoCodesPath))
+{
+    m_locationInfo->load();
+    m_postalLookup = std::make_unique<KvPostalCodeLookup>(m_locationInfo.get());
+    m_postalLookup->loadDatabases(postalFolder);
+}
+
+kvImportRecords::~kvImportRecords()
+{
+    m_records.clear();
+    abortAndWait();
+}
+
+void kvImportRecords::setRecords(const QList<LogRecord> &records)
+{
+    m_records = records;
+    m_alertMode = 0;
+}
+
+void kvImportRecords::setAlertMode(int mode)
+{
+    m_alertMode = mode;
+}
+
+void kvImportRecords::setMileageLogModel(QAbstractItemModel *model)
+{
+    m_mileageLogModel = model;
+}
+
+void kvImportRecords::setAlertBookModel(QAbstractItemModel *model)
+{
+    m_alertBookModel = model;
+}
+
+bool kvImportRecords::startImport()
+{
+    if (isRunning() || !m_mileageLogModel || !m_alertBookModel)
+        return false;
+    const QSqlDatabase library =
+        QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    if (!library.isOpen())
+        return false;
+    // Everything the import needs of the GUI thread's objects is read here, in that thread.
+    m_libraryPath = library.databaseName();
+    m_counters = TripCounters::fromModels(m_mileageLogModel, m_alertBookModel);
+    m_importRecords = std::exchange(m_records, {});
+    m_importAlertMode = m_alertMode;
+    m_abortRequested = false;
+    m_succeeded = false;
+    m_runMode = 1;
+    start();
+    return true;
+}
+
+void kvImportRecords::abortAndWait()
+{
+    terminate();
+    wait();
+}
+
+void kvImportRecords::terminate()
+{
+    m_abortRequested = true;
+}
+
+void kvImportRecords::run()
+{
+    if (m_runMode.load() == 1) {
+        m_succeeded = importMileageLog();
+        m_importRecords.clear();
+        emit importFinished();
+    }
+    m_runMode = 0;
+}
+
+bool kvImportRecords::importMileageLog()
+{
+    QElapsedTimer clock;
+    clock.start();
+    m_timings = {};
+    emit importStart();
+    correctOdometer(m_importRecords);
+
+    const QString tag = tr("Importing MileageLog records");
+    const QString name = QStringLiteral("kvImportRecords_%1").arg(quintptr(this), 0, 16);
+    bool ok = false;
+    bool aborted = false;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::cloneDatabase(QLatin1String(QSqlDatabase::defaultConnection), name);
+        db.setDatabaseName(m_libraryPath); // the file the counters were read from
+        // The GUI thread may be reading the file when the commit needs it to itself.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+        // Opening a missing file would create an empty one.
+        ok = QFileInfo::exists(m_libraryPath) && db.open() && db.transaction();
+        if (!ok)
+            qWarning() << "Log import: cannot open the library:" << db.lastError().text();
+        openPostalConnections();
+
+        emit actionProgress(0, tag);
+        int lastPercent = 0;
+        if (ok) {
+            kvTripBuilder builder(
+                db,
+                [this](quint32 longitude, quint32 latitude) {
+                    QElapsedTimer lookup;
+                    lookup.start();
+                    kvLocation location =
+                        findNearestPostalCode(longitude, latitude, DefaultRadius, DefaultCountry);
+                    m_timings.lookupNs += lookup.nsecsElapsed();
+                    ++m_timings.lookups;
+                    return location;
+                },
+                m_counters, m_importAlertMode);
+            ok = builder.prepare();
+            const qsizetype count = m_importRecords.size();
+            for (qsizetype i = 0; ok && i < count; ++i) {
+                ok = builder.addRecord(m_importRecords.at(i), int(i));
+                if (m_abortRequested.load()) {
+                    aborted = true;
+                    break;
+                }
+                const int percent = int(double(i) / double(count) * 100.0);
+                if (percent != lastPercent) {
+                    emit actionProgress(percent, tag);
+                    lastPercent = percent;
+                }
+            }
+            ok = ok && !aborted && builder.flush();
+        }
+        if (ok && !db.commit()) {
+            qWarning() << "Log import: commit failed:" << db.lastError().text();
+            ok = false;
+        }
+        if (!ok && db.isOpen())
+            db.rollback();
+        db.close();
+        closePostalConnections();
+    }
+    QSqlDatabase::removeDatabase(name);
+    m_timings.totalNs = clock.nsecsElapsed();
+    if (ok)
+        emit actionProgress(100, tag);
+    return ok;
+}
+
+void kvImportRecords::openPostalConnections()
+{
+    const QString suffix = QStringLiteral("_import_%1").arg(quintptr(this), 0, 16);
+    for (auto it = m_postalLookup->caches().cbegin(); it != m_postalLookup->caches().cend(); ++it) {
+        const QString source = it->database.connectionName();
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(source, source + suffix);
+        if (!db.open())
+            continue;
+        // Lookups read rows all over the file; mapped, they need no read call each.
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA mmap_size = 268435456"));
+        // One read transaction for the whole import: without it every lookup query takes and
+        // drops the file lock and checks the file again.
+        db.transaction();
+        PostalConnection &connection = m_threadPostalConnections[it.key()];
+        connection.database = db;
+        connection.reader = std::make_unique<PostalCodeRowReader>(db);
+    }
+}
+
+void kvImportRecords::closePostalConnections()
+{
+    QStringList names;
+    for (auto &[key, connection] : m_threadPostalConnections) {
+        connection.reader.reset();
+        names.append(connection.database.connectionName());
+        connection.database.rollback();
+        connection.database.close();
+    }
+    m_threadPostalConnections.clear();
+    for (const QString &name : std::as_const(names))
+        QSqlDatabase::removeDatabase(name);
+}
+
+kvLocation kvImportRecords::findNearestPostalCode(quint32 longitude, quint32 latitude,
+                                                  int defaultRadius, const QString &defaultCountry)
+{
+    return m_postalLookup->findNearestPostalCode(
+        longitude, latitude, defaultRadius, defaultCountry,
+        [this](const QString &key, const QVariant &id) {
+            const auto connection = m_threadPostalConnections.find(key);
+            return connection == m_threadPostalConnections.end()
+                       ? kvLocation()
+                       : connection->second.reader->locationById(id);
+        });
+}

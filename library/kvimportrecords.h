@@ -1,0 +1,106 @@
+#pragma once
+// The log import thread: writes a list of decoded device log records into the open library as
+// trip and alert rows, in one transaction on a connection of its own, so an import is either
+// written whole or not at all.
+#include "library/kvtripbuilder.h"
+#include "library/logrecord.h"
+
+#include <QList>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QThread>
+#include <atomic>
+#include <map>
+#include <memory>
+
+class QAbstractItemModel;
+class KvLocationInfo;
+class KvPostalCodeLookup;
+class PostalCodeRowReader;
+
+class kvImportRecords : public QThread
+{
+    Q_OBJECT
+public:
+    // The compiled-in world map and the postal-code databases beside the executable.
+    kvImportRecords();
+    // Another map (empty paths: none) and postal-code folder; for tests and benchmarks.
+    kvImportRecords(const QString &shapePath, const QString &isoCodesPath,
+                    const QString &postalFolder);
+    // Aborts a running import (rolled back) and waits for it.
+    ~kvImportRecords() override;
+
+    void setRecords(const QList<LogRecord> &records);
+    void setAlertMode(int mode);
+    void setMileageLogModel(QAbstractItemModel *model);
+    void setAlertBookModel(QAbstractItemModel *model);
+
+    // Starts importing the records given last. Refused (false) while an import runs, before
+    // both models are set, or without an open library. The record list is used up: a second
+    // start without setRecords imports nothing.
+    bool startImport();
+    // Asks a running import to stop, rolling back what it wrote, and waits until it has.
+    void abortAndWait();
+
+    // Whether the last import wrote and committed every row. Valid once importFinished() came;
+    // false after a failed or aborted import, which leaves the library as it was.
+    bool importSucceeded() const { return m_succeeded.load(); }
+
+    // Where the last import spent its time (run() from start to end, and the location lookups
+    // within it); valid once it finished.
+    struct Timings
+    {
+        qint64 totalNs = 0;
+        qint64 lookupNs = 0;
+        int lookups = 0;
+    };
+    Timings lastTimings() const { return m_timings; }
+
+public Q_SLOTS:
+    // Asks a running import to stop; it rolls back. (Hides QThread::terminate on purpose.)
+    void terminate();
+
+Q_SIGNALS:
+    void importStart();
+    void importFinished();
+    void actionProgress(int percent, const QString &tag = QStringLiteral("device_update"));
+
+protected:
+    void run() override;
+
+private:
+    bool importMileageLog();
+    // Valid only in the import thread while an import runs (it reads the thread's connections).
+    kvLocation findNearestPostalCode(quint32 longitude, quint32 latitude, int defaultRadius,
+                                     const QString &defaultCountry);
+    void openPostalConnections();
+    void closePostalConnections();
+
+    std::unique_ptr<KvLocationInfo> m_locationInfo;
+    std::unique_ptr<KvPostalCodeLookup> m_postalLookup;
+    // The import thread's own connections to the postal-code databases, by lookup key, with
+    // their row readers; open only while an import runs.
+    struct PostalConnection
+    {
+        QSqlDatabase database;
+        std::unique_ptr<PostalCodeRowReader> reader;
+    };
+    std::map<QString, PostalConnection> m_threadPostalConnections;
+
+    QList<LogRecord> m_records;
+    int m_alertMode = 0;
+    // Taken over by startImport; touched only by the import thread while it runs.
+    QList<LogRecord> m_importRecords;
+    int m_importAlertMode = 0;
+    std::atomic<int> m_runMode{0};
+    std::atomic<bool> m_abortRequested{false};
+    std::atomic<bool> m_succeeded{false};
+    QPointer<QAbstractItemModel> m_mileageLogModel;
+    QPointer<QAbstractItemModel> m_alertBookModel;
+
+    // Read in the GUI thread when the import starts.
+    TripCounters m_counters;
+    Timings m_timings;
+    QString m_libraryPath;
+};

@@ -1,0 +1,452 @@
+#include "library/kvtripbuilder.h"
+
+#include <QAbstractItemModel>
+#include <QSqlError>
+#include <QVariant>
+#include <QtDebug>
+
+namespace {
+
+constexpr char InsertTrip[] =
+    "INSERT INTO records (sortid, date, number, type, starttime, endtime, duration, startkm, "
+    "finishkm, distance, zipfrom, streetfrom, locationfrom, countryfrom, zipto, streetto, "
+    "locationto, countryto, visitaddress, pitstopinfo, routevia, remarks, startgps, stopgps, "
+    "direction, speed, tz_correction) VALUES "
+    "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+constexpr char InsertAlert[] =
+    "INSERT INTO records_alertbook (date, number, time, type, speed, info, street, location, "
+    "country, direction, gps, amplitude, sortid, refid, tz_correction) VALUES "
+    "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+
+constexpr quint8 NoHeading = 255;
+
+// Trip columns in the order of the insert.
+enum TripColumn {
+    TSortId,
+    TDate,
+    TNumber,
+    TType,
+    TStartTime,
+    TEndTime,
+    TDuration,
+    TStartKm,
+    TFinishKm,
+    TDistance,
+    TZipFrom,
+    TStreetFrom,
+    TLocationFrom,
+    TCountryFrom,
+    TZipTo,
+    TStreetTo,
+    TLocationTo,
+    TCountryTo,
+    TVisitAddress,
+    TPitStopInfo,
+    TRouteVia,
+    TRemarks,
+    TStartGps,
+    TStopGps,
+    TDirection,
+    TSpeed,
+    TTzCorrection,
+    TripColumnCount
+};
+enum AlertColumn {
+    ADate,
+    ANumber,
+    ATime,
+    AType,
+    ASpeed,
+    AInfo,
+    AStreet,
+    ALocation,
+    ACountry,
+    ADirection,
+    AGps,
+    AAmplitude,
+    ASortId,
+    ARefId,
+    ATzCorrection,
+    AlertColumnCount
+};
+
+// Hours local time is ahead of UTC at that moment; 0 for records kept in local time.
+QVariant tzCorrection(const LogRecord &r, const QDateTime &shown)
+{
+    return r.isUtc() ? QVariant(shown.offsetFromUtc() / 3600) : QVariant(0);
+}
+
+QVariant direction(const LogRecord &r)
+{
+    return r.heading() == NoHeading ? QVariant() : QVariant(int(r.heading()) * 2);
+}
+
+QString gpsText(const LogRecord &r)
+{
+    return QStringLiteral("%1:%2").arg(r.longitude()).arg(r.latitude());
+}
+
+QString hhmmss(const QDateTime &t)
+{
+    return t.toString(QStringLiteral("hhmmss"));
+}
+
+quint32 secondsBetween(const QDateTime &from, const QDateTime &to)
+{
+    return quint32(qMax<qint64>(0, from.secsTo(to)));
+}
+
+bool execute(QSqlQuery &query, const char *what)
+{
+    if (query.exec())
+        return true;
+    qWarning() << "Log import:" << what << "insert failed:" << query.lastError().text();
+    return false;
+}
+
+} // namespace
+
+TripCounters TripCounters::fromModels(const QAbstractItemModel *tripModel,
+                                      const QAbstractItemModel *alertModel)
+{
+    TripCounters c;
+    int highest = 0;
+    if (tripModel) {
+        for (int row = 0, rows = tripModel->rowCount(); row < rows; ++row) {
+            highest = qMax(highest, tripModel->index(row, 1).data().toInt());
+            const qint64 date = tripModel->index(row, 2).data().toLongLong();
+            const int number = tripModel->index(row, 3).data().toInt();
+            int &known = c.highestTripNumbers[date];
+            known = qMax(known, number);
+        }
+    }
+    c.tripSortId = highest + 1;
+    highest = 0;
+    if (alertModel) {
+        for (int row = 0, rows = alertModel->rowCount(); row < rows; ++row)
+            highest = qMax(highest, alertModel->index(row, 13).data().toInt());
+    }
+    c.alertSortId = highest + 1;
+    return c;
+}
+
+void correctOdometer(QList<LogRecord> &records)
+{
+    qsizetype lastTrip = 0;
+    qsizetype lastRef = 0;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const int kind = records.at(i).kind();
+        if (kind == LogRecord::TripSummary) {
+            lastTrip = i;
+            continue;
+        }
+        if (kind != LogRecord::OdometerReference)
+            continue;
+        const double r = records.at(i).odometer();
+        const double l = records.at(lastTrip).odometer();
+        const double p0 = records.at(lastRef).odometer();
+        // A trip that ends on the previous reference's reading gives no scale: the segment
+        // keeps its decoded values.
+        if (lastTrip > lastRef && l != p0) {
+            const double factor = (r - p0) / (l - p0);
+            double v = r;
+            double p = l;
+            for (qsizetype j = lastTrip; j > lastRef; --j) {
+                LogRecord &q = records[j];
+                if (q.kind() != LogRecord::TripSummary)
+                    continue;
+                v -= (p - q.odometer()) * factor;
+                q.setCorrectedOdometer(v);
+                p = q.odometer();
+            }
+        }
+        lastRef = i;
+    }
+}
+
+QString formatDuration(quint32 seconds)
+{
+    const QChar zero(u'0');
+    return QStringLiteral("%1%2%3")
+        .arg(seconds / 3600, 2, 10, zero)
+        .arg((seconds % 3600) / 60, 2, 10, zero)
+        .arg(seconds % 60, 2, 10, zero);
+}
+
+QDateTime kvTripBuilder::shownTime(const LogRecord &r, const QDateTime &t)
+{
+    if (!r.isUtc() || !t.isValid())
+        return t;
+    constexpr qint64 Day = 86400;
+    const qint64 secs = t.toSecsSinceEpoch();
+    const qint64 day = secs >= 0 ? secs / Day : (secs - Day + 1) / Day;
+    auto it = m_localOffsets.constFind(day);
+    if (it == m_localOffsets.constEnd()) {
+        // A UTC day whose first and last second have the same offset has it throughout.
+        auto offsetAt = [](qint64 s) {
+            return QDateTime::fromSecsSinceEpoch(s, Qt::UTC).toLocalTime().offsetFromUtc();
+        };
+        const int first = offsetAt(day * Day);
+        const int last = offsetAt(day * Day + Day - 1);
+        it = m_localOffsets.insert(day, first == last ? std::optional<int>(first) : std::nullopt);
+    }
+    return it->has_value() ? t.toOffsetFromUtc(**it) : t.toLocalTime();
+}
+
+kvTripBuilder::kvTripBuilder(QSqlDatabase db, Locator locate, const TripCounters &counters,
+                             int alertMode)
+    : m_locate(std::move(locate))
+    , m_counters(counters)
+    , m_alertMode(alertMode)
+    , m_tripInsert(db)
+    , m_alertInsert(db)
+{}
+
+bool kvTripBuilder::prepare()
+{
+    return m_tripInsert.prepare(QString::fromLatin1(InsertTrip)) &&
+           m_alertInsert.prepare(QString::fromLatin1(InsertAlert));
+}
+
+bool kvTripBuilder::addRecord(const LogRecord &record, int position)
+{
+    switch (record.kind()) {
+    case LogRecord::TripSummary: {
+        if (m_firstTrip) {
+            m_firstTrip = false;
+            m_group.reference = m_lastOdometerReference.value_or(record);
+        }
+        if (!m_pendingAlerts.isEmpty()) {
+            m_group.alerts += m_pendingAlerts;
+            m_pendingAlerts.clear();
+        }
+        if (m_mergePending) {
+            m_mergePending = false;
+            if (!m_heldGroups.isEmpty()) {
+                m_group.merge(m_heldGroups.last());
+                m_heldGroups.removeLast();
+            }
+        }
+        for (const TripGroup &held : std::as_const(m_heldGroups)) {
+            if (!insertTripRecord(held))
+                return false;
+        }
+        m_heldGroups.clear();
+        m_group.trips.append(record);
+        m_group.tripIndexes.append(position);
+        m_heldGroups.append(m_group);
+        m_group.clear();
+        m_group.reference = record;
+        return true;
+    }
+    case LogRecord::TripEntry:
+        m_group.viaEntries.append(record);
+        return true;
+    case LogRecord::PitStop:
+        m_group.pitStops.append(record);
+        m_group.pitStopIndexes.append(position);
+        m_mergePending = true;
+        return true;
+    case LogRecord::OdometerReference:
+        m_lastOdometerReference = record;
+        return true;
+    case LogRecord::RadarAlert:
+    case LogRecord::TrapolaAlert:
+    case LogRecord::SpecsAlert:
+    case LogRecord::LaserAlert:
+        if (m_alertMode == 1)
+            return insertAlertRecord(record, 0, -1);
+        m_pendingAlerts.append(record);
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool kvTripBuilder::flush()
+{
+    for (const LogRecord &alert : std::as_const(m_pendingAlerts)) {
+        if (!insertAlertRecord(alert, 0, -1))
+            return false;
+    }
+    m_pendingAlerts.clear();
+    for (const TripGroup &held : std::as_const(m_heldGroups)) {
+        if (!insertTripRecord(held))
+            return false;
+    }
+    m_heldGroups.clear();
+    return true;
+}
+
+bool kvTripBuilder::insertTripRecord(const TripGroup &g)
+{
+    if (g.trips.isEmpty())
+        return true;
+    QVariant v[TripColumnCount];
+    const LogRecord &first = g.trips.first();
+    const LogRecord &last = g.trips.last();
+    const LogRecord &ref = g.reference;
+
+    if (ref.gpsValid()) {
+        const bool samePoint =
+            ref.latitude() == m_lastPoint.latitude() && ref.longitude() == m_lastPoint.longitude();
+        const kvLocation from = samePoint ? m_lastLocation : locate(ref);
+        v[TZipFrom] = from.zipcode();
+        v[TLocationFrom] = from.city();
+        v[TStreetFrom] = from.street();
+        v[TCountryFrom] = from.country();
+        v[TStartGps] = gpsText(ref);
+    }
+
+    if (first.gpsValid() && last.gpsValid()) {
+        const QDateTime end = shownTime(last, last.end());
+        const QDateTime start = shownTime(last, first.start());
+        const QString date = end.toString(QStringLiteral("yyyyMMdd"));
+        v[TDate] = date;
+        v[TEndTime] = hhmmss(end);
+        v[TStartTime] = hhmmss(start);
+        v[TTzCorrection] = tzCorrection(last, end);
+        v[TDuration] = formatDuration(secondsBetween(first.start(), last.end()));
+        v[TDirection] = direction(last);
+        v[TSpeed] = int(last.speed());
+
+        const kvLocation to = locate(last);
+        v[TZipTo] = to.zipcode();
+        v[TLocationTo] = to.city();
+        v[TStreetTo] = to.street();
+        v[TCountryTo] = to.country();
+        v[TStopGps] = gpsText(last);
+        m_lastLocation = to;
+        m_lastPoint = last;
+
+        if (m_lastTripNumber < 1)
+            m_lastTripNumber = m_counters.nextTripNumber(date.toUInt());
+        else if (m_lastTripDate == date)
+            ++m_lastTripNumber;
+        else
+            m_lastTripNumber = 1;
+        m_lastTripDate = date;
+    } else {
+        quint32 seconds = 0;
+        for (const LogRecord &t : g.trips)
+            seconds += quint32(qMax(0, t.duration()));
+        v[TDuration] = formatDuration(seconds);
+        m_lastTripNumber = m_lastTripNumber < 1 ? 1 : m_lastTripNumber + 1;
+    }
+
+    v[TType] = first.tripType();
+    v[TNumber] = m_lastTripNumber;
+    const double startKm = ref.correctedOdometer();
+    const double finishKm = last.correctedOdometer();
+    v[TStartKm] = startKm;
+    v[TFinishKm] = finishKm;
+    v[TDistance] = finishKm - startKm;
+    v[TSortId] = m_counters.tripSortId++;
+
+    if (!g.viaEntries.isEmpty()) {
+        QStringList groups;
+        for (const LogRecord &via : g.viaEntries) {
+            if (!via.gpsValid())
+                continue;
+            const kvLocation at = locate(via);
+            groups.append(QStringLiteral("(%1,%2,%3,%4,%5,%6)")
+                              .arg(hhmmss(shownTime(via, via.end())), at.city().toString(),
+                                   at.street().toString(), QString::number(via.latitude()),
+                                   QString::number(via.longitude()), at.country().toString()));
+        }
+        if (!groups.isEmpty())
+            v[TRouteVia] = groups.join(u':');
+    }
+
+    if (!g.pitStops.isEmpty()) {
+        QStringList groups;
+        for (qsizetype i = 0; i < g.pitStops.size(); ++i) {
+            const LogRecord &stop = g.pitStops.at(i);
+            const int stopIndex = g.pitStopIndexes.value(i);
+            const LogRecord *before = nullptr;
+            for (qsizetype t = 0; t < g.trips.size(); ++t) {
+                if (g.tripIndexes.at(t) < stopIndex)
+                    before = &g.trips.at(t);
+            }
+            QString arrival, stopDuration, city, street, country;
+            if (stop.gpsValid() && before && before->gpsValid()) {
+                arrival = hhmmss(shownTime(*before, before->end()));
+                stopDuration = formatDuration(secondsBetween(before->end(), stop.end()));
+            }
+            if (stop.gpsValid()) {
+                const kvLocation at = locate(stop);
+                city = at.city().toString();
+                street = at.street().toString();
+                country = at.country().toString();
+            }
+            groups.append(QStringLiteral("(%1,%2,%3,%4,%5,%6,%7,%8)")
+                              .arg(QString::number(stop.auxWord()), arrival, stopDuration, city,
+                                   street, QString::number(stop.latitude()),
+                                   QString::number(stop.longitude()), country));
+        }
+        v[TPitStopInfo] = groups.join(u':');
+    }
+
+    for (int c = 0; c < TripColumnCount; ++c)
+        m_tripInsert.bindValue(c, v[c]);
+    if (!execute(m_tripInsert, "trip"))
+        return false;
+    ++m_tripsWritten;
+    const QVariant id = m_tripInsert.lastInsertId();
+    const qint64 tripId = id.isValid() ? id.toLongLong() : 0;
+
+    for (const LogRecord &alert : g.alerts) {
+        if (!insertAlertRecord(alert, m_lastTripNumber, tripId))
+            return false;
+    }
+    return true;
+}
+
+bool kvTripBuilder::insertAlertRecord(const LogRecord &a, int number, qint64 tripId)
+{
+    QVariant v[AlertColumnCount];
+    if (a.gpsValid()) {
+        const kvLocation at = locate(a);
+        v[ACountry] = at.country();
+        v[ALocation] = at.city();
+        v[AStreet] = at.street();
+        const QDateTime shown = shownTime(a, a.end());
+        v[ADate] = shown.toString(QStringLiteral("yyyyMMdd"));
+        v[ATime] = hhmmss(shown);
+        v[ATzCorrection] = tzCorrection(a, shown);
+        v[ASpeed] = int(a.speed());
+        v[ADirection] = direction(a);
+        v[AGps] = gpsText(a);
+    }
+    switch (a.kind()) {
+    case LogRecord::RadarAlert:
+        v[AType] = 3;
+        v[AInfo] = QString::number(a.frequencyGHz(), 'f', 4);
+        v[AAmplitude] = int(a.amplitude());
+        break;
+    case LogRecord::TrapolaAlert:
+        v[AType] = 4;
+        break;
+    case LogRecord::SpecsAlert:
+        v[AType] = 5;
+        break;
+    case LogRecord::LaserAlert:
+        v[AType] = 9;
+        v[AInfo] = int(a.alertCode());
+        v[AAmplitude] = int(a.amplitude());
+        break;
+    default:
+        break;
+    }
+    if (number > 0)
+        v[ANumber] = number;
+    v[ARefId] = tripId;
+    v[ASortId] = m_counters.alertSortId++;
+
+    for (int c = 0; c < AlertColumnCount; ++c)
+        m_alertInsert.bindValue(c, v[c]);
+    if (!execute(m_alertInsert, "alert"))
+        return false;
+    ++m_alertsWritten;
+    return true;
+}
