@@ -19,7 +19,12 @@ QTime timeOfWord(quint16 t)
     return QTime::isValid(h, m, s) ? QTime(h, m, s) : QTime();
 }
 
-QDateTime makeDateTime(QDate date, QTime time, bool utc)
+QDate dateOfWord(quint16 d)
+{
+    return QDate(2000 + (d >> 9), (d >> 5) & 15, d & 31);
+}
+
+QDateTime dateTimeOf(QDate date, QTime time, bool utc)
 {
     // QDateTime turns an invalid time into midnight; a word that is no time must stay invalid.
     if (!date.isValid() || !time.isValid())
@@ -48,8 +53,26 @@ int tripTypeOfCode(int code) { return (code >= 1 && code <= 3) ? code : 0; }
 
 QDateTime deviceDateTime(quint16 dateWord, quint16 timeWord, bool utc)
 {
-    const QDate date(2000 + (dateWord >> 9), (dateWord >> 5) & 15, dateWord & 31);
-    return makeDateTime(date, timeOfWord(timeWord), utc);
+    return dateTimeOf(dateOfWord(dateWord), timeOfWord(timeWord), utc);
+}
+
+int LogRecord::duration() const
+{
+    return m_durationFromTimes ? int(start().secsTo(end())) : m_duration;
+}
+
+QDateTime LogRecord::makeDateTime(QDate date, QTime time) const
+{
+    return dateTimeOf(date, time, m_isUtc);
+}
+
+void LogRecord::setEnd(quint16 dateWord, quint16 timeWord)
+{
+    const QDate date = dateOfWord(dateWord);
+    const QTime time = timeOfWord(timeWord);
+    const bool valid = date.isValid() && time.isValid();
+    m_endDate = valid ? date : QDate();
+    m_endTime = valid ? time : QTime();
 }
 
 bool LogRecord::decodeLogDumpRecord(const QByteArray &data, bool utc)
@@ -74,17 +97,28 @@ void LogRecord::decodeLogDumpRecord(const uchar *d, bool utc)
     const int type = d[17];
     m_gpsValid = m_latitude != 0 && m_longitude != 0;
     m_duration = 0;
+    m_durationFromTimes = false;
     if (m_gpsValid)
-        m_end = deviceDateTime(dateWord, timeWord, utc);
+        setEnd(dateWord, timeWord);
 
     m_kind = kindOfType(type);
     if (m_kind == TripSummary) {
         const QTime startTime = timeOfWord(startWord);
         if (m_gpsValid) {
-            m_start = makeDateTime(m_end.date(), startTime, utc);
-            if (m_start.isValid() && startTime > m_end.time())
-                m_start = m_start.addDays(-1);
-            m_duration = (m_start.isValid() && m_end.isValid()) ? int(m_start.secsTo(m_end)) : 0;
+            if (m_endDate.isValid() && startTime.isValid()) {
+                m_startDate = startTime > m_endTime ? m_endDate.addDays(-1) : m_endDate;
+                m_startTime = startTime;
+                // Local times need the real conversion (a trip may span a DST change),
+                // which is costly, so it waits until the duration is asked for.
+                if (utc)
+                    m_duration = int(m_startDate.daysTo(m_endDate) * 86400
+                                     + m_startTime.secsTo(m_endTime));
+                else
+                    m_durationFromTimes = true;
+            } else {
+                m_startDate = QDate();
+                m_startTime = QTime();
+            }
         } else {
             // Without a fix the first word holds the trip's duration.
             m_duration = ((startWord >> 11) & 31) * 3600 + ((startWord >> 5) & 63) * 60
@@ -128,10 +162,11 @@ void LogRecord::decodeMileageLogRecord(const uchar *d)
     m_longitude = u32(d + 10);
     m_gpsValid = m_latitude != 0 && m_longitude != 0;
     if (m_gpsValid)
-        m_end = deviceDateTime(dateWord, timeWord, true);
+        setEnd(dateWord, timeWord);
 
     m_auxWord = 0;
     m_duration = 0;
+    m_durationFromTimes = false;
     m_odometer = m_correctedOdometer = 0;
     m_tripType = 0;
     m_speed = 0;
@@ -146,8 +181,11 @@ void LogRecord::decodeMileageLogRecord(const uchar *d)
         const quint32 seconds = u32(d + 18);
         m_duration = int(seconds);
         m_tripType = tripTypeOfCode(d[22]);
-        if (m_gpsValid && m_end.isValid())
-            m_start = m_end.addSecs(-qint64(seconds));
+        if (m_gpsValid && m_endDate.isValid()) {
+            const QDateTime s = end().addSecs(-qint64(seconds));
+            m_startDate = s.date();
+            m_startTime = s.time();
+        }
         break;
     }
     case 6:
@@ -195,6 +233,7 @@ void LogRecord::decodeMileageLogRecord(const uchar *d)
 QList<LogRecord> parseLogDump(const QByteArray &data, bool utc)
 {
     QList<LogRecord> records;
+    records.reserve(data.size() / LogRecord::RecordSize);
     const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
     const qsizetype size = data.size();
     qsizetype page = 0;
@@ -225,6 +264,7 @@ QList<LogRecord> parseMileageLogFile(const QByteArray &data)
     QList<LogRecord> records;
     if (!data.startsWith("MIL"))
         return records;
+    records.reserve(qMax<qsizetype>(0, data.size() - MilHeaderSize) / LogRecord::RecordSize);
     const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
     int index = 0;
     for (qsizetype p = MilHeaderSize; p + LogRecord::RecordSize <= data.size();

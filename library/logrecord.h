@@ -36,9 +36,9 @@ public:
     int index() const { return m_index; }
     bool isUtc() const { return m_isUtc; }
     bool gpsValid() const { return m_gpsValid; }
-    QDateTime start() const { return m_start; }
-    QDateTime end() const { return m_end; }
-    int duration() const { return m_duration; }
+    QDateTime start() const { return makeDateTime(m_startDate, m_startTime); }
+    QDateTime end() const { return makeDateTime(m_endDate, m_endTime); }
+    int duration() const;
     quint32 latitude() const { return m_latitude; }
     quint32 longitude() const { return m_longitude; }
     quint8 heading() const { return m_heading; }
@@ -54,13 +54,21 @@ public:
     void setCorrectedOdometer(double value) { m_correctedOdometer = value; }
 
 private:
+    // Times are kept as date and time of day and made into a QDateTime only when asked:
+    // local-time QDateTime construction is costly, and a log holds many thousand records.
+    QDateTime makeDateTime(QDate date, QTime time) const;
+    void setEnd(quint16 dateWord, quint16 timeWord);
+
     int m_kind = None;
     int m_index = 0;
     bool m_isUtc = false;
     bool m_gpsValid = false;
-    QDateTime m_start;
-    QDateTime m_end;
+    QDate m_startDate;
+    QDate m_endDate;
+    QTime m_startTime;
+    QTime m_endTime;
     int m_duration = 0;
+    bool m_durationFromTimes = false;
     quint32 m_latitude = 0;
     quint32 m_longitude = 0;
     quint8 m_heading = 255;

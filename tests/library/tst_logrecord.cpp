@@ -26,6 +26,7 @@ private Q_SLOTS:
     void dateAndTimeWords_data();
     void dateAndTimeWords();
     void dumpLocalVersusUtc();
+    void dumpLocalDurationAcrossDst();
     void dumpPagesSkipPadding();
     void dumpSkipsEmptySlots();
     void dumpTruncatedYieldsWholeRecords_data();
@@ -248,6 +249,24 @@ void TestLogRecord::dumpLocalVersusUtc()
     QCOMPARE(local.end().time(), QTime(12, 0));
     // Amsterdam is two hours ahead of UTC in July.
     QCOMPARE(local.end().secsTo(utc.end()), 7200);
+}
+
+void TestLogRecord::dumpLocalDurationAcrossDst()
+{
+    // Amsterdam skips 02:00-03:00 on 27 March 2022: 01:30 to 03:30 local is one hour.
+    const QByteArray data = dumpRecord({.type = TripSummaryType,
+                                        .startWord = timeWord(1, 30, 0),
+                                        .dateWord = dateWord(2022, 3, 27),
+                                        .timeWord = timeWord(3, 30, 0),
+                                        .latitude = Lat,
+                                        .longitude = Lon});
+    LogRecord local, utc;
+    QVERIFY(local.decodeLogDumpRecord(data, false));
+    QVERIFY(utc.decodeLogDumpRecord(data, true));
+    QCOMPARE(local.duration(), 3600);
+    QCOMPARE(utc.duration(), 7200);
+    QCOMPARE(local.start(), QDateTime(QDate(2022, 3, 27), QTime(1, 30)));
+    QCOMPARE(local.end(), QDateTime(QDate(2022, 3, 27), QTime(3, 30)));
 }
 
 void TestLogRecord::dumpPagesSkipPadding()
