@@ -1,0 +1,18 @@
+#pragma once
+// A byte-stream device with a settable line rate.
+#include <QIODevice>
+
+// Baud index: 0..13 for 300, 600, 1200, 2400, (none), 9600, 14400, 19200, 38400, 57600,
+// 115200, 230400, 460800, 921600 baud.
+using SIOBaudRateType = int;
+
+class SerialIODevice : public QIODevice
+{
+    Q_OBJECT
+public:
+    using QIODevice::QIODevice;
+
+    // False for an unknown index or when the open line refuses the rate.
+    virtual bool setBaudRate(SIOBaudRateType index) = 0;
+    virtual SIOBaudRateType baudRate() const = 0;
+};

@@ -1,0 +1,290 @@
+#include "library/kvcollections.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+// Runs one statement with positional values; true when it executed.
+bool run(QSqlDatabase db, const QString &sql, const QVariantList &values,
+         QVariant *lastInsertId = nullptr)
+{
+    QSqlQuery query(db);
+    if (!query.prepare(sql))
+        return false;
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    const bool ok = query.exec();
+    if (ok && lastInsertId)
+        *lastInsertId = query.lastInsertId();
+    query.finish();
+    return ok;
+}
+
+// One transaction around a composite write: a transaction of its own, or a savepoint inside
+// the transaction the caller holds. Rolled back unless committed.
+class WriteTransaction
+{
+public:
+    explicit WriteTransaction(QSqlDatabase db)
+        : m_db(db)
+    {
+        if (m_db.transaction())
+            m_mode = Own;
+        else if (QSqlQuery(m_db).exec(QStringLiteral("SAVEPOINT kv_collections")))
+            m_mode = Savepoint;
+    }
+    ~WriteTransaction()
+    {
+        if (m_mode == Own) {
+            m_db.rollback();
+        } else if (m_mode == Savepoint) {
+            QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK TO kv_collections"));
+            QSqlQuery(m_db).exec(QStringLiteral("RELEASE kv_collections"));
+        }
+    }
+    bool isOpen() const { return m_mode != None; }
+    bool commit()
+    {
+        bool ok = false;
+        if (m_mode == Own)
+            ok = m_db.commit();
+        else if (m_mode == Savepoint)
+            ok = QSqlQuery(m_db).exec(QStringLiteral("RELEASE kv_collections"));
+        if (ok)
+            m_mode = None;
+        return ok;
+    }
+
+private:
+    QSqlDatabase m_db;
+    enum { None, Own, Savepoint } m_mode = None;
+};
+
+kvCollectionInfo folderOf(const QSqlQuery &query)
+{
+    return kvCollectionInfo(query.value(0).toInt(), query.value(1).toString(),
+                            kvCollectionInfo::Folder);
+}
+
+} // namespace
+
+int addCollection(const QString &name, QSqlDatabase db)
+{
+    QSqlQuery query(db);
+    if (!query.prepare(QStringLiteral("INSERT INTO collections VALUES(?,?,0)")))
+        return 0;
+    query.bindValue(1, name);
+    if (!query.exec())
+        return 0;
+    const int id = query.lastInsertId().toInt();
+    query.finish();
+    return id;
+}
+
+void renameCollection(int collectionId, const QString &name, QSqlDatabase db)
+{
+    run(db, QStringLiteral("UPDATE collections SET name=? WHERE id=?"), {name, collectionId});
+}
+
+void removeCollection(int collectionId, QSqlDatabase db)
+{
+    WriteTransaction transaction(db);
+    if (!transaction.isOpen())
+        return;
+    clearCollection(collectionId, db);
+    if (run(db, QStringLiteral("DELETE FROM collections WHERE id=?"), {collectionId}))
+        transaction.commit();
+}
+
+void clearCollection(int collectionId, QSqlDatabase db)
+{
+    run(db, QStringLiteral("DELETE FROM collections_records WHERE collectionid=?"), {collectionId});
+}
+
+kvCollectionInfo loadCollection(const QVariant &collectionId, QSqlDatabase db)
+{
+    kvCollectionInfo info;
+    QSqlQuery query(db);
+    if (query.prepare(QStringLiteral("SELECT * FROM `collections` WHERE id=?"))) {
+        query.bindValue(0, collectionId);
+        if (query.exec() && query.next())
+            info = folderOf(query);
+    }
+    query.finish();
+    return info;
+}
+
+QList<kvCollectionInfo> loadCollections(QSqlDatabase db)
+{
+    QList<kvCollectionInfo> folders;
+    QSqlQuery query(db);
+    if (query.prepare(QStringLiteral("SELECT * FROM `collections`")) && query.exec()) {
+        while (query.next())
+            folders.append(folderOf(query));
+    }
+    query.finish();
+    return folders;
+}
+
+void addRecordToCollection(int collectionId, int recordId, QSqlDatabase db)
+{
+    QSqlQuery present(db);
+    if (!present.prepare(QStringLiteral(
+            "SELECT 1 FROM collections_records WHERE id=? AND collectionid=? LIMIT 1")))
+        return;
+    present.bindValue(0, recordId);
+    present.bindValue(1, collectionId);
+    if (!present.exec() || present.next())
+        return;
+    present.finish();
+    run(db, QStringLiteral("INSERT INTO collections_records VALUES(?,?)"),
+        {recordId, collectionId});
+}
+
+void removeRecordFromCollection(int collectionId, int recordId, QSqlDatabase db)
+{
+    run(db, QStringLiteral("DELETE FROM collections_records WHERE collectionid=? AND id=?"),
+        {collectionId, recordId});
+}
+
+void removeRecordFromCollections(int recordId, QSqlDatabase db)
+{
+    run(db, QStringLiteral("DELETE FROM collections_records WHERE id=?"), {recordId});
+}
+
+QList<int> recordIdsOfCollection(int collectionId, QSqlDatabase db)
+{
+    QList<int> ids;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (query.prepare(QStringLiteral("SELECT id FROM collections_records WHERE collectionid=?"))) {
+        query.bindValue(0, collectionId);
+        if (query.exec()) {
+            while (query.next())
+                ids.append(query.value(0).toInt());
+        }
+    }
+    query.finish();
+    return ids;
+}
+
+int addSmartCollection(const kvCollectionInfo &info, QSqlDatabase db)
+{
+    WriteTransaction transaction(db);
+    if (!transaction.isOpen())
+        return 0;
+    QSqlQuery query(db);
+    if (!query.prepare(QStringLiteral("INSERT INTO smartcollections VALUES(?,?,?)")))
+        return 0;
+    query.bindValue(1, info.name());
+    query.bindValue(2, info.matchType());
+    if (!query.exec())
+        return 0;
+    const int id = query.lastInsertId().toInt();
+    query.finish();
+    if (id <= 0 || !saveSmartFilters(id, info.rules(), db) || !transaction.commit())
+        return 0;
+    return id;
+}
+
+void updateSmartCollection(const kvCollectionInfo &info, QSqlDatabase db)
+{
+    WriteTransaction transaction(db);
+    if (!transaction.isOpen())
+        return;
+    if (run(db, QStringLiteral("UPDATE smartcollections SET name=?,type=? WHERE id=?"),
+            {info.name(), info.matchType(), info.id()}) &&
+        deleteSmartFilters(info.id(), db) && saveSmartFilters(info.id(), info.rules(), db))
+        transaction.commit();
+}
+
+void removeSmartCollection(int smartCollectionId, QSqlDatabase db)
+{
+    WriteTransaction transaction(db);
+    if (!transaction.isOpen())
+        return;
+    if (run(db, QStringLiteral("DELETE FROM `smartcollections` where id=?"), {smartCollectionId}) &&
+        deleteSmartFilters(smartCollectionId, db))
+        transaction.commit();
+}
+
+namespace {
+
+QList<kvCollectionInfo> loadSmart(QSqlDatabase db, const QString &sql, const QVariantList &values)
+{
+    struct Row
+    {
+        int id;
+        QString name;
+        int matchType;
+    };
+    QList<Row> rows;
+    QSqlQuery query(db);
+    if (query.prepare(sql)) {
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values.at(i));
+        if (query.exec()) {
+            while (query.next())
+                rows.append(
+                    {query.value(0).toInt(), query.value(1).toString(), query.value(2).toInt()});
+        }
+    }
+    query.finish();
+    QList<kvCollectionInfo> result;
+    for (const Row &row : rows)
+        result.append(
+            kvCollectionInfo(row.id, row.name, loadSmartFilters(row.id, db), row.matchType));
+    return result;
+}
+
+} // namespace
+
+kvCollectionInfo loadSmartCollection(const QVariant &smartCollectionId, QSqlDatabase db)
+{
+    const QList<kvCollectionInfo> found = loadSmart(
+        db, QStringLiteral("SELECT * FROM `smartcollections` WHERE id=?"), {smartCollectionId});
+    return found.isEmpty() ? kvCollectionInfo() : found.first();
+}
+
+QList<kvCollectionInfo> loadSmartCollections(QSqlDatabase db)
+{
+    return loadSmart(db, QStringLiteral("SELECT * FROM `smartcollections`"), {});
+}
+
+bool saveSmartFilters(int smartCollectionId, const QList<kvSmartFilter> &rules, QSqlDatabase db)
+{
+    for (int i = 0; i < rules.size(); ++i) {
+        if (!insertSmartFilter(smartCollectionId, i, rules.at(i), db))
+            return false;
+    }
+    return true;
+}
+
+bool insertSmartFilter(int smartCollectionId, int index, const kvSmartFilter &rule, QSqlDatabase db)
+{
+    return run(db, QStringLiteral("INSERT INTO smartfilters VALUES(?,?,?,?,?,?)"),
+               {smartCollectionId, rule.column(), rule.filterOperator(), rule.operatorType(),
+                rule.value(), index});
+}
+
+bool deleteSmartFilters(int smartCollectionId, QSqlDatabase db)
+{
+    return run(db, QStringLiteral("DELETE FROM smartfilters WHERE id=?"), {smartCollectionId});
+}
+
+QList<kvSmartFilter> loadSmartFilters(int smartCollectionId, QSqlDatabase db)
+{
+    QList<kvSmartFilter> rules;
+    QSqlQuery query(db);
+    if (query.prepare(QStringLiteral("SELECT * FROM smartfilters WHERE id=?"))) {
+        query.bindValue(0, smartCollectionId);
+        if (query.exec()) {
+            while (query.next())
+                rules.append(
+                    kvSmartFilter(query.value(1).toString(), QVariant(query.value(2).toString()),
+                                  QVariant(query.value(3).toString()), query.value(4).toString()));
+        }
+    }
+    query.finish();
+    return rules;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Storage of folders ("collections", membership in "collections_records") and smart folders
+// ("smartcollections" with their rules in "smartfilters") in an open library. Free functions
+// on the given connection; failed statements are not reported but leave the default result.
+#include "library/kvcollectioninfo.h"
+#include "library/kvsmartfilter.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+// Folders. addCollection returns the new folder's id, 0 when the insert failed.
+int addCollection(const QString &name, QSqlDatabase db);
+void renameCollection(int collectionId, const QString &name, QSqlDatabase db);
+// Removes the folder and its membership rows together.
+void removeCollection(int collectionId, QSqlDatabase db);
+void clearCollection(int collectionId, QSqlDatabase db);
+kvCollectionInfo loadCollection(const QVariant &collectionId, QSqlDatabase db);
+QList<kvCollectionInfo> loadCollections(QSqlDatabase db);
+
+// Folder membership. Adding a trip that is already in the folder changes nothing.
+void addRecordToCollection(int collectionId, int recordId, QSqlDatabase db);
+void removeRecordFromCollection(int collectionId, int recordId, QSqlDatabase db);
+// Removes the trip from every folder; the trip views call it when they delete a trip row.
+void removeRecordFromCollections(int recordId, QSqlDatabase db);
+QList<int> recordIdsOfCollection(int collectionId, QSqlDatabase db);
+
+// Smart folders. Each writing operation stores the folder and its rules as one transaction:
+// on a failure nothing of it is written. addSmartCollection returns the new id, 0 on failure.
+int addSmartCollection(const kvCollectionInfo &info, QSqlDatabase db);
+void updateSmartCollection(const kvCollectionInfo &info, QSqlDatabase db);
+void removeSmartCollection(int smartCollectionId, QSqlDatabase db);
+kvCollectionInfo loadSmartCollection(const QVariant &smartCollectionId, QSqlDatabase db);
+QList<kvCollectionInfo> loadSmartCollections(QSqlDatabase db);
+
+// Smart-folder rules; the writing ones return whether every statement succeeded.
+bool saveSmartFilters(int smartCollectionId, const QList<kvSmartFilter> &rules, QSqlDatabase db);
+bool insertSmartFilter(int smartCollectionId, int index, const kvSmartFilter &rule,
+                       QSqlDatabase db);
+bool deleteSmartFilters(int smartCollectionId, QSqlDatabase db);
+QList<kvSmartFilter> loadSmartFilters(int smartCollectionId, QSqlDatabase db);

@@ -1,0 +1,246 @@
+#include "library/kvdatabase.h"
+
+#include "library/kvprompt.h"
+#include "library/kvupgrade.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace kvdb {
+
+QString createStatement(const QString &table)
+{
+    if (table == QLatin1String("records"))
+        return QString::fromLatin1(CreateRecords);
+    if (table == QLatin1String("records_alertbook"))
+        return QString::fromLatin1(CreateRecordsAlertbook);
+    if (table == QLatin1String("collections"))
+        return QString::fromLatin1(CreateCollections);
+    if (table == QLatin1String("collections_records"))
+        return QString::fromLatin1(CreateCollectionsRecords);
+    if (table == QLatin1String("smartcollections"))
+        return QString::fromLatin1(CreateSmartCollections);
+    if (table == QLatin1String("smartfilters"))
+        return QString::fromLatin1(CreateSmartFilters);
+    if (table == QLatin1String("settings"))
+        return QString::fromLatin1(CreateSettings);
+    return {};
+}
+
+} // namespace kvdb
+
+namespace {
+
+bool exec(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    const bool ok = q.exec(sql);
+    q.finish();
+    return ok;
+}
+
+int storedVersion(QSqlDatabase db)
+{
+    bool ok = false;
+    const int v = getSetting(QString::fromLatin1(kvdb::KeyDbVersion), db).toInt(&ok);
+    return ok ? v : 0;
+}
+
+// A new file gets all tables and its version in one transaction, so a failure leaves no
+// half-made library behind.
+bool createNewLibrary(QSqlDatabase db)
+{
+    if (!db.transaction())
+        return false;
+    for (const char *group :
+         {"records", "collections", "collections_records", "smartcollections", "settings"})
+        createTables(QString::fromLatin1(group), db);
+    bool ok = setSetting(QString::fromLatin1(kvdb::KeyDbVersion), kvdb::SchemaVersion, db);
+    ok = ok && db.tables().size() >= kvdb::TableNames.size();
+    if (!ok || !db.commit()) {
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool openDatabase(const QString &path)
+{
+    const QString name = QString::fromLatin1(QSqlDatabase::defaultConnection);
+    if (QSqlDatabase::contains(name)) {
+        // Drop the previous connection first, so the replacement is not refused as "in use".
+        {
+            QSqlDatabase old = QSqlDatabase::database(name, false);
+            old.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    const bool isNew = !QFileInfo::exists(path);
+    db.setDatabaseName(path);
+    if (!db.open())
+        return false;
+
+    if (isNew) {
+        if (!createNewLibrary(db)) {
+            db.close();
+            QFile::remove(path);
+            return false;
+        }
+    } else {
+        if (!checkDatabase(db)) {
+            db.close();
+            return false;
+        }
+        if (!upgradeDatabase(db)) {
+            db.close();
+            return false;
+        }
+    }
+    exec(db, QStringLiteral("PRAGMA synchronous = 1"));
+    exec(db, QStringLiteral("PRAGMA temp_store = 2"));
+    return true;
+}
+
+bool checkDatabase(QSqlDatabase db)
+{
+    const int v = storedVersion(db);
+    if (v == 0) {
+        kvprompt::tell(QMessageBox::Information, QCoreApplication::applicationName(),
+                       QCoreApplication::translate(
+                           "kvDatabase", "The database \"%1\" appears to be corrupted and cannot "
+                                         "be opened. For further help please contact your local "
+                                         "Korvane distributor.")
+                           .arg(db.databaseName()),
+                       QCoreApplication::translate("kvDatabase", "Ok"));
+        return false;
+    }
+    // A file written by a newer release is left untouched; the caller refuses it.
+    if (v > kvdb::SchemaVersion)
+        return true;
+    const QStringList present = db.tables();
+    for (const QString &table : kvdb::TableNames) {
+        if (!present.contains(table))
+            createTable(table, db);
+    }
+    return true;
+}
+
+void createTables(const QString &group, QSqlDatabase db)
+{
+    if (!db.isValid())
+        return;
+    if (group == QLatin1String("records")) {
+        createTable(QStringLiteral("records"), db);
+        createTable(QStringLiteral("records_alertbook"), db);
+    } else if (group == QLatin1String("collections")) {
+        createTable(QStringLiteral("collections"), db);
+    } else if (group == QLatin1String("collections_records")) {
+        createTable(QStringLiteral("collections_records"), db);
+    } else if (group == QLatin1String("smartcollections")) {
+        createTable(QStringLiteral("smartcollections"), db);
+        createTable(QStringLiteral("smartfilters"), db);
+    } else if (group == QLatin1String("settings")) {
+        createTable(QStringLiteral("settings"), db);
+    }
+}
+
+void createTable(const QString &table, QSqlDatabase db)
+{
+    const QString sql = kvdb::createStatement(table);
+    if (!sql.isEmpty())
+        exec(db, sql);
+}
+
+QVariant getSetting(const QVariant &key, QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    QVariant result = QVariant(QString(QLatin1String("")));
+    if (q.prepare(QStringLiteral("SELECT value FROM settings WHERE name=?"))) {
+        q.addBindValue(key.toString());
+        if (q.exec() && q.next())
+            result = q.value(0);
+    }
+    q.finish();
+    return result;
+}
+
+bool setSetting(const QVariant &key, const QVariant &value, QSqlDatabase db)
+{
+    // A savepoint rather than a transaction: it nests inside a transaction the caller may hold,
+    // and the delete and the insert take effect together or not at all.
+    if (!exec(db, QStringLiteral("SAVEPOINT kv_setsetting")))
+        return false;
+    bool ok = false;
+    {
+        QSqlQuery del(db);
+        ok = del.prepare(QStringLiteral("DELETE FROM settings WHERE name=?"));
+        del.addBindValue(key.toString());
+        ok = ok && del.exec();
+        del.finish();
+    }
+    if (ok) {
+        QSqlQuery ins(db);
+        ok = ins.prepare(QStringLiteral("INSERT INTO settings VALUES(?,?)"));
+        ins.addBindValue(key.toString());
+        ins.addBindValue(value.isNull() ? QVariant(QMetaType::fromType<QString>()) : value);
+        ok = ok && ins.exec();
+        ins.finish();
+    }
+    if (!ok)
+        exec(db, QStringLiteral("ROLLBACK TO kv_setsetting"));
+    exec(db, QStringLiteral("RELEASE kv_setsetting"));
+    return ok;
+}
+
+bool deviceMatches(const QVariant &identity, QSqlDatabase db)
+{
+    if (!db.isOpen())
+        return false;
+    QString stored = getSetting(QString::fromLatin1(kvdb::KeyMatchedId), db).toString();
+    if (stored.isEmpty()) {
+        const QString lm = getSetting(QString::fromLatin1(kvdb::KeyLmVersion), db).toString();
+        const QString qx = getSetting(QString::fromLatin1(kvdb::KeyQxVersion), db).toString();
+        const QString hw = getSetting(QString::fromLatin1(kvdb::KeyTrelleHwVersion), db).toString();
+        // Only a real identity is derived and kept; a library without the older keys stays
+        // unbound instead of being tied to a placeholder.
+        if (!lm.isNull() && !qx.isNull() && !(lm.isEmpty() && qx.isEmpty()))
+            stored = QStringLiteral("%1:%2").arg(qx, lm);
+        else if (!hw.isEmpty())
+            stored = hw;
+        if (stored.isEmpty())
+            return false;
+        setSetting(QString::fromLatin1(kvdb::KeyMatchedId), stored, db);
+    }
+    return stored == identity.toString();
+}
+
+QList<RecordRow> readRecords(const QString &table, const QString &filter, QSqlDatabase db)
+{
+    QList<RecordRow> rows;
+    // Only the library's own tables; the name goes into the statement text.
+    if (!kvdb::TableNames.contains(table))
+        return rows;
+    QString sql = QStringLiteral("SELECT * FROM \"%1\"").arg(table);
+    if (!filter.isEmpty())
+        sql += QStringLiteral(" WHERE ") + filter;
+    sql += QStringLiteral(" ORDER BY sortid;");
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (q.exec(sql)) {
+        const int columns = q.record().count();
+        while (q.next()) {
+            RecordRow row;
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row.insert(i, q.value(i));
+            rows.append(row);
+        }
+    }
+    q.finish();
+    return rows;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The library file: its seven tables, the key/value settings table, opening and checking a
+// file, and reading rows. Every function takes the connection last, builds one statement on
+// it and reports no SQL error: a failed statement leaves the function's default result.
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+// One row of a table: column index (position in the result, for "SELECT *" the table's
+// column order) → value as the SQLite driver delivers it.
+using RecordRow = QHash<int, QVariant>;
+
+namespace kvdb {
+
+inline constexpr int SchemaVersion = 8;
+
+// Statement texts of the current schema, exactly as stored files have always been created.
+inline constexpr char CreateRecords[] =
+    R"(CREATE TABLE "records" ("id" INTEGER PRIMARY KEY  NOT NULL ,"sortid" INTEGER,"date" VARCHAR,"number" INTEGER,"type" INTEGER,"starttime" VARCHAR, "endtime" VARCHAR,"duration" VARCHAR,"startkm" FLOAT,"finishkm" FLOAT,"distance" FLOAT, "zipfrom" VARCHAR,"streetfrom" VARCHAR,"locationfrom" VARCHAR,"countryfrom" VARCHAR,"zipto" VARCHAR,"streetto" VARCHAR,"locationto" VARCHAR,"countryto" VARCHAR,"visitaddress" TEXT,"pitstopinfo" VARCHAR,"routevia" TEXT,"remarks" TEXT, "startgps" VARCHAR, "stopgps" VARCHAR,"direction" INTEGER, "speed" INTEGER,"tz_correction" INTEGER))";
+inline constexpr char CreateRecordsAlertbook[] =
+    R"(CREATE TABLE "records_alertbook" ("id" INTEGER PRIMARY KEY  AUTOINCREMENT  NOT NULL , "date" VARCHAR,"number" INTEGER, "time" VARCHAR, "type" VARCHAR,"speed" INTEGER,"info" VARCHAR,"street" VARCHAR, "location" VARCHAR,"country" VARCHAR,"direction" INTEGER,"gps" VARCHAR, "amplitude" VARCHAR, "sortid" INTEGER, "refid" INTEGER,"tz_correction" INTEGER))";
+inline constexpr char CreateCollections[] =
+    R"(CREATE TABLE "collections" ("id" INTEGER PRIMARY KEY  AUTOINCREMENT  NOT NULL , "name" VARCHAR, "sortid" INTEGER))";
+inline constexpr char CreateCollectionsRecords[] =
+    R"(CREATE TABLE "collections_records" ("id" INTEGER, "collectionid" INTEGER))";
+inline constexpr char CreateSmartCollections[] =
+    R"(CREATE TABLE "smartcollections" ("id" INTEGER PRIMARY KEY  AUTOINCREMENT  NOT NULL , "name" VARCHAR, "type" INTEGER))";
+inline constexpr char CreateSmartFilters[] =
+    R"(CREATE TABLE "smartfilters" ("id" INTEGER, "column" VARCHAR, "operator" INTEGER,"operatortype" INTEGER,"value" VARCHAR, "index" INTEGER))";
+inline constexpr char CreateSettings[] =
+    R"(CREATE TABLE "settings" ("name" VARCHAR PRIMARY KEY NOT NULL , "value" VARCHAR))";
+
+// Table names in the order a file is checked for them.
+inline const QStringList TableNames = {
+    "records",          "records_alertbook", "collections", "collections_records",
+    "smartcollections", "smartfilters",      "settings"};
+
+// Settings keys of a library.
+inline constexpr char KeyDbVersion[] = "dbversion";
+inline constexpr char KeyMatchedId[] = "korvanedevice_matchedid";
+inline constexpr char KeyLmVersion[] = "korvanedevice_lmversion";
+inline constexpr char KeyQxVersion[] = "korvanedevice_qxversion";
+inline constexpr char KeyTrelleHwVersion[] = "korvanetrelle_hwversion";
+inline constexpr char KeyLastChecksum[] = "korvanedevice_lastchecksum";
+inline constexpr char KeyOwnerName[] = "korvanedevice_ownername";
+inline constexpr char KeyOwnerCarBrand[] = "korvanedevice_ownercarbrand";
+inline constexpr char KeyOwnerCarType[] = "korvanedevice_ownercartype";
+inline constexpr char KeyOwnerLicense[] = "korvanedevice_ownerlicense";
+inline constexpr char KeyRegistered[] = "korvanedevice_registered";
+
+// The CREATE statement of one of the seven tables; an empty text for any other name.
+QString createStatement(const QString &table);
+
+} // namespace kvdb
+
+// Opens (or creates) the library at path as the default connection, checks it and upgrades it.
+// False when the file cannot be opened, is damaged (after telling the user) or the upgrade
+// failed; the file is then left as it was and the connection closed.
+bool openDatabase(const QString &path);
+// True when the file has a non-zero "dbversion"; creates missing tables (not in a file of a
+// newer schema). Tells the user the file is damaged and returns false otherwise.
+bool checkDatabase(QSqlDatabase db);
+// Creates the tables of a group: "records" (records, records_alertbook), "collections",
+// "collections_records", "smartcollections" (smartcollections, smartfilters), "settings".
+void createTables(const QString &group, QSqlDatabase db);
+// Creates one of the seven tables by its exact name.
+void createTable(const QString &table, QSqlDatabase db);
+
+// The value of a settings key; the empty text when the key has no row.
+QVariant getSetting(const QVariant &key, QSqlDatabase db);
+// Replaces the key's value atomically (a null value stores NULL). False when it failed.
+bool setSetting(const QVariant &key, const QVariant &value, QSqlDatabase db);
+
+// Whether the library belongs to the device with this identity; fills in a missing matched id
+// from the identity keys older releases stored.
+bool deviceMatches(const QVariant &identity, QSqlDatabase db);
+
+// Every row of one of the library tables in sortid order, limited by filter (a condition built
+// by this program, never user text) when it is not empty.
+QList<RecordRow> readRecords(const QString &table, const QString &filter, QSqlDatabase db);

@@ -1,0 +1,100 @@
+#pragma once
+// The one place that shows message boxes, file dialogs and progress dialogs. A box is described
+// by a kvPromptRequest; the answer is the index of the clicked button in the order the buttons
+// were added (-1 when the box was closed without one). Tests install an answerer instead of
+// hunting for modal widgets.
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+class QProgressDialog;
+
+struct kvPromptButton
+{
+    QString text;
+    QMessageBox::ButtonRole role = QMessageBox::AcceptRole;
+};
+
+struct kvPromptRequest
+{
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QString title; // empty: the application name
+    QString text;
+    QString informativeText;
+    QList<kvPromptButton> buttons;
+    int defaultButton = -1; // index into buttons, -1 for none
+    int escapeButton = -1;  // index into buttons, -1 for Qt's choice
+    QWidget *parent = nullptr;
+};
+
+struct kvFileDialogRequest
+{
+    enum Kind { OpenFile, SaveFile, ExistingDirectory };
+    Kind kind = OpenFile;
+    QString caption;
+    QString directory;
+    QString filter;
+    QWidget *parent = nullptr;
+};
+
+using kvPromptAnswerer = std::function<int(const kvPromptRequest &)>;
+using kvFileDialogAnswerer = std::function<QString(const kvFileDialogRequest &)>;
+// Sees every label, range and value a progress dialog is given (tests).
+using kvProgressObserver =
+    std::function<void(const QString &label, int minimum, int maximum, int value)>;
+
+namespace kvprompt {
+
+// Builds the box of a request (no parent beyond the request's, not shown).
+QMessageBox *buildBox(const kvPromptRequest &request);
+// Index of the clicked button of a box built by buildBox, in the order added; -1 for none.
+int clickedIndex(const QMessageBox *box);
+
+// Shows the box modally (or asks the installed answerer) and returns the clicked index.
+int ask(const kvPromptRequest &request);
+// A box with one button; returns when it was closed.
+void tell(QMessageBox::Icon icon, const QString &title, const QString &text,
+          const QString &buttonText, QWidget *parent = nullptr);
+
+// Shows the box without blocking; onAnswer gets the clicked index once the box is finished
+// (with an answerer installed, once control returns to the event loop). The box deletes itself;
+// nothing is called when context is gone.
+void askModeless(const kvPromptRequest &request, QObject *context,
+                 std::function<void(int)> onAnswer);
+
+// A file or folder dialog; the chosen path, empty when cancelled.
+QString chooseFile(const kvFileDialogRequest &request);
+
+// Test seams; pass an empty function to restore the real dialogs.
+void setAnswerer(kvPromptAnswerer answerer);
+void setFileDialogAnswerer(kvFileDialogAnswerer answerer);
+void setProgressObserver(kvProgressObserver observer);
+
+// A progress dialog without cancel button; without a widget application it only reports to the
+// observer, so non-GUI programs can run the same code.
+class Progress
+{
+public:
+    explicit Progress(const QString &label);
+    ~Progress();
+    Progress(const Progress &) = delete;
+    Progress &operator=(const Progress &) = delete;
+
+    void setRange(int minimum, int maximum);
+    void show();
+    void setValue(int value);
+    void close();
+
+private:
+    void report();
+    QProgressDialog *m_dialog = nullptr;
+    QString m_label;
+    int m_min = 0;
+    int m_max = 100;
+    int m_value = -1;
+};
+
+} // namespace kvprompt

@@ -1,0 +1,132 @@
+#include "library/kvsmartfilter.h"
+
+#include "library/kvrulecodes.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlField>
+
+namespace {
+
+// A text as an SQL string literal, quoted by the default connection's driver when there is
+// one (the SQLite driver doubles embedded quotes), else the same way by hand.
+QString literal(const QString &text)
+{
+    const QString value = text.isNull() ? QStringLiteral("") : text;
+    const QSqlDatabase db =
+        QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    if (db.isValid() && db.driver()) {
+        QSqlField field(QStringLiteral("value"), QMetaType(QMetaType::QString));
+        field.setValue(value);
+        const QString quoted = db.driver()->formatValue(field);
+        if (!quoted.isEmpty())
+            return quoted;
+    }
+    QString escaped = value;
+    escaped.replace(u'\'', QLatin1String("''"));
+    return u'\'' + escaped + u'\'';
+}
+
+// A LIKE comparison whose value matches itself only: "%" and "_" in the value are escaped
+// (with an ESCAPE clause, added only when needed, so ordinary values keep the plain form).
+QString like(const QString &column, bool negate, const QString &prefix, const QString &value,
+             const QString &suffix)
+{
+    QString pattern = value;
+    QString escapeClause;
+    if (value.contains(u'%') || value.contains(u'_')) {
+        pattern.replace(u'\\', QLatin1String("\\\\"));
+        pattern.replace(u'%', QLatin1String("\\%"));
+        pattern.replace(u'_', QLatin1String("\\_"));
+        escapeClause = QStringLiteral(" ESCAPE '\\'");
+    }
+    return column + (negate ? QLatin1String(" NOT LIKE ") : QLatin1String(" LIKE ")) +
+           literal(prefix + pattern + suffix) + escapeClause;
+}
+
+// The comparison sign of an operator that a value type offers; null for any other pair.
+const char *comparison(int type, int op)
+{
+    using namespace kvRule;
+    switch (type) {
+    case Text:
+    case TripType:
+    case Gps:
+        return op == Is ? "=" : op == IsNot ? "!=" : nullptr;
+    case Number:
+    case PostalCode:
+        switch (op) {
+        case Is:
+            return "=";
+        case IsNot:
+            return "!=";
+        case GreaterThan:
+            return ">";
+        case LessThan:
+            return "<";
+        }
+        return nullptr;
+    case Date:
+        switch (op) {
+        case Is:
+            return "=";
+        case IsNot:
+            return "!=";
+        case OnOrBefore:
+            return "<=";
+        case OnOrAfter:
+            return ">=";
+        }
+        return nullptr;
+    case Time:
+        return op == After ? ">" : op == Before ? "<" : nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+kvSmartFilter::kvSmartFilter(const QString &column, const QVariant &filterOperator,
+                             const QVariant &operatorType, const QString &value)
+    : m_column(column)
+    , m_operator(filterOperator)
+    , m_operatorType(operatorType)
+    , m_value(value)
+{}
+
+QString kvSmartFilter::toSql() const
+{
+    using namespace kvRule;
+    const QString column = sqlColumn(m_column);
+    if (column.isEmpty())
+        return QStringLiteral("0=1");
+    const int type = m_operatorType.toInt();
+    const int op = m_operator.toInt();
+
+    const bool textual = type == Text || type == PostalCode;
+    if (textual && (op == Contains || op == NotContains))
+        return like(column, op == NotContains, "%", m_value, "%");
+    if (type == Text && op == StartsWith)
+        return like(column, false, QString(), m_value, "%");
+    if (type == Text && op == EndsWith)
+        return like(column, false, "%", m_value, QString());
+
+    const char *sign = comparison(type, op);
+    if (!sign)
+        return column;
+    QString lhs = column;
+    QString value = m_value;
+    if (type == Number) {
+        // A number compares as a number: a column stored as text is cast, and a value that
+        // is no number counts as 0, as it does in memory.
+        bool ok = false;
+        number(m_value, &ok);
+        value = ok ? m_value.trimmed() : QStringLiteral("0");
+        if (!isNumericColumn(m_column))
+            lhs = "CAST(" + column + " AS REAL)";
+    } else if (type == PostalCode && (op == GreaterThan || op == LessThan)) {
+        lhs = "SUBSTR(" + column + ",1,4)";
+        value = leadingDigits(m_value);
+    }
+    return lhs + QLatin1String(sign) + literal(value);
+}

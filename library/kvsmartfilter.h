@@ -1,0 +1,30 @@
+#pragma once
+// One rule of a smart folder: the trip field it tests, the operator and value type codes
+// (kvrulecodes.h) and the value text as the user typed it.
+#include <QString>
+#include <QVariant>
+
+class kvSmartFilter
+{
+public:
+    kvSmartFilter() = default;
+    kvSmartFilter(const QString &column, const QVariant &filterOperator,
+                  const QVariant &operatorType, const QString &value);
+
+    QString column() const { return m_column; }
+    QVariant filterOperator() const { return m_operator; }
+    QVariant operatorType() const { return m_operatorType; }
+    QString value() const { return m_value; }
+
+    // The rule as an SQL condition on "records". The value only ever appears as a quoted
+    // literal, and a field that is not a trip field gives a condition no row meets.
+    QString toSql() const;
+
+    bool operator==(const kvSmartFilter &other) const = default;
+
+private:
+    QString m_column;
+    QVariant m_operator;
+    QVariant m_operatorType;
+    QString m_value;
+};

@@ -1,0 +1,248 @@
+#include "library/kvupgrade.h"
+
+#include "library/kvdatabase.h"
+#include "library/kvprompt.h"
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <functional>
+
+namespace {
+
+// The records layout of versions 5 and 6 (tz_correction is added by step 6).
+const char CreateRecordsV5[] =
+    R"(CREATE TABLE "records" ("id" INTEGER PRIMARY KEY  NOT NULL ,"sortid" INTEGER,"date" VARCHAR,"number" INTEGER,"type" INTEGER,"starttime" VARCHAR, "endtime" VARCHAR,"duration" VARCHAR,"startkm" FLOAT,"finishkm" FLOAT,"distance" FLOAT, "zipfrom" VARCHAR,"streetfrom" VARCHAR,"locationfrom" VARCHAR,"zipto" VARCHAR,"streetto" VARCHAR,"locationto" VARCHAR,"visitaddress" TEXT,"pitstopinfo" VARCHAR,"routevia" TEXT,"remarks" TEXT, "startgps" VARCHAR, "stopgps" VARCHAR,"direction" INTEGER, "speed" INTEGER))";
+
+bool exec(QSqlDatabase db, const QString &sql)
+{
+    QSqlQuery q(db);
+    const bool ok = q.exec(sql);
+    if (!ok)
+        qWarning("library upgrade: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    q.finish();
+    return ok;
+}
+
+QString quoted(const QString &identifier)
+{
+    QString s = identifier;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+// Column names of a table in their stored order (empty when the table does not exist).
+QStringList columnsOf(QSqlDatabase db, const QString &table)
+{
+    QStringList names;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)))) {
+        while (q.next())
+            names << q.value(1).toString();
+    }
+    q.finish();
+    return names;
+}
+
+qint64 rowCount(QSqlDatabase db, const QString &table)
+{
+    QSqlQuery q(db);
+    qint64 n = -1;
+    if (q.exec(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(table))) && q.next())
+        n = q.value(0).toLongLong();
+    q.finish();
+    return n;
+}
+
+// Adds a column unless the table already has it (tables created by the open check of an old
+// file already have the current layout).
+bool addColumn(QSqlDatabase db, const QString &table, const QString &column)
+{
+    if (columnsOf(db, table).contains(column))
+        return true;
+    return exec(
+        db,
+        QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 INTEGER").arg(quoted(table), quoted(column)));
+}
+
+// Rebuilds a table in a new layout: renames it, creates the new one, copies every row with the
+// given source expressions (one per new column, "" for an old column by position "#n") and
+// drops the old table only when the copy holds every row.
+bool rebuild(QSqlDatabase db, const QString &table, const QString &createSql,
+             int expectedOldColumns, const QStringList &sourceColumns)
+{
+    const QStringList old = columnsOf(db, table);
+    if (old.size() != expectedOldColumns) {
+        qWarning("library upgrade: table %s has %d columns, expected %d", qPrintable(table),
+                 int(old.size()), expectedOldColumns);
+        return false;
+    }
+    QStringList select;
+    for (const QString &src : sourceColumns) {
+        if (src.startsWith(QLatin1Char('#')))
+            select << quoted(old.at(src.mid(1).toInt()));
+        else
+            select << src;
+    }
+    const QString temp = QStringLiteral("__temp__") + table;
+    const qint64 before = rowCount(db, table);
+    return before >= 0 &&
+           exec(db,
+                QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(table), quoted(temp))) &&
+           exec(db, createSql) &&
+           exec(db, QStringLiteral("INSERT INTO %1 SELECT %2 FROM %3")
+                        .arg(quoted(table), select.join(QLatin1Char(',')), quoted(temp))) &&
+           rowCount(db, table) == before &&
+           exec(db, QStringLiteral("DROP TABLE %1").arg(quoted(temp)));
+}
+
+QStringList positions(int from, int to)
+{
+    QStringList l;
+    for (int i = from; i <= to; ++i)
+        l << QStringLiteral("#%1").arg(i);
+    return l;
+}
+
+bool step2(QSqlDatabase db)
+{
+    return addColumn(db, QStringLiteral("smartcollections"), QStringLiteral("type"));
+}
+
+bool step3(QSqlDatabase db)
+{
+    kvprompt::Progress progress(
+        QCoreApplication::translate("kvUpgrade", "Converting database to latest version.."));
+    if (!addColumn(db, QStringLiteral("records_alertbook"), QStringLiteral("sortid")))
+        return false;
+    // Numbered in the order the alerts were stored.
+    QList<qint64> ids;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT id FROM records_alertbook ORDER BY rowid")))
+            return false;
+        while (q.next())
+            ids << q.value(0).toLongLong();
+    }
+    const qsizetype n = ids.size();
+    progress.setRange(0, 100);
+    progress.show();
+    int shown = 0;
+    QSqlQuery update(db);
+    if (!update.prepare(QStringLiteral("UPDATE records_alertbook SET sortid=? WHERE id=?")))
+        return false;
+    for (qsizetype k = 1; k <= n; ++k) {
+        const double p = double(k) / double(n) * 100.0;
+        if (shown + 5 < p) {
+            shown = int(p);
+            progress.setValue(shown);
+        }
+        update.bindValue(0, qint64(k));
+        update.bindValue(1, ids.at(k - 1));
+        if (!update.exec())
+            return false;
+    }
+    update.finish();
+    progress.close();
+    return true;
+}
+
+bool step4(QSqlDatabase db)
+{
+    return addColumn(db, QStringLiteral("records_alertbook"), QStringLiteral("refid"));
+}
+
+bool step5(QSqlDatabase db)
+{
+    // A records table created by the open check already has a later layout.
+    if (columnsOf(db, QStringLiteral("records")).contains(QStringLiteral("finishkm")))
+        return true;
+    return rebuild(db, QStringLiteral("records"), QString::fromLatin1(CreateRecordsV5), 25,
+                   positions(0, 24));
+}
+
+bool step6(QSqlDatabase db)
+{
+    return addColumn(db, QStringLiteral("records"), QStringLiteral("tz_correction")) &&
+           addColumn(db, QStringLiteral("records_alertbook"), QStringLiteral("tz_correction"));
+}
+
+bool step7(QSqlDatabase db)
+{
+    const QString empty = QStringLiteral("''");
+    if (!columnsOf(db, QStringLiteral("records")).contains(QStringLiteral("countryfrom"))) {
+        const QStringList src = positions(0, 13) + QStringList{empty} + positions(14, 16) +
+                                QStringList{empty} + positions(17, 25);
+        if (!rebuild(db, QStringLiteral("records"), QString::fromLatin1(kvdb::CreateRecords), 26,
+                     src))
+            return false;
+    }
+    if (!columnsOf(db, QStringLiteral("records_alertbook")).contains(QStringLiteral("country"))) {
+        const QStringList src = positions(0, 8) + QStringList{empty} + positions(9, 14);
+        if (!rebuild(db, QStringLiteral("records_alertbook"),
+                     QString::fromLatin1(kvdb::CreateRecordsAlertbook), 15, src))
+            return false;
+    }
+    return true;
+}
+
+bool step8(QSqlDatabase db)
+{
+    // Old pit-stop texts hold one stop's fields joined by ":"; the current form is a group.
+    QList<QPair<qint64, QString>> changes;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT id, pitstopinfo FROM records WHERE pitstopinfo IS NOT "
+                                   "NULL ORDER BY sortid")))
+            return false;
+        while (q.next()) {
+            QString t = q.value(1).toString();
+            if (t.startsWith(QLatin1Char('(')))
+                continue;
+            t.replace(QLatin1Char(':'), QLatin1Char(','));
+            changes.append({q.value(0).toLongLong(), QLatin1Char('(') + t + QLatin1Char(')')});
+        }
+    }
+    QSqlQuery update(db);
+    if (!update.prepare(QStringLiteral("UPDATE records SET pitstopinfo = ? WHERE  id = ?")))
+        return false;
+    for (const auto &c : changes) {
+        update.bindValue(0, c.second);
+        update.bindValue(1, c.first);
+        if (!update.exec())
+            return false;
+    }
+    update.finish();
+    return true;
+}
+
+} // namespace
+
+bool upgradeDatabase(QSqlDatabase db)
+{
+    bool ok = false;
+    const int v = getSetting(QString::fromLatin1(kvdb::KeyDbVersion), db).toInt(&ok);
+    if (!ok || v >= kvdb::SchemaVersion)
+        return ok;
+    const std::function<bool(QSqlDatabase)> steps[] = {step2, step3, step4, step5,
+                                                       step6, step7, step8};
+    for (int version = 2; version <= kvdb::SchemaVersion; ++version) {
+        if (version <= v)
+            continue;
+        if (!db.transaction())
+            return false;
+        const bool done = steps[version - 2](db) &&
+                          setSetting(QString::fromLatin1(kvdb::KeyDbVersion), version, db) &&
+                          db.commit();
+        if (!done) {
+            qWarning("library upgrade: step %d failed; the file stays at version %d", version,
+                     version - 1);
+            db.rollback();
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,175 @@
+#include "library/kvprompt.h"
+#include "support/kvtestmain.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+
+namespace {
+
+kvPromptRequest threeButtons()
+{
+    kvPromptRequest r;
+    r.icon = QMessageBox::Warning;
+    r.text = "The Log data of this Korvane device does not belong to the current database.";
+    r.informativeText = "How would you like to proceed?";
+    // Roles make the box lay the buttons out in another order than they were added.
+    r.buttons = {{"Cancel", QMessageBox::RejectRole},
+                 {"Use current database", QMessageBox::AcceptRole},
+                 {"Open other database", QMessageBox::ActionRole}};
+    r.defaultButton = 1;
+    return r;
+}
+
+QPushButton *buttonWithText(QMessageBox *box, const QString &text)
+{
+    for (QAbstractButton *b : box->buttons()) {
+        if (b->text() == text)
+            return qobject_cast<QPushButton *>(b);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestKvPrompt : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup();
+    void buildBoxShowsRequest();
+    void clickedIndexFollowsAddOrder_data();
+    void clickedIndexFollowsAddOrder();
+    void answererReplacesBox();
+    void modelessAnswerArrivesThroughEventLoop();
+    void modelessRealBoxReportsClickedIndex();
+    void fileDialogSeam();
+    void progressReportsValues();
+};
+
+void TestKvPrompt::cleanup()
+{
+    kvprompt::setAnswerer({});
+    kvprompt::setFileDialogAnswerer({});
+    kvprompt::setProgressObserver({});
+}
+
+void TestKvPrompt::buildBoxShowsRequest()
+{
+    std::unique_ptr<QMessageBox> box(kvprompt::buildBox(threeButtons()));
+    QCOMPARE(box->windowTitle(), QString("Korvane Desktop"));
+    QCOMPARE(box->icon(), QMessageBox::Warning);
+    QCOMPARE(box->informativeText(), QString("How would you like to proceed?"));
+    QCOMPARE(box->buttons().size(), 3);
+    QCOMPARE(box->defaultButton()->text(), QString("Use current database"));
+    QCOMPARE(kvprompt::clickedIndex(box.get()), -1);
+}
+
+void TestKvPrompt::clickedIndexFollowsAddOrder_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("index");
+    QTest::newRow("Cancel") << "Cancel" << 0;
+    QTest::newRow("Use") << "Use current database" << 1;
+    QTest::newRow("Open") << "Open other database" << 2;
+}
+
+void TestKvPrompt::clickedIndexFollowsAddOrder()
+{
+    QFETCH(QString, text);
+    QFETCH(int, index);
+    std::unique_ptr<QMessageBox> box(kvprompt::buildBox(threeButtons()));
+    box->open();
+    QPushButton *b = buttonWithText(box.get(), text);
+    QVERIFY(b);
+    QTest::mouseClick(b, Qt::LeftButton);
+    QCOMPARE(kvprompt::clickedIndex(box.get()), index);
+}
+
+void TestKvPrompt::answererReplacesBox()
+{
+    QList<kvPromptRequest> seen;
+    kvprompt::setAnswerer([&](const kvPromptRequest &r) {
+        seen << r;
+        return 2;
+    });
+    QCOMPARE(kvprompt::ask(threeButtons()), 2);
+    kvprompt::tell(QMessageBox::Information, "T", "Done.", "Ok");
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen.at(1).title, QString("T"));
+    QCOMPARE(seen.at(1).buttons.size(), 1);
+    QCOMPARE(seen.at(1).buttons.first().role, QMessageBox::RejectRole);
+}
+
+void TestKvPrompt::modelessAnswerArrivesThroughEventLoop()
+{
+    kvprompt::setAnswerer([](const kvPromptRequest &) { return 1; });
+    int answer = -2;
+    QObject context;
+    kvprompt::askModeless(threeButtons(), &context, [&](int i) { answer = i; });
+    QCOMPARE(answer, -2); // not re-entrant: the caller finishes first
+    QTRY_COMPARE(answer, 1);
+
+    // A receiver that is gone gets nothing.
+    int late = -2;
+    auto *gone = new QObject;
+    kvprompt::askModeless(threeButtons(), gone, [&](int i) { late = i; });
+    delete gone;
+    QTest::qWait(20);
+    QCOMPARE(late, -2);
+}
+
+void TestKvPrompt::modelessRealBoxReportsClickedIndex()
+{
+    int answer = -2;
+    QObject context;
+    kvprompt::askModeless(threeButtons(), &context, [&](int i) { answer = i; });
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY((box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) || [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if ((box = qobject_cast<QMessageBox *>(w)) && box->isVisible())
+                return true;
+        }
+        return false;
+    }());
+    QTest::mouseClick(buttonWithText(box, "Open other database"), Qt::LeftButton);
+    QTRY_COMPARE(answer, 2);
+}
+
+void TestKvPrompt::fileDialogSeam()
+{
+    kvFileDialogRequest seen;
+    kvprompt::setFileDialogAnswerer([&](const kvFileDialogRequest &r) {
+        seen = r;
+        return QString("/tmp/picked.kvdl");
+    });
+    kvFileDialogRequest r;
+    r.kind = kvFileDialogRequest::SaveFile;
+    r.caption = "New database";
+    r.filter = "Database files (*.kvdl)";
+    QCOMPARE(kvprompt::chooseFile(r), QString("/tmp/picked.kvdl"));
+    QCOMPARE(seen.kind, kvFileDialogRequest::SaveFile);
+    QCOMPARE(seen.filter, QString("Database files (*.kvdl)"));
+}
+
+void TestKvPrompt::progressReportsValues()
+{
+    QList<int> values;
+    QString label;
+    kvprompt::setProgressObserver([&](const QString &l, int min, int max, int v) {
+        label = l;
+        QCOMPARE(min, 0);
+        QCOMPARE(max, 100);
+        values << v;
+    });
+    kvprompt::Progress p("Working..");
+    p.setRange(0, 100);
+    p.show();
+    p.setValue(10);
+    p.setValue(55);
+    p.close();
+    QCOMPARE(values, (QList<int>{10, 55}));
+    QCOMPARE(label, QString("Working.."));
+}
+
+KV_TEST_MAIN(TestKvPrompt)
+#include "tst_kvprompt.moc"

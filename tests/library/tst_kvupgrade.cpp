@@ -1,0 +1,293 @@
+#include "library/kvdatabase.h"
+#include "library/kvprompt.h"
+#include "library/kvupgrade.h"
+#include "support/kvtestmain.h"
+#include "support/librarybuilder.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+using namespace kvtest;
+
+namespace {
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList columnNames(QSqlDatabase db, const QString &table)
+{
+    QStringList names;
+    const QSqlRecord r = db.record(table);
+    for (int i = 0; i < r.count(); ++i)
+        names << r.fieldName(i);
+    return names;
+}
+
+QStringList currentColumns(const QString &table)
+{
+    // The column list of the current CREATE statement, in order.
+    const QString sql = kvdb::createStatement(table);
+    QStringList names;
+    const QStringList parts = sql.mid(sql.indexOf('(') + 1).split(',');
+    for (const QString &p : parts) {
+        const QString t = p.trimmed();
+        if (t.startsWith('"'))
+            names << t.section('"', 1, 1);
+    }
+    return names;
+}
+
+// Compares every row of a table, by id, with the expected values.
+void compareRows(QSqlDatabase db, const QString &table, int count,
+                 const std::function<QVariantMap(int)> &expected)
+{
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QString("SELECT * FROM %1 ORDER BY id").arg(table)));
+    int i = 0;
+    while (q.next()) {
+        QVERIFY2(i < count, "more rows than written");
+        const QVariantMap want = expected(i);
+        const QSqlRecord rec = q.record();
+        QCOMPARE(rec.count(), currentColumns(table).size());
+        for (auto it = want.cbegin(); it != want.cend(); ++it) {
+            const QVariant got = rec.value(it.key());
+            const QByteArray where =
+                QString("%1 row %2 column %3").arg(table).arg(i).arg(it.key()).toUtf8();
+            if (it.value().isNull()) // SQL NULL
+                QVERIFY2(got.isNull(), where.constData());
+            else
+                QVERIFY2(!got.isNull() && got.toString() == it.value().toString(),
+                         (where + ": " + got.toString().toUtf8() +
+                          " != " + it.value().toString().toUtf8())
+                             .constData());
+        }
+        ++i;
+    }
+    QCOMPARE(i, count);
+}
+
+} // namespace
+
+class TestKvUpgrade : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QList<int> m_progress;
+    int m_asked = 0;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void upgradesEveryOlderVersion_data();
+    void upgradesEveryOlderVersion();
+    void currentAndNewerAreUnchanged_data();
+    void currentAndNewerAreUnchanged();
+    void tablesAddedByTheOpenCheckAreKept();
+    void failedRebuildKeepsRows_data();
+    void failedRebuildKeepsRows();
+    void alertNumberingProgress_data();
+    void alertNumberingProgress();
+    void numbersAlertsInStorageOrder();
+};
+
+void TestKvUpgrade::init()
+{
+    m_progress.clear();
+    m_asked = 0;
+    kvprompt::setProgressObserver(
+        [this](const QString &, int, int, int value) { m_progress.append(value); });
+    kvprompt::setAnswerer([this](const kvPromptRequest &) {
+        ++m_asked;
+        return 0;
+    });
+}
+
+void TestKvUpgrade::cleanup()
+{
+    kvprompt::setProgressObserver({});
+    kvprompt::setAnswerer({});
+    QSqlDatabase::database().close();
+}
+
+void TestKvUpgrade::upgradesEveryOlderVersion_data()
+{
+    QTest::addColumn<int>("version");
+    for (int v = 1; v <= 7; ++v)
+        QTest::addRow("version %d", v) << v;
+}
+
+void TestKvUpgrade::upgradesEveryOlderVersion()
+{
+    QFETCH(int, version);
+    const int trips = 9;
+    const int alerts = 7;
+    const QString file = path(QString("v%1.kvdl").arg(version));
+    QVERIFY(buildLibrary(file, version, {trips, alerts}));
+
+    QVERIFY(openDatabase(file));
+    QSqlDatabase db = QSqlDatabase::database();
+    QCOMPARE(getSetting("dbversion", db).toString(), QString("8"));
+    QCOMPARE(m_asked, 0);
+    for (const QString &table : kvdb::TableNames) {
+        if (table != "settings")
+            QCOMPARE(columnNames(db, table), currentColumns(table));
+    }
+    QVERIFY(!db.tables().contains("__temp__records"));
+    QVERIFY(!db.tables().contains("__temp__records_alertbook"));
+    compareRows(db, "records", trips, [version](int i) { return expectedTrip(i, version); });
+    compareRows(db, "records_alertbook", alerts,
+                [version](int i) { return expectedAlert(i, version); });
+
+    // Only the step that numbers the alerts shows progress.
+    QCOMPARE(m_progress.isEmpty(), version >= 3);
+
+    // Opening again changes nothing further.
+    db.close();
+    db = QSqlDatabase();
+    const QByteArray after = fileHash(file);
+    QVERIFY(openDatabase(file));
+    QSqlDatabase::database().close();
+    QCOMPARE(fileHash(file), after);
+}
+
+void TestKvUpgrade::currentAndNewerAreUnchanged_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("8") << 8;
+    QTest::newRow("9") << 9;
+    QTest::newRow("42") << 42;
+}
+
+void TestKvUpgrade::currentAndNewerAreUnchanged()
+{
+    QFETCH(int, version);
+    const QString file = path(QString("same%1.kvdl").arg(version));
+    QVERIFY(buildLibrary(file, 8, {4, 4}));
+    QVERIFY(execOnFile(file, {QString("UPDATE settings SET value='%1'").arg(version),
+                              "UPDATE records SET pitstopinfo='a:b'"}));
+    const QByteArray before = fileHash(file);
+    QVERIFY(openDatabase(file));
+    QSqlDatabase db = QSqlDatabase::database();
+    QVERIFY(upgradeDatabase(db));
+    QCOMPARE(readRecords("records", {}, db).first().value(20).toString(), QString("a:b"));
+    db.close();
+    QCOMPARE(fileHash(file), before);
+}
+
+void TestKvUpgrade::tablesAddedByTheOpenCheckAreKept()
+{
+    // An old file missing tables gets them in the current layout before the upgrade runs; the
+    // steps must not trip over columns those tables already have.
+    const QString file = path("sparse.kvdl");
+    QVERIFY(buildLibrary(file, 1, {5, 0}));
+    QVERIFY(execOnFile(file, {"DROP TABLE records_alertbook", "DROP TABLE smartcollections"}));
+    QVERIFY(openDatabase(file));
+    QSqlDatabase db = QSqlDatabase::database();
+    QCOMPARE(getSetting("dbversion", db).toInt(), 8);
+    QCOMPARE(columnNames(db, "records_alertbook"), currentColumns("records_alertbook"));
+    QCOMPARE(columnNames(db, "smartcollections"), currentColumns("smartcollections"));
+    compareRows(db, "records", 5, [](int i) { return expectedTrip(i, 1); });
+}
+
+void TestKvUpgrade::failedRebuildKeepsRows_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("versionAfter");
+    // A records table with a column too many cannot be copied by position.
+    QTest::newRow("step 5 of a version 4 file")
+        << 4 << "ALTER TABLE records ADD COLUMN extra INTEGER" << 4;
+    QTest::newRow("step 5 after steps 2-4")
+        << 1 << "ALTER TABLE records ADD COLUMN extra INTEGER" << 4;
+    QTest::newRow("step 7, trips") << 6 << "ALTER TABLE records ADD COLUMN extra INTEGER" << 6;
+    QTest::newRow("step 7, alerts")
+        << 6 << "ALTER TABLE records_alertbook ADD COLUMN extra INTEGER" << 6;
+}
+
+void TestKvUpgrade::failedRebuildKeepsRows()
+{
+    QFETCH(int, version);
+    QFETCH(QString, damage);
+    QFETCH(int, versionAfter);
+    const QString file = path(QString("fail_%1.kvdl").arg(qHash(QTest::currentDataTag())));
+    QVERIFY(buildLibrary(file, version, {6, 4}));
+    QVERIFY(execOnFile(file, {damage}));
+    const QByteArray before = fileHash(file);
+
+    QVERIFY(!openDatabase(file));
+    QVERIFY(!QSqlDatabase::database(QSqlDatabase::defaultConnection, false).isOpen());
+    if (versionAfter == version)
+        QCOMPARE(fileHash(file), before);
+
+    // The file holds every row, in its old tables, at the last completed version.
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "inspect");
+    {
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QCOMPARE(getSetting("dbversion", db).toInt(), versionAfter);
+        QVERIFY(!db.tables().contains("__temp__records"));
+        QVERIFY(!db.tables().contains("__temp__records_alertbook"));
+        QSqlQuery q(db);
+        QVERIFY(q.exec("SELECT count(*), min(id), max(id) FROM records") && q.next());
+        QCOMPARE(q.value(0).toInt(), 6);
+        QCOMPARE(q.value(1).toInt(), 100);
+        QCOMPARE(q.value(2).toInt(), 115);
+        QVERIFY(q.exec("SELECT count(*) FROM records_alertbook") && q.next());
+        QCOMPARE(q.value(0).toInt(), 4);
+        q.finish();
+        db.close();
+    }
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("inspect");
+}
+
+void TestKvUpgrade::alertNumberingProgress_data()
+{
+    QTest::addColumn<int>("alerts");
+    QTest::addColumn<QList<int>>("values");
+    QTest::newRow("10") << 10 << QList<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+    QTest::newRow("3") << 3 << QList<int>{33, 66, 100};
+    QList<int> steps;
+    for (int v = 5; v <= 95; v += 5)
+        steps << v;
+    QTest::newRow("1000") << 1000 << steps;
+    QTest::newRow("none") << 0 << QList<int>{};
+}
+
+void TestKvUpgrade::alertNumberingProgress()
+{
+    QFETCH(int, alerts);
+    QFETCH(QList<int>, values);
+    const QString file = path(QString("progress%1.kvdl").arg(alerts));
+    QVERIFY(buildLibrary(file, 2, {0, alerts}));
+    QVERIFY(openDatabase(file));
+    QCOMPARE(m_progress, values);
+}
+
+void TestKvUpgrade::numbersAlertsInStorageOrder()
+{
+    const QString file = path("order.kvdl");
+    QVERIFY(buildLibrary(file, 2, {0, 5}));
+    // Ids out of insertion order: numbering follows the stored order of the rows.
+    QVERIFY(execOnFile(file, {"UPDATE records_alertbook SET id = 100 - id"}));
+    QVERIFY(openDatabase(file));
+    QSqlQuery q(QSqlDatabase::database());
+    QVERIFY(q.exec("SELECT id, sortid FROM records_alertbook ORDER BY rowid"));
+    int expected = 1;
+    while (q.next())
+        QCOMPARE(q.value(1).toInt(), expected++);
+    QCOMPARE(expected, 6);
+}
+
+KV_TEST_MAIN(TestKvUpgrade)
+#include "tst_kvupgrade.moc"

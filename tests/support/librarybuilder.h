@@ -1,0 +1,27 @@
+#pragma once
+// Builds library files of every schema version (1 to 8) from SQL, with deterministic trips and
+// alerts, and tells what each row must hold once the file is at the current version.
+#include <QString>
+#include <QVariantMap>
+
+namespace kvtest {
+
+struct LibraryContent
+{
+    int trips = 0;
+    int alerts = 0;
+};
+
+// Writes a new library file at path in the layout of that schema version with the rows of
+// content, through its own connection (closed again). False when a statement failed.
+bool buildLibrary(const QString &path, int version, LibraryContent content);
+
+// Current column name → the value trip (or alert) i of a library built at fromVersion must hold
+// after an upgrade to the current schema. A null QVariant stands for SQL NULL.
+QVariantMap expectedTrip(int i, int fromVersion);
+QVariantMap expectedAlert(int i, int fromVersion);
+
+// Runs statements on the file through a private connection (for damaging or adjusting fixtures).
+bool execOnFile(const QString &path, const QStringList &statements);
+
+} // namespace kvtest
