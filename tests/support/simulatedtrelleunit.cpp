@@ -2,8 +2,11 @@
 
 #include "devicelink/trelleprotocol.h"
 
+#include "support/simbridgebackend.h"
+
 #include <QMutexLocker>
-#include <QThread>
+#include <chrono>
+#include <thread>
 
 namespace {
 constexpr quint32 RamBase = 0x40000000;
@@ -16,49 +19,93 @@ SimulatedTrelleUnit::SimulatedTrelleUnit()
     m_flash = QByteArray(qsizetype(2 * 1024 * 1024), char(0xFF));
 }
 
-void SimulatedTrelleUnit::setOutput(std::function<void(const QByteArray &)> output)
-{
-    QMutexLocker lock(&m_mutex);
-    m_output = std::move(output);
-}
-
 void SimulatedTrelleUnit::setUnplugHandler(std::function<void()> handler)
 {
     QMutexLocker lock(&m_mutex);
     m_unplug = std::move(handler);
 }
 
-void SimulatedTrelleUnit::hostWrote(const QByteArray &bytes, int hostBaud)
+void SimulatedTrelleUnit::received(kvtest::SimBridge &bridge, const QByteArray &bytes)
 {
-    QByteArray out;
-    std::function<void(const QByteArray &)> output;
-    std::function<void()> unplug;
-    int delay = 0;
+    const int baud = bridge.baudRate();
+    bool paced = false;
     {
         QMutexLocker lock(&m_mutex);
-        if (m_state == State::Unplugged || m_silent || hostBaud != m_baud)
-            return;
-        for (char c : bytes) {
-            feed(c, out);
-            if (m_state == State::Unplugged)
-                break;
+        paced = m_paced;
+        if (!m_trafficClock.isValid())
+            m_trafficClock.start();
+        if (baud > 0) {
+            m_traffic.hostBytes += bytes.size();
+            m_traffic.wireSeconds += bytes.size() * 10.0 / baud;
         }
-        output = m_output;
-        if (m_unplugNow) {
-            m_unplugNow = false;
-            unplug = m_unplug;
-        }
-        delay = m_delayNow;
-        m_delayNow = 0;
     }
+    if (paced && baud > 0) // the bytes need their time on the line before the unit has them
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(qint64(bytes.size()) * 10'000'000 / baud));
+    int delay = 0;
+    bool unplug = false;
+    const QByteArray out = hostWrote(bytes, baud, &delay, &unplug);
     if (unplug) {
-        unplug();
+        std::function<void()> handler;
+        {
+            QMutexLocker lock(&m_mutex);
+            handler = m_unplug;
+        }
+        if (handler)
+            handler();
         return;
     }
-    if (delay > 0)
-        QThread::msleep(ulong(delay));
-    if (!out.isEmpty() && output)
-        output(out);
+    if (out.isEmpty())
+        return;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_traffic.unitBytes += out.size();
+        if (baud > 0)
+            m_traffic.wireSeconds += out.size() * 10.0 / baud;
+    }
+    bridge.reply(out, delay, paced);
+}
+
+QByteArray SimulatedTrelleUnit::hostWrote(const QByteArray &bytes, int hostBaud, int *delayMs,
+                                          bool *unplug)
+{
+    QByteArray out;
+    QMutexLocker lock(&m_mutex);
+    *delayMs = 0;
+    *unplug = false;
+    if (m_state == State::Unplugged || m_silent || hostBaud != m_baud)
+        return {};
+    for (char c : bytes) {
+        feed(c, out);
+        if (m_state == State::Unplugged)
+            break;
+    }
+    *unplug = m_unplugNow;
+    m_unplugNow = false;
+    *delayMs = m_delayNow;
+    m_delayNow = 0;
+    return *unplug ? QByteArray() : out;
+}
+
+void SimulatedTrelleUnit::setPaced(bool paced)
+{
+    QMutexLocker lock(&m_mutex);
+    m_paced = paced;
+}
+
+SimulatedTrelleUnit::Traffic SimulatedTrelleUnit::traffic() const
+{
+    QMutexLocker lock(&m_mutex);
+    Traffic t = m_traffic;
+    t.elapsedSeconds = m_trafficClock.isValid() ? m_trafficClock.nsecsElapsed() / 1e9 : 0;
+    return t;
+}
+
+void SimulatedTrelleUnit::resetTraffic()
+{
+    QMutexLocker lock(&m_mutex);
+    m_traffic = Traffic();
+    m_trafficClock.invalidate();
 }
 
 void SimulatedTrelleUnit::feed(char c, QByteArray &out)

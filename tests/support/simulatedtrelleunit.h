@@ -1,9 +1,12 @@
 #pragma once
 // A simulated Trelle unit at the far end of its serial bridge: the controller's boot ROM
 // (synchronisation, RAM upload, unlock, go) and, once started, the boot loader's text
-// protocol over a flash memory of 64 KiB blocks. Bytes arrive through hostWrote() with
-// the rate the host sends at; replies leave through the output function.
+// protocol over a flash memory of 64 KiB blocks. It sits behind a simulated bridge: bytes
+// the host sends at another rate than the unit listens on are lost.
+#include "support/simdevicemodel.h"
+
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -11,7 +14,7 @@
 #include <QtGlobal>
 #include <functional>
 
-class SimulatedTrelleUnit
+class SimulatedTrelleUnit : public kvtest::SimDeviceModel
 {
 public:
     enum class State { BootRom, Loader, Unplugged };
@@ -29,13 +32,25 @@ public:
 
     SimulatedTrelleUnit();
 
-    // Where replies go, and what pulls the unit's bridge when a fault unplugs it. Both are
-    // called without the unit's lock held.
-    void setOutput(std::function<void(const QByteArray &)> output);
+    // What pulls the unit's bridge when a fault unplugs it; called without the unit's lock.
     void setUnplugHandler(std::function<void()> handler);
 
-    // Bytes the host wrote, sent at hostBaud; bytes at another rate than the unit's are lost.
-    void hostWrote(const QByteArray &bytes, int hostBaud);
+    void received(kvtest::SimBridge &bridge, const QByteArray &bytes) override;
+    // Bytes the host wrote at hostBaud; returns the reply and its delay.
+    QByteArray hostWrote(const QByteArray &bytes, int hostBaud, int *delayMs, bool *unplug);
+
+    // Paced: the host's bytes take their line time before the unit sees them, and replies
+    // go out at the line rate. Traffic counts both directions since the last reset.
+    struct Traffic
+    {
+        double elapsedSeconds = 0; // from the first byte the host sent to now
+        double wireSeconds = 0;    // what the bytes of both directions need on the line
+        qint64 hostBytes = 0;
+        qint64 unitBytes = 0;
+    };
+    void setPaced(bool paced);
+    Traffic traffic() const;
+    void resetTraffic();
 
     // Identity and the answers of the information queries.
     void setHardwareVersion(int version); // below 4: 2 MiB, else 4 MiB (flash is kept)
@@ -102,10 +117,12 @@ private:
     void program(quint32 address, const QByteArray &bytes);
 
     mutable QMutex m_mutex;
-    std::function<void(const QByteArray &)> m_output;
     std::function<void()> m_unplug;
     bool m_unplugNow = false;
     int m_delayNow = 0;
+    bool m_paced = false;
+    QElapsedTimer m_trafficClock;
+    Traffic m_traffic;
 
     State m_state = State::BootRom;
     int m_baud = 9600;
