@@ -84,10 +84,11 @@ void TestTrelleActions::cleanupTestCase()
 
 bool TestTrelleActions::ensureConnected()
 {
+    // After a failure the unit is found again by its loader's ping at one of the next ticks.
     TrelleRig &rig = *m_rig;
-    if (rig.api->deviceType() == Device_Api::TrelleDevice && !rig.api->isBusy())
-        return true;
-    return rig.waitForInit();
+    return QTest::qWaitFor(
+        [&] { return rig.api->deviceType() == Device_Api::TrelleDevice && !rig.api->isBusy(); },
+        15000);
 }
 
 void TestTrelleActions::init()
@@ -207,12 +208,12 @@ void TestTrelleActions::listWrite()
     TrelleRig &rig = *m_rig;
     // The software version is read again after every list write.
     rig.unit->setSoftwareAnswer(software);
-    rig.unit->setListBlock(16, SimulatedTrelleUnit::listFile({{20, 1, "OLD"}}, 1000));
-    rig.unit->setListBlock(24, SimulatedTrelleUnit::listFile({{20, 2, "OLD"}}, 1000));
     QVERIFY(rig.runAndWait([&] {
         bool ok = false;
         return rig.api->writeTrelleUpdate(SimulatedTrelleUnit::listFile({}, 100), "x.ktl", &ok);
     }));
+    rig.unit->setListBlock(16, SimulatedTrelleUnit::listFile({{20, 1, "OLD"}}, 1000));
+    rig.unit->setListBlock(24, SimulatedTrelleUnit::listFile({{20, 2, "OLD"}}, 1000));
     rig.unit->clearSteps();
 
     const QByteArray file =
@@ -335,7 +336,8 @@ void TestTrelleActions::cauOnLargeUnit()
     bool ok = false;
     QVERIFY(rig.runAndWait([&] { return rig.api->writeTrelleUpdate(file, "c.bin", &ok); }));
     QVERIFY(rig.unit->flash().mid(32 * Block, file.size()) == file);
-    QCOMPARE(rig.unit->eraseCount(35), 0);
+    QCOMPARE(rig.unit->eraseCount(35), 1); // the last 3 bytes
+    QCOMPARE(rig.unit->eraseCount(36), 0);
 }
 
 // Software from a HEX image: a segment over two blocks and two segments in one block keep
@@ -393,11 +395,12 @@ void TestTrelleActions::softwareImageChecks()
     QFETCH(bool, accepted);
     TrelleRig &rig = *m_rig;
     bool flag = !accepted;
+    const int before = int(rig.done->count());
     const bool taken = rig.api->updateTrelleFirmware(hex, &flag);
     QCOMPARE(flag, accepted);
     QCOMPARE(taken, accepted);
     if (taken)
-        QTRY_VERIFY_WITH_TIMEOUT(rig.done->count() > 0 && !rig.api->isBusy(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.done->count() > before && !rig.api->isBusy(), 30000);
     else
         QVERIFY(rig.unit->steps().isEmpty());
 }

@@ -119,8 +119,10 @@ void SimulatedTrelleUnit::feed(char c, QByteArray &out)
         }
         return;
     }
-    if (m_state == State::Loader && !m_transfer.active && m_line.isEmpty() && c == '?') {
-        // The ping is answered at once; the CR LF of the connect form is an empty line.
+    if (m_state == State::Loader && m_line.isEmpty() && c == '?') {
+        // The ping is answered at once; the CR LF of the connect form is an empty line. No
+        // data line starts with '?' (at most 25 bytes), so a ping also ends a broken write.
+        m_transfer = Transfer();
         if (!takeFault("?", out)) {
             m_steps.append("?");
             out += "QOK\r\n";
