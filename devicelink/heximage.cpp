@@ -67,18 +67,24 @@ void HexImage::appendToSegment(Segment &segment, quint32 count)
 
 bool HexImage::addData(quint16 address, const QByteArray &bytes)
 {
+    return addData(address, bytes.constData(), bytes.size());
+}
+
+bool HexImage::addData(quint16 address, const char *bytes, qsizetype size)
+{
     const quint64 start = quint64(address) + m_offset;
-    const quint64 count = quint64(bytes.size());
+    const quint64 count = quint64(size);
     if (start + count > m_capacity)
         return false;
     if (count == 0)
         return true;
-    for (quint64 p = start; p < start + count; ++p) {
+    // Only bytes below the end of the data can have been written before.
+    const quint64 checkEnd = qMin<quint64>(start + count, quint64(m_data.size()));
+    for (quint64 p = start; p < checkEnd; ++p) {
         if (m_written.testBit(qsizetype(p)))
             return false; // overlapping records
     }
-    for (quint64 p = start; p < start + count; ++p)
-        m_written.setBit(qsizetype(p));
+    m_written.fill(true, qsizetype(start), qsizetype(start + count));
 
     // A record below the current end (in a gap left earlier) is stored at its own position
     // over the 0xFF filler; records beyond the end are appended, with filler up to them.
@@ -88,7 +94,7 @@ bool HexImage::addData(quint16 address, const QByteArray &bytes)
         if (qsizetype(start) > old)
             std::memset(m_data.data() + old, 0xFF, size_t(qsizetype(start) - old));
     }
-    std::memcpy(m_data.data() + start, bytes.constData(), size_t(count));
+    std::memcpy(m_data.data() + start, bytes, size_t(count));
 
     Segment *last = m_segments.isEmpty() ? nullptr : m_segments.last().get();
     if (last && last->length > 0 && quint64(last->start) + last->length == start) {

@@ -28,6 +28,7 @@ public:
     // Stores bytes at image position address + offset. Fails (changing nothing) when they
     // would end beyond the capacity or overlap bytes written before.
     bool addData(quint16 address, const QByteArray &bytes);
+    bool addData(quint16 address, const char *bytes, qsizetype count);
     // Empty unless position + length lies within both the capacity and the data.
     QByteArray getData(quint32 position, quint32 length) const;
     QList<Segment> segments() const;

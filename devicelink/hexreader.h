@@ -18,5 +18,7 @@ public:
     bool parseLine(const QByteArray &line);
 
 private:
+    bool parse(const char *line, qsizetype size);
+
     HexImage *m_image;
 };

@@ -123,8 +123,10 @@ void Trelle_Layer::loadBootLoaderImage()
         qCritical() << "can't load TRELLE loader hex file!";
         return;
     }
-    if (!HexReader(m_loaderImage.get()).readAll(&file))
+    if (!HexReader(m_loaderImage.get()).readAll(&file)) {
         qCritical() << "TRELLE loader hex file is damaged";
+        m_loaderImage->clear(); // never upload half an image
+    }
 }
 
 // ---- flags and requests (any thread) ----
@@ -948,6 +950,18 @@ bool Trelle_Layer::actionList()
     const QByteArray list = data();
     if (!loaderMark(true))
         return false;
+    // The list goes into writable blocks that are blank or hold a list (erased below). When
+    // those cannot hold it, nothing is touched: it would otherwise be stored cut short.
+    int room = 0;
+    for (const ListBlock &lb : ListBlocks) {
+        QByteArray head;
+        if (lb.writable && !loaderRead(quint32(lb.block) * BlockSize, 8, &head, 0, 0))
+            return false;
+        if (lb.writable && (allBlank(head) || head.startsWith("KTL")))
+            ++room;
+    }
+    if (qsizetype(room) * BlockSize < list.size())
+        return false;
     int lastPercent = 0;
     const int tableSize = int(std::size(ListBlocks));
     for (int i = 0; i < tableSize; ++i) {
@@ -967,8 +981,7 @@ bool Trelle_Layer::actionList()
     if (!compiled)
         return false;
 
-    // The blank writable blocks must hold the whole list; a list that does not fit is
-    // refused here, before anything is written, instead of being stored cut short.
+    // Checked again after the erase, before anything is written.
     QList<int> targets;
     for (const ListBlock &lb : ListBlocks) {
         if (!lb.writable)

@@ -285,6 +285,7 @@ void TestTrelleActions::listTooLargeIsRefused()
         rig.api->writeTrelleUpdate(SimulatedTrelleUnit::listFile({}, Block + 10), "a.ktl", &ok));
     QTRY_COMPARE_WITH_TIMEOUT(rig.updateError->count(), 1, 30000);
     QVERIFY(!rig.unit->steps().contains("<data>"));
+    QCOMPARE(rig.unit->eraseCount(16), 0); // the old list is still there
 }
 
 void TestTrelleActions::moduleWrites_data()
