@@ -65,6 +65,7 @@ private Q_SLOTS:
     void lineRetries();
     void unplugMidWrite();
     void requestWhileBusy();
+    void requestDuringPollRunsAfterIt();
 
 private:
     bool ensureConnected();
@@ -456,6 +457,22 @@ void TestTrelleActions::requestWhileBusy()
     QVERIFY(timer.elapsed() < 100);
     QTRY_VERIFY_WITH_TIMEOUT(!rig.api->isBusy(), 30000);
     QCOMPARE(rig.api->lastReadData().size(), qsizetype(2 * Block));
+}
+
+// A request made while only a poll runs is taken at once and runs when the poll ends.
+void TestTrelleActions::requestDuringPollRunsAfterIt()
+{
+    TrelleRig &rig = *m_rig;
+    rig.unit->setListBlock(10, logBlock(0, false));
+    rig.unit->addFault(Fault::SlowReply, "?");
+    QVERIFY(QTest::qWaitFor([&] { return rig.unit->steps().contains("fault:?"); }, 5000));
+    const int before = int(rig.done->count());
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(rig.api->readTrelleLog());
+    QVERIFY(timer.elapsed() < 100);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.done->count() > before, 30000);
+    QVERIFY(rig.api->lastReadData() == logBlock(0, false));
 }
 
 KV_TEST_MAIN(TestTrelleActions)

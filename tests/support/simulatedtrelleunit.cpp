@@ -39,9 +39,14 @@ void SimulatedTrelleUnit::received(kvtest::SimBridge &bridge, const QByteArray &
             m_traffic.wireSeconds += bytes.size() * 10.0 / baud;
         }
     }
-    if (paced && baud > 0) // the bytes need their time on the line before the unit has them
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(qint64(bytes.size()) * 10'000'000 / baud));
+    if (paced && baud > 0) {
+        // The bytes need their time on the line before the unit has them. A sleep would
+        // overshoot by more than a short request lasts, so the wait spins.
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::microseconds(qint64(bytes.size()) * 10'000'000 / baud);
+        while (std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    }
     int delay = 0;
     bool unplug = false;
     const QByteArray out = hostWrote(bytes, baud, &delay, &unplug);
@@ -162,6 +167,9 @@ bool SimulatedTrelleUnit::takeFault(const QByteArray &step, QByteArray &out)
             m_unplugNow = true;
             out.clear();
             break;
+        case Fault::SlowReply:
+            m_delayNow = 180;
+            return false; // carried out as usual
         }
         return true;
     }

@@ -22,6 +22,7 @@ public:
         Silence,    // the step gets no answer and is not carried out
         WrongReply, // the step gets "XERR" and is not carried out
         Unplug,     // the unit is pulled out at this step
+        SlowReply,  // the step is carried out and answered 180 ms late
     };
     struct ListEntry
     {
