@@ -1,12 +1,12 @@
 # moc must rerun when a globbed header appears, but its depfile only names the files it saw
 # last time. A list file that changes with the set of headers, read in the directory of the
 # target (so autogen depends on it), makes it rerun.
-macro(kv_watch_globbed_headers)
-    list(JOIN ARGN "\n# " _kv_header_list)
+function(kv_watch_globbed_headers)
+    list(JOIN ARGN "\n# " header_list)
     file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/kv_globbed_files.cmake
-         CONTENT "# ${_kv_header_list}\n")
+         CONTENT "# ${header_list}\n")
     include(${CMAKE_CURRENT_BINARY_DIR}/kv_globbed_files.cmake)
-endmacro()
+endfunction()
 
 # Each subsystem folder is one static library of every .cpp in it (not in subfolders),
 # so adding a class means adding its files, not editing a list.

@@ -1,0 +1,88 @@
+#include "devicepanels/kvupdateserver.h"
+
+#include "devicepanels/updateservices.h"
+
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSettings>
+#include <QTemporaryFile>
+#include <QTimer>
+
+QSettings *catalogueFromBody(const QByteArray &body, QObject *parent)
+{
+    if (body.isEmpty())
+        return nullptr;
+    // A unique file only this process can read, so no other user or a second fetch running
+    // at the same time can swap or read the catalogue.
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/kvcatalogue-XXXXXX.ini"));
+    if (!file.open()) {
+        qWarning("Cannot create a temporary file for the update catalogue");
+        return nullptr;
+    }
+    if (file.write(body) != body.size() || !file.flush()) {
+        qWarning("Cannot write the update catalogue to a temporary file");
+        return nullptr;
+    }
+    // QSettings loads the whole file in its constructor; the temporary file may then go.
+    auto *catalogue = new QSettings(file.fileName(), QSettings::IniFormat, parent);
+    return catalogue;
+}
+
+kvUpdateServer::kvUpdateServer(const QString &baseUrl, const QString &fileName, QObject *parent)
+    : QObject(parent)
+    , m_network(new QNetworkAccessManager(this))
+    , m_baseUrl(baseUrl)
+    , m_fileName(fileName)
+{
+    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_network->setTransferTimeout(networkTransferTimeout());
+}
+
+kvUpdateServer::~kvUpdateServer()
+{
+    if (m_reply)
+        m_reply->abort();
+}
+
+void kvUpdateServer::fetch()
+{
+    if (m_reply)
+        return; // one fetch at a time
+    const QUrl url(m_baseUrl + QLatin1Char('/') + m_fileName);
+    if (!isFetchableUrl(url)) {
+        qWarning("Update catalogue not fetched: only http and https addresses are used");
+        QTimer::singleShot(0, this, &kvUpdateServer::connectionError);
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_reply = m_network->get(request);
+    connect(m_reply, &QNetworkReply::finished, this, &kvUpdateServer::versionInfoReady);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+        emit dataReadProgress(progressValue(received), progressValue(total));
+    });
+}
+
+void kvUpdateServer::versionInfoReady()
+{
+    QNetworkReply *reply = m_reply;
+    if (!reply)
+        return;
+    reply->deleteLater();
+    m_reply.clear();
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status != 200) {
+        qWarning("Update catalogue fetch failed: %s: status %d, %s",
+                 qPrintable(reply->url().toDisplayString(QUrl::RemoveUserInfo)), status,
+                 networkErrorName(reply));
+        emit connectionError();
+        return;
+    }
+    delete m_catalogue;
+    m_catalogue = catalogueFromBody(reply->readAll(), this);
+    emit versionInfoUpdated();
+}

@@ -1,0 +1,195 @@
+#include "devicepanels/updateservices.h"
+
+#include "library/kvhelpers.h"
+
+#include <QMetaEnum>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStringList>
+
+#include <array>
+#include <limits>
+
+namespace {
+
+QString &servicesOverride()
+{
+    static QString path;
+    return path;
+}
+
+int &transferTimeout()
+{
+    static int milliseconds = kvDefaultTransferTimeoutMs;
+    return milliseconds;
+}
+
+using Triple = std::array<int, 3>;
+
+Triple versionTriple(const QString &text)
+{
+    Triple t{0, 0, 0};
+    const QStringList parts = text.split(QLatin1Char('.'));
+    for (int i = 0; i < 3 && i < parts.size(); ++i) {
+        bool ok = false;
+        const int value = parts.at(i).toInt(&ok, 10);
+        t[size_t(i)] = ok ? value : 0;
+    }
+    return t;
+}
+
+} // namespace
+
+int networkTransferTimeout()
+{
+    return transferTimeout();
+}
+
+void setNetworkTransferTimeout(int milliseconds)
+{
+    transferTimeout() = milliseconds;
+}
+
+QString servicesFilePath()
+{
+    if (!servicesOverride().isEmpty())
+        return servicesOverride();
+    return applicationDir() + QStringLiteral("/services");
+}
+
+void setServicesFilePath(const QString &path)
+{
+    servicesOverride() = path;
+}
+
+QNetworkProxy proxyFromServices()
+{
+    const QSettings services(servicesFilePath(), QSettings::IniFormat);
+    if (!services.contains(QStringLiteral("proxy_hostname")))
+        return QNetworkProxy(QNetworkProxy::NoProxy);
+    QNetworkProxy proxy(QNetworkProxy::HttpProxy);
+    proxy.setHostName(services.value(QStringLiteral("proxy_hostname")).toString());
+    proxy.setPort(quint16(services.value(QStringLiteral("proxy_port")).toInt()));
+    if (services.contains(QStringLiteral("proxy_username")))
+        proxy.setUser(services.value(QStringLiteral("proxy_username")).toString());
+    if (services.contains(QStringLiteral("proxy_password")))
+        proxy.setPassword(services.value(QStringLiteral("proxy_password")).toString());
+    return proxy;
+}
+
+void applyProxySettings()
+{
+    const QNetworkProxy proxy = proxyFromServices();
+    if (proxy.type() == QNetworkProxy::NoProxy)
+        return; // keep Qt's default
+    // The password stays inside the proxy object: it is never written to a diagnostic.
+    QNetworkProxy::setApplicationProxy(proxy);
+}
+
+QString updatePath(const QString &defaultUrl)
+{
+    const QSettings services(servicesFilePath(), QSettings::IniFormat);
+    if (services.contains(QStringLiteral("updatepath")))
+        return services.value(QStringLiteral("updatepath")).toString();
+    return defaultUrl;
+}
+
+QString updateBaseUrl(bool withRegion)
+{
+    const QString base = updatePath(QString::fromLatin1(kvBuiltInUpdateUrl));
+    if (!withRegion)
+        return base;
+    return base + QLatin1Char('/') + regionName(currentRegionMask());
+}
+
+int currentRegionMask()
+{
+    const QSettings settings;
+    int mask = 0;
+    if (settings.value(QStringLiteral("korvanedesktop_regionq1"), false).toBool())
+        mask |= 1;
+    if (settings.value(QStringLiteral("korvanedesktop_regionq2"), false).toBool())
+        mask |= 2;
+    if (settings.value(QStringLiteral("korvanedesktop_regionq3"), false).toBool())
+        mask |= 4;
+    return mask;
+}
+
+QString regionName(int mask)
+{
+    if (mask == 2)
+        return QStringLiteral("nl");
+    if (mask == 7)
+        return QStringLiteral("uk");
+    return QStringLiteral("eu");
+}
+
+QString regionUrl(const QString &defaultUrl, int mask)
+{
+    return updatePath(defaultUrl) + QLatin1Char('/') + regionName(mask);
+}
+
+bool isNewerVersion(const QString &version)
+{
+    return versionTriple(QString::fromLatin1(kvApplicationVersion)) < versionTriple(version);
+}
+
+bool versionLess(const QString &current, const QString &offered)
+{
+    if (current.isEmpty())
+        return false;
+    return versionTriple(current) < versionTriple(offered);
+}
+
+bool isBelowRequired(const QString &required, const QString &current)
+{
+    if (required.isEmpty())
+        return false;
+    return versionTriple(current) < versionTriple(required);
+}
+
+bool isFetchableUrl(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+QString urlFileName(const QString &url)
+{
+    const QUrl parsed(url);
+    const QString path = parsed.isValid() ? parsed.path(QUrl::FullyDecoded) : url;
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    return path.section(separators, -1);
+}
+
+QString safeDownloadName(const QString &name)
+{
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    const QString last = name.section(separators, -1);
+    if (last.isEmpty() || last == QLatin1String(".") || last == QLatin1String(".."))
+        return {};
+    // "C:name" would leave the folder on a system with drive letters.
+    if (last.size() >= 2 && last.at(1) == QLatin1Char(':') && last.at(0).isLetter())
+        return {};
+    for (const QChar c : last) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return {};
+    }
+    return last;
+}
+
+int progressValue(qint64 bytes)
+{
+    if (bytes < 0)
+        return 0;
+    return int(qMin<qint64>(bytes, std::numeric_limits<int>::max()));
+}
+
+const char *networkErrorName(const QNetworkReply *reply)
+{
+    const char *name =
+        QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
+    return name ? name : "UnknownError";
+}

@@ -1,0 +1,68 @@
+#pragma once
+// Free functions of the update machinery: the "services" file beside the program (update
+// server address and HTTP proxy), the region folder of the user's region answers, the
+// version comparisons and the URL checks every download goes through.
+#include <QNetworkProxy>
+#include <QString>
+#include <QUrl>
+
+class QNetworkReply;
+
+// Built-in base URL of the maker's update server. The host is a deployment value: until the
+// maker names one it stays a placeholder under ".invalid"; "updatepath" in the "services"
+// file replaces the whole base URL.
+inline constexpr char kvBuiltInUpdateUrl[] = "http://updates.korvane.invalid/updates";
+
+// The application's own version, which the self-update compares with the catalogue's.
+inline constexpr char kvApplicationVersion[] = "2.2.2";
+
+// A transfer that receives nothing for this long is given up, so a server that accepts the
+// connection but never answers cannot leave a check or download waiting forever. Tests
+// shorten it; new update servers and download managers take the value in force.
+int networkTransferTimeout();
+void setNetworkTransferTimeout(int milliseconds);
+inline constexpr int kvDefaultTransferTimeoutMs = 30000;
+
+// Path of the "services" file: applicationDir() + "/services", unless a test (or a
+// deployment tool) points it elsewhere with setServicesFilePath(); an empty path restores the
+// default.
+QString servicesFilePath();
+void setServicesFilePath(const QString &path);
+
+// The HTTP proxy the "services" file asks for; NoProxy when it names no "proxy_hostname".
+QNetworkProxy proxyFromServices();
+// Installs proxyFromServices() as the application proxy when the file names one.
+void applyProxySettings();
+
+QString updatePath(const QString &defaultUrl);
+QString updateBaseUrl(bool withRegion);
+
+// Region mask from the three region answers in the application settings (1 radar, 2 laser,
+// 4 laser jamming; an absent answer is false).
+int currentRegionMask();
+QString regionName(int mask);
+QString regionUrl(const QString &defaultUrl, int mask);
+
+// Dotted version texts compare as (major, minor, build); a missing or non-numeric part is 0
+// and parts after the third are ignored.
+bool isNewerVersion(const QString &version);
+bool versionLess(const QString &current, const QString &offered);
+bool isBelowRequired(const QString &required, const QString &current);
+
+// Only http and https URLs are ever fetched.
+bool isFetchableUrl(const QUrl &url);
+
+// The name of the file a URL points at: the last segment of its path, with "/" and "\"
+// both taken as separators. Empty when the URL names no file.
+QString urlFileName(const QString &url);
+
+// A local file name that is safe inside a download folder: the last "/"- or "\"-separated
+// part of the given name. Empty (refused) for an empty name, ".", "..", a name with a drive
+// prefix or one holding control characters.
+QString safeDownloadName(const QString &name);
+
+// A byte count of the network as the int of the progress signals: 0 when unknown (-1).
+int progressValue(qint64 bytes);
+// The name of a reply's error for diagnostics; unlike errorString() it never repeats the URL,
+// which may carry user info.
+const char *networkErrorName(const QNetworkReply *reply);

@@ -1,0 +1,335 @@
+#include "devicepanels/updateservices.h"
+#include "support/kvtestmain.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace {
+
+void writeServices(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+void setRegionAnswers(int mask)
+{
+    QSettings settings;
+    settings.setValue("korvanedesktop_regionq1", bool(mask & 1));
+    settings.setValue("korvanedesktop_regionq2", bool(mask & 2));
+    settings.setValue("korvanedesktop_regionq3", bool(mask & 4));
+}
+
+} // namespace
+
+class TestUpdateServices : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void servicesFileBesideProgram();
+    void proxyFromServicesFile_data();
+    void proxyFromServicesFile();
+    void applyProxyKeepsDefaultWithoutHost();
+    void baseUrlWithoutServicesFile();
+    void updatePathReplacesBuiltIn();
+    void regionFolderFromAnswers_data();
+    void regionFolderFromAnswers();
+    void regionUrlUsesUpdatePath();
+    void newerThanApplication_data();
+    void newerThanApplication();
+    void versionLessTable_data();
+    void versionLessTable();
+    void belowRequiredTable_data();
+    void belowRequiredTable();
+    void fetchableUrls_data();
+    void fetchableUrls();
+    void fileNameOfUrl_data();
+    void fileNameOfUrl();
+    void safeDownloadNames_data();
+    void safeDownloadNames();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_services;
+};
+
+void TestUpdateServices::init()
+{
+    QVERIFY(m_dir.isValid());
+    m_services = m_dir.filePath(QStringLiteral("services-%1").arg(QTest::currentTestFunction()));
+    QFile::remove(m_services);
+    setServicesFilePath(m_services);
+    QSettings().clear();
+}
+
+void TestUpdateServices::cleanup()
+{
+    setServicesFilePath({});
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+}
+
+void TestUpdateServices::servicesFileBesideProgram()
+{
+    setServicesFilePath({});
+    QCOMPARE(servicesFilePath(), QCoreApplication::applicationDirPath() + "/services");
+}
+
+void TestUpdateServices::proxyFromServicesFile_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("no file") << QByteArray() << int(QNetworkProxy::NoProxy) << "" << 0 << ""
+                             << "";
+    QTest::newRow("port but no host")
+        << QByteArray("proxy_port=8080\n") << int(QNetworkProxy::NoProxy) << "" << 0 << ""
+        << "";
+    QTest::newRow("host only") << QByteArray("proxy_hostname=proxy.example\n")
+                               << int(QNetworkProxy::HttpProxy) << "proxy.example" << 0 << ""
+                               << "";
+    QTest::newRow("port not a number") << QByteArray("proxy_hostname=p\nproxy_port=eighty\n")
+                                       << int(QNetworkProxy::HttpProxy) << "p" << 0 << ""
+                                       << "";
+    QTest::newRow("with credentials")
+        << QByteArray("proxy_hostname=10.0.0.1\nproxy_port=3128\nproxy_username=alice\n"
+                      "proxy_password=s3cret\n")
+        << int(QNetworkProxy::HttpProxy) << "10.0.0.1" << 3128 << "alice"
+        << "s3cret";
+}
+
+void TestUpdateServices::proxyFromServicesFile()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, type);
+    if (!text.isEmpty())
+        writeServices(m_services, text);
+    applyProxySettings();
+    const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
+    QCOMPARE(int(proxy.type()), type);
+    if (type == QNetworkProxy::NoProxy)
+        return;
+    QTEST(proxy.hostName(), "host");
+    QTEST(int(proxy.port()), "port");
+    QTEST(proxy.user(), "user");
+    QTEST(proxy.password(), "password");
+}
+
+void TestUpdateServices::applyProxyKeepsDefaultWithoutHost()
+{
+    const QNetworkProxy before(QNetworkProxy::Socks5Proxy, "keep.example", 1080);
+    QNetworkProxy::setApplicationProxy(before);
+    writeServices(m_services, "updatepath=http://x.invalid\n");
+    applyProxySettings();
+    QCOMPARE(QNetworkProxy::applicationProxy().hostName(), QString("keep.example"));
+}
+
+void TestUpdateServices::baseUrlWithoutServicesFile()
+{
+    QCOMPARE(updateBaseUrl(false), QString::fromLatin1(kvBuiltInUpdateUrl));
+    QCOMPARE(updateBaseUrl(true), QString::fromLatin1(kvBuiltInUpdateUrl) + "/eu");
+    QVERIFY(QUrl(kvBuiltInUpdateUrl).host().endsWith(".invalid"));
+    QCOMPARE(QUrl(kvBuiltInUpdateUrl).path(), QString("/updates"));
+}
+
+void TestUpdateServices::updatePathReplacesBuiltIn()
+{
+    writeServices(m_services, "updatepath=http://mirror.example/up/\n");
+    QCOMPARE(updatePath("http://default"), QString("http://mirror.example/up/"));
+    QCOMPARE(updateBaseUrl(false), QString("http://mirror.example/up/"));
+    setRegionAnswers(2);
+    // Used as written: a trailing slash is not corrected.
+    QCOMPARE(updateBaseUrl(true), QString("http://mirror.example/up//nl"));
+}
+
+void TestUpdateServices::regionFolderFromAnswers_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<QString>("folder");
+    const char *folders[] = {"eu", "eu", "nl", "eu", "eu", "eu", "eu", "uk"};
+    for (int mask = 0; mask < 8; ++mask)
+        QTest::addRow("mask %d", mask) << mask << QString(folders[mask]);
+}
+
+void TestUpdateServices::regionFolderFromAnswers()
+{
+    QFETCH(int, mask);
+    QFETCH(QString, folder);
+    setRegionAnswers(mask);
+    QCOMPARE(currentRegionMask(), mask);
+    QCOMPARE(regionName(mask), folder);
+    QCOMPARE(updateBaseUrl(true), QString::fromLatin1(kvBuiltInUpdateUrl) + "/" + folder);
+}
+
+void TestUpdateServices::regionUrlUsesUpdatePath()
+{
+    QCOMPARE(regionUrl("http://a.invalid/updates", 7), QString("http://a.invalid/updates/uk"));
+    writeServices(m_services, "updatepath=http://b.invalid/u\n");
+    QCOMPARE(regionUrl("http://a.invalid/updates", 2), QString("http://b.invalid/u/nl"));
+}
+
+void TestUpdateServices::newerThanApplication_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("newer");
+    QTest::newRow("2.2.3") << "2.2.3" << true;
+    QTest::newRow("2.3") << "2.3" << true;
+    QTest::newRow("10.0.0") << "10.0.0" << true;
+    QTest::newRow("2.2.2") << "2.2.2" << false;
+    QTest::newRow("2.2") << "2.2" << false;
+    QTest::newRow("1.9.9") << "1.9.9" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("fourth part ignored") << "2.2.2.5" << false;
+    QTest::newRow("non-numeric part is 0") << "2.x.5" << false;
+    QTest::newRow("3") << "3" << true;
+}
+
+void TestUpdateServices::newerThanApplication()
+{
+    QFETCH(QString, version);
+    QTEST(isNewerVersion(version), "newer");
+}
+
+void TestUpdateServices::versionLessTable_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<bool>("less");
+    QTest::newRow("empty current") << ""
+                                   << "1.0.0" << false;
+    QTest::newRow("missing part is 0") << "1.2"
+                                       << "1.2.0" << false;
+    QTest::newRow("numeric, not text") << "1.2.3"
+                                       << "1.10.0" << true;
+    QTest::newRow("empty offered") << "1.2.3"
+                                   << "" << false;
+    QTest::newRow("padded build") << "1.2.03"
+                                  << "1.2.4" << true;
+    QTest::newRow("equal padded") << "1.2.03"
+                                  << "1.2.3" << false;
+    QTest::newRow("major wins") << "2.0.0"
+                                << "1.99.99" << false;
+    QTest::newRow("short offered") << "0.9.9"
+                                   << "1" << true;
+}
+
+void TestUpdateServices::versionLessTable()
+{
+    QFETCH(QString, current);
+    QFETCH(QString, offered);
+    QTEST(versionLess(current, offered), "less");
+}
+
+void TestUpdateServices::belowRequiredTable_data()
+{
+    QTest::addColumn<QString>("required");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<bool>("below");
+    QTest::newRow("empty requirement") << ""
+                                       << "0.0.0" << false;
+    QTest::newRow("2.0 vs 1.9.9") << "2.0"
+                                  << "1.9.9" << true;
+    QTest::newRow("2.0 vs 2.0.0") << "2.0"
+                                  << "2.0.0" << false;
+    QTest::newRow("empty current is 0.0.0") << "0.1"
+                                            << "" << true;
+    QTest::newRow("hardware text") << "2.0"
+                                   << "1.5" << true;
+    QTest::newRow("1.5.0 vs 1.4.09") << "1.5.0"
+                                     << "1.4.09" << true;
+}
+
+void TestUpdateServices::belowRequiredTable()
+{
+    QFETCH(QString, required);
+    QFETCH(QString, current);
+    QTEST(isBelowRequired(required, current), "below");
+}
+
+void TestUpdateServices::fetchableUrls_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("fetchable");
+    QTest::newRow("http") << "http://host/a.zip" << true;
+    QTest::newRow("https") << "https://host/a.zip" << true;
+    QTest::newRow("upper case scheme") << "HTTP://host/a.zip" << true;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("ftp") << "ftp://host/a.zip" << false;
+    QTest::newRow("relative") << "a.zip" << false;
+    QTest::newRow("no host") << "http:///a.zip" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestUpdateServices::fetchableUrls()
+{
+    QFETCH(QString, url);
+    QTEST(isFetchableUrl(QUrl(url)), "fetchable");
+}
+
+void TestUpdateServices::fileNameOfUrl_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "http://h/updates/eu/pkg/kos_2.1.zip"
+                           << "kos_2.1.zip";
+    QTest::newRow("query dropped") << "http://h/notes/a.html?lang=nl"
+                                   << "a.html";
+    QTest::newRow("backslash") << "http://h/x\\y.html"
+                               << "y.html";
+    QTest::newRow("encoded separator") << "http://h/a%2F..%2Fb.zip"
+                                       << "b.zip";
+    QTest::newRow("folder") << "http://h/notes/"
+                            << "";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestUpdateServices::fileNameOfUrl()
+{
+    QFETCH(QString, url);
+    QTEST(urlFileName(url), "name");
+}
+
+void TestUpdateServices::safeDownloadNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("safe");
+    QTest::newRow("plain") << "a.zip"
+                           << "a.zip";
+    QTest::newRow("path reduced") << "../../etc/passwd"
+                                  << "passwd";
+    QTest::newRow("backslash path") << "..\\..\\x.dll"
+                                    << "x.dll";
+    QTest::newRow("absolute") << "/tmp/x"
+                              << "x";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("dot") << "."
+                         << "";
+    QTest::newRow("dot dot") << ".."
+                             << "";
+    QTest::newRow("ends in dot dot") << "a/.."
+                                     << "";
+    QTest::newRow("trailing slash") << "a/"
+                                    << "";
+    QTest::newRow("drive prefix") << "C:evil.exe"
+                                  << "";
+    QTest::newRow("control character") << QString("a\nb") << "";
+    QTest::newRow("dots inside") << "a..b"
+                                 << "a..b";
+}
+
+void TestUpdateServices::safeDownloadNames()
+{
+    QFETCH(QString, name);
+    QTEST(safeDownloadName(name), "safe");
+}
+
+KV_TEST_MAIN(TestUpdateServices)
+#include "tst_updateservices.moc"

@@ -1,0 +1,238 @@
+#include "support/kvtesthttpserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+namespace kvtest {
+
+KvTestHttpServer::KvTestHttpServer(const QString &rootFolder, QObject *parent)
+    : QObject(parent)
+    , m_root(rootFolder)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &KvTestHttpServer::onNewConnection);
+}
+
+KvTestHttpServer::~KvTestHttpServer()
+{
+    m_server.close();
+}
+
+bool KvTestHttpServer::listen()
+{
+    return m_server.listen(QHostAddress::LocalHost, 0);
+}
+
+quint16 KvTestHttpServer::port() const
+{
+    return m_server.serverPort();
+}
+
+QString KvTestHttpServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
+
+bool KvTestHttpServer::putFile(const QString &path, const QByteArray &content)
+{
+    const QString local = QDir(m_root).filePath(QDir::cleanPath(path).mid(1));
+    if (!QDir().mkpath(QFileInfo(local).path()))
+        return false;
+    QFile file(local);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(content) == content.size();
+}
+
+void KvTestHttpServer::addRedirect(const QString &path, const QString &location, int status)
+{
+    m_redirects.insert(path, {status, location});
+}
+
+void KvTestHttpServer::setSlowChunks(int bytes, int intervalMs)
+{
+    m_chunkBytes = qMax(1, bytes);
+    m_chunkIntervalMs = qMax(0, intervalMs);
+}
+
+void KvTestHttpServer::setProxyMode(bool on, const QString &user, const QString &password)
+{
+    m_proxy = on;
+    m_proxyCredentials =
+        user.isEmpty() ? QByteArray() : (user + QLatin1Char(':') + password).toUtf8().toBase64();
+}
+
+QStringList KvTestHttpServer::requestedPaths() const
+{
+    QStringList paths;
+    for (const Request &r : m_requests)
+        paths.append(r.path);
+    return paths;
+}
+
+void KvTestHttpServer::onNewConnection()
+{
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_buffers.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void KvTestHttpServer::onReadyRead(QTcpSocket *socket)
+{
+    QByteArray &buffer = m_buffers[socket];
+    buffer += socket->readAll();
+    // Not HTTP (a TLS handshake, say): a plain server closes the connection.
+    if (!buffer.isEmpty() && !(buffer.at(0) >= 'A' && buffer.at(0) <= 'Z')) {
+        socket->abort();
+        return;
+    }
+    for (;;) {
+        const int end = buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        const QList<QByteArray> lines = buffer.left(end).split('\n');
+        Request request;
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        request.method = requestLine.value(0);
+        request.target = requestLine.value(1);
+        for (int i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines.at(i).trimmed();
+            const int colon = line.indexOf(':');
+            if (colon > 0)
+                request.headers.insert(line.left(colon).trimmed().toLower(),
+                                       line.mid(colon + 1).trimmed());
+        }
+        qsizetype consumed = end + 4;
+        const qsizetype bodyLength = request.headers.value("content-length").toLongLong();
+        if (buffer.size() < consumed + bodyLength)
+            return; // wait for the request body
+        buffer.remove(0, consumed + bodyLength);
+
+        const QUrl url = QUrl::fromEncoded(request.target);
+        request.path = url.path(QUrl::FullyDecoded);
+        request.host = url.host().isEmpty()
+                           ? QString::fromLatin1(request.headers.value("host")).section(':', 0, 0)
+                           : url.host();
+        m_requests.append(request);
+        emit requestReceived(request.path);
+        answer(socket, request);
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            return;
+    }
+}
+
+void KvTestHttpServer::answer(QTcpSocket *socket, const Request &request)
+{
+    if (m_proxy) {
+        if (!request.target.startsWith("http://")) {
+            respond(socket, 400, "Bad Request", {}, "origin-form target sent to a proxy");
+            return;
+        }
+        if (!m_proxyCredentials.isEmpty() &&
+            request.headers.value("proxy-authorization") != "Basic " + m_proxyCredentials) {
+            ++m_challenges;
+            respond(socket, 407, "Proxy Authentication Required",
+                    {"Proxy-Authenticate: Basic realm=\"kvtest\""}, "<html>407</html>");
+            return;
+        }
+    }
+    if (m_redirects.contains(request.path)) {
+        const auto [status, location] = m_redirects.value(request.path);
+        respond(socket, status, "Moved", {"Location: " + location.toUtf8()}, {});
+        return;
+    }
+    const Mode mode = m_pathModes.value(request.path, m_mode);
+    switch (mode) {
+    case NotFound:
+        respond(socket, 404, "Not Found", {"Content-Type: text/html"},
+                "<html><body>Not Found</body></html>");
+        return;
+    case EmptyOk:
+        respond(socket, 200, "OK", {}, {});
+        return;
+    case Drop:
+        socket->abort();
+        return;
+    case Silent:
+        return;
+    default:
+        break;
+    }
+
+    const QString relative = QDir::cleanPath(request.path);
+    const QString local = QDir(m_root).filePath(relative.mid(1));
+    const QFileInfo info(local);
+    QFile file(local);
+    if (relative.contains(QLatin1String("..")) || !info.isFile() ||
+        !file.open(QIODevice::ReadOnly)) {
+        respond(socket, 404, "Not Found", {"Content-Type: text/html"},
+                "<html><body>Not Found</body></html>");
+        return;
+    }
+    const QByteArray body = file.readAll();
+    switch (mode) {
+    case NoContentLength:
+        socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+        return;
+    case SlowBody:
+        sendSlowly(socket, body);
+        return;
+    case Truncated:
+        socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
+                      "\r\n\r\n" + body.left(body.size() / 2));
+        socket->flush();
+        socket->abort();
+        return;
+    default:
+        respond(socket, 200, "OK", {"Content-Type: application/octet-stream"}, body);
+        return;
+    }
+}
+
+void KvTestHttpServer::respond(QTcpSocket *socket, int status, const QByteArray &reason,
+                               const QList<QByteArray> &headers, const QByteArray &body, bool close)
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
+    for (const QByteArray &h : headers)
+        out += h + "\r\n";
+    out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    if (close)
+        out += "Connection: close\r\n";
+    out += "\r\n" + body;
+    socket->write(out);
+    if (close)
+        socket->disconnectFromHost();
+}
+
+void KvTestHttpServer::sendSlowly(QTcpSocket *socket, const QByteArray &body)
+{
+    socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " +
+                  QByteArray::number(body.size()) + "\r\n\r\n");
+    QPointer<QTcpSocket> guarded(socket);
+    auto *timer = new QTimer(socket);
+    auto offset = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, socket, [guarded, timer, body, offset, this] {
+        if (!guarded)
+            return;
+        guarded->write(body.mid(*offset, m_chunkBytes));
+        *offset += m_chunkBytes;
+        if (*offset >= body.size()) {
+            timer->stop();
+            guarded->disconnectFromHost();
+        }
+    });
+    timer->start(m_chunkIntervalMs);
+}
+
+} // namespace kvtest

@@ -1,0 +1,88 @@
+#pragma once
+// A small HTTP/1.1 server on the loopback interface that serves a folder tree, with modes
+// that imitate a failing update server or an HTTP proxy. One instance per test; it lives in
+// the test's thread and answers through the event loop.
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+
+namespace kvtest {
+
+class KvTestHttpServer : public QObject
+{
+    Q_OBJECT
+public:
+    enum Mode {
+        Serve,           // the file under the root folder, or 404 when there is none
+        NotFound,        // 404 with a small HTML page
+        EmptyOk,         // 200 with an empty body
+        Drop,            // closes the connection after reading the request, no answer
+        NoContentLength, // 200, no Content-Length; the end of the body is the closed connection
+        SlowBody,        // 200 with Content-Length; the body in small timed chunks
+        Truncated,       // 200 with the full Content-Length, half the body, then closed
+        Silent,          // reads the request and never answers
+    };
+
+    struct Request
+    {
+        QByteArray method;
+        QByteArray target; // as sent: origin form "/path" or absolute form "http://host/path"
+        QString path;      // decoded path part of the target
+        QString host;      // host of an absolute-form target, else of the Host header
+        QHash<QByteArray, QByteArray> headers; // names in lower case
+    };
+
+    explicit KvTestHttpServer(const QString &rootFolder, QObject *parent = nullptr);
+    ~KvTestHttpServer() override;
+
+    bool listen(); // 127.0.0.1, a free port
+    quint16 port() const;
+    // "http://127.0.0.1:<port>"
+    QString baseUrl() const;
+
+    // Writes a file under the root folder (creating its folders); path like "/updates/eu/x".
+    bool putFile(const QString &path, const QByteArray &content);
+
+    void setMode(Mode mode) { m_mode = mode; }
+    // A mode for one path only (takes precedence over the general mode).
+    void setPathMode(const QString &path, Mode mode) { m_pathModes.insert(path, mode); }
+    void addRedirect(const QString &path, const QString &location, int status = 302);
+    void setSlowChunks(int bytes, int intervalMs);
+
+    // Proxy mode: only absolute-form request targets are served; with a user name, requests
+    // without the matching Basic "Proxy-Authorization" get 407 and a Basic challenge.
+    void setProxyMode(bool on, const QString &user = {}, const QString &password = {});
+    int proxyChallenges() const { return m_challenges; }
+
+    QList<Request> requests() const { return m_requests; }
+    QStringList requestedPaths() const;
+
+signals:
+    void requestReceived(const QString &path);
+
+private:
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const Request &request);
+    void respond(QTcpSocket *socket, int status, const QByteArray &reason,
+                 const QList<QByteArray> &headers, const QByteArray &body, bool close = false);
+    void sendSlowly(QTcpSocket *socket, const QByteArray &body);
+
+    QTcpServer m_server;
+    QString m_root;
+    Mode m_mode = Serve;
+    QHash<QString, Mode> m_pathModes;
+    QHash<QString, QPair<int, QString>> m_redirects;
+    bool m_proxy = false;
+    QByteArray m_proxyCredentials;
+    int m_challenges = 0;
+    int m_chunkBytes = 64;
+    int m_chunkIntervalMs = 10;
+    QList<Request> m_requests;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
+} // namespace kvtest
