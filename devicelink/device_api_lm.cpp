@@ -1,11 +1,16 @@
-// The LM unit's part of Device_Api: its worker on the "Korvane PC interface" port.
-// Until the worker exists the unit is never found, and every call that needs it refuses.
+// The LM unit's part of Device_Api: its worker on the "Korvane PC interface" port, the
+// relays of the worker's signals and the LM facade calls.
 #include "devicelink/device_api.h"
 #include "devicelink/kvftd_layer.h"
+#include "devicelink/lm_layer.h"
+#include "devicelink/validateupdatefile.h"
+
+#include <QPointer>
 
 struct Device_Api::LmUnit
 {
-    // The worker's guarded pointer goes here; it is set while the thread runs.
+    // Set while the thread runs.
+    QPointer<LM_Layer> worker;
 };
 
 void Device_Api::UnitDeleter::operator()(LmUnit *unit) const
@@ -20,87 +25,114 @@ void Device_Api::lmInit()
 
 void Device_Api::lmCreate(KvFTD_Layer *port)
 {
-    // Creates the worker on the port and hands it m_greeting.
-    Q_UNUSED(port);
+    auto *worker = new LM_Layer(port);
+    worker->setGreeting(m_greeting);
+    m_lm->worker = worker;
 }
 
 void Device_Api::lmConnect()
 {
-    // Relays (direct): ready → done, dataProgress → dataProgress, initReady → initDone,
-    // initBegin → initStart, displayFound → process_LMDetected,
-    // displayError → process_DeviceDisconnected.
+    LM_Layer *worker = m_lm->worker;
+    if (!worker)
+        return;
+    connect(worker, &LM_Layer::ready, this, &Device_Api::done, Qt::DirectConnection);
+    connect(worker, &LM_Layer::dataProgress, this, &Device_Api::dataProgress, Qt::DirectConnection);
+    connect(worker, &LM_Layer::initReady, this, &Device_Api::initDone, Qt::DirectConnection);
+    connect(worker, &LM_Layer::initBegin, this, &Device_Api::initStart, Qt::DirectConnection);
+    connect(worker, &LM_Layer::displayFound, this, &Device_Api::process_LMDetected,
+            Qt::DirectConnection);
+    connect(worker, &LM_Layer::displayError, this, &Device_Api::process_DeviceDisconnected,
+            Qt::DirectConnection);
 }
 
-void Device_Api::lmPoll() {}
+void Device_Api::lmPoll()
+{
+    if (LM_Layer *worker = m_lm->worker)
+        worker->poll_LM_Connected();
+}
 
 void Device_Api::lmSetEnabled(bool enabled)
 {
-    Q_UNUSED(enabled);
+    if (LM_Layer *worker = m_lm->worker)
+        worker->setEnabled(enabled);
 }
 
 void Device_Api::lmStop()
 {
-    // The worker's stop must end within WorkerStopLimitMs without terminating a thread
-    // that may be writing.
+    // Reads and uploads end at their next block; the worker thread is never terminated.
+    if (LM_Layer *worker = m_lm->worker)
+        worker->stopWorker();
 }
 
-void Device_Api::lmDestroy() {}
+void Device_Api::lmDestroy()
+{
+    delete m_lm->worker.data();
+    m_lm->worker = nullptr;
+}
 
 bool Device_Api::lmIsBusy() const
 {
-    return false;
+    const LM_Layer *worker = m_lm->worker;
+    return worker && worker->isBusy();
 }
 
 QByteArray Device_Api::lmLastReadData() const
 {
-    return {};
+    const LM_Layer *worker = m_lm->worker;
+    return worker ? worker->data() : QByteArray();
 }
 
 bool Device_Api::lmSupportsNewTrapola() const
 {
-    return false;
+    const LM_Layer *worker = m_lm->worker;
+    return worker && worker->supportsNewTrapola();
 }
 
 ComponentRecords Device_Api::lmComponentRecords() const
 {
-    return {};
+    const LM_Layer *worker = m_lm->worker;
+    return worker ? worker->componentRecords() : ComponentRecords();
 }
 
 bool Device_Api::eraseLm()
 {
-    return false;
+    LM_Layer *worker = m_lm->worker;
+    return worker && worker->requestErase();
 }
 
 int Device_Api::lmFlashContent() const
 {
-    return 0;
+    const LM_Layer *worker = m_lm->worker;
+    return worker ? worker->flashContent() : 0;
 }
 
 bool Device_Api::readLmBanks()
 {
-    return false;
+    LM_Layer *worker = m_lm->worker;
+    return worker && worker->requestReadBanks();
 }
 
 bool Device_Api::readLmHeader(int size)
 {
-    Q_UNUSED(size);
-    return false;
+    LM_Layer *worker = m_lm->worker;
+    return worker && worker->requestReadHeader(size);
 }
 
 bool Device_Api::updateLmFirmware(const QByteArray &text, bool *accepted)
 {
-    Q_UNUSED(text);
     if (accepted)
         *accepted = false;
-    return false;
+    LM_Layer *worker = m_lm->worker;
+    return worker && worker->startFirmwareUpdate(text, accepted);
 }
 
 bool Device_Api::writeLmUpdate(const QByteArray &data, const QString &fileName, bool *accepted)
 {
-    // The update-file check comes first, then the worker's upload request.
-    Q_UNUSED(data);
-    Q_UNUSED(fileName);
+    const bool valid = validateUpdateFile(data, fileName);
     if (accepted)
-        *accepted = false;
-    return false;
+        *accepted = valid;
+    if (!valid)
+        return false;
+    LM_Layer *worker = m_lm->worker;
+    return worker && worker->startDataUpload(data);
 }

@@ -11,7 +11,8 @@ using namespace kvtest;
 namespace {
 
 // Every facade call refuses softly while no worker, unit or key is there.
-void verifyFacadeRefuses(Device_Api &api)
+// While the thread runs the LM worker exists, and with no unit initialised it reports -1.
+void verifyFacadeRefuses(Device_Api &api, int lmFlashContent = 0)
 {
     bool accepted = true;
     QVERIFY(api.lastReadData().isEmpty());
@@ -23,7 +24,7 @@ void verifyFacadeRefuses(Device_Api &api)
     QVERIFY(!api.updateTrelleFirmware(":00000001FF\n", &accepted));
     QVERIFY(!api.writeTrelleUpdate("data", "file.bin", &accepted));
     QVERIFY(!api.eraseLm());
-    QCOMPARE(api.lmFlashContent(), 0);
+    QCOMPARE(api.lmFlashContent(), lmFlashContent);
     QVERIFY(!api.readLmBanks());
     QVERIFY(!api.readLmHeader(100));
     QVERIFY(!api.updateLmFirmware("text", &accepted));
@@ -59,7 +60,7 @@ void TestDeviceApi::startAndShutdownWithoutDevice()
     // Each tick with no device lists the bridges once per port.
     QTRY_VERIFY_WITH_TIMEOUT(backend->faults().calls(SimCall::List) >= 2, 5000);
     QCOMPARE(api.deviceType(), int(Device_Api::NoDevice));
-    verifyFacadeRefuses(api);
+    verifyFacadeRefuses(api, -1);
 
     api.shutdown();
     QVERIFY(api.isFinished());

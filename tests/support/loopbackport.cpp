@@ -1,0 +1,57 @@
+#include "support/loopbackport.h"
+
+namespace kvtest {
+
+LoopbackPort::LoopbackPort(std::function<void(const QByteArray &)> deliver)
+    : m_deliver(std::move(deliver))
+{
+    open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+}
+
+void LoopbackPort::receive(const QByteArray &bytes)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_broken)
+            return;
+        m_rx.append(bytes);
+    }
+    Q_EMIT readyRead();
+}
+
+void LoopbackPort::setBroken(bool broken)
+{
+    QMutexLocker lock(&m_mutex);
+    m_broken = broken;
+    m_rx.clear();
+}
+
+qint64 LoopbackPort::bytesAvailable() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_rx.size();
+}
+
+qint64 LoopbackPort::readData(char *data, qint64 maxSize)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_broken || m_rx.isEmpty())
+        return -1;
+    const qint64 n = qMin<qint64>(maxSize, m_rx.size());
+    memcpy(data, m_rx.constData(), size_t(n));
+    m_rx.remove(0, n);
+    return n;
+}
+
+qint64 LoopbackPort::writeData(const char *data, qint64 size)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_broken)
+            return -1;
+    }
+    m_deliver(QByteArray(data, qsizetype(size)));
+    return size;
+}
+
+} // namespace kvtest

@@ -1,0 +1,36 @@
+#pragma once
+// A serial port stand-in that hands every write to a simulated unit at once and queues its
+// replies for reading, announcing them with readyRead(). For worker tests that need no bridge.
+#include <QByteArray>
+#include <QIODevice>
+#include <QMutex>
+#include <functional>
+
+namespace kvtest {
+
+class LoopbackPort : public QIODevice
+{
+    Q_OBJECT
+public:
+    explicit LoopbackPort(std::function<void(const QByteArray &)> deliver);
+
+    // Bytes from the unit toward the host.
+    void receive(const QByteArray &bytes);
+    // Makes every read and write fail, as an unplugged bridge does.
+    void setBroken(bool broken);
+
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *data, qint64 size) override;
+
+private:
+    std::function<void(const QByteArray &)> m_deliver;
+    mutable QMutex m_mutex;
+    QByteArray m_rx;
+    bool m_broken = false;
+};
+
+} // namespace kvtest
