@@ -53,6 +53,8 @@ bool Device_Api::release(DeviceType type)
         return false;
     Q_EMIT deviceDisconnected();
     enableSerialWorkers();
+    if (type != ZrtDevice)
+        zrtAnnounceKey();
     return true;
 }
 
@@ -192,8 +194,10 @@ void Device_Api::process_ZRTDetected()
 void Device_Api::process_DeviceDisconnected()
 {
     Q_EMIT deviceDisconnected();
-    m_currentType = NoDevice;
+    const int previous = m_currentType.exchange(NoDevice);
     enableSerialWorkers();
+    if (previous == LmDevice || previous == TrelleDevice)
+        zrtAnnounceKey();
 }
 
 QByteArray Device_Api::lastReadData() const

@@ -17,6 +17,7 @@
 #include <memory>
 
 class KvFTD_Layer;
+class VolumeSource;
 
 class Device_Api : public QThread
 {
@@ -58,6 +59,9 @@ public:
     bool updateLmFirmware(const QByteArray &text, bool *accepted);
     bool writeLmUpdate(const QByteArray &data, const QString &fileName, bool *accepted);
 
+    // ZRT key: the volumes are the caller's choice too (default: the system's mounted
+    // volumes); set before start(). Takes ownership.
+    void setVolumeSource(VolumeSource *source);
     bool writeZrtUpdate(const QByteArray &data, const QString &fileName, bool *accepted);
     bool readZrtMileageLog();
     bool zrtHasMileageLog() const;
@@ -138,6 +142,10 @@ private:
     void zrtScanDrives();
     QByteArray zrtLastReadData() const;
     ComponentRecords zrtComponentRecords() const;
+    // A key still present when a serial unit's session ends is announced again.
+    void zrtAnnounceKey();
+    void zrtInitDone();
+    void zrtStickDisconnected();
 
     std::unique_ptr<TrelleUnit, UnitDeleter> m_trelle;
     std::unique_ptr<LmUnit, UnitDeleter> m_lm;

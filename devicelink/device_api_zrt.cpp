@@ -1,10 +1,15 @@
 // The ZRT key's part of Device_Api: the key handler, a child of Device_Api in the GUI thread.
-// Until the handler exists no key is ever found, and its calls refuse.
 #include "devicelink/device_api.h"
+
+#include "devicelink/validateupdatefile.h"
+#include "devicelink/volumesource.h"
+#include "devicelink/zrt_layer.h"
+
+#include <QPointer>
 
 struct Device_Api::ZrtUnit
 {
-    // The key handler's guarded pointer goes here.
+    QPointer<ZRT_Layer> layer;
 };
 
 void Device_Api::UnitDeleter::operator()(ZrtUnit *unit) const
@@ -15,47 +20,90 @@ void Device_Api::UnitDeleter::operator()(ZrtUnit *unit) const
 void Device_Api::zrtCreate()
 {
     m_zrt.reset(new ZrtUnit);
+    m_zrt->layer = new ZRT_Layer(this);
+}
+
+void Device_Api::setVolumeSource(VolumeSource *source)
+{
+    if (ZRT_Layer *layer = m_zrt->layer)
+        layer->setVolumeSource(source);
 }
 
 void Device_Api::zrtConnect()
 {
-    // stickConnected → process_ZRTDetected, initDone → initDone,
-    // stickDisconnected → process_DeviceDisconnected (direct); ready → done (automatic).
+    ZRT_Layer *layer = m_zrt->layer;
+    if (!layer)
+        return;
+    // Unique: run() may be started again after a shutdown.
+    const auto direct = Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection);
+    connect(layer, &ZRT_Layer::stickConnected, this, &Device_Api::process_ZRTDetected, direct);
+    connect(layer, &ZRT_Layer::initDone, this, &Device_Api::zrtInitDone, direct);
+    connect(layer, &ZRT_Layer::stickDisconnected, this, &Device_Api::zrtStickDisconnected, direct);
+    connect(layer, &ZRT_Layer::ready, this, &Device_Api::done, Qt::UniqueConnection);
 }
 
-void Device_Api::zrtScanDrives() {}
+void Device_Api::zrtScanDrives()
+{
+    if (ZRT_Layer *layer = m_zrt->layer)
+        layer->scanDrives();
+}
+
+void Device_Api::zrtAnnounceKey()
+{
+    // Runs in the key handler's thread: the serial unit that just went away may have
+    // reported it from its worker thread, which must not be re-entered from here.
+    if (ZRT_Layer *layer = m_zrt->layer)
+        QMetaObject::invokeMethod(layer, &ZRT_Layer::scanDrives, Qt::QueuedConnection);
+}
+
+void Device_Api::zrtInitDone()
+{
+    // A key found while a serial unit is current is not this session's device.
+    if (m_currentType == ZrtDevice)
+        Q_EMIT initDone();
+}
+
+void Device_Api::zrtStickDisconnected()
+{
+    // Only the current key's removal ends a session; a serial unit's stays.
+    release(ZrtDevice);
+}
 
 QByteArray Device_Api::zrtLastReadData() const
 {
-    return {};
+    ZRT_Layer *layer = m_zrt->layer;
+    return layer ? layer->mileageLogData() : QByteArray();
 }
 
 ComponentRecords Device_Api::zrtComponentRecords() const
 {
-    return {};
+    ZRT_Layer *layer = m_zrt->layer;
+    return layer ? layer->componentRecords() : ComponentRecords();
 }
 
 bool Device_Api::writeZrtUpdate(const QByteArray &data, const QString &fileName, bool *accepted)
 {
-    // The update-file check comes first, then the key handler's writeUpdate.
-    Q_UNUSED(data);
-    Q_UNUSED(fileName);
+    const bool valid = validateUpdateFile(data, fileName);
     if (accepted)
-        *accepted = false;
-    return false;
+        *accepted = valid;
+    ZRT_Layer *layer = m_zrt->layer;
+    return valid && layer && layer->writeUpdate(data);
 }
 
 bool Device_Api::readZrtMileageLog()
 {
-    return false;
+    ZRT_Layer *layer = m_zrt->layer;
+    return layer && layer->readMileageLog();
 }
 
 bool Device_Api::zrtHasMileageLog() const
 {
-    return false;
+    ZRT_Layer *layer = m_zrt->layer;
+    return layer && layer->hasMileageLog();
 }
 
 bool Device_Api::clearZrtMileageLog()
 {
-    return false;
+    ZRT_Layer *layer = m_zrt->layer;
+    return layer && layer->rotateMileageLog();
 }

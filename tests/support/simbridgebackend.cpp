@@ -264,7 +264,12 @@ void SimBridge::deliveryLoop()
         }
         const auto nextByte =
             s.start + std::chrono::microseconds((s.sent + 1) * 10 * 1000000 / baud + 1);
-        m_cond.wait_until(lock, std::max(nextByte, now + std::chrono::microseconds(500)));
+        // Wake in steps of at least 0.5 ms, but deliver the last byte on time: a late tail
+        // would count against the next exchange.
+        const auto segmentEnd =
+            s.start + std::chrono::microseconds(s.bytes.size() * 10 * 1000000 / baud + 1);
+        m_cond.wait_until(lock, std::min(segmentEnd,
+                                         std::max(nextByte, now + std::chrono::microseconds(500))));
     }
 }
 

@@ -1,0 +1,48 @@
+#pragma once
+// Volume source over folders of a temporary directory: a test creates drive folders,
+// "mounts" and "unmounts" them, and the source reports them like the real one does.
+#include "devicelink/volumesource.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QTemporaryDir>
+
+namespace kvtest {
+
+class FakeVolumeSource : public VolumeSource
+{
+    Q_OBJECT
+public:
+    explicit FakeVolumeSource(QObject *parent = nullptr);
+
+    QStringList roots() const override;
+
+    // Creates (if needed) the folder of a drive and returns its root path; not yet mounted.
+    QString drive(const QString &name) const;
+    // Adds the drive's root to the mounted roots; emits arrived(root) when notify is set.
+    QString mount(const QString &name, bool notify = true);
+    // Removes the root from the mounted roots and emits removed(root) when notify is set.
+    void unmount(const QString &name, bool notify = true);
+
+private:
+    QTemporaryDir m_base;
+    mutable QMutex m_mutex;
+    QStringList m_roots;
+};
+
+// Entries of a key's ".Korvane/system" file, 32 bytes each.
+// A component: type, the seven bytes in stored order (hardware major, hardware minor,
+// version major, minor, build, byte 9, byte 10) and an identifier of up to 8 bytes.
+QByteArray zrtComponentEntry(quint8 type, const QByteArray &sevenBytes, const QByteArray &id);
+// A speed-trap list (type 200): number A, number B (big-endian) and a two-letter name.
+QByteArray zrtListEntry(quint16 numberA, quint16 numberB, const QByteArray &name);
+// The bytes of a "system" file: "DEV", the entry count at offset 5 (big-endian), the entries.
+QByteArray zrtSystemFile(const QList<QByteArray> &entries);
+// Writes root/.Korvane/system (creating the folder); returns false on a file error.
+bool writeZrtSystemFile(const QString &root, const QByteArray &content);
+// Writes root/relativePath, creating its folders.
+bool writeFileAt(const QString &root, const QString &relativePath, const QByteArray &content);
+QByteArray readFileAt(const QString &root, const QString &relativePath);
+
+} // namespace kvtest
