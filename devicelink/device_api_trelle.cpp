@@ -2,10 +2,12 @@
 // Until the worker exists the unit is never found, and every call that needs it refuses.
 #include "devicelink/device_api.h"
 #include "devicelink/kvftd_layer.h"
+#include "devicelink/trelle_layer.h"
+#include "devicelink/validateupdatefile.h"
 
 struct Device_Api::TrelleUnit
 {
-    // The worker's guarded pointer goes here; it is set while the thread runs.
+    QPointer<Trelle_Layer> worker; // set while the thread runs
 };
 
 void Device_Api::UnitDeleter::operator()(TrelleUnit *unit) const
@@ -20,75 +22,103 @@ void Device_Api::trelleInit()
 
 void Device_Api::trelleCreate(KvFTD_Layer *port)
 {
-    Q_UNUSED(port);
+    m_trelle->worker = new Trelle_Layer(port);
 }
 
 void Device_Api::trelleConnect()
 {
-    // Relays (direct): initReady → initDone, trelleProgress → dataProgress,
-    // trelleDone → done, initBegin → initStart, trelleFound → process_TrelleDetected,
-    // trelleError → process_DeviceDisconnected, updateError → updateError.
+    Trelle_Layer *worker = m_trelle->worker;
+    if (!worker)
+        return;
+    const auto direct = Qt::DirectConnection;
+    connect(worker, &Trelle_Layer::initReady, this, &Device_Api::initDone, direct);
+    connect(worker, &Trelle_Layer::trelleProgress, this, &Device_Api::dataProgress, direct);
+    connect(worker, &Trelle_Layer::trelleDone, this, &Device_Api::done, direct);
+    connect(worker, &Trelle_Layer::initBegin, this, &Device_Api::initStart, direct);
+    connect(worker, &Trelle_Layer::trelleFound, this, &Device_Api::process_TrelleDetected, direct);
+    connect(worker, &Trelle_Layer::trelleError, this, &Device_Api::process_DeviceDisconnected,
+            direct);
+    connect(worker, &Trelle_Layer::updateError, this, &Device_Api::updateError, direct);
 }
 
-void Device_Api::trellePoll() {}
+void Device_Api::trellePoll()
+{
+    if (Trelle_Layer *worker = m_trelle->worker)
+        worker->poll();
+}
 
 void Device_Api::trelleSetEnabled(bool enabled)
 {
-    Q_UNUSED(enabled);
+    if (Trelle_Layer *worker = m_trelle->worker)
+        worker->setEnabled(enabled);
 }
 
 void Device_Api::trelleStop()
 {
-    // The worker's stop must end within WorkerStopLimitMs without terminating a thread
-    // that may be writing.
+    if (Trelle_Layer *worker = m_trelle->worker)
+        worker->stopWorker();
 }
 
-void Device_Api::trelleDestroy() {}
+void Device_Api::trelleDestroy()
+{
+    delete m_trelle->worker.data();
+    m_trelle->worker = nullptr;
+}
 
 bool Device_Api::trelleIsBusy() const
 {
-    return false;
+    Trelle_Layer *worker = m_trelle->worker;
+    return worker && worker->isBusy();
 }
 
 QByteArray Device_Api::trelleLastReadData() const
 {
-    return {};
+    Trelle_Layer *worker = m_trelle->worker;
+    return worker ? worker->data() : QByteArray();
 }
 
 bool Device_Api::trelleSupportsNewTrapola() const
 {
-    return false;
+    Trelle_Layer *worker = m_trelle->worker;
+    return worker && worker->supportsNewTrapola();
 }
 
 ComponentRecords Device_Api::trelleComponentRecords() const
 {
-    return {};
+    Trelle_Layer *worker = m_trelle->worker;
+    return worker ? worker->components() : ComponentRecords();
 }
 
 bool Device_Api::updateTrelleFirmware(const QByteArray &hexText, bool *accepted)
 {
-    Q_UNUSED(hexText);
-    if (accepted)
-        *accepted = false;
-    return false;
+    Trelle_Layer *worker = m_trelle->worker;
+    if (!worker) {
+        if (accepted)
+            *accepted = false;
+        return false;
+    }
+    return worker->updateTrelleFirmware(hexText, accepted);
 }
 
 bool Device_Api::readTrelleLog()
 {
-    return false;
+    Trelle_Layer *worker = m_trelle->worker;
+    return worker && worker->requestLogDownload();
 }
 
 bool Device_Api::trelleHasLogData() const
 {
-    return false;
+    Trelle_Layer *worker = m_trelle->worker;
+    return worker && worker->hasLogData();
 }
 
 bool Device_Api::writeTrelleUpdate(const QByteArray &data, const QString &fileName, bool *accepted)
 {
-    // The update-file check comes first, then the worker's file update request.
-    Q_UNUSED(data);
-    Q_UNUSED(fileName);
+    const bool valid = validateUpdateFile(data, fileName);
     if (accepted)
-        *accepted = false;
-    return false;
+        *accepted = valid;
+    if (!valid)
+        return false;
+    Trelle_Layer *worker = m_trelle->worker;
+    return worker && worker->startFileUpdate(data);
 }
