@@ -58,14 +58,27 @@ bool KvFTD_Layer_Base::dropHandleLocked()
     return true;
 }
 
-void KvFTD_Layer_Base::announceLinkLoss()
+void KvFTD_Layer_Base::announceLinkLoss(bool insideIo)
 {
     // The loss may be found in a worker thread while the monitor waits: wake it so that it
     // sees the port closed and ends.
     terminateMonitorEvent();
     Q_EMIT InterfaceDisconnected();
     Q_EMIT aboutToClose();
-    setOpenMode(NotOpen);
+    if (!insideIo) {
+        setOpenMode(NotOpen);
+        return;
+    }
+    // Found inside readData()/writeData(): QIODevice (readAll() in particular) still uses
+    // its state after they return, so the open mode is reset from the port's own thread.
+    // Until then every read and write fails, as the handle is gone.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_connected)
+                setOpenMode(NotOpen);
+        },
+        Qt::QueuedConnection);
 }
 
 qint64 KvFTD_Layer_Base::readData(char *data, qint64 maxSize)
@@ -88,7 +101,7 @@ qint64 KvFTD_Layer_Base::readData(char *data, qint64 maxSize)
         }
     }
     if (lost)
-        announceLinkLoss();
+        announceLinkLoss(true);
     return result;
 }
 
@@ -114,7 +127,7 @@ qint64 KvFTD_Layer_Base::writeData(const char *data, qint64 size)
         }
     }
     if (lost)
-        announceLinkLoss();
+        announceLinkLoss(true);
     return result;
 }
 

@@ -68,7 +68,7 @@ protected:
     bool dropHandleLocked();
     // InterfaceDisconnected() and aboutToClose(), emitted without any lock held so that a
     // receiver may use the port again.
-    void announceLinkLoss();
+    void announceLinkLoss(bool insideIo = false);
 
 private:
     const std::shared_ptr<BridgeBackend> m_backend;

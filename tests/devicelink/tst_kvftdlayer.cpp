@@ -45,7 +45,7 @@ struct Fixture
     }
 };
 
-enum class Step { Read, Write, Open, Monitor };
+enum class Step { Read, ReadAll, Write, Open, Monitor };
 
 } // namespace
 
@@ -245,6 +245,10 @@ void TestKvFtdLayer::linkLossFaults_data()
     QTest::newRow("status before read") << SimCall::Status << Step::Read << QString();
     QTest::newRow("queue count") << SimCall::QueueCount << Step::Read << QString();
     QTest::newRow("read") << SimCall::Read << Step::Read << "KvFTD_Layer_Base - Can't read data!";
+    // readAll() loops inside QIODevice around the read that finds the loss.
+    QTest::newRow("status before readAll") << SimCall::Status << Step::ReadAll << QString();
+    QTest::newRow("read in readAll")
+        << SimCall::Read << Step::ReadAll << "KvFTD_Layer_Base - Can't read data!";
     QTest::newRow("status before write") << SimCall::Status << Step::Write << QString();
     QTest::newRow("write") << SimCall::Write << Step::Write
                            << "KvFTD_Layer_Base - Can't write data!";
@@ -266,7 +270,7 @@ void TestKvFtdLayer::linkLossFaults()
     Fixture f;
     QVERIFY(f.open());
     QTRY_VERIFY(f.port.isMonitorRunning());
-    if (step == Step::Read) {
+    if (step == Step::Read || step == Step::ReadAll) {
         QCOMPARE(f.port.write("ab"), qint64(2));
         QTRY_COMPARE(f.port.bytesAvailable(), qint64(2));
     }
@@ -277,6 +281,9 @@ void TestKvFtdLayer::linkLossFaults()
     switch (step) {
     case Step::Read:
         QCOMPARE(f.port.read(buffer, sizeof buffer), qint64(-1));
+        break;
+    case Step::ReadAll:
+        QCOMPARE(f.port.readAll(), QByteArray());
         break;
     case Step::Write:
         QCOMPARE(f.port.write("cd"), qint64(-1));
@@ -292,7 +299,8 @@ void TestKvFtdLayer::linkLossFaults()
     }
     QTRY_COMPARE(f.disconnected.size(), 1);
     QVERIFY(!f.port.isConnected());
-    QVERIFY(!f.port.isOpen());
+    // A loss found inside a read or write closes the port from its own thread's event loop.
+    QTRY_VERIFY(!f.port.isOpen());
     QVERIFY(!f.bridge->isOpen()); // the handle is closed, not left idle
     QTRY_VERIFY(!f.port.isMonitorRunning());
 
