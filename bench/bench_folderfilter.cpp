@@ -1,6 +1,7 @@
 // Re-filtering the trip view of a library of 100,000 trips: a folder of 10,000 trips (the
 // folder's id group, answered by one lookup per row, against the same group asked rule by rule)
 // and a smart folder of three rules. Source model: kvTableModel over a temporary library.
+#include "benchmain.h"
 #include "library/kvcollectioninfo.h"
 #include "library/kvcollections.h"
 #include "library/kvdatabase.h"
@@ -195,13 +196,4 @@ BENCHMARK(BM_SmartFolderThreeRules)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KV_BENCHMARK_MAIN()

@@ -1,5 +1,6 @@
 // Opening a library of 100k trips and 100k alerts and loading both table models, and upgrading
 // a version-4 library of 100k trips to the current schema.
+#include "benchmain.h"
 #include "library/kvdatabase.h"
 #include "library/kvtablemodel.h"
 #include "support/librarybuilder.h"
@@ -78,11 +79,4 @@ BENCHMARK(BM_UpgradeVersion4)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KV_BENCHMARK_MAIN()

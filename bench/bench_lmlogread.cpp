@@ -2,6 +2,7 @@
 // bridge, with the unit's replies paced at 57600 baud (10 bits a byte). Reported as the
 // achieved data rate over the wire's byte rate. A second run also lets each request take its
 // own wire time before the unit answers.
+#include "benchmain.h"
 #include "devicelink/device_api.h"
 #include "support/simbridgebackend.h"
 #include "support/simulatedlmunit.h"
@@ -69,11 +70,4 @@ BENCHMARK(BM_LmLogRead)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KV_BENCHMARK_MAIN()

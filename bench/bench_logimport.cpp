@@ -5,6 +5,7 @@
 // inserts, commit). Counters: run_ms the thread's run, split into lookup_ms (country, nearest
 // postal point, its row, city and street) and insert_ms (the rest: walk, row texts, inserts,
 // commit). Postal points are looked up by id through an index on zipcodes.id.
+#include "benchmain.h"
 #include "library/devicecoordinates.h"
 #include "library/kvdatabase.h"
 #include "library/kvimportrecords.h"
@@ -154,11 +155,4 @@ BENCHMARK(BM_ImportThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KV_BENCHMARK_MAIN()

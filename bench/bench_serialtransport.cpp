@@ -1,6 +1,7 @@
 // Overhead of the serial transport over the simulated bridge: the round trip of a 1-byte
 // request through port, receive monitor and wake-up, and the throughput of a paced bulk
 // transfer compared with the time the bytes need on the wire.
+#include "benchmain.h"
 #include "devicelink/kvftd_layer.h"
 #include "support/simbridgebackend.h"
 
@@ -147,11 +148,4 @@ BENCHMARK(BM_PacedBulk)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KV_BENCHMARK_MAIN()

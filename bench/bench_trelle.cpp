@@ -1,6 +1,7 @@
 // Trelle unit figures: HEX parse of a full 2 MiB software image, and over the simulated
 // bridge paced at the real line rates, the bring-up from the boot ROM and a full log-ring
 // download, each reported as achieved time / wire time (the time the bytes need on the line).
+#include "benchmain.h"
 #include "devicelink/device_api.h"
 #include "devicelink/heximage.h"
 #include "devicelink/hexreader.h"
@@ -144,11 +145,4 @@ BENCHMARK(BM_TrelleLogRing)->UseManualTime()->Iterations(1)->Unit(benchmark::kMi
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KV_BENCHMARK_MAIN()

@@ -79,12 +79,17 @@ int LM_Layer::pendingAction() const
     return m_action;
 }
 
-bool LM_Layer::request(int action)
+bool LM_Layer::request(int action, const QByteArray *data)
 {
     {
         QMutexLocker lock(&m_requestMutex);
         if (m_action != NoAction)
             return false;
+        // The data is handed over only with a request that is taken.
+        if (data) {
+            QMutexLocker state(&m_stateMutex);
+            m_data = *data;
+        }
         m_action = action;
     }
     QMutexLocker wake(&m_wakeMutex);
@@ -146,17 +151,7 @@ bool LM_Layer::startDataUpload(const QByteArray &data)
         if (m_bankSize == 0 || quint64(data.size()) > quint64(m_lastBank) * m_bankSize)
             return false;
     }
-    {
-        QMutexLocker lock(&m_requestMutex);
-        if (m_action != NoAction)
-            return false;
-        QMutexLocker state(&m_stateMutex);
-        m_data = data;
-        m_action = UploadAction;
-    }
-    QMutexLocker wake(&m_wakeMutex);
-    m_wakeCondition.wakeAll();
-    return true;
+    return request(UploadAction, &data);
 }
 
 bool LM_Layer::startFirmwareUpdate(const QByteArray &text, bool *accepted)
@@ -170,17 +165,7 @@ bool LM_Layer::startFirmwareUpdate(const QByteArray &text, bool *accepted)
         *accepted = true;
     if (!m_initialised)
         return false;
-    {
-        QMutexLocker lock(&m_requestMutex);
-        if (m_action != NoAction)
-            return false;
-        QMutexLocker state(&m_stateMutex);
-        m_data = text;
-        m_action = FirmwareAction;
-    }
-    QMutexLocker wake(&m_wakeMutex);
-    m_wakeCondition.wakeAll();
-    return true;
+    return request(FirmwareAction, &text);
 }
 
 void LM_Layer::stopWorker()

@@ -120,7 +120,7 @@ protected:
     void run() override;
 
 private:
-    bool request(int action);
+    bool request(int action, const QByteArray *data = nullptr);
     int pendingAction() const;
 
     bool lmExchange(quint8 cmd, const QByteArray &payload, QByteArray *reply, int timeoutMs);

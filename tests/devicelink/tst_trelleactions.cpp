@@ -30,15 +30,6 @@ QByteArray firmwareText(const QByteArray &tag, qsizetype size)
     text.truncate(size - kvFirmwareTrailerLineSize);
     return text + kvFirmwareTrailerLine;
 }
-
-const ComponentRecord *findType(const ComponentRecords &list, int type)
-{
-    for (const ComponentRecord &r : list) {
-        if (r.type() == type)
-            return &r;
-    }
-    return nullptr;
-}
 } // namespace
 
 class TestTrelleActions : public QObject

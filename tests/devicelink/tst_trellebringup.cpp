@@ -21,15 +21,6 @@ QByteArray loaderImageBytes()
     HexReader(&image).readAll(&file);
     return image.data();
 }
-
-const ComponentRecord *findType(const ComponentRecords &list, int type)
-{
-    for (const ComponentRecord &r : list) {
-        if (r.type() == type)
-            return &r;
-    }
-    return nullptr;
-}
 } // namespace
 
 class TestTrelleBringUp : public QObject

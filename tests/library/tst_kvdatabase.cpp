@@ -13,14 +13,6 @@ using namespace kvtest;
 
 namespace {
 
-QByteArray fileHash(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
 QStringList sqlOfTables(QSqlDatabase db)
 {
     QStringList out;

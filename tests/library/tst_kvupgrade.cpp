@@ -14,14 +14,6 @@ using namespace kvtest;
 
 namespace {
 
-QByteArray fileHash(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
 QStringList columnNames(QSqlDatabase db, const QString &table)
 {
     QStringList names;

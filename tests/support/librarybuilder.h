@@ -1,6 +1,7 @@
 #pragma once
 // Builds library files of every schema version (1 to 8) from SQL, with deterministic trips and
 // alerts, and tells what each row must hold once the file is at the current version.
+#include <QByteArray>
 #include <QString>
 #include <QVariantMap>
 
@@ -23,5 +24,8 @@ QVariantMap expectedAlert(int i, int fromVersion);
 
 // Runs statements on the file through a private connection (for damaging or adjusting fixtures).
 bool execOnFile(const QString &path, const QStringList &statements);
+
+// SHA-256 of a file's bytes (empty when it can't be read), to show a file was left untouched.
+QByteArray fileHash(const QString &path);
 
 } // namespace kvtest

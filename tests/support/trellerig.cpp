@@ -69,4 +69,13 @@ QList<int> progressValues(const QSignalSpy &spy)
     return values;
 }
 
+const ComponentRecord *findType(const ComponentRecords &list, int type)
+{
+    for (const ComponentRecord &r : list) {
+        if (r.type() == type)
+            return &r;
+    }
+    return nullptr;
+}
+
 } // namespace kvtest

@@ -43,4 +43,7 @@ public:
 // Progress values a spy saw, in order.
 QList<int> progressValues(const QSignalSpy &spy);
 
+// The first component of that type in a list, or null.
+const ComponentRecord *findType(const ComponentRecords &list, int type);
+
 } // namespace kvtest
