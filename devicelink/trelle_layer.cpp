@@ -939,10 +939,7 @@ bool Trelle_Layer::actionSoftware()
         base += span;
     }
     m_softwareImage->clear();
-    if (!readTrelleInfo() || !loaderMark(false))
-        return false;
-    Q_EMIT trelleDone();
-    return true;
+    return readTrelleInfo() && finishAction();
 }
 
 bool Trelle_Layer::actionList()
@@ -1014,16 +1011,23 @@ bool Trelle_Layer::actionList()
     return true;
 }
 
+// Every action that changed the unit ends by clearing the loader's busy mark; only then is
+// it reported done.
+bool Trelle_Layer::finishAction()
+{
+    if (!loaderMark(false))
+        return false;
+    Q_EMIT trelleDone();
+    return true;
+}
+
 bool Trelle_Layer::actionModule(int first, int last)
 {
     const QByteArray file = data();
     if (!loaderMark(true) || !writeBlocks(first, last, file))
         return false;
     setData({});
-    if (!loaderMark(false))
-        return false;
-    Q_EMIT trelleDone();
-    return true;
+    return finishAction();
 }
 
 bool Trelle_Layer::actionLog()
@@ -1065,10 +1069,7 @@ bool Trelle_Layer::actionLog()
         }
         m_logPresent = false;
     }
-    if (!loaderMark(false))
-        return false;
-    Q_EMIT trelleDone();
-    return true;
+    return finishAction();
 }
 
 bool Trelle_Layer::actionWipe()
@@ -1080,10 +1081,7 @@ bool Trelle_Layer::actionWipe()
             return false;
         Q_EMIT trelleProgress(int(double(b - 5) / 26 * 100));
     }
-    if (!readTrelleInfo() || !loaderMark(false))
-        return false;
-    Q_EMIT trelleDone();
-    return true;
+    return readTrelleInfo() && finishAction();
 }
 
 bool Trelle_Layer::actionReadBlocks()
@@ -1115,8 +1113,5 @@ bool Trelle_Layer::actionWriteStartBlocks()
     if (!loaderMark(true) || !writeBlocks(m_startBlock, m_startBlock + qMax(1, blocks) - 1, bytes))
         return false;
     setData({});
-    if (!loaderMark(false))
-        return false;
-    Q_EMIT trelleDone();
-    return true;
+    return finishAction();
 }

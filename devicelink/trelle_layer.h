@@ -129,6 +129,7 @@ private:
     bool actionPoll();
     bool actionSoftware();
     bool actionList();
+    bool finishAction();
     bool actionModule(int first, int last);
     bool actionLog();
     bool actionWipe();
