@@ -30,6 +30,14 @@ QByteArray firmwareText(const QByteArray &tag, qsizetype size)
     text.truncate(size - kvFirmwareTrailerLineSize);
     return text + kvFirmwareTrailerLine;
 }
+// What the unit was asked besides the detection tick's keep-alive ping, which may fall into
+// any wait.
+QList<QByteArray> stepsBesidesPings(const TrelleRig &rig)
+{
+    QList<QByteArray> steps = rig.unit->steps();
+    steps.removeAll("?");
+    return steps;
+}
 } // namespace
 
 class TestTrelleActions : public QObject
@@ -218,7 +226,7 @@ void TestTrelleActions::listWrite()
     if (!taken) {
         QTest::qWait(100);
         QCOMPARE(rig.done->count(), before);
-        QVERIFY(rig.unit->steps().isEmpty());
+        QVERIFY(stepsBesidesPings(rig).isEmpty());
         return;
     }
     QTRY_VERIFY_WITH_TIMEOUT(rig.done->count() > before, 60000);
@@ -395,7 +403,7 @@ void TestTrelleActions::softwareImageChecks()
     if (taken)
         QTRY_VERIFY_WITH_TIMEOUT(rig.done->count() > before && !rig.api->isBusy(), 30000);
     else
-        QVERIFY(rig.unit->steps().isEmpty());
+        QVERIFY(stepsBesidesPings(rig).isEmpty());
 }
 
 // A data line answered wrongly is sent again; three wrong answers fail the write.
