@@ -13,6 +13,14 @@ const QStringList &mileageLogFieldNames()
     return names;
 }
 
+const QStringList &alertBookFieldNames()
+{
+    static const QStringList names{"id",   "date",   "number",   "time",    "type",
+                                   "speed", "info",  "street",   "location", "country",
+                                   "direction", "gps", "amplitude", "sortid"};
+    return names;
+}
+
 namespace kvRule {
 
 int fieldIndex(const QString &name)

@@ -56,3 +56,7 @@ QString leadingDigits(const QString &text);
 // The 27 trip field names in the column order of "records" without "tz_correction"; column 9
 // ("finishkm" in the table) is named "endkm".
 const QStringList &mileageLogFieldNames();
+
+// The 14 alert field names in the column order of "records_alertbook" without "refid" and
+// "tz_correction".
+const QStringList &alertBookFieldNames();
