@@ -1,6 +1,7 @@
 #include "library/kvprompt.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QPointer>
 #include <QProgressDialog>
@@ -24,6 +25,11 @@ kvProgressObserver &progressObserver()
 {
     static kvProgressObserver o;
     return o;
+}
+kvDialogRunner &dialogRunner()
+{
+    static kvDialogRunner r;
+    return r;
 }
 const char ButtonIndexProperty[] = "kvPromptIndex";
 } // namespace
@@ -134,6 +140,20 @@ void setFileDialogAnswerer(kvFileDialogAnswerer a)
 void setProgressObserver(kvProgressObserver o)
 {
     progressObserver() = std::move(o);
+}
+
+void setDialogRunner(kvDialogRunner r)
+{
+    dialogRunner() = std::move(r);
+}
+
+int runDialog(QDialog *dialog)
+{
+    if (!dialog)
+        return QDialog::Rejected;
+    if (dialogRunner())
+        return dialogRunner()(dialog);
+    return dialog->exec();
 }
 
 Progress::Progress(const QString &label)

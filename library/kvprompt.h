@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 
+class QDialog;
 class QWidget;
 class QProgressDialog;
 
@@ -42,6 +43,9 @@ struct kvFileDialogRequest
 
 using kvPromptAnswerer = std::function<int(const kvPromptRequest &)>;
 using kvFileDialogAnswerer = std::function<QString(const kvFileDialogRequest &)>;
+// Runs a dialog in place of exec() (tests): fills its widgets, calls accept() or reject() and
+// returns the result exec() would have given.
+using kvDialogRunner = std::function<int(QDialog *)>;
 // Sees every label, range and value a progress dialog is given (tests).
 using kvProgressObserver =
     std::function<void(const QString &label, int minimum, int maximum, int value)>;
@@ -68,10 +72,15 @@ void askModeless(const kvPromptRequest &request, QObject *context,
 // A file or folder dialog; the chosen path, empty when cancelled.
 QString chooseFile(const kvFileDialogRequest &request);
 
+// Runs one of the application's own dialogs (vehicle data, rule editor, Preferences, update
+// dialogs, wizards) modally: exec(), or the installed runner. Returns the dialog's result.
+int runDialog(QDialog *dialog);
+
 // Test seams; pass an empty function to restore the real dialogs.
 void setAnswerer(kvPromptAnswerer answerer);
 void setFileDialogAnswerer(kvFileDialogAnswerer answerer);
 void setProgressObserver(kvProgressObserver observer);
+void setDialogRunner(kvDialogRunner runner);
 
 // A progress dialog without cancel button; without a widget application it only reports to the
 // observer, so non-GUI programs can run the same code.

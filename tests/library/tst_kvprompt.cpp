@@ -1,6 +1,7 @@
 #include "library/kvprompt.h"
 #include "support/kvtestmain.h"
 
+#include <QDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void modelessRealBoxReportsClickedIndex();
     void fileDialogSeam();
     void progressReportsValues();
+    void dialogRunnerReplacesExec();
 };
 
 void TestKvPrompt::cleanup()
@@ -51,6 +53,7 @@ void TestKvPrompt::cleanup()
     kvprompt::setAnswerer({});
     kvprompt::setFileDialogAnswerer({});
     kvprompt::setProgressObserver({});
+    kvprompt::setDialogRunner({});
 }
 
 void TestKvPrompt::buildBoxShowsRequest()
@@ -169,6 +172,28 @@ void TestKvPrompt::progressReportsValues()
     p.close();
     QCOMPARE(values, (QList<int>{10, 55}));
     QCOMPARE(label, QString("Working.."));
+}
+
+void TestKvPrompt::dialogRunnerReplacesExec()
+{
+    QDialog dialog;
+    int accepted = 0;
+    connect(&dialog, &QDialog::accepted, [&] { ++accepted; });
+    QDialog *seen = nullptr;
+    kvprompt::setDialogRunner([&](QDialog *d) {
+        seen = d;
+        d->accept();
+        return d->result();
+    });
+    QCOMPARE(kvprompt::runDialog(&dialog), int(QDialog::Accepted));
+    QCOMPARE(seen, &dialog);
+    QCOMPARE(accepted, 1);
+    kvprompt::setDialogRunner([](QDialog *d) {
+        d->reject();
+        return d->result();
+    });
+    QCOMPARE(kvprompt::runDialog(&dialog), int(QDialog::Rejected));
+    QCOMPARE(kvprompt::runDialog(nullptr), int(QDialog::Rejected));
 }
 
 KV_TEST_MAIN(TestKvPrompt)
