@@ -45,10 +45,10 @@ QString ComponentRecord::versionText() const
         if (m_named) {
             const int zero = m_name.indexOf('\0');
             const QByteArray name = zero < 0 ? m_name : m_name.left(zero);
-            return QStringLiteral("%1%2v%3")
-                .arg(QString::fromLatin1(name))
-                .arg(m_listNumberA)
-                .arg(m_listNumberB);
+            // One multi-argument arg(): a name holding "%1" must not be filled in again.
+            return QStringLiteral("%1%2v%3").arg(QString::fromLatin1(name),
+                                                 QString::number(m_listNumberA),
+                                                 QString::number(m_listNumberB));
         }
         QString letters;
         letters += QChar(QLatin1Char(char(m_versionMajor)));

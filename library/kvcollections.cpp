@@ -81,24 +81,27 @@ int addCollection(const QString &name, QSqlDatabase db)
     return id;
 }
 
-void renameCollection(int collectionId, const QString &name, QSqlDatabase db)
+bool renameCollection(int collectionId, const QString &name, QSqlDatabase db)
 {
-    run(db, QStringLiteral("UPDATE collections SET name=? WHERE id=?"), {name, collectionId});
+    return run(db, QStringLiteral("UPDATE collections SET name=? WHERE id=?"),
+               {name, collectionId});
 }
 
-void removeCollection(int collectionId, QSqlDatabase db)
+bool removeCollection(int collectionId, QSqlDatabase db)
 {
     WriteTransaction transaction(db);
     if (!transaction.isOpen())
-        return;
-    clearCollection(collectionId, db);
-    if (run(db, QStringLiteral("DELETE FROM collections WHERE id=?"), {collectionId}))
-        transaction.commit();
+        return false;
+    // Membership rows without their folder would be left behind for good: both or neither.
+    return clearCollection(collectionId, db) &&
+           run(db, QStringLiteral("DELETE FROM collections WHERE id=?"), {collectionId}) &&
+           transaction.commit();
 }
 
-void clearCollection(int collectionId, QSqlDatabase db)
+bool clearCollection(int collectionId, QSqlDatabase db)
 {
-    run(db, QStringLiteral("DELETE FROM collections_records WHERE collectionid=?"), {collectionId});
+    return run(db, QStringLiteral("DELETE FROM collections_records WHERE collectionid=?"),
+               {collectionId});
 }
 
 kvCollectionInfo loadCollection(const QVariant &collectionId, QSqlDatabase db)
@@ -126,30 +129,33 @@ QList<kvCollectionInfo> loadCollections(QSqlDatabase db)
     return folders;
 }
 
-void addRecordToCollection(int collectionId, int recordId, QSqlDatabase db)
+bool addRecordToCollection(int collectionId, int recordId, QSqlDatabase db)
 {
     QSqlQuery present(db);
     if (!present.prepare(QStringLiteral(
             "SELECT 1 FROM collections_records WHERE id=? AND collectionid=? LIMIT 1")))
-        return;
+        return false;
     present.bindValue(0, recordId);
     present.bindValue(1, collectionId);
-    if (!present.exec() || present.next())
-        return;
+    if (!present.exec())
+        return false;
+    const bool already = present.next();
     present.finish();
-    run(db, QStringLiteral("INSERT INTO collections_records VALUES(?,?)"),
-        {recordId, collectionId});
+    if (already)
+        return true;
+    return run(db, QStringLiteral("INSERT INTO collections_records VALUES(?,?)"),
+               {recordId, collectionId});
 }
 
-void removeRecordFromCollection(int collectionId, int recordId, QSqlDatabase db)
+bool removeRecordFromCollection(int collectionId, int recordId, QSqlDatabase db)
 {
-    run(db, QStringLiteral("DELETE FROM collections_records WHERE collectionid=? AND id=?"),
-        {collectionId, recordId});
+    return run(db, QStringLiteral("DELETE FROM collections_records WHERE collectionid=? AND id=?"),
+               {collectionId, recordId});
 }
 
-void removeRecordFromCollections(int recordId, QSqlDatabase db)
+bool removeRecordFromCollections(int recordId, QSqlDatabase db)
 {
-    run(db, QStringLiteral("DELETE FROM collections_records WHERE id=?"), {recordId});
+    return run(db, QStringLiteral("DELETE FROM collections_records WHERE id=?"), {recordId});
 }
 
 QList<int> recordIdsOfCollection(int collectionId, QSqlDatabase db)
@@ -187,25 +193,25 @@ int addSmartCollection(const kvCollectionInfo &info, QSqlDatabase db)
     return id;
 }
 
-void updateSmartCollection(const kvCollectionInfo &info, QSqlDatabase db)
+bool updateSmartCollection(const kvCollectionInfo &info, QSqlDatabase db)
 {
     WriteTransaction transaction(db);
     if (!transaction.isOpen())
-        return;
-    if (run(db, QStringLiteral("UPDATE smartcollections SET name=?,type=? WHERE id=?"),
-            {info.name(), info.matchType(), info.id()}) &&
-        deleteSmartFilters(info.id(), db) && saveSmartFilters(info.id(), info.rules(), db))
-        transaction.commit();
+        return false;
+    return run(db, QStringLiteral("UPDATE smartcollections SET name=?,type=? WHERE id=?"),
+               {info.name(), info.matchType(), info.id()}) &&
+           deleteSmartFilters(info.id(), db) && saveSmartFilters(info.id(), info.rules(), db) &&
+           transaction.commit();
 }
 
-void removeSmartCollection(int smartCollectionId, QSqlDatabase db)
+bool removeSmartCollection(int smartCollectionId, QSqlDatabase db)
 {
     WriteTransaction transaction(db);
     if (!transaction.isOpen())
-        return;
-    if (run(db, QStringLiteral("DELETE FROM `smartcollections` where id=?"), {smartCollectionId}) &&
-        deleteSmartFilters(smartCollectionId, db))
-        transaction.commit();
+        return false;
+    return run(db, QStringLiteral("DELETE FROM `smartcollections` where id=?"),
+               {smartCollectionId}) &&
+           deleteSmartFilters(smartCollectionId, db) && transaction.commit();
 }
 
 namespace {

@@ -12,25 +12,27 @@
 
 // Folders. addCollection returns the new folder's id, 0 when the insert failed.
 int addCollection(const QString &name, QSqlDatabase db);
-void renameCollection(int collectionId, const QString &name, QSqlDatabase db);
-// Removes the folder and its membership rows together.
-void removeCollection(int collectionId, QSqlDatabase db);
-void clearCollection(int collectionId, QSqlDatabase db);
+// The writing operations return false when a statement failed, so callers can tell the user.
+bool renameCollection(int collectionId, const QString &name, QSqlDatabase db);
+// Removes the folder and its membership rows together: when either fails, neither is removed.
+bool removeCollection(int collectionId, QSqlDatabase db);
+bool clearCollection(int collectionId, QSqlDatabase db);
 kvCollectionInfo loadCollection(const QVariant &collectionId, QSqlDatabase db);
 QList<kvCollectionInfo> loadCollections(QSqlDatabase db);
 
 // Folder membership. Adding a trip that is already in the folder changes nothing.
-void addRecordToCollection(int collectionId, int recordId, QSqlDatabase db);
-void removeRecordFromCollection(int collectionId, int recordId, QSqlDatabase db);
+bool addRecordToCollection(int collectionId, int recordId, QSqlDatabase db);
+bool removeRecordFromCollection(int collectionId, int recordId, QSqlDatabase db);
 // Removes the trip from every folder; the trip views call it when they delete a trip row.
-void removeRecordFromCollections(int recordId, QSqlDatabase db);
+bool removeRecordFromCollections(int recordId, QSqlDatabase db);
 QList<int> recordIdsOfCollection(int collectionId, QSqlDatabase db);
 
 // Smart folders. Each writing operation stores the folder and its rules as one transaction:
-// on a failure nothing of it is written. addSmartCollection returns the new id, 0 on failure.
+// on a failure nothing of it is written. addSmartCollection returns the new id, 0 on failure;
+// the others return false on a failure.
 int addSmartCollection(const kvCollectionInfo &info, QSqlDatabase db);
-void updateSmartCollection(const kvCollectionInfo &info, QSqlDatabase db);
-void removeSmartCollection(int smartCollectionId, QSqlDatabase db);
+bool updateSmartCollection(const kvCollectionInfo &info, QSqlDatabase db);
+bool removeSmartCollection(int smartCollectionId, QSqlDatabase db);
 kvCollectionInfo loadSmartCollection(const QVariant &smartCollectionId, QSqlDatabase db);
 QList<kvCollectionInfo> loadSmartCollections(QSqlDatabase db);
 

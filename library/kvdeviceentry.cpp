@@ -47,6 +47,8 @@ QList<kvDeviceEntry> readDevices()
 void writeDevices(const QList<kvDeviceEntry> &devices)
 {
     QSettings settings;
+    // Rows of a former, longer array would otherwise stay in the file beyond the new size.
+    settings.remove(QLatin1String(ArrayKey));
     settings.beginWriteArray(QLatin1String(ArrayKey));
     for (int i = 0; i < devices.size(); ++i) {
         const kvDeviceEntry &e = devices.at(i);

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTime>
+#include <QUuid>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -167,10 +168,17 @@ QString safeEntryName(const QString &name)
     return n;
 }
 
-// Everything one unpack created, so a failure can take it back.
-struct Written
+// Everything one unpack does to the folder. Files are written under temporary names beside
+// their targets and renamed over them only once every entry has been read, so a failure
+// leaves the folder as it was: files it held keep their content.
+struct Unpack
 {
-    QStringList files;
+    struct Pending
+    {
+        QString temp;
+        QString target;
+    };
+    QList<Pending> pending;
     QStringList dirs; // in creation order
 
     bool makePath(const QString &root, const QString &relative)
@@ -192,16 +200,90 @@ struct Written
         return true;
     }
 
+    // A new file beside target, opened for writing; its name is kept for commit and undo.
+    bool openTemporary(const QString &target, QFile &out)
+    {
+        const QString folder = QFileInfo(target).absolutePath();
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            out.setFileName(uniqueName(folder));
+            if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                // A later entry of the same name replaces an earlier one.
+                for (qsizetype i = 0; i < pending.size(); ++i) {
+                    if (pending.at(i).target == target) {
+                        QFile::remove(pending.at(i).temp);
+                        pending.removeAt(i);
+                        break;
+                    }
+                }
+                pending.append({out.fileName(), target});
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Moves every file into place. A file already there is first moved aside and only
+    // removed once all are in place; a failed rename puts everything back.
+    bool commit()
+    {
+        QList<Pending> asideList; // temp = the old file's hidden name, target = its place
+        QStringList placed;
+        bool ok = true;
+        for (const Pending &p : std::as_const(pending)) {
+            const QFileInfo existing(p.target);
+            if (existing.isDir() && !existing.isSymLink()) {
+                qWarning("cannot replace the folder %s", qPrintable(p.target));
+                ok = false;
+                break;
+            }
+            if (existing.exists() || existing.isSymLink()) {
+                const QString aside = uniqueName(existing.absolutePath());
+                if (!QFile::rename(p.target, aside)) {
+                    qWarning("cannot replace %s", qPrintable(p.target));
+                    ok = false;
+                    break;
+                }
+                asideList.append({aside, p.target});
+            }
+            if (!QFile::rename(p.temp, p.target)) {
+                qWarning("cannot write %s", qPrintable(p.target));
+                ok = false;
+                break;
+            }
+            placed << p.target;
+        }
+        if (ok) {
+            pending.clear();
+            for (const Pending &a : std::as_const(asideList))
+                QFile::remove(a.temp);
+            return true;
+        }
+        for (auto it = placed.crbegin(); it != placed.crend(); ++it)
+            QFile::remove(*it);
+        for (auto it = asideList.crbegin(); it != asideList.crend(); ++it)
+            QFile::rename(it->temp, it->target);
+        undo();
+        return false;
+    }
+
     void undo()
     {
-        for (const QString &f : std::as_const(files))
-            QFile::remove(f);
+        for (const Pending &p : std::as_const(pending))
+            QFile::remove(p.temp);
+        pending.clear();
         for (auto it = dirs.crbegin(); it != dirs.crend(); ++it)
             QDir().rmdir(*it);
+        dirs.clear();
+    }
+
+    static QString uniqueName(const QString &folder)
+    {
+        return folder + QStringLiteral("/.kvunzip-") +
+               QUuid::createUuid().toString(QUuid::WithoutBraces);
     }
 };
 
-bool unpackEntry(QuaZip &zip, const QString &root, Written &written)
+bool unpackEntry(QuaZip &zip, const QString &root, Unpack &unpack)
 {
     QuaZipFileInfo64 info;
     if (!zip.getCurrentFileInfo(&info)) {
@@ -226,7 +308,7 @@ bool unpackEntry(QuaZip &zip, const QString &root, Written &written)
     const bool isFolder = relative.endsWith(QLatin1Char('/'));
     const QString parent =
         isFolder ? relative : relative.section(QLatin1Char('/'), 0, -2, QString::SectionSkipEmpty);
-    if (!written.makePath(root, parent)) {
+    if (!unpack.makePath(root, parent)) {
         qWarning("cannot create the folder of %s", qPrintable(name));
         return false;
     }
@@ -237,12 +319,11 @@ bool unpackEntry(QuaZip &zip, const QString &root, Written &written)
             qWarning("zip entry refused: %s", qPrintable(name));
             return false;
         }
-        QFile out(target);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QFile out;
+        if (!unpack.openTemporary(target, out)) {
             qWarning("cannot write %s", qPrintable(target));
             return false;
         }
-        written.files << target;
         char buffer[65536];
         qint64 n = 0;
         while ((n = file.read(buffer, sizeof buffer)) > 0) {
@@ -288,10 +369,10 @@ bool extractZip(const QString &archive, const QString &folder)
         qWarning("no folder %s", qPrintable(folder));
         return false;
     }
-    Written written;
+    Unpack unpack;
     bool ok = true;
     for (bool more = zip.goToFirstFile(); more && ok; more = zip.goToNextFile())
-        ok = unpackEntry(zip, root, written);
+        ok = unpackEntry(zip, root, unpack);
     if (ok && zip.getZipError() != UNZ_OK) {
         qWarning("getCurrentFileInfo(): %d\n", zip.getZipError());
         ok = false;
@@ -301,9 +382,10 @@ bool extractZip(const QString &archive, const QString &folder)
         qWarning("zip.close(): %d", zip.getZipError());
         ok = false;
     }
-    if (!ok)
-        written.undo();
-    return ok;
+    if (ok)
+        return unpack.commit();
+    unpack.undo();
+    return false;
 }
 
 void removeDownloadedFiles(const QString &path)

@@ -35,7 +35,8 @@ QString alertDetailText(const QVariant &type, const QVariant &detail);
 
 // Unpacks a zip archive into folder. Entries whose names are absolute, carry a drive prefix or
 // climb out with ".." are refused; names ending in "/" are folders. Any failing entry fails the
-// whole unpack: false, and everything this call wrote is removed again.
+// whole unpack: false, and the folder is left as it was (files are unpacked under temporary
+// names and moved into place only when every entry was read).
 bool extractZip(const QString &archive, const QString &folder);
 // Removes a downloaded file, or the files and empty sub-folders of a download folder (and the
 // folder itself once it is empty). Never touches anything outside the given path.

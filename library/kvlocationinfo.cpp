@@ -21,6 +21,31 @@ inline bool crosses(const QPointF &a, const QPointF &b, double px, double py)
            (px < (b.x() - a.x()) * (py - a.y()) / (b.y() - a.y()) + a.x());
 }
 
+// A ring's bounding box; both lookups compute it this one way.
+struct RingBox
+{
+    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+
+    explicit RingBox(const QPolygonF &part)
+    {
+        for (const QPointF &pt : part) {
+            minX = std::min(minX, pt.x());
+            maxX = std::max(maxX, pt.x());
+            minY = std::min(minY, pt.y());
+            maxY = std::max(maxY, pt.y());
+        }
+    }
+};
+
+// Whether the ray from p can cross the ring an odd number of times: only when p lies in the
+// ring's box (a ray from outside it crosses a closed ring an even number of times). Rounding
+// in the crossing test on damaged maps (coordinates near the limits of a double) can count
+// such a ring odd; both lookups skip it, so they agree.
+inline bool mayHold(double minX, double maxX, double minY, double maxY, const QPointF &p)
+{
+    return p.x() >= minX && p.x() <= maxX && p.y() >= minY && p.y() < maxY;
+}
+
 // floor((v - origin) * scale), clamped to 0..count-1; monotonic in v, NaN-safe.
 inline int bucket(double v, double origin, double scale, int count)
 {
@@ -82,6 +107,9 @@ bool KvLocationInfo::recordContains(const KvShapeRecord &record, const QPointF &
 {
     bool odd = false;
     for (const QPolygonF &part : record.parts) {
+        const RingBox box(part);
+        if (!mayHold(box.minX, box.maxX, box.minY, box.maxY, p))
+            continue;
         const qsizetype n = part.size();
         for (qsizetype k = 0; k < n; ++k) {
             if (crosses(part.at(k), part.at(k + 1 == n ? 0 : k + 1), p.x(), p.y()))
@@ -147,8 +175,8 @@ QString KvLocationInfo::countryAt(double longitude, double latitude) const
             inBox = m_records[current]->boxContains(p);
             odd = false;
         }
-        // Rings the ray cannot cross in y add nothing to the count.
-        if (inBox && p.y() >= ring.minY && p.y() < ring.maxY && ringCrossingsOdd(ring, p))
+        if (inBox && mayHold(ring.minX, ring.maxX, ring.minY, ring.maxY, p) &&
+            ringCrossingsOdd(ring, p))
             odd = !odd;
     }
     return odd ? m_codes.at(current) : QString();
@@ -178,14 +206,11 @@ void KvLocationInfo::buildIndex()
             ring.record = i;
             ring.points = part.constData();
             ring.pointCount = part.size();
-            ring.minX = ring.minY = HUGE_VAL;
-            ring.maxX = ring.maxY = -HUGE_VAL;
-            for (const QPointF &pt : part) {
-                ring.minX = std::min(ring.minX, pt.x());
-                ring.maxX = std::max(ring.maxX, pt.x());
-                ring.minY = std::min(ring.minY, pt.y());
-                ring.maxY = std::max(ring.maxY, pt.y());
-            }
+            const RingBox box(part);
+            ring.minX = box.minX;
+            ring.maxX = box.maxX;
+            ring.minY = box.minY;
+            ring.maxY = box.maxY;
             // Bands proportional to the ring's height, but never more than its points.
             const double wanted = std::ceil((ring.maxY - ring.minY) * BandsPerDegree);
             ring.bandCount = int(std::clamp(std::isfinite(wanted) ? wanted : 1.0, 1.0,

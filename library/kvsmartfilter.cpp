@@ -5,12 +5,27 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlField>
+#include <QStringList>
 
 namespace {
 
-// A text as an SQL string literal, quoted by the default connection's driver when there is
-// one (the SQLite driver doubles embedded quotes), else the same way by hand.
+QString quotedPiece(const QString &text);
+
+// A text as an SQL string expression. A NUL would end the statement text, so a value holding
+// one is written as its pieces joined by char(0): ('a'||char(0)||'b').
 QString literal(const QString &text)
+{
+    if (!text.contains(QChar(0)))
+        return quotedPiece(text);
+    QStringList pieces;
+    for (const QString &piece : text.split(QChar(0)))
+        pieces << quotedPiece(piece);
+    return u'(' + pieces.join(QLatin1String("||char(0)||")) + u')';
+}
+
+// A text without NUL as an SQL string literal, quoted by the default connection's driver when
+// there is one (the SQLite driver doubles embedded quotes), else the same way by hand.
+QString quotedPiece(const QString &text)
 {
     const QString value = text.isNull() ? QStringLiteral("") : text;
     const QSqlDatabase db =
@@ -32,6 +47,18 @@ QString literal(const QString &text)
 QString like(const QString &column, bool negate, const QString &prefix, const QString &value,
              const QString &suffix)
 {
+    if (value.contains(QChar(0))) {
+        // LIKE ends its pattern and the text at a NUL; compare whole texts instead, with
+        // LIKE's letter case rule (lower() folds what LIKE folds).
+        const QString cell = "lower(" + column + ')';
+        const QString needle = "lower(" + literal(value) + ')';
+        if (prefix.isEmpty()) // starts with
+            return "instr(" + cell + ',' + needle + ")=1";
+        if (suffix.isEmpty()) // ends with: compared as hex so a NUL in the cell counts too
+            return "substr(hex(" + cell + "),-" + QString::number(2 * value.toUtf8().size()) +
+                   ")=hex(" + needle + ')';
+        return "instr(" + cell + ',' + needle + (negate ? ")=0" : ")>0");
+    }
     QString pattern = value;
     QString escapeClause;
     if (value.contains(u'%') || value.contains(u'_')) {

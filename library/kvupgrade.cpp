@@ -97,6 +97,26 @@ bool rebuild(QSqlDatabase db, const QString &table, const QString &createSql,
            exec(db, QStringLiteral("DROP TABLE %1").arg(quoted(temp)));
 }
 
+// The column names a CREATE TABLE statement of this file declares, in order.
+QStringList declaredColumns(const QString &createSql)
+{
+    QStringList names;
+    const QString body = createSql.mid(createSql.indexOf(QLatin1Char('(')) + 1);
+    for (const QString &part : body.split(QLatin1Char(','))) {
+        const QString t = part.trimmed();
+        if (t.startsWith(QLatin1Char('"')))
+            names << t.section(QLatin1Char('"'), 1, 1);
+    }
+    return names;
+}
+
+// Whether a table already has exactly one of the layouts a later step produces. A step may
+// skip its rebuild only then: the steps after it copy columns by position.
+bool hasLayout(QSqlDatabase db, const QString &table, const QList<QStringList> &layouts)
+{
+    return layouts.contains(columnsOf(db, table));
+}
+
 QStringList positions(int from, int to)
 {
     QStringList l;
@@ -157,7 +177,10 @@ bool step4(QSqlDatabase db)
 bool step5(QSqlDatabase db)
 {
     // A records table created by the open check already has a later layout.
-    if (columnsOf(db, QStringLiteral("records")).contains(QStringLiteral("finishkm")))
+    const QStringList v5 = declaredColumns(QString::fromLatin1(CreateRecordsV5));
+    const QStringList v6 = v5 + QStringList{QStringLiteral("tz_correction")};
+    if (hasLayout(db, QStringLiteral("records"),
+                  {v5, v6, declaredColumns(QString::fromLatin1(kvdb::CreateRecords))}))
         return true;
     return rebuild(db, QStringLiteral("records"), QString::fromLatin1(CreateRecordsV5), 25,
                    positions(0, 24));
@@ -172,14 +195,16 @@ bool step6(QSqlDatabase db)
 bool step7(QSqlDatabase db)
 {
     const QString empty = QStringLiteral("''");
-    if (!columnsOf(db, QStringLiteral("records")).contains(QStringLiteral("countryfrom"))) {
+    if (!hasLayout(db, QStringLiteral("records"),
+                   {declaredColumns(QString::fromLatin1(kvdb::CreateRecords))})) {
         const QStringList src = positions(0, 13) + QStringList{empty} + positions(14, 16) +
                                 QStringList{empty} + positions(17, 25);
         if (!rebuild(db, QStringLiteral("records"), QString::fromLatin1(kvdb::CreateRecords), 26,
                      src))
             return false;
     }
-    if (!columnsOf(db, QStringLiteral("records_alertbook")).contains(QStringLiteral("country"))) {
+    if (!hasLayout(db, QStringLiteral("records_alertbook"),
+                   {declaredColumns(QString::fromLatin1(kvdb::CreateRecordsAlertbook))})) {
         const QStringList src = positions(0, 8) + QStringList{empty} + positions(9, 14);
         if (!rebuild(db, QStringLiteral("records_alertbook"),
                      QString::fromLatin1(kvdb::CreateRecordsAlertbook), 15, src))

@@ -92,6 +92,9 @@ void TestComponentRecord::versionText_data()
     QTest::newRow("named cut to two") << ComponentRecord(1, 2, "XYZ") << "XY1v2";
     QTest::newRow("named stops at zero") << ComponentRecord(7, 0, QByteArray("Q\0", 2)) << "Q7v0";
     QTest::newRow("named large numbers") << ComponentRecord(65535, 1000, "NL") << "NL65535v1000";
+    // Names are device bytes: placeholders in them stay as they are.
+    QTest::newRow("named percent one") << ComponentRecord(12, 3, "%1") << "%112v3";
+    QTest::newRow("named percent two") << ComponentRecord(4, 5, "%2") << "%24v5";
 }
 
 void TestComponentRecord::versionText()

@@ -86,9 +86,19 @@ QList<int> shownIds(const QList<kvProxyFilter *> &filters)
     return ids;
 }
 
+// A text with a NUL wherever the template has '|'.
+QString withNul(const char *text)
+{
+    QString s = QString::fromUtf8(text);
+    s.replace(u'|', QChar(0));
+    return s;
+}
+
 // Five trips with every field a rule of the table below reads.
 void insertRuleTrips()
 {
+    // Street texts holding NULs, for rule values that hold one.
+    const char *streets[] = {"Dam| 1", "dam|", "Dam 1", "x|Dam", "Dam"};
     const char *gps[] = {"110880000:85500000", "110880100:85500100", "110880200:85500200",
                          "110880300:85500300", "110880400:85500400"};
     struct Trip
@@ -124,6 +134,7 @@ void insertRuleTrips()
                     {"locationto", t.locationto},
                     {"remarks", t.remarks},
                     {"visitaddress", t.visit},
+                    {"streetto", withNul(streets[i])},
                     {"startgps", gps[i]}});
     }
 }
@@ -142,6 +153,7 @@ private Q_SLOTS:
     void smartFolderRoundTrip();
     void smartFolderRulesReplacedAndRemoved();
     void smartFolderWritesAllOrNothing();
+    void writersReportFailures();
     void folderFilters();
     void rulesSelectSameRowsInSqlAndMemory_data();
     void rulesSelectSameRowsInSqlAndMemory();
@@ -238,22 +250,22 @@ void TestKvCollections::membership()
 
 void TestKvCollections::smartFolderRoundTrip()
 {
-    const QList<kvSmartFilter> rules{kvSmartFilter("remarks", 1, 1, "work"),
-                                     kvSmartFilter("distance", 12, 2, "80.5"),
-                                     kvSmartFilter("zipto", 12, 7, "1234'AB")};
+    const QList<kvSmartFilter> rules{
+        kvSmartFilter("remarks", 1, 1, "work"), kvSmartFilter("distance", 12, 2, "80.5"),
+        kvSmartFilter("zipto", 12, 7, "1234'AB"), kvSmartFilter("streetto", 3, 1, withNul("a|b"))};
     const int id = addSmartCollection(kvCollectionInfo(-1, "Long work", rules, 1), db());
     QCOMPARE(id, 1);
     QCOMPARE(addCollection("Plain", db()),
              1); // folders count apart from smart folders
-    QCOMPARE(column0("SELECT \"index\" FROM smartfilters WHERE id=1"), (QVariantList{0, 1, 2}));
+    QCOMPARE(column0("SELECT \"index\" FROM smartfilters WHERE id=1"), (QVariantList{0, 1, 2, 3}));
 
     const kvCollectionInfo loaded = loadSmartCollection(id, db());
     QCOMPARE(loaded.id(), 1);
     QCOMPARE(loaded.kind(), 2);
     QCOMPARE(loaded.name(), QStringLiteral("Long work"));
     QCOMPARE(loaded.matchType(), 1);
-    QCOMPARE(loaded.rules().size(), 3);
-    for (int i = 0; i < 3; ++i) {
+    QCOMPARE(loaded.rules().size(), 4);
+    for (int i = 0; i < 4; ++i) {
         const kvSmartFilter &r = loaded.rules().at(i);
         QCOMPARE(r.column(), rules[i].column());
         QCOMPARE(r.value(), rules[i].value());
@@ -263,13 +275,14 @@ void TestKvCollections::smartFolderRoundTrip()
         QCOMPARE(r.toSql(), rules[i].toSql());
     }
     QCOMPARE(loaded.sqlFilter(), QStringLiteral("remarks LIKE '%work%' OR distance>'80.5' OR "
-                                                "SUBSTR(zipto,1,4)>'1234'"));
+                                                "SUBSTR(zipto,1,4)>'1234' OR "
+                                                "streetto=('a'||char(0)||'b')"));
 
     const int second = addSmartCollection(kvCollectionInfo(-1, "None", {}, 0), db());
     QCOMPARE(second, 2);
     const QList<kvCollectionInfo> all = loadSmartCollections(db());
     QCOMPARE(all.size(), 2);
-    QCOMPARE(all[0].rules().size(), 3);
+    QCOMPARE(all[0].rules().size(), 4);
     QCOMPARE(all[1].name(), QStringLiteral("None"));
     QCOMPARE(all[1].matchType(), 0);
     QVERIFY(all[1].rules().isEmpty());
@@ -334,6 +347,52 @@ void TestKvCollections::smartFolderWritesAllOrNothing()
     QVERIFY(exec("DROP TABLE smartcollections"));
     QCOMPARE(addSmartCollection(kvCollectionInfo(-1, "Lost", good, 0), db()), 0);
     QCOMPARE(column0("SELECT COUNT(*) FROM smartfilters"), QVariantList{1});
+}
+
+void TestKvCollections::writersReportFailures()
+{
+    const int a = addCollection("A", db());
+    QVERIFY(addRecordToCollection(a, 4, db()));
+    QVERIFY(addRecordToCollection(a, 4, db())); // already there: nothing to do
+    QVERIFY(renameCollection(a, "Renamed", db()));
+    const int smart = addSmartCollection(
+        kvCollectionInfo(-1, "Work", {kvSmartFilter("remarks", 1, 1, "work")}, 0), db());
+    QVERIFY(updateSmartCollection(
+        kvCollectionInfo(smart, "Work 2", {kvSmartFilter("remarks", 1, 1, "job")}, 1), db()));
+
+    QVERIFY(exec("CREATE TRIGGER no_member_delete BEFORE DELETE ON collections_records BEGIN "
+                 "SELECT RAISE(ABORT, 'kept'); END"));
+    QVERIFY(exec("CREATE TRIGGER no_member_insert BEFORE INSERT ON collections_records BEGIN "
+                 "SELECT RAISE(ABORT, 'kept'); END"));
+    QVERIFY(exec("CREATE TRIGGER no_rename BEFORE UPDATE ON collections BEGIN "
+                 "SELECT RAISE(ABORT, 'kept'); END"));
+    QVERIFY(exec("CREATE TRIGGER no_rule_delete BEFORE DELETE ON smartfilters BEGIN "
+                 "SELECT RAISE(ABORT, 'kept'); END"));
+
+    QVERIFY(!clearCollection(a, db()));
+    // The membership rows cannot go, so the folder stays as well.
+    QVERIFY(!removeCollection(a, db()));
+    QCOMPARE(loadCollection(a, db()).name(), QStringLiteral("Renamed"));
+    QCOMPARE(recordIdsOfCollection(a, db()), QList<int>{4});
+    QVERIFY(!addRecordToCollection(a, 5, db()));
+    QVERIFY(!removeRecordFromCollection(a, 4, db()));
+    QVERIFY(!removeRecordFromCollections(4, db()));
+    QVERIFY(!renameCollection(a, "Other", db()));
+    QCOMPARE(loadCollection(a, db()).name(), QStringLiteral("Renamed"));
+
+    QVERIFY(!updateSmartCollection(kvCollectionInfo(smart, "Work 3", {}, 0), db()));
+    QVERIFY(!removeSmartCollection(smart, db()));
+    const kvCollectionInfo kept = loadSmartCollection(smart, db());
+    QCOMPARE(kept.name(), QStringLiteral("Work 2"));
+    QCOMPARE(kept.rules().size(), 1);
+
+    QVERIFY(exec("DROP TRIGGER no_member_delete"));
+    QVERIFY(exec("DROP TRIGGER no_rule_delete"));
+    QVERIFY(removeCollection(a, db()));
+    QVERIFY(loadCollections(db()).isEmpty());
+    QVERIFY(column0("SELECT id FROM collections_records").isEmpty());
+    QVERIFY(removeSmartCollection(smart, db()));
+    QVERIFY(loadSmartCollections(db()).isEmpty());
 }
 
 void TestKvCollections::folderFilters()
@@ -432,6 +491,18 @@ void TestKvCollections::rulesSelectSameRowsInSqlAndMemory_data()
                                  << L{4};
     QTest::newRow("always true attempt") << "visitaddress" << 1 << 3 << "' OR '1'='1" << L{};
     QTest::newRow("quote in zip digits") << "zipto" << 7 << 12 << "1234' OR '1'='1" << L{2, 3, 5};
+
+    // A NUL in a value is a character like any other.
+    QTest::newRow("NUL contains") << "streetto" << 1 << 1 << withNul("M|") << L{1, 2};
+    QTest::newRow("NUL alone contains") << "streetto" << 1 << 1 << withNul("|") << L{1, 2, 4};
+    QTest::newRow("NUL not contains") << "streetto" << 1 << 2 << withNul("m|") << L{3, 4, 5};
+    QTest::newRow("NUL is") << "streetto" << 1 << 3 << withNul("dam|") << L{2};
+    QTest::newRow("NUL is not") << "streetto" << 1 << 4 << withNul("dam|") << L{1, 3, 4, 5};
+    QTest::newRow("NUL starts with") << "streetto" << 1 << 5 << withNul("DAM|") << L{1, 2};
+    QTest::newRow("NUL ends with") << "streetto" << 1 << 6 << withNul("|dam") << L{4};
+    QTest::newRow("NUL last, ends with") << "streetto" << 1 << 6 << withNul("|") << L{2};
+    QTest::newRow("NUL and quote") << "streetto" << 1 << 1 << withNul("m'|") << L{};
+    QTest::newRow("NUL and percent") << "streetto" << 1 << 1 << withNul("%|") << L{};
 }
 
 void TestKvCollections::rulesSelectSameRowsInSqlAndMemory()

@@ -1,6 +1,7 @@
 #include "library/kvdeviceentry.h"
 #include "support/kvtestmain.h"
 
+#include <QFile>
 #include <QSettings>
 
 class TestKvDeviceEntry : public QObject
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void registerIgnoresIncomplete_data();
     void registerIgnoresIncomplete();
     void removeShrinksArray();
+    void removedEntriesLeaveTheFile();
     void removeOnlyFirstDuplicate();
 };
 
@@ -121,6 +123,27 @@ void TestKvDeviceEntry::removeShrinksArray()
     QCOMPARE(identifiers(), QStringList{"C"});
     removeDeviceByIdentifier("nobody");
     QCOMPARE(identifiers(), QStringList{"C"});
+}
+
+void TestKvDeviceEntry::removedEntriesLeaveTheFile()
+{
+    registerSimple(0, "A", "/a.kvdl");
+    registerSimple(1, "B", "/b.kvdl");
+    registerSimple(2, "C", "/c.kvdl");
+    removeDeviceByIdentifier("C");
+    removeDeviceByDatabase("/a.kvdl");
+    QCOMPARE(identifiers(), QStringList{"B"});
+
+    QSettings settings;
+    settings.sync();
+    settings.beginGroup("Devices");
+    QCOMPARE(settings.childGroups(), QStringList{"1"});
+    settings.endGroup();
+    QFile file(settings.fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    QVERIFY(stored.contains("/b.kvdl"));
+    QVERIFY2(!stored.contains("/a.kvdl") && !stored.contains("/c.kvdl"), stored.constData());
 }
 
 void TestKvDeviceEntry::removeOnlyFirstDuplicate()

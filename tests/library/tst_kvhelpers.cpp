@@ -58,6 +58,8 @@ private Q_SLOTS:
     void extractZipRefusesEscapes_data();
     void extractZipRefusesEscapes();
     void extractZipBadInput();
+    void extractZipReplacesOnlyOnSuccess_data();
+    void extractZipReplacesOnlyOnSuccess();
     void removeDownloadedFilesInFolder();
     void removeDownloadedSingleFile();
 };
@@ -261,6 +263,47 @@ void TestKvHelpers::extractZipRefusesEscapes()
     QCOMPARE(tree(out), QStringList{"existing.txt"});
     QCOMPARE(tree(dir.path()), outside);
     QVERIFY(!QFile::exists("/abs"));
+}
+
+void TestKvHelpers::extractZipReplacesOnlyOnSuccess_data()
+{
+    QTest::addColumn<QString>("lastName");
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("good archive") << "c.bin" << true;
+    QTest::newRow("refused entry last") << "../c.bin" << false;
+    QTest::newRow("file where a folder is needed") << "old.txt/c.bin" << false;
+}
+
+void TestKvHelpers::extractZipReplacesOnlyOnSuccess()
+{
+    QFETCH(QString, lastName);
+    QFETCH(bool, succeeds);
+    QTemporaryDir dir;
+    const QString out = dir.filePath("out");
+    QDir().mkpath(out + "/keep");
+    writeFile(out + "/a.bin", "old a");
+    writeFile(out + "/keep/b.bin", "old b");
+    writeFile(out + "/old.txt", "untouched");
+    const QString zip = dir.filePath("update.zip");
+    QVERIFY(buildZip(zip, {{"a.bin", "first a"},
+                           {"keep/b.bin", "new b"},
+                           {"new/n.bin", "n"},
+                           {"a.bin", "new a"}, // a later entry of the same name wins
+                           {lastName, "c"}}));
+
+    QCOMPARE(extractZip(zip, out), succeeds);
+    if (succeeds) {
+        QCOMPARE(tree(out), (QStringList{"a.bin", "c.bin", "keep", "keep/b.bin", "new", "new/n.bin",
+                                         "old.txt"}));
+        QCOMPARE(contents(out + "/a.bin"), QByteArray("new a"));
+        QCOMPARE(contents(out + "/keep/b.bin"), QByteArray("new b"));
+    } else {
+        // Files that were there keep their content; nothing new and no temporary file stays.
+        QCOMPARE(tree(out), (QStringList{"a.bin", "keep", "keep/b.bin", "old.txt"}));
+        QCOMPARE(contents(out + "/a.bin"), QByteArray("old a"));
+        QCOMPARE(contents(out + "/keep/b.bin"), QByteArray("old b"));
+    }
+    QCOMPARE(contents(out + "/old.txt"), QByteArray("untouched"));
 }
 
 void TestKvHelpers::extractZipBadInput()

@@ -21,6 +21,7 @@ private Q_SLOTS:
     void countryOnTestMap();
     void wideNorthernRecordsAreTestedLikeOthers();
     void indexAgreesWithScan();
+    void farDamagedRingDoesNotFlipTheAnswer();
     void notLoadedFindsNothing();
     void worldMapRecords();
     void worldMapPlaces_data();
@@ -153,6 +154,27 @@ void TestKvLocationInfo::indexAgreesWithScan()
         const double lat = random.bounded(-100, 260) * 0.25 - 25;
         QCOMPARE(info.countryAt(lon, lat), info.countryAtByScan(lon, lat));
     }
+}
+
+void TestKvLocationInfo::farDamagedRingDoesNotFlipTheAnswer()
+{
+    // A damaged record (found by fuzzing): beside a plain square it holds a ring whose points
+    // lie near the limits of a double, far east of every query. A ray crosses such a ring an
+    // even number of times, but rounding counted it odd in the plain scan only.
+    const double x = 1.3824172084878715e+306;
+    const Ring far{
+        {x, x}, {x, x}, {x, x}, {x, x}, {1.3824172084878595e+306, -1.076470454746149e+99}};
+    ShapefileBuilder b;
+    b.addRecord("AA", {rectangleRing(0, 0, 10, 10), far}, QRectF(0, 0, 10, 10));
+    QTemporaryDir dir;
+    KvLocationInfo info(b.write(dir.path()), dir.filePath("isocodes"));
+    QVERIFY(info.load());
+    for (const QPointF &p : {QPointF(0.5, 2), QPointF(2, 2), QPointF(5, 5), QPointF(9, 0.5)}) {
+        QCOMPARE(info.countryAtByScan(p.x(), p.y()), QString("AA"));
+        QCOMPARE(info.countryAt(p.x(), p.y()), QString("AA"));
+    }
+    QCOMPARE(info.countryAtByScan(-5, 5), QString());
+    QCOMPARE(info.countryAt(-5, 5), QString());
 }
 
 void TestKvLocationInfo::notLoadedFindsNothing()

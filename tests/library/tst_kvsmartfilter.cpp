@@ -115,6 +115,25 @@ void TestKvSmartFilter::toSql_data()
                                     << "0=1";
     QTest::newRow("unknown field, bad operator") << "nope" << 1 << 12 << "x"
                                                  << "0=1";
+
+    // A NUL would end the statement text: the value is joined around char(0), and LIKE
+    // (which stops at a NUL) gives way to whole-text comparisons.
+    const QString nul(QChar(0));
+    QTest::newRow("NUL is") << "remarks" << 1 << 3 << "a" + nul + "b"
+                            << "remarks=('a'||char(0)||'b')";
+    QTest::newRow("NUL and quote")
+        << "remarks" << 1 << 4 << "O'" + nul << "remarks!=('O'''||char(0)||'')";
+    QTest::newRow("NUL contains") << "remarks" << 1 << 1 << "a" + nul
+                                  << "instr(lower(remarks),lower(('a'||char(0)||'')))>0";
+    QTest::newRow("NUL not contains")
+        << "zipto" << 7 << 2 << nul << "instr(lower(zipto),lower((''||char(0)||'')))=0";
+    QTest::newRow("NUL starts with") << "remarks" << 1 << 5 << nul + "%"
+                                     << "instr(lower(remarks),lower((''||char(0)||'%')))=1";
+    QTest::newRow("NUL ends with")
+        << "remarks" << 1 << 6 << "é" + nul
+        << "substr(hex(lower(remarks)),-6)=hex(lower(('é'||char(0)||'')))";
+    QTest::newRow("NUL number") << "distance" << 2 << 12 << "8" + nul << "distance>'0'";
+    QTest::newRow("NUL zip digits") << "zipto" << 7 << 12 << "12" + nul << "SUBSTR(zipto,1,4)>'12'";
 }
 
 void TestKvSmartFilter::toSql()

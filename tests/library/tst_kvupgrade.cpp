@@ -84,6 +84,7 @@ private Q_SLOTS:
     void upgradesEveryOlderVersion();
     void currentAndNewerAreUnchanged_data();
     void currentAndNewerAreUnchanged();
+    void tablesAddedByTheOpenCheckAreKept_data();
     void tablesAddedByTheOpenCheckAreKept();
     void failedRebuildKeepsRows_data();
     void failedRebuildKeepsRows();
@@ -176,44 +177,81 @@ void TestKvUpgrade::currentAndNewerAreUnchanged()
     QCOMPARE(fileHash(file), before);
 }
 
+void TestKvUpgrade::tablesAddedByTheOpenCheckAreKept_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QStringList>("statements");
+    QTest::newRow("version 1, alerts and smart folders")
+        << 1 << QStringList{"DROP TABLE records_alertbook", "DROP TABLE smartcollections"};
+    QTest::newRow("version 1, trips") << 1 << QStringList{"DROP TABLE records"};
+    QTest::newRow("version 4, trips") << 4 << QStringList{"DROP TABLE records"};
+    QTest::newRow("version 6, both record tables")
+        << 6 << QStringList{"DROP TABLE records", "DROP TABLE records_alertbook"};
+    // A version 4 table that already has the version 5 names is that layout: step 5 may skip.
+    QTest::newRow("version 4 with the version 5 names")
+        << 4 << QStringList{"ALTER TABLE records RENAME COLUMN endkm TO finishkm"};
+}
+
 void TestKvUpgrade::tablesAddedByTheOpenCheckAreKept()
 {
     // An old file missing tables gets them in the current layout before the upgrade runs; the
     // steps must not trip over columns those tables already have.
-    const QString file = path("sparse.kvdl");
-    QVERIFY(buildLibrary(file, 1, {5, 0}));
-    QVERIFY(execOnFile(file, {"DROP TABLE records_alertbook", "DROP TABLE smartcollections"}));
+    QFETCH(int, version);
+    QFETCH(QStringList, statements);
+    const QString file = path(QString("sparse_%1.kvdl").arg(qHash(QTest::currentDataTag())));
+    QVERIFY(buildLibrary(file, version, {5, 3}));
+    QVERIFY(execOnFile(file, statements));
     QVERIFY(openDatabase(file));
     QSqlDatabase db = QSqlDatabase::database();
     QCOMPARE(getSetting("dbversion", db).toInt(), 8);
-    QCOMPARE(columnNames(db, "records_alertbook"), currentColumns("records_alertbook"));
-    QCOMPARE(columnNames(db, "smartcollections"), currentColumns("smartcollections"));
-    compareRows(db, "records", 5, [](int i) { return expectedTrip(i, 1); });
+    for (const QString &table : kvdb::TableNames) {
+        if (table != "settings")
+            QCOMPARE(columnNames(db, table), currentColumns(table));
+    }
+    if (!statements.contains("DROP TABLE records"))
+        compareRows(db, "records", 5, [version](int i) { return expectedTrip(i, version); });
+    if (!statements.contains("DROP TABLE records_alertbook"))
+        compareRows(db, "records_alertbook", 3,
+                    [version](int i) { return expectedAlert(i, version); });
 }
 
 void TestKvUpgrade::failedRebuildKeepsRows_data()
 {
     QTest::addColumn<int>("version");
-    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QStringList>("damage");
     QTest::addColumn<int>("versionAfter");
+    const QString v5Name = "ALTER TABLE records RENAME COLUMN endkm TO finishkm";
     // A records table with a column too many cannot be copied by position.
     QTest::newRow("step 5 of a version 4 file")
-        << 4 << "ALTER TABLE records ADD COLUMN extra INTEGER" << 4;
+        << 4 << QStringList{"ALTER TABLE records ADD COLUMN extra INTEGER"} << 4;
     QTest::newRow("step 5 after steps 2-4")
-        << 1 << "ALTER TABLE records ADD COLUMN extra INTEGER" << 4;
-    QTest::newRow("step 7, trips") << 6 << "ALTER TABLE records ADD COLUMN extra INTEGER" << 6;
+        << 1 << QStringList{"ALTER TABLE records ADD COLUMN extra INTEGER"} << 4;
+    // Holding a later layout's column names does not make a table that layout: the step
+    // skips only for an exact match.
+    QTest::newRow("step 5, version 5 names and a column more")
+        << 4 << QStringList{v5Name, "ALTER TABLE records ADD COLUMN extra INTEGER"} << 4;
+    QTest::newRow("step 5, version 5 names and a later column")
+        << 4 << QStringList{v5Name, "ALTER TABLE records ADD COLUMN countryfrom VARCHAR"} << 4;
+    QTest::newRow("step 5, version 5 names and a column short")
+        << 4 << QStringList{v5Name, "ALTER TABLE records DROP COLUMN speed"} << 4;
+    QTest::newRow("step 7, trips")
+        << 6 << QStringList{"ALTER TABLE records ADD COLUMN extra INTEGER"} << 6;
+    QTest::newRow("step 7, trips with a later column")
+        << 6 << QStringList{"ALTER TABLE records ADD COLUMN countryfrom VARCHAR"} << 6;
     QTest::newRow("step 7, alerts")
-        << 6 << "ALTER TABLE records_alertbook ADD COLUMN extra INTEGER" << 6;
+        << 6 << QStringList{"ALTER TABLE records_alertbook ADD COLUMN extra INTEGER"} << 6;
+    QTest::newRow("step 7, alerts with a later column")
+        << 6 << QStringList{"ALTER TABLE records_alertbook ADD COLUMN country VARCHAR"} << 6;
 }
 
 void TestKvUpgrade::failedRebuildKeepsRows()
 {
     QFETCH(int, version);
-    QFETCH(QString, damage);
+    QFETCH(QStringList, damage);
     QFETCH(int, versionAfter);
     const QString file = path(QString("fail_%1.kvdl").arg(qHash(QTest::currentDataTag())));
     QVERIFY(buildLibrary(file, version, {6, 4}));
-    QVERIFY(execOnFile(file, {damage}));
+    QVERIFY(execOnFile(file, damage));
     const QByteArray before = fileHash(file);
 
     QVERIFY(!openDatabase(file));
