@@ -17,7 +17,8 @@ public:
     QString value() const { return m_value; }
 
     // The rule as an SQL condition on "records". The value only ever appears as a quoted
-    // literal, and a field that is not a trip field gives a condition no row meets.
+    // literal (joined around char(0) where it holds a NUL), and a field that is not a trip
+    // field gives a condition no row meets.
     QString toSql() const;
 
     bool operator==(const kvSmartFilter &other) const = default;
