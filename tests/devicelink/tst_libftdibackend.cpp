@@ -35,11 +35,6 @@ QStringList descriptions(LibFtdiBackend &backend)
     return out;
 }
 
-int indexOf(LibFtdiBackend &backend, const QString &description)
-{
-    return int(descriptions(backend).indexOf(description));
-}
-
 // Reads until `n` bytes came or five seconds passed, waiting on the receive event.
 QByteArray readBytes(BridgeHandle &handle, int n)
 {
@@ -60,6 +55,19 @@ QByteArray readBytes(BridgeHandle &handle, int n)
     }
     return got;
 }
+
+// One answering "Korvane PC interface" bridge and a backend that lists it.
+struct OneBridge
+{
+    UsbTestbed usb;
+    EmulatedFtdi *lm;
+    std::unique_ptr<LibFtdiBackend> backend;
+    explicit OneBridge(const QString &sysName = QStringLiteral("1-2"))
+        : lm(usb.plug(sysName, 3, KorvanePid, LmName))
+        , backend(std::make_unique<LibFtdiBackend>())
+    {}
+    bool listed() { return lm && descriptions(*backend) == QStringList({LmName}); }
+};
 
 // Takes from the calling thread the capabilities that let root open any file, so a node's
 // mode refuses root as it refuses a user (a no-op for a user, who has none).
@@ -90,6 +98,7 @@ class TestLibFtdiBackend : public QObject
 private Q_SLOTS:
     void initTestCase();
     void listsEveryFtdiProductId();
+    void descriptionFromTheDeviceItself();
     void hotplugWhileTheBackendLives();
     void openConfigureWriteRead();
     void twoBridgesOpenAtOnce();
@@ -128,6 +137,17 @@ void TestLibFtdiBackend::listsEveryFtdiProductId()
     QVERIFY(!backend.deviceDescription(-1, &d));
 }
 
+void TestLibFtdiBackend::descriptionFromTheDeviceItself()
+{
+    // Its hub is missing, so the device's port path names no sysfs folder: the product
+    // string has to come from the device.
+    OneBridge f(QStringLiteral("3-1.2"));
+    QVERIFY(f.listed());
+    // Asking did not leave the device claimed.
+    QCOMPARE(f.lm->claimedInterfaces(), 0);
+    QVERIFY(f.backend->open(0));
+}
+
 void TestLibFtdiBackend::hotplugWhileTheBackendLives()
 {
     UsbTestbed usb;
@@ -142,15 +162,12 @@ void TestLibFtdiBackend::hotplugWhileTheBackendLives()
 
 void TestLibFtdiBackend::openConfigureWriteRead()
 {
-    UsbTestbed usb;
-    EmulatedFtdi *lm = usb.plug("1-2", 3, KorvanePid, LmName);
-    QVERIFY(lm);
-    LibFtdiBackend backend;
-    const int index = indexOf(backend, LmName);
-    QCOMPARE(index, 0);
+    OneBridge f;
+    QVERIFY(f.listed());
+    EmulatedFtdi *lm = f.lm;
     for (int round = 0; round < 2; ++round) {
         lm->clearControls();
-        std::unique_ptr<BridgeHandle> handle = backend.open(index);
+        std::unique_ptr<BridgeHandle> handle = f.backend->open(0);
         QVERIFY(handle);
         QCOMPARE(lm->claimedInterfaces(), 1);
         QVERIFY(handle->reset());
@@ -208,33 +225,27 @@ void TestLibFtdiBackend::twoBridgesOpenAtOnce()
 
 void TestLibFtdiBackend::bridgeOutlivesItsBackend()
 {
-    UsbTestbed usb;
-    EmulatedFtdi *lm = usb.plug("1-2", 3, KorvanePid, LmName);
-    QVERIFY(lm);
-    auto backend = std::make_unique<LibFtdiBackend>();
-    QCOMPARE(descriptions(*backend), QStringList({LmName}));
-    std::unique_ptr<BridgeHandle> handle = backend->open(0);
+    OneBridge f;
+    QVERIFY(f.listed());
+    std::unique_ptr<BridgeHandle> handle = f.backend->open(0);
     QVERIFY(handle);
-    backend.reset();
+    f.backend.reset();
     QCOMPARE(handle->write("still here", 10), qint64(10));
     QCOMPARE(readBytes(*handle, 10), QByteArray("still here"));
     handle.reset();
-    QCOMPARE(lm->claimedInterfaces(), 0);
+    QCOMPARE(f.lm->claimedInterfaces(), 0);
 }
 
 void TestLibFtdiBackend::unplugWhileOpen()
 {
-    UsbTestbed usb;
-    EmulatedFtdi *lm = usb.plug("1-2", 3, KorvanePid, LmName);
-    QVERIFY(lm);
-    LibFtdiBackend backend;
-    QCOMPARE(descriptions(backend), QStringList({LmName}));
-    std::unique_ptr<BridgeHandle> handle = backend.open(0);
+    OneBridge f;
+    QVERIFY(f.listed());
+    std::unique_ptr<BridgeHandle> handle = f.backend->open(0);
     QVERIFY(handle);
     RxEvent event;
     QVERIFY(handle->armRxNotification(&event));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("libftdi: bridge lost"));
-    usb.unplug(lm);
+    f.usb.unplug(f.lm);
     // The reader notices and wakes a waiting monitor; every call then fails.
     QVERIFY(event.wait(5000));
     QTRY_VERIFY(!handle->status());
@@ -242,7 +253,7 @@ void TestLibFtdiBackend::unplugWhileOpen()
     QCOMPARE(handle->read(buf, sizeof buf), qint64(-1));
     QCOMPARE(handle->write("x", 1), qint64(-1));
     QCOMPARE(handle->queueCount(), qint64(-1));
-    QTRY_COMPARE(descriptions(backend), QStringList());
+    QTRY_COMPARE(descriptions(*f.backend), QStringList());
 }
 
 void TestLibFtdiBackend::portFindsItsBridgeByDescription()
