@@ -282,7 +282,7 @@ bool sysfsProduct(libusb_device *device, QString *product)
     FILE *file = std::fopen((folder + "/product").constData(), "rb");
     if (!file)
         return true; // the device has no product string
-    char text[256];
+    char text[512];  // 126 UTF-16 units at most, as UTF-8
     const size_t n = std::fread(text, 1, sizeof text, file);
     std::fclose(file);
     QByteArray bytes(text, qsizetype(n));
@@ -412,7 +412,7 @@ std::unique_ptr<BridgeHandle> LibFtdiBackend::open(int index)
     ftdi_context *ctx = ftdi_new();
     if (!ctx) {
         reportOpenFailure(
-            dev, QStringLiteral("libftdi: %1 cannot be opened: out of resources").arg(what));
+            dev, QStringLiteral("libftdi: %1 cannot be opened: libftdi could not start").arg(what));
         return nullptr;
     }
     adoptContext(ctx, m_usb->context);
