@@ -103,6 +103,7 @@ private Q_SLOTS:
     void openConfigureWriteRead();
     void twoBridgesOpenAtOnce();
     void bridgeOutlivesItsBackend();
+    void stalledChipIsNoLoss();
     void unplugWhileOpen();
     void portFindsItsBridgeByDescription();
     void refusedOpenIsReportedOnce();
@@ -234,6 +235,22 @@ void TestLibFtdiBackend::bridgeOutlivesItsBackend()
     QCOMPARE(readBytes(*handle, 10), QByteArray("still here"));
     handle.reset();
     QCOMPARE(f.lm->claimedInterfaces(), 0);
+}
+
+void TestLibFtdiBackend::stalledChipIsNoLoss()
+{
+    OneBridge f;
+    QVERIFY(f.listed());
+    std::unique_ptr<BridgeHandle> handle = f.backend->open(0);
+    QVERIFY(handle);
+    QTest::failOnWarning(QRegularExpression("bridge lost"));
+    f.lm->setStalled(true);
+    // Two reads timed out: the reader has seen the first one through.
+    QTRY_VERIFY(f.lm->discardedReads() >= 2);
+    QVERIFY(handle->status());
+    f.lm->setStalled(false);
+    QCOMPARE(handle->write("awake", 5), qint64(5));
+    QCOMPARE(readBytes(*handle, 5), QByteArray("awake"));
 }
 
 void TestLibFtdiBackend::unplugWhileOpen()

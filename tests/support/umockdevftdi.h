@@ -97,6 +97,10 @@ public:
     int claimedInterfaces() const { return m_claimed; }
     // Unplugged while open: every further call fails as the kernel fails it.
     void setGone(bool gone) { m_gone = gone; }
+    // A stalled chip: a bulk IN with nothing to send is not answered, so the host's read
+    // times out and discards it.
+    void setStalled(bool stalled) { m_stalled = stalled; }
+    int discardedReads() const { return m_discarded; }
 
     // Sends bytes to the host as the chip would: on the next bulk IN.
     void send(const QByteArray &bytes)
@@ -287,7 +291,7 @@ private:
             if (u.done || urb->type != USBDEVFS_URB_TYPE_BULK || urb->endpoint != 0x81)
                 continue;
             if (m_toHost.isEmpty()) {
-                if (now - u.submitted >= m_latency && urb->buffer_length >= 2) {
+                if (!m_stalled && now - u.submitted >= m_latency && urb->buffer_length >= 2) {
                     u.buffer->data[0] = 0x01;
                     u.buffer->data[1] = 0x60;
                     urb->actual_length = 2;
@@ -348,6 +352,7 @@ private:
             if (u.urb->client_addr == address && !u.done) {
                 urbOf(u)->status = -ENOENT;
                 u.done = true;
+                ++m_discarded;
                 umockdev_ioctl_client_complete(client, 0, 0);
                 return;
             }
@@ -367,6 +372,8 @@ private:
     std::chrono::milliseconds m_latency{16};
     std::atomic<int> m_claimed{0};
     std::atomic<bool> m_gone{false};
+    std::atomic<bool> m_stalled{false};
+    std::atomic<int> m_discarded{0};
 };
 
 // A umockdev testbed holding emulated FTDI bridges.
