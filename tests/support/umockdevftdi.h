@@ -95,8 +95,19 @@ public:
         m_controls.clear();
     }
     int claimedInterfaces() const { return m_claimed; }
-    // Unplugged while open: every further call fails as the kernel fails it.
-    void setGone(bool gone) { m_gone = gone; }
+    // Unplugged while open: as the kernel does, the URBs in flight end with -ESHUTDOWN
+    // and stay reapable, and every further call fails with ENODEV.
+    void setGone()
+    {
+        std::lock_guard lock(m_mutex);
+        m_gone = true;
+        for (Urb &u : m_urbs) {
+            if (!u.done) {
+                urbOf(u)->status = -ESHUTDOWN;
+                u.done = true;
+            }
+        }
+    }
     // A stalled chip: a bulk IN with nothing to send is not answered, so the host's read
     // times out and discards it.
     void setStalled(bool stalled) { m_stalled = stalled; }
@@ -163,7 +174,8 @@ private:
     {
         const gulong request = umockdev_ioctl_client_get_request(client);
         UMockdevIoctlData *arg = umockdev_ioctl_client_get_arg(client);
-        if (m_gone) {
+        const bool reaping = request == USBDEVFS_REAPURBNDELAY || request == USBDEVFS_REAPURB;
+        if (m_gone && !reaping) {
             umockdev_ioctl_client_complete(client, -1, ENODEV);
             return;
         }
@@ -321,6 +333,11 @@ private:
         std::unique_lock lock(m_mutex);
         serveReads();
         auto it = std::find_if(m_urbs.begin(), m_urbs.end(), [](const Urb &u) { return u.done; });
+        if (it == m_urbs.end() && m_gone) {
+            lock.unlock();
+            umockdev_ioctl_client_complete(client, -1, ENODEV);
+            return;
+        }
         if (it == m_urbs.end()) {
             lock.unlock();
             // usbfs nodes look always writable under umockdev, so libusb polls by reaping
@@ -479,7 +496,7 @@ public:
         for (auto it = m_bridges.begin(); it != m_bridges.end(); ++it) {
             if (it->model.get() != bridge)
                 continue;
-            bridge->setGone(true);
+            bridge->setGone();
             umockdev_testbed_uevent(m_testbed, it->sysPath.constData(), "remove");
             umockdev_testbed_remove_device(m_testbed, it->sysPath.constData());
             // The handler stays attached until the end, so a late call still finds it.
