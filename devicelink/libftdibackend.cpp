@@ -5,9 +5,22 @@
 #include <QByteArray>
 #include <QDebug>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <ftdi.h>
 #include <libusb.h>
+#include <unistd.h>
+
+struct LibFtdiBackend::UsbContext
+{
+    libusb_context *context = nullptr;
+    ~UsbContext()
+    {
+        if (context)
+            libusb_exit(context);
+    }
+};
 
 namespace {
 
@@ -15,6 +28,23 @@ namespace {
 constexpr unsigned char LatencyMs = 2;
 constexpr int ReadChunk = 4096;
 constexpr int UsbReadTimeoutMs = 100;
+// libftdi's error for a failed libusb_open() in ftdi_usb_open_dev().
+constexpr int FtdiOpenFailed = -4;
+
+// libftdi starts a libusb context of its own in ftdi_new(); a bridge runs in the backend's
+// context instead, so its device (listed there) and its handle share one context.
+void adoptContext(ftdi_context *ftdi, libusb_context *usb)
+{
+    libusb_exit(ftdi->usb_ctx);
+    ftdi->usb_ctx = usb;
+}
+
+void freeAdopted(ftdi_context *ftdi)
+{
+    ftdi_usb_close(ftdi);
+    ftdi->usb_ctx = nullptr; // the backend's: ftdi_free() must not end it
+    ftdi_free(ftdi);
+}
 
 class LibFtdiHandle;
 
@@ -36,8 +66,9 @@ private:
 class LibFtdiHandle : public BridgeHandle
 {
 public:
-    explicit LibFtdiHandle(ftdi_context *ctx)
-        : m_ctx(ctx)
+    LibFtdiHandle(ftdi_context *ctx, std::shared_ptr<LibFtdiBackend::UsbContext> usb)
+        : m_usb(std::move(usb))
+        , m_ctx(ctx)
         , m_reader(this)
     {
         m_reader.start();
@@ -47,8 +78,7 @@ public:
     {
         m_reader.stop = true;
         m_reader.wait(); // a read returns within the USB read timeout
-        ftdi_usb_close(m_ctx);
-        ftdi_free(m_ctx);
+        freeAdopted(m_ctx);
     }
 
     bool reset() override { return check(ftdi_usb_reset(m_ctx)); }
@@ -134,6 +164,11 @@ public:
     {
         unsigned char buf[ReadChunk];
         const int n = ftdi_read_data(m_ctx, buf, ReadChunk);
+        if (n == LIBUSB_ERROR_TIMEOUT) {
+            // A chip answers within its latency time even with nothing to send; a late
+            // answer is no loss of the bridge.
+            return;
+        }
         if (n < 0) {
             fail(n);
             return;
@@ -176,6 +211,7 @@ private:
         }
     }
 
+    const std::shared_ptr<LibFtdiBackend::UsbContext> m_usb; // outlives m_ctx
     ftdi_context *m_ctx;
     QMutex m_ctrl;
     QMutex m_dataMutex;
@@ -192,9 +228,106 @@ void ReaderThread::run()
         m_handle->readOnce();
 }
 
+struct DevicePlace
+{
+    int bus = 0;
+    std::vector<int> ports;
+    bool operator<(const DevicePlace &o) const
+    {
+        return bus != o.bus ? bus < o.bus : ports < o.ports;
+    }
+};
+
+DevicePlace placeOf(libusb_device *device)
+{
+    DevicePlace place;
+    place.bus = libusb_get_bus_number(device);
+    uint8_t ports[8];
+    const int n = libusb_get_port_numbers(device, ports, sizeof ports);
+    for (int i = 0; i < n; ++i)
+        place.ports.push_back(ports[i]);
+    return place;
+}
+
+// The kernel's folder for the device ("/sys/bus/usb/devices/1-4.2"); empty when the
+// device has no port path (a root hub).
+QByteArray sysfsFolder(libusb_device *device)
+{
+    const DevicePlace place = placeOf(device);
+    if (place.ports.empty())
+        return {};
+    QByteArray name = QByteArray::number(place.bus) + '-';
+    for (size_t i = 0; i < place.ports.size(); ++i) {
+        if (i > 0)
+            name += '.';
+        name += QByteArray::number(place.ports[i]);
+    }
+    return "/sys/bus/usb/devices/" + name;
+}
+
+QString deviceName(libusb_device *device)
+{
+    return QString::asprintf("/dev/bus/usb/%03d/%03d", libusb_get_bus_number(device),
+                             libusb_get_device_address(device));
+}
+
+// The product string as the kernel read it at enumeration: no need to open the device, so
+// it works for a bridge the user may not open yet. False when sysfs does not know the device.
+bool sysfsProduct(libusb_device *device, QString *product)
+{
+    const QByteArray folder = sysfsFolder(device);
+    if (folder.isEmpty() || ::access(folder.constData(), F_OK) != 0)
+        return false;
+    product->clear();
+    FILE *file = std::fopen((folder + "/product").constData(), "rb");
+    if (!file)
+        return true; // the device has no product string
+    char text[512];  // 126 UTF-16 units at most, as UTF-8
+    const size_t n = std::fread(text, 1, sizeof text, file);
+    std::fclose(file);
+    QByteArray bytes(text, qsizetype(n));
+    if (bytes.endsWith('\n'))
+        bytes.chop(1);
+    *product = QString::fromUtf8(bytes);
+    return true;
+}
+
+// The product string read from the device itself.
+bool usbProduct(libusb_device *device, QString *product)
+{
+    libusb_device_descriptor descriptor;
+    if (libusb_get_device_descriptor(device, &descriptor) != 0)
+        return false;
+    product->clear();
+    if (descriptor.iProduct == 0)
+        return true;
+    libusb_device_handle *handle = nullptr;
+    if (libusb_open(device, &handle) != 0)
+        return false;
+    unsigned char text[256];
+    const int n =
+        libusb_get_string_descriptor_ascii(handle, descriptor.iProduct, text, sizeof text);
+    libusb_close(handle);
+    if (n < 0)
+        return false;
+    *product = QString::fromLatin1(reinterpret_cast<const char *>(text), n);
+    return true;
+}
+
+QString deviceKey(libusb_device *device)
+{
+    return QString::number(libusb_get_bus_number(device)) + QLatin1Char(':') +
+           QString::number(libusb_get_device_address(device));
+}
+
 } // namespace
 
-LibFtdiBackend::LibFtdiBackend() = default;
+LibFtdiBackend::LibFtdiBackend()
+    : m_usb(std::make_shared<UsbContext>())
+{
+    if (libusb_init(&m_usb->context) != 0)
+        m_usb->context = nullptr;
+}
 
 LibFtdiBackend::~LibFtdiBackend()
 {
@@ -214,8 +347,7 @@ bool LibFtdiBackend::createDeviceList(int *count)
     QMutexLocker lock(&m_mutex);
     releaseList();
     *count = 0;
-    ftdi_context *ctx = ftdi_new();
-    if (!ctx) {
+    if (!m_usb->context) {
         // No USB subsystem at all (libusb could not start): there are no bridges.
         if (!m_noUsbReported) {
             qWarning() << "libftdi: USB is not available; no bridges can be found";
@@ -223,16 +355,24 @@ bool LibFtdiBackend::createDeviceList(int *count)
         }
         return true;
     }
-    ftdi_device_list *list = nullptr;
-    const int n = ftdi_usb_find_all(ctx, &list, 0, 0);
-    if (n < 0) {
-        ftdi_free(ctx);
+    libusb_device **list = nullptr;
+    const ssize_t n = libusb_get_device_list(m_usb->context, &list);
+    if (n < 0)
         return false;
+    for (ssize_t i = 0; i < n; ++i) {
+        libusb_device_descriptor descriptor;
+        if (libusb_get_device_descriptor(list[i], &descriptor) == 0 &&
+            descriptor.idVendor == FtdiVendorId)
+            m_devices.push_back(libusb_ref_device(list[i]));
     }
-    for (ftdi_device_list *e = list; e; e = e->next)
-        m_devices.push_back(libusb_ref_device(e->dev));
-    ftdi_list_free(&list);
-    ftdi_free(ctx);
+    libusb_free_device_list(list, 1);
+    // By place (bus, then ports): the same bridge comes first on every run.
+    std::stable_sort(m_devices.begin(), m_devices.end(),
+                     [](libusb_device *a, libusb_device *b) { return placeOf(a) < placeOf(b); });
+    QSet<QString> present;
+    for (libusb_device *dev : m_devices)
+        present.insert(deviceKey(dev));
+    m_reported.intersect(present);
     *count = int(m_devices.size());
     return true;
 }
@@ -242,34 +382,68 @@ bool LibFtdiBackend::deviceDescription(int index, QString *description)
     QMutexLocker lock(&m_mutex);
     if (index < 0 || size_t(index) >= m_devices.size())
         return false;
-    ftdi_context *ctx = ftdi_new();
-    if (!ctx)
-        return false;
-    char text[128] = {};
-    const int rc = ftdi_usb_get_strings(ctx, m_devices[size_t(index)], nullptr, 0, text,
-                                        sizeof text, nullptr, 0);
-    ftdi_free(ctx);
-    if (rc < 0)
-        return false;
-    *description = QString::fromLatin1(text);
-    return true;
+    libusb_device *dev = m_devices[size_t(index)];
+    return sysfsProduct(dev, description) || usbProduct(dev, description);
+}
+
+void LibFtdiBackend::reportOpenFailure(libusb_device *device, const QString &reason)
+{
+    const QString key = deviceKey(device);
+    if (m_reported.contains(key))
+        return;
+    m_reported.insert(key);
+    qWarning().noquote() << reason;
 }
 
 std::unique_ptr<BridgeHandle> LibFtdiBackend::open(int index)
 {
     QMutexLocker lock(&m_mutex);
-    if (index < 0 || size_t(index) >= m_devices.size())
+    if (index < 0 || size_t(index) >= m_devices.size() || !m_usb->context)
         return nullptr;
+    libusb_device *dev = m_devices[size_t(index)];
+    QString product;
+    if (!sysfsProduct(dev, &product))
+        product.clear();
+    libusb_device_descriptor descriptor{};
+    libusb_get_device_descriptor(dev, &descriptor);
+    const QString what = QString::asprintf("USB bridge \"%s\" (%04x:%04x at %s)",
+                                           qUtf8Printable(product), descriptor.idVendor,
+                                           descriptor.idProduct, qUtf8Printable(deviceName(dev)));
     ftdi_context *ctx = ftdi_new();
-    if (!ctx)
-        return nullptr;
-    if (ftdi_usb_open_dev(ctx, m_devices[size_t(index)]) < 0) {
-        qWarning() << "libftdi: open failed:" << ftdi_get_error_string(ctx);
-        ftdi_free(ctx);
+    if (!ctx) {
+        reportOpenFailure(
+            dev, QStringLiteral("libftdi: %1 cannot be opened: libftdi could not start").arg(what));
         return nullptr;
     }
+    adoptContext(ctx, m_usb->context);
+    const int rc = ftdi_usb_open_dev(ctx, dev);
+    if (rc < 0) {
+        const QString error = QString::fromLatin1(ftdi_get_error_string(ctx));
+        bool denied = false;
+        if (rc == FtdiOpenFailed) {
+            // libftdi keeps libusb's reason to itself: ask once more.
+            libusb_device_handle *probe = nullptr;
+            const int usbRc = libusb_open(dev, &probe);
+            if (usbRc == 0)
+                libusb_close(probe);
+            denied = usbRc == LIBUSB_ERROR_ACCESS;
+        }
+        freeAdopted(ctx);
+        if (denied) {
+            reportOpenFailure(
+                dev, QStringLiteral("libftdi: %1 is attached but cannot be opened: no permission "
+                                    "on %2. Install the udev rule udev/70-korvane-bridges.rules "
+                                    "as README.md describes.")
+                         .arg(what, deviceName(dev)));
+        } else {
+            reportOpenFailure(dev,
+                              QStringLiteral("libftdi: %1 cannot be opened: %2").arg(what, error));
+        }
+        return nullptr;
+    }
+    m_reported.remove(deviceKey(dev));
     ctx->usb_read_timeout = UsbReadTimeoutMs;
     if (ftdi_set_latency_timer(ctx, LatencyMs) < 0)
         qWarning() << "libftdi: latency timer:" << ftdi_get_error_string(ctx);
-    return std::make_unique<LibFtdiHandle>(ctx);
+    return std::make_unique<LibFtdiHandle>(ctx, m_usb);
 }
