@@ -39,6 +39,7 @@ kvLmUpdateWizardPage1::kvLmUpdateWizardPage1(Device_Api *api, const QByteArray &
     layout->addWidget(label);
     layout->addWidget(progressBar);
     layout->addWidget(startButton);
+    layout->addStretch();
     setButtonText(QWizard::FinishButton, tr("Cancel"));
 }
 

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -131,6 +132,8 @@ private Q_SLOTS:
     void offersWithReleaseNotes();
     void rowChosenBeforeNotes();
     void betaCatalogue();
+    void automaticCheckShowsOffers();
+    void regionFolder();
     void upToDate_data();
     void upToDate();
     void connectionError_data();
@@ -291,6 +294,37 @@ void TestFirmwareUpdateDialog::betaCatalogue()
     dialog->setMode(0);
     QVERIFY(!dialog->wExplanation->toPlainText().contains("Beta Software"));
     QVERIFY(dialog->wExplanation->toPlainText().contains("Note:"));
+}
+
+void TestFirmwareUpdateDialog::automaticCheckShowsOffers()
+{
+    Site site;
+    auto dialog = check(true);
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(waitForRows(dialog.get()));
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->isModal());
+    QCOMPARE(rows(dialog->wListOfUpdates), QStringList({LmTitle, WenTitle}));
+}
+
+// The region answers choose the catalogue's folder and the "%1" of its addresses.
+void TestFirmwareUpdateDialog::regionFolder()
+{
+    Site site;
+    QByteArray nl(Catalogue);
+    site.server->putFile("/updates/nl/versions", nl.replace("WEN module", "WEN NL"));
+    site.server->putFile("/updates/nl/notes/wen.html", "<p>Dutch notes</p>");
+    QSettings settings;
+    settings.setValue("korvanedesktop_regionq2", true);
+    auto dialog = check(false);
+    QVERIFY(waitForRows(dialog.get()));
+    settings.remove("korvanedesktop_regionq2");
+    QCOMPARE(rows(dialog->wListOfUpdates), QStringList({LmTitle, "WEN NL 3.0.0"}));
+    QVERIFY(site.requested("/updates/nl/versions"));
+    QVERIFY(!site.requested(CataloguePath));
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->pushButton->isEnabled(), Timeout);
+    clickRow(dialog.get(), 1);
+    QCOMPARE(dialog->wReleaseNotes->toPlainText(), QString("Dutch notes"));
 }
 
 void TestFirmwareUpdateDialog::upToDate_data()

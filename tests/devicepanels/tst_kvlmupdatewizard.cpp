@@ -182,6 +182,7 @@ void TestLmUpdateWizard::firmwareLoaded()
     QVERIFY(bar->isVisible());
     QVERIFY(!start->isVisible());
     QVERIFY(!label->text().contains("successfully completed"));
+    checkRendering(wizard.get(), "lmupdatewizard-running");
 
     QTRY_COMPARE_WITH_TIMEOUT(rig.done->size(), 1, Wait);
     QTRY_VERIFY_WITH_TIMEOUT(page->isComplete(), Wait);
@@ -190,6 +191,7 @@ void TestLmUpdateWizard::firmwareLoaded()
     QVERIFY(!bar->isVisible());
     QVERIFY(!start->isVisible());
     QVERIFY(wizard->updateCompleted());
+    checkRendering(wizard.get(), "lmupdatewizard-done");
     // The bar followed the unit's progress to its end.
     QVERIFY(values.size() > 2);
     QVERIFY(std::is_sorted(values.cbegin(), values.cend()));
@@ -283,6 +285,7 @@ void TestLmUpdateWizard::notCompleted()
     QVERIFY(!page->findChild<QProgressBar *>()->isVisible());
     QVERIFY(!wizard->updateCompleted());
     QCOMPARE(rig.done->size(), 0);
+    checkRendering(wizard.get(), "lmupdatewizard-notcompleted");
     // No further box: the page is the report.
     QVERIFY(m_prompts.isEmpty());
     // A late completion signal changes nothing.
