@@ -107,6 +107,15 @@ struct Site
     bool requested(const QString &path) const { return server->requestedPaths().contains(path); }
 };
 
+// The ways a download fails: an error status, a body cut short, a dropped connection.
+void addFailureModes()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("404") << int(KvTestHttpServer::NotFound);
+    QTest::newRow("truncated") << int(KvTestHttpServer::Truncated);
+    QTest::newRow("dropped") << int(KvTestHttpServer::Drop);
+}
+
 struct Spies
 {
     explicit Spies(kvFirmwareUpdateDialog *d)
@@ -157,6 +166,8 @@ private:
     std::unique_ptr<kvFirmwareUpdateDialog>
     check(bool automatic, int mode = 0, const QList<ComponentRecord> &list = components());
     bool waitForRows(kvFirmwareUpdateDialog *dialog);
+    // Rows listed and Load offered (notes and licence of row 0 are there).
+    bool waitForLoad(kvFirmwareUpdateDialog *dialog);
     void clickRow(kvFirmwareUpdateDialog *dialog, int row);
     QStringList promptTexts() const;
 
@@ -215,6 +226,12 @@ TestFirmwareUpdateDialog::check(bool automatic, int mode, const QList<ComponentR
 bool TestFirmwareUpdateDialog::waitForRows(kvFirmwareUpdateDialog *dialog)
 {
     return QTest::qWaitFor([dialog] { return dialog->wListOfUpdates->count() > 0; }, Timeout);
+}
+
+bool TestFirmwareUpdateDialog::waitForLoad(kvFirmwareUpdateDialog *dialog)
+{
+    return waitForRows(dialog) &&
+           QTest::qWaitFor([dialog] { return dialog->pushButton->isEnabled(); }, Timeout);
 }
 
 void TestFirmwareUpdateDialog::clickRow(kvFirmwareUpdateDialog *dialog, int row)
@@ -410,8 +427,7 @@ void TestFirmwareUpdateDialog::licenceAgreement()
     m_licenceAnswer = answer;
     auto dialog = check(false);
     Spies spies(dialog.get());
-    QVERIFY(waitForRows(dialog.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(dialog->pushButton->isEnabled(), Timeout);
+    QVERIFY(waitForLoad(dialog.get()));
     QTest::mouseClick(dialog->pushButton, Qt::LeftButton);
     QCOMPARE(m_licencesShown, QStringList({"Licence of the Lumet firmware"}));
     QCOMPARE(spies.clearing.size(), answer);
@@ -462,10 +478,7 @@ void TestFirmwareUpdateDialog::loadWaitsForLicence()
 
 void TestFirmwareUpdateDialog::failedLicenceBlocksEntry_data()
 {
-    QTest::addColumn<int>("mode");
-    QTest::newRow("404") << int(KvTestHttpServer::NotFound);
-    QTest::newRow("dropped") << int(KvTestHttpServer::Drop);
-    QTest::newRow("truncated") << int(KvTestHttpServer::Truncated);
+    addFailureModes();
 }
 
 void TestFirmwareUpdateDialog::failedLicenceBlocksEntry()
@@ -475,8 +488,7 @@ void TestFirmwareUpdateDialog::failedLicenceBlocksEntry()
     site.server->setPathMode(LicencePath, KvTestHttpServer::Mode(mode));
     auto dialog = check(false);
     Spies spies(dialog.get());
-    QVERIFY(waitForRows(dialog.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(dialog->pushButton->isEnabled(), Timeout);
+    QVERIFY(waitForLoad(dialog.get()));
     QTest::mouseClick(dialog->pushButton, Qt::LeftButton);
     QCOMPARE(m_prompts.size(), 1);
     QVERIFY2(m_prompts.at(0).text.startsWith(
@@ -510,8 +522,7 @@ void TestFirmwareUpdateDialog::licenceTextsPerEntry()
     site.server->putFile("/updates/eu/other/lumet.html", "<p>Licence of the WEN module</p>");
     m_licenceAnswer = 0;
     auto dialog = check(false);
-    QVERIFY(waitForRows(dialog.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(dialog->pushButton->isEnabled(), Timeout);
+    QVERIFY(waitForLoad(dialog.get()));
     QTest::mouseClick(dialog->pushButton, Qt::LeftButton);
     clickRow(dialog.get(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(dialog->pushButton->isEnabled(), Timeout);
@@ -526,8 +537,7 @@ void TestFirmwareUpdateDialog::updateWithoutLicence()
     Site site;
     auto dialog = check(false);
     Spies spies(dialog.get());
-    QVERIFY(waitForRows(dialog.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(dialog->pushButton->isEnabled(), Timeout);
+    QVERIFY(waitForLoad(dialog.get()));
     clickRow(dialog.get(), 1);
     QTest::mouseClick(dialog->pushButton, Qt::LeftButton);
     QCOMPARE(spies.clearing.size(), 1);
@@ -558,8 +568,7 @@ void TestFirmwareUpdateDialog::packageDownload()
     Site site;
     auto dialog = check(false);
     Spies spies(dialog.get());
-    QVERIFY(waitForRows(dialog.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(dialog->pushButton->isEnabled(), Timeout);
+    QVERIFY(waitForLoad(dialog.get()));
     clickRow(dialog.get(), 1);
     QTest::mouseClick(dialog->pushButton, Qt::LeftButton);
     QCOMPARE(spies.clearing.size(), 1);
@@ -598,8 +607,7 @@ void TestFirmwareUpdateDialog::downloadFolderGoesWithDialog()
 {
     Site site;
     auto dialog = check(false);
-    QVERIFY(waitForRows(dialog.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(dialog->pushButton->isEnabled(), Timeout);
+    QVERIFY(waitForLoad(dialog.get()));
     const QString folder = dialog->downloadFolder();
     QVERIFY(QFileInfo::exists(folder + "/relnotes"));
     QVERIFY(QFileInfo::exists(folder + "/licenses"));
@@ -609,10 +617,7 @@ void TestFirmwareUpdateDialog::downloadFolderGoesWithDialog()
 
 void TestFirmwareUpdateDialog::packageFailures_data()
 {
-    QTest::addColumn<int>("mode");
-    QTest::newRow("404") << int(KvTestHttpServer::NotFound);
-    QTest::newRow("truncated") << int(KvTestHttpServer::Truncated);
-    QTest::newRow("dropped") << int(KvTestHttpServer::Drop);
+    addFailureModes();
 }
 
 void TestFirmwareUpdateDialog::packageFailures()
@@ -622,8 +627,7 @@ void TestFirmwareUpdateDialog::packageFailures()
     site.server->setPathMode(WenPackagePath, KvTestHttpServer::Mode(mode));
     auto dialog = check(false);
     Spies spies(dialog.get());
-    QVERIFY(waitForRows(dialog.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(dialog->pushButton->isEnabled(), Timeout);
+    QVERIFY(waitForLoad(dialog.get()));
     clickRow(dialog.get(), 1);
     QTest::mouseClick(dialog->pushButton, Qt::LeftButton);
     dialog->proceedWithDownloads();
@@ -644,8 +648,7 @@ void TestFirmwareUpdateDialog::rendering()
     Site site;
     auto dialog = check(false);
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-    QVERIFY(waitForRows(dialog.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(dialog->pushButton->isEnabled(), Timeout);
+    QVERIFY(waitForLoad(dialog.get()));
     QCOMPARE(dialog->size(), QSize(781, 500));
     checkRendering(dialog.get(), "firmwareupdatedialog");
 
