@@ -231,7 +231,7 @@ void kvFirmwareUpdateDialog::startTextDownloads(TextDownloads &downloads, const 
     downloads.manager = new kvDownloadManager(folder, this);
     for (qsizetype i = 0; i < distinct.size(); ++i) {
         // A name of our own per URL: two URLs may end in the same file name.
-        const QString name = QStringLiteral("%1-%2").arg(i).arg(urlFileName(distinct.at(i)));
+        const QString name = QString::number(i);
         downloads.urlOfFile.insert(name, distinct.at(i));
         downloads.manager->addDownload(distinct.at(i), name, QString());
     }
