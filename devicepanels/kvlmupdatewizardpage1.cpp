@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWizard>
 
@@ -66,10 +67,29 @@ void kvLmUpdateWizardPage1::doUpdate()
         // update did not complete.
         connect(api, &Device_Api::deviceDisconnected, this, &kvLmUpdateWizardPage1::deviceLost),
     };
-    bool accepted = false;
-    if (api->updateLmFirmware(firmware, &accepted))
-        return;
+    started = false;
+    startTimer.start();
+    tryStart();
+}
 
+void kvLmUpdateWizardPage1::tryStart()
+{
+    if (!busy || started)
+        return;
+    bool accepted = false;
+    if (api->updateLmFirmware(firmware, &accepted)) {
+        started = true;
+        return;
+    }
+    if (accepted && startTimer.elapsed() < StartRetryLimitMs) {
+        QTimer::singleShot(StartRetryIntervalMs, this, &kvLmUpdateWizardPage1::tryStart);
+        return;
+    }
+    refuseStart(accepted);
+}
+
+void kvLmUpdateWizardPage1::refuseStart(bool accepted)
+{
     stopListening();
     if (accepted)
         kvprompt::tell(QMessageBox::Warning, tr("Update error"),
@@ -86,7 +106,8 @@ void kvLmUpdateWizardPage1::doUpdate()
 
 void kvLmUpdateWizardPage1::updateDone()
 {
-    if (!busy)
+    // A completion before the transfer was taken belongs to another request.
+    if (!busy || !started)
         return;
     stopListening();
     progressBar->hide();
@@ -104,6 +125,10 @@ void kvLmUpdateWizardPage1::deviceLost()
 {
     if (!busy)
         return;
+    if (!started) {
+        refuseStart(true); // gone before the transfer could start
+        return;
+    }
     stopListening();
     progressBar->hide();
     startButton->hide();

@@ -2,6 +2,7 @@
 // The update page of the Lumet firmware wizard: starts the transfer, shows its progress and
 // reports the result. While the transfer runs the wizard's Finish button cannot be pressed.
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QWizardPage>
 
 class Device_Api;
@@ -27,6 +28,13 @@ private slots:
     void deviceLost();
 
 private:
+    // The unit's worker turns requests away while it pings the unit: a refused start is
+    // tried again for this long before the user is told.
+    static constexpr int StartRetryLimitMs = 2000;
+    static constexpr int StartRetryIntervalMs = 100;
+
+    void tryStart();
+    void refuseStart(bool accepted);
     void stopListening();
 
     bool busy = false;
@@ -37,5 +45,7 @@ private:
     QLabel *label = nullptr;
     QWidget *wizard = nullptr;
     bool completed = false;
+    bool started = false;
+    QElapsedTimer startTimer;
     QList<QMetaObject::Connection> connections;
 };

@@ -11,6 +11,7 @@
 #include "support/threadsafespy.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -245,8 +246,20 @@ void TestLmUpdateWizard::refusedStart()
     }
     auto wizard = openOnUpdatePage(rig.api.get(), firmware);
     QSignalSpy finished(wizard.get(), &QDialog::finished);
+    QElapsedTimer clock;
+    clock.start();
     wizard->updatePage()->doUpdate();
-    QCOMPARE(m_prompts.size(), 1);
+    if (initialised) {
+        // A file the unit cannot take is refused at once.
+        QCOMPARE(m_prompts.size(), 1);
+    } else {
+        // A refused start is tried again for a while (the worker turns requests away while it
+        // pings the unit), then reported.
+        QVERIFY(m_prompts.isEmpty());
+        QVERIFY(!wizard->updatePage()->isComplete());
+        QTRY_COMPARE_WITH_TIMEOUT(m_prompts.size(), 1, Wait);
+        QVERIFY(clock.elapsed() >= 2000);
+    }
     QCOMPARE(m_prompts.at(0).title, title);
     QCOMPARE(m_prompts.at(0).text, text);
     QCOMPARE(m_prompts.at(0).icon, QMessageBox::Warning);
