@@ -60,6 +60,18 @@ void KvTestHttpServer::setSlowChunks(int bytes, int intervalMs)
     m_chunkIntervalMs = qMax(0, intervalMs);
 }
 
+int KvTestHttpServer::releaseHeld()
+{
+    const auto held = std::exchange(m_held, {});
+    m_releasing = true;
+    for (const auto &[socket, request] : held) {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            answer(socket, request);
+    }
+    m_releasing = false;
+    return int(held.size());
+}
+
 void KvTestHttpServer::setProxyMode(bool on, const QString &user, const QString &password)
 {
     m_proxy = on;
@@ -165,6 +177,12 @@ void KvTestHttpServer::answer(QTcpSocket *socket, const Request &request)
         return;
     case Silent:
         return;
+    case Held:
+        if (!m_releasing) {
+            m_held.append({QPointer<QTcpSocket>(socket), request});
+            return;
+        }
+        break;
     default:
         break;
     }

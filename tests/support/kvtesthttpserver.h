@@ -6,8 +6,10 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 namespace kvtest {
 
@@ -24,6 +26,7 @@ public:
         SlowBody,        // 200 with Content-Length; the body in small timed chunks
         Truncated,       // 200 with the full Content-Length, half the body, then closed
         Silent,          // reads the request and never answers
+        Held,            // reads the request and serves it (as Serve) at releaseHeld()
     };
 
     struct Request
@@ -51,6 +54,9 @@ public:
     void setPathMode(const QString &path, Mode mode) { m_pathModes.insert(path, mode); }
     void addRedirect(const QString &path, const QString &location, int status = 302);
     void setSlowChunks(int bytes, int intervalMs);
+    // Answers the requests held so far (Held mode); returns how many were waiting.
+    int releaseHeld();
+    int heldCount() const { return int(m_held.size()); }
 
     // Proxy mode: only absolute-form request targets are served; with a user name, requests
     // without the matching Basic "Proxy-Authorization" get 407 and a Basic challenge.
@@ -83,6 +89,8 @@ private:
     int m_chunkIntervalMs = 10;
     QList<Request> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    QList<QPair<QPointer<QTcpSocket>, Request>> m_held;
+    bool m_releasing = false;
 };
 
 } // namespace kvtest

@@ -1,0 +1,15 @@
+#pragma once
+// Looking at a window as its user would: every visible child lies inside its parent and the
+// labels and buttons show their whole text. With KV_RENDER_DIR set, the window is also saved
+// there as <name>.png for a human to look at.
+#include <QString>
+
+class QWidget;
+
+namespace kvtest {
+
+// Fails the current test (QVERIFY) when a visible child is clipped by its parent or a text
+// does not fit.
+void checkRendering(QWidget *window, const QString &name);
+
+} // namespace kvtest
