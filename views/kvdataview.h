@@ -17,6 +17,7 @@ class kvDataView : public QTableView
     Q_OBJECT
 public:
     explicit kvDataView(QWidget *parent = nullptr);
+    using QTableView::edit;
 
     // The view's record actions, their enabled state brought up to date.
     virtual QList<QAction *> recordActions() = 0;

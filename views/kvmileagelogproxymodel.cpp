@@ -294,7 +294,9 @@ void kvMileagelogProxyModel::setFilters(const QList<kvProxyFilter *> &filters)
         return;
     qDeleteAll(m_filters);
     m_filters = filters;
-    invalidateRowsFilter();
+    // Rebuilt as one layout change: widening or narrowing by tens of thousands of scattered
+    // rows one interval at a time costs seconds in the views.
+    invalidate();
 }
 
 bool kvMileagelogProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const

@@ -8,12 +8,14 @@
 #include "library/kvtablemodel.h"
 #include "views/kvalertbookproxymodel.h"
 #include "views/kvalertbookview.h"
+#include "views/kvlineeditdelegate.h"
 #include "views/kvmileagelogproxymodel.h"
 #include "views/kvmileagelogview.h"
 
 #include <QAction>
 #include <QDrag>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -117,6 +119,7 @@ private Q_SLOTS:
     void smartFolderDeletesNothing();
     void dragText();
     void getInfoShortcut();
+    void cellEditorSignals();
     void alertActions();
     void alertDelete();
     void alertFailedDelete();
@@ -439,6 +442,32 @@ void TestRecordViews::getInfoShortcut()
     view->recordActions();
     QTest::keyClick(view, Qt::Key_I, Qt::ControlModifier);
     QCOMPARE(requested.count(), 2);
+}
+
+void TestRecordViews::cellEditorSignals()
+{
+    kvtest::TripLibrary library(fiveTrips());
+    kvLineEditDelegate delegate;
+    kvMileagelogView view(library.trips);
+    view.setItemDelegateForColumn(22, &delegate);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy active(&view, &kvDataView::widgetBecameActive);
+    QSignalSpy inactive(&view, qOverload<QWidget *>(&kvDataView::widgetBecameInactive));
+    QSignalSpy selection(&view, qOverload<int, int>(&kvDataView::signalSelectionChanged));
+    const QModelIndex cell = view.model()->index(1, 22);
+    view.edit(cell);
+    QCOMPARE(active.count(), 1);
+    auto *editor = qobject_cast<QLineEdit *>(active.at(0).at(0).value<QWidget *>());
+    QVERIFY(editor);
+    QCOMPARE(editor, view.indexWidget(cell));
+    editor->setText("typed");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(inactive.count(), 1);
+    QCOMPARE(inactive.at(0).at(0).value<QWidget *>(), editor);
+    QCOMPARE(selection.count(), 1);
+    QCOMPARE(selection.at(0).at(1).toInt(), 5);
+    QCOMPARE(library.trips->index(1, 22).data().toString(), QString("typed"));
 }
 
 void TestRecordViews::alertActions()
