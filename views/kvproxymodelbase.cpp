@@ -28,6 +28,28 @@ bool isNumericType(int typeId)
 
 } // namespace
 
+void kvProxyModelBase::setTextKey(SortKey &key, const QString &text)
+{
+    key.text = text;
+    key.prefix = 0;
+    key.exact = text.size() <= 8;
+    bool packing = true;
+    for (int i = 0; i < 8; ++i) {
+        quint64 byte = 0;
+        if (packing && i < text.size()) {
+            const char16_t c = text.at(i).unicode();
+            // 0 and 255 stand for more than themselves: the prefix ends there and equal
+            // prefixes compare in full.
+            if (c == 0 || c >= 255) {
+                key.exact = false;
+                packing = false;
+            }
+            byte = c >= 255 ? 255 : c;
+        }
+        key.prefix = (key.prefix << 8) | byte;
+    }
+}
+
 kvProxyModelBase::kvProxyModelBase(QObject *parent)
     : QSortFilterProxyModel(parent)
 {}
@@ -125,7 +147,7 @@ const kvProxyModelBase::SortKey &kvProxyModelBase::keyOf(int sourceRow) const
         if (m_numericKeys)
             key.number = v.toDouble();
         else
-            key.text = v.toString();
+            setTextKey(key, v.toString());
         key.known = true;
     }
     return key;
@@ -145,6 +167,12 @@ bool kvProxyModelBase::lessThan(const QModelIndex &left, const QModelIndex &righ
         return a.number < b.number;
     if (isSortLocaleAware())
         return a.text.localeAwareCompare(b.text) < 0;
+    if (sortCaseSensitivity() == Qt::CaseSensitive) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        if (a.exact && b.exact)
+            return false;
+    }
     return a.text.compare(b.text, sortCaseSensitivity()) < 0;
 }
 

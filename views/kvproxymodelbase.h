@@ -33,8 +33,13 @@ private:
     {
         double number = 0;
         QString text;
+        // The first eight characters packed in order; whole when "exact", so most comparisons
+        // of short texts (dates, times) never touch the strings.
+        quint64 prefix = 0;
+        bool exact = false;
         bool known = false;
     };
+    static void setTextKey(SortKey &key, const QString &text);
     void dropKeys();
     void ensureKeys(int column) const;
     const SortKey &keyOf(int sourceRow) const;

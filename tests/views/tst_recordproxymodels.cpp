@@ -91,6 +91,7 @@ private Q_SLOTS:
     void sortOrders_data();
     void sortOrders();
     void sortByStartKmAfterAnEdit();
+    void textSortMatchesTextOrder();
     void filtersAskedInOrderAndOwned();
     void totalDistance();
     void allRowsInViewOrder();
@@ -446,6 +447,31 @@ void TestRecordProxyModels::sortByStartKmAfterAnEdit()
     QCOMPARE(proxyIds(proxy), (QList<int>{1, 2, 3}));
     QVERIFY(proxy.setData(proxy.index(0, column("startkm")), "1000"));
     QCOMPARE(proxyIds(proxy), (QList<int>{2, 3, 1}));
+}
+
+void TestRecordProxyModels::textSortMatchesTextOrder()
+{
+    const QStringList texts{"abcdefgh2", "abcdefgh10", "abcdefgh", "abcdefg",  "",
+                            "\u00ff",    "\u0101",     "\u00fe",   "a\u0101b", "a\u00ffc",
+                            "Zeta",      "zeta",       "20120303", "2012030",  "b"};
+    QList<QVariantMap> rows;
+    for (int i = 0; i < texts.size(); ++i)
+        rows << trip(i + 1, {{"remarks", texts.at(i)}});
+    kvtest::TripLibrary library(rows);
+    kvMileagelogProxyModel proxy;
+    proxy.setSourceModel(library.trips);
+    for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        proxy.sort(column("remarks"), order);
+        QStringList expected = texts;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const QString &a, const QString &b) { return a < b; });
+        if (order == Qt::DescendingOrder)
+            std::reverse(expected.begin(), expected.end());
+        QStringList shown;
+        for (int r = 0; r < proxy.rowCount(); ++r)
+            shown << proxy.index(r, column("remarks")).data().toString();
+        QCOMPARE(shown, expected);
+    }
 }
 
 void TestRecordProxyModels::filtersAskedInOrderAndOwned()
