@@ -1,6 +1,5 @@
 #include "views/kvalertbookproxymodel.h"
 
-#include "library/devicecoordinates.h"
 #include "library/kvhelpers.h"
 #include "library/kvrulecodes.h"
 #include "library/kvunits.h"
@@ -45,14 +44,8 @@ QVariant kvAlertBookProxyModel::data(const QModelIndex &index, int role) const
         return formatNumber(kvUnits::toDisplay(stored.toDouble()), 1, locale);
     }
     if (field == QLatin1String("gps")) {
-        const QStringList parts = stored.toString().split(QLatin1Char(':'));
-        bool lonOk = false;
-        bool latOk = false;
-        const quint32 longitude = parts.value(0).toUInt(&lonOk);
-        const quint32 latitude = parts.value(1).toUInt(&latOk);
-        if (!hasDate || parts.size() < 2 || !lonOk || !latOk)
-            return tr("No GPS");
-        return QStringLiteral("%1, %2").arg(latitudeText(latitude), longitudeText(longitude));
+        const QString shown = hasDate ? positionText(stored.toString()) : QString();
+        return shown.isNull() ? tr("No GPS") : shown;
     }
     if (field == QLatin1String("type"))
         return alertTypeName(stored);

@@ -106,23 +106,11 @@ QVariant kvMileagelogProxyModel::data(const QModelIndex &index, int role) const
         return pitstopText(text);
     if (field == QLatin1String("routevia"))
         return routeText(text);
-    if (field == QLatin1String("startgps") || field == QLatin1String("stopgps"))
-        return positionText(text);
+    if (field == QLatin1String("startgps") || field == QLatin1String("stopgps")) {
+        const QString shown = positionText(text);
+        return shown.isNull() ? tr("No GPS") : shown;
+    }
     return stored;
-}
-
-QString kvMileagelogProxyModel::positionText(const QString &stored) const
-{
-    const QStringList parts = stored.split(QLatin1Char(':'));
-    if (parts.size() < 2)
-        return tr("No GPS");
-    bool lonOk = false;
-    bool latOk = false;
-    const quint32 longitude = parts.at(0).toUInt(&lonOk);
-    const quint32 latitude = parts.at(1).toUInt(&latOk);
-    if (!lonOk || !latOk)
-        return tr("No GPS");
-    return QStringLiteral("%1, %2").arg(latitudeText(latitude), longitudeText(longitude));
 }
 
 QString kvMileagelogProxyModel::pitstopText(const QString &stored) const

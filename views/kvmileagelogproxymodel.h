@@ -48,7 +48,6 @@ private:
     bool setOdometer(const QModelIndex &index, const QModelIndex &sourceIndex, const QString &text);
     QString pitstopText(const QString &stored) const;
     QString routeText(const QString &stored) const;
-    QString positionText(const QString &stored) const;
 
     QList<kvProxyFilter *> m_filters;
     QStringList m_fieldNames;

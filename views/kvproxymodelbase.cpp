@@ -1,5 +1,7 @@
 #include "views/kvproxymodelbase.h"
 
+#include "library/devicecoordinates.h"
+
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -183,6 +185,20 @@ void kvProxyModelBase::announceColumnsChanged(int firstColumn, int lastColumn)
         return;
     lastColumn = qMin(lastColumn, columnCount() - 1);
     emit dataChanged(index(0, firstColumn), index(rows - 1, lastColumn), {Qt::DisplayRole});
+}
+
+QString kvProxyModelBase::positionText(const QString &stored)
+{
+    const QStringList parts = stored.split(QLatin1Char(':'));
+    if (parts.size() < 2)
+        return QString();
+    bool lonOk = false;
+    bool latOk = false;
+    const quint32 longitude = parts.at(0).toUInt(&lonOk);
+    const quint32 latitude = parts.at(1).toUInt(&latOk);
+    if (!lonOk || !latOk)
+        return QString();
+    return QStringLiteral("%1, %2").arg(latitudeText(latitude), longitudeText(longitude));
 }
 
 QList<RecordRow> kvProxyModelBase::allRows() const

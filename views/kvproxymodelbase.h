@@ -28,6 +28,10 @@ protected:
     // changed): one dataChanged over their span.
     void announceColumnsChanged(int firstColumn, int lastColumn);
 
+    // A stored position "longitude:latitude" as "latitude text, longitude text"; the null text
+    // when the stored text holds no such pair.
+    static QString positionText(const QString &stored);
+
 private:
     struct SortKey
     {
