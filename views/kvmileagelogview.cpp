@@ -118,9 +118,12 @@ void kvMileagelogView::contextMenuEvent(QContextMenuEvent *event)
 
 void kvMileagelogView::openGetInfo()
 {
+    // Without a selection the trip of the current cell.
     const QList<int> rows = selectedRows();
     if (!rows.isEmpty())
         emit getInfoRequested(rows.first());
+    else if (currentIndex().isValid())
+        emit getInfoRequested(currentIndex().row());
 }
 
 void kvMileagelogView::changeSelectedRow(int row)
@@ -174,6 +177,8 @@ void kvMileagelogView::insertRecord(bool after)
         return;
     // Next to the selected trip in the log's own order, whatever the view's sort or search.
     QList<int> sourceRows = selectedSourceRowsDescending();
+    if (sourceRows.isEmpty() && currentIndex().isValid())
+        sourceRows << m_proxy->mapToSource(currentIndex()).row();
     if (sourceRows.isEmpty())
         return;
     int anchor = after ? sourceRows.first() : sourceRows.last();

@@ -242,6 +242,14 @@ void TestRecordViews::insertUnderSortAndSearch()
     selectIds(view, {3, 2});
     view.insertRecordAfterSelection();
     QCOMPARE(kvtest::storedTripIdsBySortid(), (QList<qlonglong>{1, 2, 6, 3, 7, 4, 5}));
+
+    // Without a selection the current cell's trip is the anchor.
+    view.clearSelection();
+    view.selectionModel()->setCurrentIndex(view.model()->index(rowOfId(view.model(), 4), 3),
+                                           QItemSelectionModel::NoUpdate);
+    QVERIFY(view.selectionModel()->selectedIndexes().isEmpty());
+    view.insertRecordBeforeSelection();
+    QCOMPARE(kvtest::storedTripIdsBySortid(), (QList<qlonglong>{1, 2, 6, 3, 7, 8, 4, 5}));
 }
 
 void TestRecordViews::addRecord()
