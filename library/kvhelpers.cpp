@@ -52,8 +52,9 @@ QString shortDateFormat(const QLocale &locale)
 QString localTimeFormat()
 {
     QString f = QLocale().timeFormat(QLocale::LongFormat);
-    if (f.endsWith(QLatin1Char('t')))
-        f.chop(1);
+    // The zone letter goes with its blanks and brackets ("H:mm:ss (t)" in Spanish).
+    static const QRegularExpression zone(QStringLiteral("\\s*\\(?t\\)?\\s*$"));
+    f.remove(zone);
     return f;
 }
 

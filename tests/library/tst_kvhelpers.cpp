@@ -126,7 +126,12 @@ void TestKvHelpers::localTimeFormatHasNoZone()
     const QString f = localTimeFormat();
     QVERIFY(!f.endsWith('t'));
     QVERIFY(f.contains("mm"));
-    QCOMPARE(f, QLocale().timeFormat(QLocale::LongFormat).chopped(1));
+    QCOMPARE(f, QString("h:mm:ss AP"));
+    QLocale::setDefault(QLocale("es_ES"));
+    QCOMPARE(localTimeFormat(), QString("H:mm:ss"));
+    QLocale::setDefault(QLocale("de_DE"));
+    QCOMPARE(localTimeFormat(), QString("HH:mm:ss"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 void TestKvHelpers::numbers()

@@ -1,8 +1,10 @@
 #include "library/kvdatabase.h"
 #include "library/kvlibraryinfo.h"
 #include "library/kvtablemodel.h"
+
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
+#include <QSignalSpy>
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -49,9 +51,14 @@ void TestKvTableModel::selectLoadsEveryRow()
     for (const auto &[table, rows] : {std::pair{"records", 1000}, {"records_alertbook", 600}}) {
         kvTableModel model(nullptr, QSqlDatabase::database());
         model.setTable(table);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
         QVERIFY(model.select());
         QCOMPARE(model.rowCount(), rows);
         QVERIFY(!model.canFetchMore());
+        // The whole load is one change for views and proxies.
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(inserts.count(), 0);
     }
     kvTableModel broken(nullptr, QSqlDatabase::database());
     broken.setTable("nosuchtable");

@@ -1,0 +1,28 @@
+#pragma once
+// Proxy of the alert table "records_alertbook": the stored alert values as the user reads them
+// (local date and time, speed in km/h or mph, position, alert type and detail). Alerts are
+// read-only: edits are accepted and dropped.
+#include "views/kvproxymodelbase.h"
+
+#include <QStringList>
+
+class kvAlertBookProxyModel : public kvProxyModelBase
+{
+    Q_OBJECT
+public:
+    enum Column {
+        IdColumn = 0,
+        DateColumn = 1,
+        TypeColumn = 4,
+        SpeedColumn = 5,
+        SortIdColumn = 13
+    };
+
+    explicit kvAlertBookProxyModel(QObject *parent = nullptr);
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+private:
+    QStringList m_fieldNames;
+};

@@ -1,0 +1,81 @@
+#include "views/kvalertbookview.h"
+
+#include "views/kvremoverecordsmessagebox.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMimeData>
+
+kvAlertBookView::kvAlertBookView(QWidget *parent)
+    : kvDataView(parent)
+{
+    setAlternatingRowColors(true);
+    setSortingEnabled(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setDragEnabled(false);
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    setShowGrid(false);
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->hide();
+    resizeColumnsToContents();
+    m_deleteAction = new QAction(tr("Delete selected record(s)"), this);
+    connect(m_deleteAction, &QAction::triggered, this, &kvAlertBookView::removeRecords);
+    m_recordActions = {m_deleteAction};
+}
+
+QList<QAction *> kvAlertBookView::recordActions()
+{
+    m_deleteAction->setEnabled(false);
+    if (model() && model()->rowCount() > 0)
+        m_deleteAction->setEnabled(currentIndex().isValid());
+    return m_recordActions;
+}
+
+void kvAlertBookView::removeRecords()
+{
+    if (!kvRemoveRecordsMessageBox::confirm(this))
+        return;
+    emit widgetBecameInactive(nullptr);
+    if (removeSelectedFromTable({}))
+        emit recordsRemoved();
+}
+
+void kvAlertBookView::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!model() || model()->rowCount() == 0)
+        return;
+    QMenu menu(this);
+    menu.addAction(m_deleteAction);
+    menu.exec(event->globalPos());
+}
+
+QString kvAlertBookView::dragText() const
+{
+    QString text;
+    if (!model())
+        return text;
+    const QList<int> rows = selectedRows();
+    for (int row : rows)
+        text += model()->data(model()->index(row, 0)).toString() + QLatin1Char(':');
+    return text;
+}
+
+void kvAlertBookView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!dragDistanceReached(event))
+        return;
+    const QString text = dragText();
+    if (text.isEmpty())
+        return;
+    auto *drag = new QDrag(this);
+    auto *mime = new QMimeData;
+    mime->setText(text);
+    drag->setMimeData(mime);
+    drag->exec(Qt::MoveAction);
+    drag->deleteLater();
+}

@@ -1,0 +1,143 @@
+#include "views/kvdataview.h"
+
+#include "library/kvprompt.h"
+#include "library/kvtablemodel.h"
+
+#include <QAbstractProxyModel>
+#include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
+#include <QPersistentModelIndex>
+#include <QSet>
+#include <QSqlDriver>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+kvDataView::kvDataView(QWidget *parent)
+    : QTableView(parent)
+{}
+
+void kvDataView::resizeColumnsToContents()
+{
+    QTableView::resizeColumnsToContents();
+    QHeaderView *header = horizontalHeader();
+    for (int i = 0; i < header->count(); ++i)
+        header->resizeSection(i, header->sectionSize(i) + 30);
+}
+
+void kvDataView::columnResized(int column, int oldWidth, int newWidth)
+{
+    QTableView::columnResized(column, oldWidth, newWidth);
+    emit signalColumnResized(column, oldWidth, newWidth);
+}
+
+bool kvDataView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    const bool result = QTableView::edit(index, trigger, event);
+    emit widgetBecameActive(indexWidget(index));
+    return result;
+}
+
+void kvDataView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    emit widgetBecameInactive(editor);
+    emit signalSelectionChanged(1, model() ? model()->rowCount() : 0);
+    QTableView::closeEditor(editor, hint);
+}
+
+void kvDataView::mousePressEvent(QMouseEvent *event)
+{
+    QTableView::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        m_pressPosition = event->position().toPoint();
+}
+
+bool kvDataView::dragDistanceReached(const QMouseEvent *event) const
+{
+    return (event->buttons() & Qt::LeftButton) &&
+           (event->position().toPoint() - m_pressPosition).manhattanLength() >=
+               QApplication::startDragDistance();
+}
+
+QList<int> kvDataView::selectedRows() const
+{
+    QList<int> rows;
+    if (!selectionModel())
+        return rows;
+    QSet<int> seen;
+    const QModelIndexList cells = selectionModel()->selectedIndexes();
+    for (const QModelIndex &cell : cells) {
+        if (!seen.contains(cell.row())) {
+            seen.insert(cell.row());
+            rows.append(cell.row());
+        }
+    }
+    return rows;
+}
+
+kvTableModel *kvDataView::tableModel() const
+{
+    const auto *proxy = qobject_cast<const QAbstractProxyModel *>(model());
+    return qobject_cast<kvTableModel *>(proxy ? proxy->sourceModel() : model());
+}
+
+QList<int> kvDataView::selectedSourceRowsDescending() const
+{
+    const auto *proxy = qobject_cast<const QAbstractProxyModel *>(model());
+    QList<int> rows;
+    for (int row : selectedRows()) {
+        const int source = proxy ? proxy->mapToSource(proxy->index(row, 0)).row() : row;
+        if (source >= 0)
+            rows.append(source);
+    }
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+bool kvDataView::removeSelectedFromTable(
+    const std::function<void(const QVariant &, QSqlDatabase)> &alsoRemove)
+{
+    kvTableModel *table = tableModel();
+    if (!table)
+        return false;
+    QVariantList ids;
+    for (int row : selectedSourceRowsDescending())
+        ids.append(table->data(table->index(row, 0), Qt::EditRole));
+    if (ids.isEmpty())
+        return false;
+    auto fail = [this] {
+        kvprompt::tell(QMessageBox::Warning, QString(),
+                       tr("The selected records could not be deleted from the library."), tr("OK"),
+                       this);
+        return false;
+    };
+    // Pending edits are written first, so every selected record (a pending insert too) is a
+    // stored row that is deleted by its id: no shifting row number can hit another record.
+    if (table->isDirty() && !table->submitAll())
+        return fail();
+    QSqlDatabase db = table->database();
+    if (!db.transaction())
+        return fail();
+    QSqlQuery remove(db);
+    bool ok = remove.prepare(
+        QStringLiteral("DELETE FROM %1 WHERE id = ?")
+            .arg(db.driver()->escapeIdentifier(table->tableName(), QSqlDriver::TableName)));
+    for (const QVariant &id : std::as_const(ids)) {
+        if (!ok)
+            break;
+        if (alsoRemove)
+            alsoRemove(id, db);
+        remove.addBindValue(id);
+        ok = remove.exec();
+    }
+    remove.finish();
+    if (!ok || !db.commit()) {
+        db.rollback();
+        return fail();
+    }
+    table->select();
+    return true;
+}

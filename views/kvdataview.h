@@ -1,0 +1,65 @@
+#pragma once
+// Table view both record views derive from: the signals the main window listens to (removed
+// records, cell editors opening and closing), columns widened after fitting, and the record
+// actions each view offers in the Records menu and its context menu.
+#include <QAbstractItemDelegate>
+#include <QList>
+#include <QPoint>
+#include <QSqlDatabase>
+#include <QTableView>
+#include <functional>
+
+class QAction;
+class kvTableModel;
+
+class kvDataView : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit kvDataView(QWidget *parent = nullptr);
+    using QTableView::edit;
+
+    // The view's record actions, their enabled state brought up to date.
+    virtual QList<QAction *> recordActions() = 0;
+
+    // Distinct proxy rows of the selected cells, a row counted at its first cell.
+    QList<int> selectedRows() const;
+
+signals:
+    void recordsRemoved();
+    void signalSelectionChanged(int, int);
+    void signalSelectionChanged(int);
+    void signalSelectionChanged();
+    void widgetBecameActive(QWidget *editor);
+    void widgetBecameInactive(QWidget *editor);
+    void widgetBecameInactive();
+    void signalColumnResized(int column, int oldWidth, int newWidth);
+
+public slots:
+    // Fits the columns to their contents, then widens every column by 30 pixels.
+    void resizeColumnsToContents();
+    void columnResized(int column, int oldWidth, int newWidth);
+
+protected slots:
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    // Whether the left button is held and the mouse moved far enough from the press to drag.
+    bool dragDistanceReached(const QMouseEvent *event) const;
+
+    // The table model under the view's proxy, when it is one.
+    kvTableModel *tableModel() const;
+    // Source rows of the selection, highest first (removing them in this order never shifts a
+    // row still to be removed, also when one of them is a pending insert).
+    QList<int> selectedSourceRowsDescending() const;
+    // Deletes the selected records from the library at once, together with whatever alsoRemove
+    // does per record id on the same connection, in one transaction, and reloads the table. On
+    // a failure nothing is deleted, the rows stay and the user is told; false then.
+    bool
+    removeSelectedFromTable(const std::function<void(const QVariant &, QSqlDatabase)> &alsoRemove);
+
+private:
+    QPoint m_pressPosition;
+};

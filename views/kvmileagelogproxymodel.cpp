@@ -1,0 +1,316 @@
+#include "views/kvmileagelogproxymodel.h"
+
+#include "library/devicecoordinates.h"
+#include "library/kvhelpers.h"
+#include "library/kvproxyfilter.h"
+#include "library/kvrulecodes.h"
+#include "library/kvunits.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QTime>
+
+#include <cmath>
+
+namespace {
+
+// Odometer values and distances are kept to a tenth of a kilometre.
+double toTenth(double value)
+{
+    return std::round(value * 10.0) / 10.0;
+}
+
+// Fields of one stored group "(a,b,c)"; a group too short for its brackets has none.
+QStringList groupFields(QString group)
+{
+    if (group.size() < 2)
+        return {};
+    group.chop(1);
+    group.remove(0, 1);
+    return group.split(QLatin1Char(','), Qt::KeepEmptyParts);
+}
+
+QString timeOfDay(const QString &hhmmss)
+{
+    return QTime::fromString(hhmmss, QStringLiteral("hhmmss")).toString(QStringLiteral("hh:mm:ss"));
+}
+
+bool isIntegerField(const QString &field)
+{
+    return field == QLatin1String("number") || field == QLatin1String("direction") ||
+           field == QLatin1String("speed");
+}
+
+} // namespace
+
+kvMileagelogProxyModel::kvMileagelogProxyModel(QObject *parent)
+    : kvProxyModelBase(parent)
+    , m_fieldNames(mileageLogFieldNames())
+{
+    setDynamicSortFilter(true);
+    connect(kvUnits::instance(), &kvUnits::changed, this,
+            [this] { announceColumnsChanged(StartKmColumn, DistanceColumn); });
+}
+
+kvMileagelogProxyModel::~kvMileagelogProxyModel()
+{
+    qDeleteAll(m_filters);
+}
+
+QVariant kvMileagelogProxyModel::data(const QModelIndex &index, int role) const
+{
+    if (index.row() < 0 || index.column() < 0 || !index.model())
+        return QVariant(QStringLiteral(""));
+    if (role != Qt::DisplayRole)
+        return QSortFilterProxyModel::data(index, role);
+    const QString field = m_fieldNames.value(index.column());
+    if (field.isEmpty())
+        return QSortFilterProxyModel::data(index, role);
+    const QModelIndex source = mapToSource(index);
+    const QAbstractItemModel *model = sourceModel();
+    const QLocale locale;
+
+    if (field == QLatin1String("distance")) {
+        const double km = model->data(source.siblingAtColumn(EndKmColumn)).toDouble() -
+                          model->data(source.siblingAtColumn(StartKmColumn)).toDouble();
+        return formatNumber(kvUnits::toDisplay(km), 1, locale);
+    }
+    const QVariant stored = model->data(source);
+    if (field == QLatin1String("startkm") || field == QLatin1String("endkm"))
+        return formatNumber(kvUnits::toDisplay(stored.toDouble()), 1, locale);
+    if (field == QLatin1String("sortid"))
+        return stored.toInt();
+    if (field == QLatin1String("type")) {
+        switch (stored.toInt()) {
+        case 1:
+            return tr("Private");
+        case 2:
+            return tr("Business");
+        case 3:
+            return tr("Commute");
+        default:
+            return stored;
+        }
+    }
+    const QString text = stored.toString();
+    if (field == QLatin1String("date")) {
+        const QString shown =
+            QDate::fromString(text, QStringLiteral("yyyyMMdd")).toString(shortDateFormat(locale));
+        return shown.isEmpty() ? tr("No GPS") : shown;
+    }
+    if (field == QLatin1String("starttime") || field == QLatin1String("endtime"))
+        return formatTimeText(text, QStringLiteral("hhmmss"), localTimeFormat());
+    if (field == QLatin1String("duration"))
+        return formatTimeText(text, QStringLiteral("hhmmss"), QStringLiteral("hh:mm:ss"));
+    if (field == QLatin1String("pitstopinfo"))
+        return pitstopText(text);
+    if (field == QLatin1String("routevia"))
+        return routeText(text);
+    if (field == QLatin1String("startgps") || field == QLatin1String("stopgps")) {
+        const QString shown = positionText(text);
+        return shown.isNull() ? tr("No GPS") : shown;
+    }
+    return stored;
+}
+
+QString kvMileagelogProxyModel::pitstopText(const QString &stored) const
+{
+    if (stored.isEmpty())
+        return QString();
+    QString out;
+    const QStringList groups = stored.split(QLatin1Char(':'), Qt::KeepEmptyParts);
+    for (const QString &group : groups) {
+        const QStringList f = groupFields(group);
+        if (f.size() < 3)
+            continue;
+        if (!f.at(1).isEmpty())
+            out += QStringLiteral("Pitstop %1 om %2. Duur: %3")
+                       .arg(f.at(0), timeOfDay(f.at(1)), timeOfDay(f.at(2)));
+        else
+            out += QStringLiteral("Pitstop %1").arg(f.at(0));
+        out += QLatin1Char(' ');
+    }
+    return out;
+}
+
+QString kvMileagelogProxyModel::routeText(const QString &stored) const
+{
+    if (stored.isEmpty())
+        return QString();
+    QString out;
+    const QStringList groups = stored.split(QLatin1Char(':'), Qt::KeepEmptyParts);
+    for (int i = 0; i < groups.size(); ++i) {
+        const QStringList f = groupFields(groups.at(i));
+        if (f.size() < 2)
+            continue;
+        out += formatTimeText(f.at(0), QStringLiteral("hhmmss"), QStringLiteral("hh:mm"));
+        out += QLatin1Char(' ');
+        if (!f.at(1).isEmpty())
+            out += f.at(1);
+        else if (f.size() >= 5)
+            out += QStringLiteral("(%1, %2)")
+                       .arg(latitudeText(f.at(3).toUInt()), longitudeText(f.at(4).toUInt()));
+        if (i != groups.size() - 1)
+            out += QStringLiteral(", ");
+    }
+    return out;
+}
+
+bool kvMileagelogProxyModel::storeIfChanged(const QModelIndex &sourceIndex, const QVariant &value)
+{
+    const QVariant present = sourceModel()->data(sourceIndex, Qt::EditRole);
+    if (present.toString() == value.toString())
+        return true;
+    // The proxy row may move or vanish when the change re-sorts or re-filters it.
+    const QPersistentModelIndex shown(mapFromSource(sourceIndex));
+    if (!sourceModel()->setData(sourceIndex, value, Qt::EditRole))
+        return false;
+    if (shown.isValid())
+        emit dataChanged(shown, shown);
+    return true;
+}
+
+bool kvMileagelogProxyModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole)
+        return true;
+    if (!index.isValid() || index.model() != this || !sourceModel())
+        return false;
+    const QString field = m_fieldNames.value(index.column());
+    const QModelIndex source = mapToSource(index);
+    const QString text = value.toString().trimmed();
+    const QLocale locale;
+
+    if (field == QLatin1String("date")) {
+        QString stored;
+        if (!text.isEmpty()) {
+            const QDate date = QDate::fromString(text, shortDateFormat(locale));
+            if (!date.isValid())
+                return false;
+            stored = date.toString(QStringLiteral("yyyyMMdd"));
+        }
+        return storeIfChanged(source, stored);
+    }
+    if (field == QLatin1String("starttime") || field == QLatin1String("endtime") ||
+        field == QLatin1String("duration")) {
+        QString stored;
+        if (!text.isEmpty()) {
+            QTime time = QTime::fromString(text, QStringLiteral("hh:mm:ss"));
+            if (!time.isValid())
+                time = locale.toTime(text, localTimeFormat());
+            if (!time.isValid())
+                return false;
+            stored = time.toString(QStringLiteral("hhmmss"));
+        }
+        return storeIfChanged(source, stored);
+    }
+    if (field == QLatin1String("startkm") || field == QLatin1String("endkm"))
+        return setOdometer(index, source, text);
+    if (field == QLatin1String("startgps") || field == QLatin1String("stopgps")) {
+        const QStringList parts = text.split(QLatin1Char(','), Qt::KeepEmptyParts);
+        if (parts.size() != 2)
+            return false;
+        const int latitude = parseLatitude(parts.at(0).trimmed());
+        const int longitude = parseLongitude(parts.at(1).trimmed());
+        if (latitude <= 0 || longitude <= 0)
+            return false;
+        return storeIfChanged(source, QStringLiteral("%1:%2").arg(longitude).arg(latitude));
+    }
+    if (field == QLatin1String("type")) {
+        int code = 0;
+        if (text == tr("Business"))
+            code = 2;
+        else if (text == tr("Private"))
+            code = 1;
+        else if (text == tr("Commute"))
+            code = 3;
+        bool ok = code != 0;
+        if (ok && sourceModel()->data(source).toInt() != code)
+            ok = storeIfChanged(source, code);
+        emit tripTypeChanged();
+        return ok;
+    }
+    if (field == QLatin1String("distance") || field == QLatin1String("pitstopinfo") ||
+        field == QLatin1String("routevia") || field == QLatin1String("id") ||
+        field == QLatin1String("sortid") || field.isEmpty())
+        return true;
+    if (isIntegerField(field)) {
+        if (text.isEmpty())
+            return storeIfChanged(source, QVariant());
+        bool ok = false;
+        qlonglong number = locale.toLongLong(text, &ok);
+        if (!ok)
+            number = QLocale::c().toLongLong(text, &ok);
+        if (!ok)
+            return false;
+        return storeIfChanged(source, number);
+    }
+    return storeIfChanged(source, value);
+}
+
+bool kvMileagelogProxyModel::setOdometer(const QModelIndex &index, const QModelIndex &source,
+                                         const QString &text)
+{
+    double shown = 0;
+    if (!text.isEmpty()) {
+        bool ok = false;
+        shown = QLocale().toDouble(text, &ok);
+        if (!ok)
+            return false;
+    }
+    const double km = toTenth(kvUnits::fromDisplay(shown));
+    QAbstractItemModel *model = sourceModel();
+    // A stored 100.0 reads back as the number 100: compare numbers, not texts.
+    const QVariant present = model->data(source, Qt::EditRole);
+    if (!present.toString().isEmpty() && toTenth(present.toDouble()) == km)
+        return true;
+    const QPersistentModelIndex shownIndex(index);
+    if (!model->setData(source, km, Qt::EditRole))
+        return false;
+    const double distance = toTenth(model->data(source.siblingAtColumn(EndKmColumn)).toDouble() -
+                                    model->data(source.siblingAtColumn(StartKmColumn)).toDouble());
+    model->setData(source.siblingAtColumn(DistanceColumn), distance, Qt::EditRole);
+    if (shownIndex.isValid())
+        emit dataChanged(shownIndex, shownIndex);
+    emit tripMileageChanged();
+    return true;
+}
+
+void kvMileagelogProxyModel::setFilters(const QList<kvProxyFilter *> &filters)
+{
+    if (filters == m_filters)
+        return;
+    qDeleteAll(m_filters);
+    m_filters = filters;
+    // Rebuilt as one layout change: widening or narrowing by tens of thousands of scattered
+    // rows one interval at a time costs seconds in the views.
+    invalidate();
+}
+
+bool kvMileagelogProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    if (m_filters.isEmpty())
+        return true;
+    for (const kvProxyFilter *filter : m_filters) {
+        if (filter->accepts(this, sourceRow, sourceParent))
+            return true;
+    }
+    return false;
+}
+
+double kvMileagelogProxyModel::totalDistance(int tripType) const
+{
+    const QAbstractItemModel *model = sourceModel();
+    if (!model)
+        return 0.0;
+    double sum = 0.0;
+    const int rows = rowCount();
+    for (int r = 0; r < rows; ++r) {
+        const int s = mapToSource(index(r, 0)).row();
+        if (tripType != 0 && model->data(model->index(s, TypeColumn)).toInt() != tripType)
+            continue;
+        sum += model->data(model->index(s, EndKmColumn)).toDouble() -
+               model->data(model->index(s, StartKmColumn)).toDouble();
+    }
+    return sum;
+}

@@ -1,0 +1,357 @@
+#include "views/kvmileagelogview.h"
+
+#include "library/kvcollections.h"
+#include "library/kvprompt.h"
+#include "library/kvtablemodel.h"
+#include "views/kvmileagelogproxymodel.h"
+#include "views/kvremoverecordsmessagebox.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPixmap>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+constexpr int IdColumn = 0;
+constexpr int SortIdColumn = 1;
+} // namespace
+
+kvMileagelogView::kvMileagelogView(QAbstractItemModel *sourceModel, QWidget *parent)
+    : kvDataView(parent)
+{
+    setObjectName(QStringLiteral("ritregView"));
+    setAlternatingRowColors(true);
+    setSortingEnabled(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setShowGrid(false);
+    setAcceptDrops(true);
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->hide();
+    resizeColumnsToContents();
+
+    m_deleteAction = new QAction(tr("Delete selected record(s)"), this);
+    connect(m_deleteAction, &QAction::triggered, this, &kvMileagelogView::removeRecords);
+    m_insertBeforeAction = new QAction(tr("Insert new record before"), this);
+    connect(m_insertBeforeAction, &QAction::triggered, this,
+            &kvMileagelogView::insertRecordBeforeSelection);
+    m_insertAfterAction = new QAction(tr("Insert new record after"), this);
+    connect(m_insertAfterAction, &QAction::triggered, this,
+            &kvMileagelogView::insertRecordAfterSelection);
+    m_getInfoAction = new QAction(tr("Get Info"), this);
+    m_getInfoAction->setShortcut(QKeySequence(tr("Ctrl+I")));
+    // Only for the view that has the focus: every folder has a trip view of its own.
+    m_getInfoAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_getInfoAction, &QAction::triggered, this, &kvMileagelogView::openGetInfo);
+    m_addRecordAction = new QAction(tr("Add record"), this);
+    connect(m_addRecordAction, &QAction::triggered, this,
+            qOverload<>(&kvMileagelogView::addRecord));
+    addAction(m_getInfoAction);
+    m_recordActions = {m_deleteAction, m_addRecordAction, m_insertBeforeAction, m_insertAfterAction,
+                       m_getInfoAction};
+
+    m_proxy = new kvMileagelogProxyModel(this);
+    m_proxy->setSourceModel(sourceModel);
+    setModel(m_proxy);
+}
+
+void kvMileagelogView::setCollection(const kvCollectionInfo &collection)
+{
+    m_collection = collection;
+    m_proxy->setFilters(m_collection.proxyFilters());
+}
+
+void kvMileagelogView::refreshFilter()
+{
+    m_proxy->setFilters(m_collection.proxyFilters());
+}
+
+void kvMileagelogView::setFilters(const QList<kvProxyFilter *> &filters)
+{
+    m_proxy->setFilters(filters);
+}
+
+QList<QAction *> kvMileagelogView::recordActions()
+{
+    for (QAction *action : std::as_const(m_recordActions))
+        action->setEnabled(false);
+    if (!m_recordActionsDisabled) {
+        const bool current = currentIndex().isValid();
+        if (!m_insertDisabled) {
+            if (m_proxy->rowCount() > 0) {
+                m_insertBeforeAction->setEnabled(current);
+                m_insertAfterAction->setEnabled(current);
+            } else {
+                m_addRecordAction->setEnabled(true);
+            }
+        }
+        m_getInfoAction->setEnabled(current);
+        m_deleteAction->setEnabled(current);
+    }
+    return m_recordActions;
+}
+
+void kvMileagelogView::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (m_recordActionsDisabled)
+        return;
+    QMenu menu(this);
+    const QList<QAction *> actions = recordActions();
+    for (QAction *action : actions) {
+        if (action->isEnabled())
+            menu.addAction(action);
+    }
+    menu.exec(event->globalPos());
+}
+
+void kvMileagelogView::openGetInfo()
+{
+    // Without a selection the trip of the current cell.
+    const QList<int> rows = selectedRows();
+    if (!rows.isEmpty())
+        emit getInfoRequested(rows.first());
+    else if (currentIndex().isValid())
+        emit getInfoRequested(currentIndex().row());
+}
+
+void kvMileagelogView::changeSelectedRow(int row)
+{
+    selectRow(row);
+}
+
+void kvMileagelogView::removeRecords()
+{
+    // Smart folders have no members to take a trip out of.
+    if (m_collection.kind() == kvCollectionInfo::SmartFolder)
+        return;
+    if (!kvRemoveRecordsMessageBox::confirm(this))
+        return;
+    emit widgetBecameInactive(nullptr);
+    if (m_collection.kind() == kvCollectionInfo::None) {
+        // A trip's folder memberships go with it, so a later trip with its id inherits none.
+        const bool removed = removeSelectedFromTable([](const QVariant &id, QSqlDatabase db) {
+            if (!id.isNull())
+                removeRecordFromCollections(id.toInt(), db);
+        });
+        if (!removed)
+            return;
+    } else {
+        QSqlDatabase db = QSqlDatabase::database();
+        const QList<int> rows = selectedRows();
+        for (int row : rows) {
+            const QModelIndex source = m_proxy->mapToSource(m_proxy->index(row, IdColumn));
+            removeRecordFromCollection(m_collection.id(),
+                                       m_proxy->sourceModel()->data(source).toInt(), db);
+        }
+        refreshFilter();
+    }
+    emit recordsRemoved();
+}
+
+void kvMileagelogView::insertRecordBeforeSelection()
+{
+    insertRecord(false);
+}
+
+void kvMileagelogView::insertRecordAfterSelection()
+{
+    insertRecord(true);
+}
+
+void kvMileagelogView::insertRecord(bool after)
+{
+    kvTableModel *table = tableModel();
+    if (!table)
+        return;
+    // Next to the selected trip in the log's own order, whatever the view's sort or search.
+    QList<int> sourceRows = selectedSourceRowsDescending();
+    if (sourceRows.isEmpty() && currentIndex().isValid())
+        sourceRows << m_proxy->mapToSource(currentIndex()).row();
+    if (sourceRows.isEmpty())
+        return;
+    int anchor = after ? sourceRows.first() : sourceRows.last();
+    const QVariant anchorId = table->data(table->index(anchor, IdColumn));
+
+    QSqlDatabase db = table->database();
+    auto fail = [&](bool inTransaction) {
+        if (inTransaction)
+            db.rollback();
+        table->select();
+        kvprompt::tell(QMessageBox::Warning, QString(),
+                       tr("The new record could not be added to the library."), tr("OK"), this);
+    };
+    if (!db.transaction()) {
+        fail(false);
+        return;
+    }
+    // Pending edits are written first; the renumbering then works on the stored rows only.
+    if (table->isDirty()) {
+        if (!table->submitAll()) {
+            fail(true);
+            return;
+        }
+        anchor = -1;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            if (table->data(table->index(r, IdColumn)) == anchorId) {
+                anchor = r;
+                break;
+            }
+        }
+        if (anchor < 0) {
+            fail(true);
+            return;
+        }
+    }
+    const int rows = table->rowCount();
+    std::vector<qlonglong> ids(static_cast<size_t>(rows));
+    std::vector<qlonglong> sortids(static_cast<size_t>(rows));
+    qlonglong maxId = 0;
+    bool contiguous = true;
+    for (int r = 0; r < rows; ++r) {
+        ids[size_t(r)] = table->data(table->index(r, IdColumn)).toLongLong();
+        sortids[size_t(r)] = table->data(table->index(r, SortIdColumn)).toLongLong();
+        maxId = std::max(maxId, ids[size_t(r)]);
+        contiguous = contiguous && sortids[size_t(r)] == r + 1;
+    }
+    const int position = after ? anchor + 1 : anchor;
+    const qlonglong newId = maxId + 1;
+
+    // Every trip from the new one's place on moves one number up.
+    bool ok = true;
+    if (contiguous) {
+        QSqlQuery shift(db);
+        shift.prepare(QStringLiteral("UPDATE records SET sortid = sortid + 1 WHERE sortid > ?"));
+        shift.addBindValue(position);
+        ok = shift.exec();
+    } else {
+        QSqlQuery renumber(db);
+        ok = renumber.prepare(QStringLiteral("UPDATE records SET sortid = ? WHERE id = ?"));
+        for (int r = 0; ok && r < rows; ++r) {
+            const qlonglong target = r < position ? r + 1 : r + 2;
+            if (sortids[size_t(r)] == target)
+                continue;
+            renumber.addBindValue(target);
+            renumber.addBindValue(ids[size_t(r)]);
+            ok = renumber.exec();
+        }
+    }
+    if (ok) {
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("INSERT INTO records (id, sortid) VALUES (?, ?)"));
+        insert.addBindValue(newId);
+        insert.addBindValue(position + 1);
+        ok = insert.exec();
+    }
+    if (!ok || !db.commit()) {
+        fail(true);
+        return;
+    }
+    table->select();
+    selectSourceRow(position);
+    emit recordInserted();
+}
+
+void kvMileagelogView::selectSourceRow(int sourceRow)
+{
+    const QModelIndex shown =
+        m_proxy->mapFromSource(m_proxy->sourceModel()->index(sourceRow, IdColumn));
+    if (!shown.isValid())
+        return;
+    setCurrentIndex(shown);
+    selectRow(shown.row());
+    scrollTo(shown);
+}
+
+void kvMileagelogView::addRecord()
+{
+    addRecord(1);
+}
+
+void kvMileagelogView::addRecord(int sortid)
+{
+    kvTableModel *table = tableModel();
+    if (!table)
+        return;
+    // The numbers follow every trip of the log, also those a search hides.
+    qlonglong maxId = 0;
+    qlonglong maxSortid = 0;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        maxId = std::max(maxId, table->data(table->index(r, IdColumn)).toLongLong());
+        maxSortid = std::max(maxSortid, table->data(table->index(r, SortIdColumn)).toLongLong());
+    }
+    QSqlRecord record = table->record();
+    record.setValue(IdColumn, maxId + 1);
+    record.setValue(SortIdColumn, std::max<qlonglong>(sortid, maxSortid + 1));
+    if (!table->insertRecord(-1, record)) {
+        kvprompt::tell(QMessageBox::Warning, QString(),
+                       tr("The new record could not be added to the library."), tr("OK"), this);
+        return;
+    }
+    selectSourceRow(table->rowCount() - 1);
+    emit recordInserted();
+}
+
+QByteArray kvMileagelogView::dragText() const
+{
+    QByteArray text;
+    const QList<int> rows = selectedRows();
+    for (int row : rows) {
+        text += m_proxy->data(m_proxy->index(row, IdColumn)).toString().toLatin1();
+        text += ':';
+    }
+    return text;
+}
+
+QDrag *kvMileagelogView::createDrag()
+{
+    const QByteArray text = dragText();
+    if (text.isEmpty())
+        return nullptr;
+    auto *drag = new QDrag(this);
+    connect(drag, &QDrag::targetChanged, this,
+            [this](QObject *target) { emit dragTargetChanged(qobject_cast<QWidget *>(target)); });
+    connect(drag, &QObject::destroyed, this, &kvMileagelogView::dragEnded);
+    auto *mime = new QMimeData;
+    mime->setData(QString::fromLatin1(DragMimeType), text);
+    drag->setMimeData(mime);
+    drag->setPixmap(QPixmap(QStringLiteral(":/images/drag.png")));
+    drag->setHotSpot(QPoint(30, 10));
+    return drag;
+}
+
+void kvMileagelogView::mouseMoveEvent(QMouseEvent *event)
+{
+    // No rubber-band selection while the button is held: a move is a drag or nothing.
+    if (!dragDistanceReached(event))
+        return;
+    QDrag *drag = createDrag();
+    if (!drag)
+        return;
+    drag->exec(Qt::CopyAction);
+    drag->deleteLater();
+    emit dragInProgress();
+}
+
+void kvMileagelogView::dragEnterEvent(QDragEnterEvent *event)
+{
+    event->ignore();
+    emit dragInProgress();
+}
+
+void kvMileagelogView::dragMoveEvent(QDragMoveEvent *event)
+{
+    event->ignore();
+    emit dragInProgress();
+}

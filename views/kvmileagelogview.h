@@ -1,0 +1,83 @@
+#pragma once
+// The trip table: the whole mileage log, or one folder or smart folder of it. Offers the record
+// actions Delete, Insert before, Insert after, Get Info and Add record, and starts drags of the
+// selected trip ids ("application/x-mileagelog-records": each id followed by ":").
+#include "library/kvcollectioninfo.h"
+#include "views/kvdataview.h"
+
+#include <QByteArray>
+#include <QList>
+
+class QAction;
+class QDrag;
+class QMimeData;
+class kvMileagelogProxyModel;
+class kvProxyFilter;
+
+class kvMileagelogView : public kvDataView
+{
+    Q_OBJECT
+public:
+    static constexpr const char *DragMimeType = "application/x-mileagelog-records";
+
+    explicit kvMileagelogView(QAbstractItemModel *sourceModel, QWidget *parent = nullptr);
+
+    kvMileagelogProxyModel *proxyModel() const { return m_proxy; }
+
+    void setCollection(const kvCollectionInfo &collection);
+    kvCollectionInfo collection() const { return m_collection; }
+    // Reads the folder's filters again (its members changed).
+    void refreshFilter();
+    // Filters in force instead of the folder's (the search); the proxy owns them.
+    void setFilters(const QList<kvProxyFilter *> &filters);
+
+    void setInsertDisabled(bool disabled) { m_insertDisabled = disabled; }
+    void setRecordActionsDisabled(bool disabled) { m_recordActionsDisabled = disabled; }
+
+    QList<QAction *> recordActions() override;
+
+    // The drag text of the selection ("12:7:30:"); empty when nothing is selected.
+    QByteArray dragText() const;
+    // The drag the view starts for its selection, not yet executed; null when nothing is
+    // selected. The caller owns it.
+    QDrag *createDrag();
+
+signals:
+    void recordInserted();
+    void recordsUpdated();
+    void dragTargetChanged(QWidget *target);
+    void dragEnded();
+    void dragInProgress();
+    // Get Info for a proxy row (the trip information dialog opens from here).
+    void getInfoRequested(int row);
+
+public slots:
+    void openGetInfo();
+    void changeSelectedRow(int row);
+    void removeRecords();
+    void insertRecordBeforeSelection();
+    void insertRecordAfterSelection();
+    void addRecord(int sortid);
+    void addRecord();
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+
+private:
+    void insertRecord(bool after);
+    void selectSourceRow(int sourceRow);
+
+    bool m_recordActionsDisabled = false;
+    bool m_insertDisabled = false;
+    QAction *m_deleteAction = nullptr;
+    QAction *m_insertBeforeAction = nullptr;
+    QAction *m_insertAfterAction = nullptr;
+    QAction *m_getInfoAction = nullptr;
+    QAction *m_addRecordAction = nullptr;
+    kvCollectionInfo m_collection;
+    QList<QAction *> m_recordActions;
+    kvMileagelogProxyModel *m_proxy = nullptr;
+};

@@ -1,0 +1,241 @@
+#include "views/kvproxymodelbase.h"
+
+#include "library/devicecoordinates.h"
+
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlTableModel>
+
+namespace {
+
+bool isNumericType(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void kvProxyModelBase::setTextKey(SortKey &key, const QString &text)
+{
+    key.text = text;
+    key.prefix = 0;
+    key.exact = text.size() <= 8;
+    bool packing = true;
+    for (int i = 0; i < 8; ++i) {
+        quint64 byte = 0;
+        if (packing && i < text.size()) {
+            const char16_t c = text.at(i).unicode();
+            // 0 and 255 stand for more than themselves: the prefix ends there and equal
+            // prefixes compare in full.
+            if (c == 0 || c >= 255) {
+                key.exact = false;
+                packing = false;
+            }
+            byte = c >= 255 ? 255 : c;
+        }
+        key.prefix = (key.prefix << 8) | byte;
+    }
+}
+
+kvProxyModelBase::kvProxyModelBase(QObject *parent)
+    : QSortFilterProxyModel(parent)
+{}
+
+void kvProxyModelBase::setSourceModel(QAbstractItemModel *source)
+{
+    for (const auto &c : std::as_const(m_sourceConnections))
+        disconnect(c);
+    m_sourceConnections.clear();
+    dropKeys();
+    // Connected before the base class connects its own handlers, so the keys are current when
+    // it places inserted or changed rows.
+    if (source) {
+        m_sourceConnections << connect(
+            source, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                if (m_keyColumn < 0 || m_keyColumn < topLeft.column() ||
+                    m_keyColumn > bottomRight.column())
+                    return;
+                for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
+                    if (r >= 0 && r < int(m_keys.size()))
+                        m_keys[size_t(r)].known = false;
+                }
+            });
+        m_sourceConnections << connect(
+            source, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &parent, int first, int last) {
+                if (parent.isValid() || m_keyColumn < 0 || first > int(m_keys.size())) {
+                    dropKeys();
+                    return;
+                }
+                m_keys.insert(m_keys.begin() + first, size_t(last - first + 1), SortKey());
+            });
+        m_sourceConnections << connect(
+            source, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex &parent, int first, int last) {
+                if (parent.isValid() || m_keyColumn < 0 || last >= int(m_keys.size())) {
+                    dropKeys();
+                    return;
+                }
+                m_keys.erase(m_keys.begin() + first, m_keys.begin() + last + 1);
+            });
+        auto drop = [this] { dropKeys(); };
+        m_sourceConnections << connect(source, &QAbstractItemModel::modelReset, this, drop);
+        m_sourceConnections << connect(source, &QAbstractItemModel::layoutChanged, this, drop);
+        m_sourceConnections << connect(source, &QAbstractItemModel::rowsMoved, this, drop);
+        m_sourceConnections << connect(source, &QAbstractItemModel::columnsInserted, this, drop);
+        m_sourceConnections << connect(source, &QAbstractItemModel::columnsRemoved, this, drop);
+        m_sourceConnections << connect(source, &QAbstractItemModel::columnsMoved, this, drop);
+    }
+    QSortFilterProxyModel::setSourceModel(source);
+    if (source) {
+        // Without dynamic sorting a reloaded source would stay in load order.
+        m_sourceConnections << connect(source, &QAbstractItemModel::modelReset, this, [this] {
+            if (!dynamicSortFilter() && sortColumn() >= 0)
+                sort(sortColumn(), sortOrder());
+        });
+    }
+}
+
+void kvProxyModelBase::dropKeys()
+{
+    m_keys.clear();
+    m_keyColumn = -1;
+}
+
+void kvProxyModelBase::ensureKeys(int column) const
+{
+    const QAbstractItemModel *source = sourceModel();
+    const int rows = source ? source->rowCount() : 0;
+    if (column == m_keyColumn && int(m_keys.size()) == rows)
+        return;
+    m_keys.assign(size_t(rows), SortKey());
+    m_keyColumn = column;
+    m_numericKeys = false;
+    if (const auto *sql = qobject_cast<const QSqlQueryModel *>(source)) {
+        m_numericKeys = isNumericType(sql->record().field(column).metaType().id());
+    } else {
+        for (int r = 0; r < rows; ++r) {
+            const QVariant v = source->data(source->index(r, column), sortRole());
+            if (!v.isNull()) {
+                m_numericKeys = isNumericType(v.typeId());
+                break;
+            }
+        }
+    }
+}
+
+const kvProxyModelBase::SortKey &kvProxyModelBase::keyOf(int sourceRow) const
+{
+    SortKey &key = m_keys[size_t(sourceRow)];
+    if (!key.known) {
+        const QAbstractItemModel *source = sourceModel();
+        const QVariant v = source->data(source->index(sourceRow, m_keyColumn), sortRole());
+        if (m_numericKeys)
+            key.number = v.toDouble();
+        else
+            setTextKey(key, v.toString());
+        key.known = true;
+    }
+    return key;
+}
+
+bool kvProxyModelBase::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    if (left.parent().isValid() || left.column() != right.column() || left.column() < 0)
+        return QSortFilterProxyModel::lessThan(left, right);
+    ensureKeys(left.column());
+    const int rows = int(m_keys.size());
+    if (left.row() < 0 || right.row() < 0 || left.row() >= rows || right.row() >= rows)
+        return QSortFilterProxyModel::lessThan(left, right);
+    const SortKey &a = keyOf(left.row());
+    const SortKey &b = keyOf(right.row());
+    if (m_numericKeys)
+        return a.number < b.number;
+    if (isSortLocaleAware())
+        return a.text.localeAwareCompare(b.text) < 0;
+    if (sortCaseSensitivity() == Qt::CaseSensitive) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        if (a.exact && b.exact)
+            return false;
+    }
+    return a.text.compare(b.text, sortCaseSensitivity()) < 0;
+}
+
+void kvProxyModelBase::announceColumnsChanged(int firstColumn, int lastColumn)
+{
+    const int rows = rowCount();
+    if (rows == 0 || firstColumn >= columnCount())
+        return;
+    lastColumn = qMin(lastColumn, columnCount() - 1);
+    emit dataChanged(index(0, firstColumn), index(rows - 1, lastColumn), {Qt::DisplayRole});
+}
+
+QString kvProxyModelBase::positionText(const QString &stored)
+{
+    const QStringList parts = stored.split(QLatin1Char(':'));
+    if (parts.size() < 2)
+        return QString();
+    bool lonOk = false;
+    bool latOk = false;
+    const quint32 longitude = parts.at(0).toUInt(&lonOk);
+    const quint32 latitude = parts.at(1).toUInt(&latOk);
+    if (!lonOk || !latOk)
+        return QString();
+    return QStringLiteral("%1, %2").arg(latitudeText(latitude), longitudeText(longitude));
+}
+
+QList<RecordRow> kvProxyModelBase::allRows() const
+{
+    QList<RecordRow> rows;
+    const QAbstractItemModel *source = sourceModel();
+    if (!source)
+        return rows;
+    const int count = rowCount();
+    const int columns = source->columnCount();
+    rows.reserve(count);
+    // With no pending edits a table model's row is the row of its query: read the values
+    // there, without a model index per cell.
+    const auto *table = qobject_cast<const QSqlTableModel *>(source);
+    if (table && !table->isDirty()) {
+        QSqlQuery query = table->query();
+        if (query.isActive() && query.isSelect()) {
+            for (int r = 0; r < count; ++r) {
+                RecordRow row;
+                row.reserve(columns);
+                const int sourceRow = mapToSource(index(r, 0)).row();
+                if (query.seek(sourceRow)) {
+                    for (int c = 0; c < columns; ++c)
+                        row.insert(c, query.value(c));
+                }
+                rows.append(row);
+            }
+            return rows;
+        }
+    }
+    for (int r = 0; r < count; ++r) {
+        RecordRow row;
+        row.reserve(columns);
+        const int sourceRow = mapToSource(index(r, 0)).row();
+        for (int c = 0; c < columns; ++c)
+            row.insert(c, source->data(source->index(sourceRow, c), Qt::DisplayRole));
+        rows.append(row);
+    }
+    return rows;
+}

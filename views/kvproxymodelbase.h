@@ -1,0 +1,57 @@
+#pragma once
+// Common base of the two record proxies: the rows a view shows, in its order, for print and
+// export, and a sort that reads each row's key once instead of two cells per comparison.
+#include "library/kvdatabase.h"
+
+#include <QList>
+#include <QSortFilterProxyModel>
+#include <QString>
+#include <vector>
+
+class kvProxyModelBase : public QSortFilterProxyModel
+{
+    Q_OBJECT
+public:
+    explicit kvProxyModelBase(QObject *parent = nullptr);
+
+    // One row per proxy row, in proxy order; key c holds the source's stored value of column c.
+    QList<RecordRow> allRows() const;
+
+    void setSourceModel(QAbstractItemModel *sourceModel) override;
+
+protected:
+    // Same order as the standard comparison of the stored values (numbers as numbers, texts as
+    // texts), answered from keys read once per source row.
+    bool lessThan(const QModelIndex &sourceLeft, const QModelIndex &sourceRight) const override;
+
+    // Tells the views that the given proxy columns show other texts now (the distance unit
+    // changed): one dataChanged over their span.
+    void announceColumnsChanged(int firstColumn, int lastColumn);
+
+    // A stored position "longitude:latitude" as "latitude text, longitude text"; the null text
+    // when the stored text holds no such pair.
+    static QString positionText(const QString &stored);
+
+private:
+    struct SortKey
+    {
+        double number = 0;
+        QString text;
+        // The first eight characters packed in order; whole when "exact", so most comparisons
+        // of short texts (dates, times) never touch the strings.
+        quint64 prefix = 0;
+        bool exact = false;
+        bool known = false;
+    };
+    static void setTextKey(SortKey &key, const QString &text);
+    void dropKeys();
+    void ensureKeys(int column) const;
+    const SortKey &keyOf(int sourceRow) const;
+
+    // Keys of the sort column by source row, filled on demand; kept in step with the source's
+    // row changes (the handlers run before the base class re-sorts changed rows).
+    mutable std::vector<SortKey> m_keys;
+    mutable int m_keyColumn = -1;
+    mutable bool m_numericKeys = false;
+    QList<QMetaObject::Connection> m_sourceConnections;
+};
