@@ -825,8 +825,13 @@ void TestSmartSelectionDialog::rendersUnclipped()
     const QImage image = dialog.grab().toImage();
     QCOMPARE(image.size(), QSize(644, 361));
     const QString shots = qEnvironmentVariable("KV_SCREENSHOT_DIR");
-    if (!shots.isEmpty())
+    if (!shots.isEmpty()) {
         QVERIFY(image.save(QDir(shots).filePath("smartselectiondialog.png")));
+        kvSmartSelectionDialog fresh;
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        QVERIFY(fresh.grab().save(QDir(shots).filePath("smartselectiondialog-new.png")));
+    }
 }
 
 KV_TEST_MAIN(TestSmartSelectionDialog)
