@@ -98,7 +98,7 @@ QList<int> kvDataView::selectedSourceRowsDescending() const
 }
 
 bool kvDataView::removeSelectedFromTable(
-    const std::function<void(const QVariant &, QSqlDatabase)> &alsoRemove)
+    const std::function<bool(const QVariant &, QSqlDatabase)> &alsoRemove)
 {
     kvTableModel *table = tableModel();
     if (!table)
@@ -128,8 +128,10 @@ bool kvDataView::removeSelectedFromTable(
     for (const QVariant &id : std::as_const(ids)) {
         if (!ok)
             break;
-        if (alsoRemove)
-            alsoRemove(id, db);
+        if (alsoRemove && !alsoRemove(id, db)) {
+            ok = false;
+            break;
+        }
         remove.addBindValue(id);
         ok = remove.exec();
     }

@@ -58,7 +58,7 @@ protected:
     // does per record id on the same connection, in one transaction, and reloads the table. On
     // a failure nothing is deleted, the rows stay and the user is told; false then.
     bool
-    removeSelectedFromTable(const std::function<void(const QVariant &, QSqlDatabase)> &alsoRemove);
+    removeSelectedFromTable(const std::function<bool(const QVariant &, QSqlDatabase)> &alsoRemove);
 
 private:
     QPoint m_pressPosition;

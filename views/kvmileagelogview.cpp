@@ -142,8 +142,7 @@ void kvMileagelogView::removeRecords()
     if (m_collection.kind() == kvCollectionInfo::None) {
         // A trip's folder memberships go with it, so a later trip with its id inherits none.
         const bool removed = removeSelectedFromTable([](const QVariant &id, QSqlDatabase db) {
-            if (!id.isNull())
-                removeRecordFromCollections(id.toInt(), db);
+            return id.isNull() || removeRecordFromCollections(id.toInt(), db);
         });
         if (!removed)
             return;

@@ -651,35 +651,12 @@ void kvSmartSelectionDialog::saveSmartCollection()
     accept();
 }
 
-namespace {
-
-bool sameRules(const QList<kvSmartFilter> &a, const QList<kvSmartFilter> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i) {
-        if (a.at(i).column() != b.at(i).column() ||
-            a.at(i).filterOperator().toString() != b.at(i).filterOperator().toString() ||
-            a.at(i).operatorType().toString() != b.at(i).operatorType().toString() ||
-            a.at(i).value() != b.at(i).value())
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 bool kvSmartSelectionDialog::store(const kvCollectionInfo &folder, int *id)
 {
     QSqlDatabase db = QSqlDatabase::database();
     bool stored = false;
     if (isEditing()) {
-        updateSmartCollection(folder, db);
-        // The update reports no failure: read the folder back to know it is stored.
-        const kvCollectionInfo back = loadSmartCollection(folder.id(), db);
-        stored = back.id() == folder.id() && back.name() == folder.name() &&
-                 back.matchType() == folder.matchType() &&
-                 sameRules(loadSmartFilters(folder.id(), db), folder.rules());
+        stored = updateSmartCollection(folder, db);
         *id = folder.id();
     } else {
         *id = addSmartCollection(folder, db);
