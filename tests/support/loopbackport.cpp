@@ -1,11 +1,21 @@
 #include "support/loopbackport.h"
 
+#include <QTimer>
+
 namespace kvtest {
 
 LoopbackPort::LoopbackPort(std::function<void(const QByteArray &)> deliver)
     : m_deliver(std::move(deliver))
 {
     open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+}
+
+bool LoopbackPort::open(OpenMode mode)
+{
+    const bool ok = QIODevice::open(mode);
+    if (ok)
+        Q_EMIT InterfaceConnected();
+    return ok;
 }
 
 void LoopbackPort::receive(const QByteArray &bytes)
@@ -17,6 +27,17 @@ void LoopbackPort::receive(const QByteArray &bytes)
         m_rx.append(bytes);
     }
     Q_EMIT readyRead();
+}
+
+void LoopbackPort::receiveLater(const QByteArray &bytes, int delayMs)
+{
+    // Started in the port's thread: the caller may be a thread without an event loop.
+    QMetaObject::invokeMethod(
+        this,
+        [this, bytes, delayMs] {
+            QTimer::singleShot(delayMs, this, [this, bytes] { receive(bytes); });
+        },
+        Qt::QueuedConnection);
 }
 
 void LoopbackPort::setBroken(bool broken)

@@ -16,11 +16,18 @@ public:
 
     // Bytes from the unit toward the host.
     void receive(const QByteArray &bytes);
+    // The same, delayMs later (timed by the port's thread, which must run an event loop).
+    void receiveLater(const QByteArray &bytes, int delayMs);
     // Makes every read and write fail, as an unplugged bridge does.
     void setBroken(bool broken);
 
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override;
+    // Opening announces itself as the serial port does, so a worker uses the port again.
+    bool open(OpenMode mode) override;
+
+Q_SIGNALS:
+    void InterfaceConnected();
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override;
