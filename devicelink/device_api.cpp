@@ -141,6 +141,7 @@ void Device_Api::process_checkTimeOut()
             break;
         }
     }
+    ++m_ticks;
     m_tickMutex.unlock();
 }
 

@@ -40,6 +40,8 @@ public:
     // The detection tick's interval; takes effect when the thread starts.
     void setTickInterval(int ms) { m_tickIntervalMs = ms; }
     int tickInterval() const { return m_tickIntervalMs; }
+    // Detection ticks that have run to their end (skipped ones not counted).
+    quint64 tickCount() const { return m_ticks; }
     // Ends the thread's event loop and waits for run() to stop its workers and ports.
     void shutdown();
 
@@ -170,5 +172,6 @@ private:
     int m_tickIntervalMs = TickIntervalMs;
     std::atomic<int> m_currentType{NoDevice};
     QMutex m_tickMutex;
+    std::atomic<quint64> m_ticks{0};
     const std::shared_ptr<BridgeBackend> m_backend;
 };

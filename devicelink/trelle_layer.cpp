@@ -882,6 +882,7 @@ bool Trelle_Layer::actionLog()
         return false;
     // Nothing is erased here: the log stays on the unit until it has been imported, and then
     // only the blocks this download holds whole are erased (eraseTrelleLog).
+    m_logPresent = !order.isEmpty();
     {
         QMutexLocker lock(&m_dataMutex);
         m_downloadedBlocks = order;

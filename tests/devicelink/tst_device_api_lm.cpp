@@ -46,6 +46,7 @@ struct Rig
         unit->setUnplugHook([this] { backend->unplug(bridge); });
         unit->setGeometry(0, 3, 16, 240);
         api = std::make_unique<Device_Api>(nullptr, backend);
+        api->setTickInterval(TestTickMs);
         api->setLmText(QStringLiteral("Connected to\nKorvane Desktop"));
         connected = std::make_unique<ThreadSafeSpy>(api.get(), &Device_Api::deviceConnected);
         disconnected = std::make_unique<ThreadSafeSpy>(api.get(), &Device_Api::deviceDisconnected);
@@ -74,6 +75,13 @@ struct Rig
     bool waitLost(int n = 1)
     {
         return QTest::qWaitFor([&] { return disconnected->size() >= n; }, Wait);
+    }
+    // A barrier: two more keep-alive pings reached the unit, so whatever was requested
+    // before them has run (the worker takes one action at a time).
+    bool nextPings()
+    {
+        const int before = unit->commandCount(12);
+        return QTest::qWaitFor([&] { return unit->commandCount(12) >= before + 2; }, Wait);
     }
 };
 
@@ -218,7 +226,7 @@ void TestDeviceApiLm::uploadRejectedAndRefused()
     // Larger than the three banks: refused before anything is written.
     QVERIFY(!rig.api->writeLmUpdate(QByteArray("MP3 ") + pattern(3 * Bank, 1), "s", &accepted));
     QVERIFY(accepted);
-    QTest::qWait(200);
+    QVERIFY(rig.nextPings());
     QCOMPARE(rig.unit->commandCount(51), 0);
     QCOMPARE(rig.done->size(), 0);
 }
