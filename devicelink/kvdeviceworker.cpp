@@ -89,7 +89,7 @@ bool KvDeviceWorker::announceFound(const std::function<void()> &emitFound)
 bool KvDeviceWorker::isIdle() const
 {
     QMutexLocker lock(&m_requestMutex);
-    return m_action == NoAction && m_nextAction == NoAction;
+    return m_action == NoAction && m_nextAction == NoAction && !m_working;
 }
 
 int KvDeviceWorker::pendingAction() const
@@ -190,6 +190,7 @@ void KvDeviceWorker::run()
             QMutexLocker wake(&m_wakeMutex);
             while (!m_stopRequested && (code = pendingAction()) == NoAction)
                 m_wakeCondition.wait(&m_wakeMutex);
+            m_working = true;
         }
         if (m_stopRequested)
             break;
@@ -210,6 +211,7 @@ void KvDeviceWorker::run()
         }
         m_busy = false;
         emitQueued();
+        m_working = false;
     }
     {
         QMutexLocker lock(&m_requestMutex);
@@ -217,6 +219,7 @@ void KvDeviceWorker::run()
         m_nextAction = NoAction;
     }
     m_busy = false;
+    m_working = false;
     if (!m_abort)
         finalWords();
 }

@@ -30,7 +30,7 @@ public:
     bool isEnabled() const { return m_enabled; }
     bool isBusy() const { return m_busy; }
     bool isFound() const { return m_found; }
-    // No action is pending or running.
+    // No action is pending or running, and what the last one signals has been emitted.
     bool isIdle() const;
 
     // Refuses every further request, lets a running action end (reads and uploads stop at
@@ -114,6 +114,7 @@ private:
     std::atomic<bool> m_stopRequested{false};
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_abort{false};
+    std::atomic<bool> m_working{false};
     QMutex m_wakeMutex;
     QWaitCondition m_wakeCondition;
 

@@ -176,6 +176,7 @@ private Q_SLOTS:
     void requestDuringPingRunsAfterIt();
     void stopAbortsSilentFirmwareLoader();
     void stopIsNotLostToConcurrentPolls();
+    void closeWaitsForReadInProgress();
     void unplugMidTransfer();
     void stopCancelsRead();
     void closedPortMeansDetectAgain();
@@ -824,6 +825,32 @@ void TestLmLayer::stopIsNotLostToConcurrentPolls()
     QVERIFY2(took <= KvDeviceWorker::StopLimitMs, qPrintable(QString::number(took)));
     // Nothing is taken after the stop.
     QVERIFY(!rig.layer->requestErase());
+}
+
+// A link loss closes the port in another thread (the monitor or the device thread): the close
+// waits until the worker's read in progress has ended, and the port is not read again until
+// it is open anew.
+void TestLmLayer::closeWaitsForReadInProgress()
+{
+    Rig rig;
+    rig.unit.fillBanks(1, 1);
+    QVERIFY(rig.connectUnit());
+    rig.port.setReadDelay(2);
+    for (int round = 0; round < 30; ++round) {
+        rig.layer->poll_LM_Connected();
+        QTest::qWaitFor([&] { return rig.unit.commands().size() > 0; }, 10);
+        rig.port.close();
+        rig.port.open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+        rig.unit.clearLog();
+    }
+    rig.port.setReadDelay(0);
+    QCOMPARE(rig.port.readsOverClose(), 0);
+    // The port is used again once it is open: the unit is detected anew.
+    QVERIFY(QTest::qWaitFor([&] { return rig.layer->isIdle(); }, Wait));
+    rig.port.close();
+    rig.port.open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+    QCoreApplication::processEvents(); // what the rounds emitted has arrived
+    QVERIFY(rig.connectUnit());
 }
 
 void TestLmLayer::unplugMidTransfer()

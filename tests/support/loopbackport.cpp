@@ -1,5 +1,6 @@
 #include "support/loopbackport.h"
 
+#include <QThread>
 #include <QTimer>
 
 namespace kvtest {
@@ -53,8 +54,20 @@ qint64 LoopbackPort::bytesAvailable() const
     return m_rx.size();
 }
 
+void LoopbackPort::close()
+{
+    QIODevice::close();
+    ++m_closes;
+}
+
 qint64 LoopbackPort::readData(char *data, qint64 maxSize)
 {
+    if (const int delay = m_readDelayMs) {
+        const int closes = m_closes;
+        QThread::msleep(delay);
+        if (m_closes != closes)
+            ++m_readsOverClose;
+    }
     QMutexLocker lock(&m_mutex);
     if (m_broken || m_rx.isEmpty())
         return -1;

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QMutex>
+#include <atomic>
 #include <functional>
 
 namespace kvtest {
@@ -20,6 +21,11 @@ public:
     void receiveLater(const QByteArray &bytes, int delayMs);
     // Makes every read and write fail, as an unplugged bridge does.
     void setBroken(bool broken);
+    // Every read takes this long; reads during which a close completed are counted (a
+    // close must wait for a read in progress).
+    void setReadDelay(int ms) { m_readDelayMs = ms; }
+    int readsOverClose() const { return m_readsOverClose; }
+    void close() override;
 
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override;
@@ -38,6 +44,9 @@ private:
     mutable QMutex m_mutex;
     QByteArray m_rx;
     bool m_broken = false;
+    std::atomic<int> m_readDelayMs{0};
+    std::atomic<int> m_closes{0};
+    std::atomic<int> m_readsOverClose{0};
 };
 
 } // namespace kvtest
