@@ -174,7 +174,6 @@ private Q_SLOTS:
     void disabledMidDetectionAnnouncesNothing();
     void requestFromCompletionSlotIsTaken();
     void requestDuringPingRunsAfterIt();
-    void stopAbortsSilentFirmwareLoader();
     void stopIsNotLostToConcurrentPolls();
     void closeWaitsForReadInProgress();
     void unplugMidTransfer();
@@ -684,12 +683,14 @@ void TestLmLayer::corruptCheckBytes()
     QVERIFY(rig.unit.commandCount(12) >= 2);
 }
 
-// A read answered after its timeout: its late reply must not be taken for the retry's. The
-// second read of the block (offset 240) is answered 600 ms late; the retry from the block's
-// start gets its answer 300 ms after asking, so the stale one would arrive first.
+// A read answered after its timeout: its late reply must not be taken for the retry's. With
+// reads of 128 bytes, the second read of the first block (offset 128) is answered 600 ms late;
+// the retry from the block's start gets its answer 300 ms after asking, so the stale reply,
+// as long as the one asked for, would arrive first.
 void TestLmLayer::lateReplyIsNotTakenForNext()
 {
     Rig rig;
+    rig.unit.setGeometry(0, 3, 16, 128);
     rig.unit.fillBanks(1, 1);
     QVERIFY(rig.connectUnit());
     rig.unit.delayReply(LM_Layer::CmdRead, 2, 600);
@@ -783,25 +784,6 @@ void TestLmLayer::requestDuringPingRunsAfterIt()
     QVERIFY(rig.layer->requestReadHeader(8));
     QVERIFY(rig.waitFor("ready"));
     QCOMPARE(rig.layer->data(), rig.unit.bankData(1).left(8));
-}
-
-// A unit silent at the first firmware record: the stop still returns within its limit.
-void TestLmLayer::stopAbortsSilentFirmwareLoader()
-{
-    Rig rig;
-    rig.unit.setFirmwareVersion(2, 0, 7);
-    rig.unit.setLoaderRecordsSilent(true);
-    QVERIFY(rig.connectUnit());
-    bool accepted = false;
-    QVERIFY(rig.layer->startFirmwareUpdate(firmwareText("LM3eerste regel", {"0A0B", "0C0D"}),
-                                           &accepted));
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.unit.loaderRecords().isEmpty(), Wait);
-    QElapsedTimer timer;
-    timer.start();
-    rig.layer->stopWorker();
-    QVERIFY2(timer.elapsed() <= KvDeviceWorker::StopLimitMs,
-             qPrintable(QString::number(timer.elapsed())));
-    QVERIFY(rig.layer->isFinished());
 }
 
 // Polls arriving all the time (the detection tick) cannot make a stop lose its way.

@@ -194,13 +194,11 @@ void SimulatedLmUnit::handleFrame(quint8 cmd, const QByteArray &payload, Out &ou
 {
     m_commands.append(cmd);
     m_requests.append({cmd, payload});
-    for (qsizetype i = 0; i < m_hooks.size(); ++i) {
-        if (m_hooks[i].cmd == cmd && --m_hooks[i].remaining == 0) {
-            out.hooks.append(m_hooks[i].hook);
-            m_hooks.removeAt(i);
-            break;
-        }
+    for (Trigger &t : m_hooks) {
+        if (t.cmd == cmd && --t.remaining == 0)
+            out.hooks.append(t.hook);
     }
+    m_hooks.removeIf([](const Trigger &t) { return t.remaining <= 0; });
     if (m_unplugAt > 0 && cmd == m_unplugCmd && ++m_unplugSeen == m_unplugAt) {
         m_unplugAt = 0;
         out.unplug = true;
@@ -219,13 +217,11 @@ void SimulatedLmUnit::handleFrame(quint8 cmd, const QByteArray &payload, Out &ou
         return;
     }
     int late = 0;
-    for (qsizetype i = 0; i < m_delays.size(); ++i) {
-        if (m_delays[i].cmd == cmd && --m_delays[i].remaining == 0) {
-            late = m_delays[i].delayMs;
-            m_delays.removeAt(i);
-            break;
-        }
+    for (Trigger &t : m_delays) {
+        if (t.cmd == cmd && --t.remaining == 0)
+            late = t.delayMs;
     }
+    m_delays.removeIf([](const Trigger &t) { return t.remaining <= 0; });
     out.add(reply, late);
 }
 
@@ -384,7 +380,8 @@ void SimulatedLmUnit::handleLoader(const QByteArray &bytes, Out &out)
     }
     out.add(QByteArray("\x06"
                        "ACK",
-                       4));
+                       4),
+            m_loaderDelayMs);
 }
 
 QByteArray &SimulatedLmUnit::bank(int b)
@@ -581,6 +578,12 @@ void SimulatedLmUnit::onCommand(quint8 cmd, int occurrence, std::function<void()
 {
     QMutexLocker lock(&m_mutex);
     m_hooks.append({cmd, occurrence, 0, std::move(hook)});
+}
+
+void SimulatedLmUnit::setLoaderReplyDelay(int ms)
+{
+    QMutexLocker lock(&m_mutex);
+    m_loaderDelayMs = ms;
 }
 
 void SimulatedLmUnit::setLoaderRecordsSilent(bool silent)

@@ -94,6 +94,7 @@ public:
     void setLoaderReboots(bool reboots);      // false: never answers "REBO"
     void setLoaderSilent(bool silent);        // the loader answers nothing
     void setLoaderRecordsSilent(bool silent); // the loader answers handshakes, no records
+    void setLoaderReplyDelay(int ms);         // the loader answers records this much late
     void unplugOnLoaderRecord(int occurrence);
     void setFirmwareAfterReboot(quint8 major, quint8 minor, quint8 build);
 
@@ -177,6 +178,7 @@ private:
     QList<Trigger> m_hooks;
     int m_replyCommand = -1;
     bool m_recordsSilent = false;
+    int m_loaderDelayMs = 0;
 
     bool m_loader = false;
     int m_loaderNaks = 0;
