@@ -32,7 +32,7 @@ public:
         ReadBlocks = 9,
         EraseStartBlock = 10,
         WriteStartBlocks = 11,
-        Stop = 12,
+        // Leaving the loop is the stop flag of stopWorker(), not an action.
         // Erases the log blocks the last download holds whole.
         EraseLog = 13,
     };
