@@ -64,6 +64,9 @@ void KvDeviceWorker::finishThread()
 {
     if (isRunning())
         stopWorker();
+    // The subclass is going away: a late close of the port must not reach its portClosed().
+    if (m_port)
+        disconnect(m_port, nullptr, this, nullptr);
 }
 
 // ---- flags and requests (any thread) ----------------------------------------------------
