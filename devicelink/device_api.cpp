@@ -67,7 +67,7 @@ void Device_Api::enableSerialWorkers()
 void Device_Api::run()
 {
     QTimer timer;
-    timer.setInterval(TickIntervalMs);
+    timer.setInterval(m_tickIntervalMs);
     m_currentType = NoDevice;
 
     auto *lmPort = new KvFTD_Layer(m_backend, LmPortDescription);
@@ -141,6 +141,7 @@ void Device_Api::process_checkTimeOut()
             break;
         }
     }
+    ++m_ticks;
     m_tickMutex.unlock();
 }
 
@@ -189,6 +190,28 @@ void Device_Api::process_ZRTDetected()
     lmSetEnabled(false);
     trelleSetEnabled(false);
     Q_EMIT deviceConnected(ZrtDevice);
+}
+
+void Device_Api::process_LMError()
+{
+    release(LmDevice);
+}
+
+void Device_Api::process_TrelleError()
+{
+    release(TrelleDevice);
+}
+
+void Device_Api::process_LMInitReady()
+{
+    if (m_currentType == LmDevice)
+        Q_EMIT initDone();
+}
+
+void Device_Api::process_TrelleInitReady()
+{
+    if (m_currentType == TrelleDevice)
+        Q_EMIT initDone();
 }
 
 void Device_Api::process_DeviceDisconnected()

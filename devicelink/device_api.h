@@ -25,6 +25,7 @@ class Device_Api : public QThread
 public:
     enum DeviceType { NoDevice = 0, LmDevice = 1, TrelleDevice = 2, ZrtDevice = 3 };
 
+    // The product's detection tick; tests may set a shorter one (setTickInterval).
     static constexpr int TickIntervalMs = 1000;
     // Longest a serial worker may take to stop.
     static constexpr int WorkerStopLimitMs = 5000;
@@ -36,6 +37,11 @@ public:
     ~Device_Api() override;
 
     void setLmText(const QString &text);
+    // The detection tick's interval; takes effect when the thread starts.
+    void setTickInterval(int ms) { m_tickIntervalMs = ms; }
+    int tickInterval() const { return m_tickIntervalMs; }
+    // Detection ticks that have run to their end (skipped ones not counted).
+    quint64 tickCount() const { return m_ticks; }
     // Ends the thread's event loop and waits for run() to stop its workers and ports.
     void shutdown();
 
@@ -48,7 +54,11 @@ public:
     ComponentRecords componentRecords() const;
 
     bool updateTrelleFirmware(const QByteArray &hexText, bool *accepted);
+    // Downloads the log; nothing is erased until eraseTrelleLog() after the import.
     bool readTrelleLog();
+    // Erases exactly the log blocks the last readTrelleLog() downloaded whole; false when
+    // there was no such download. Completion is done().
+    bool eraseTrelleLog();
     bool trelleHasLogData() const;
     bool writeTrelleUpdate(const QByteArray &data, const QString &fileName, bool *accepted);
 
@@ -88,6 +98,12 @@ public Q_SLOTS:
     void process_TrelleDetected();
     void process_ZRTDetected();
     void process_DeviceDisconnected();
+    // A serial worker lost its unit: only that unit's session ends.
+    void process_LMError();
+    void process_TrelleError();
+    // A serial unit's initialisation ended: announced only for the current device.
+    void process_LMInitReady();
+    void process_TrelleInitReady();
 
 protected:
     void run() override;
@@ -153,7 +169,9 @@ private:
     QPointer<KvFTD_Layer> m_trellePort;
     QPointer<KvFTD_Layer> m_lmPort;
     QString m_greeting;
+    int m_tickIntervalMs = TickIntervalMs;
     std::atomic<int> m_currentType{NoDevice};
     QMutex m_tickMutex;
+    std::atomic<quint64> m_ticks{0};
     const std::shared_ptr<BridgeBackend> m_backend;
 };

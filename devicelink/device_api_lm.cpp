@@ -37,11 +37,12 @@ void Device_Api::lmConnect()
         return;
     connect(worker, &LM_Layer::ready, this, &Device_Api::done, Qt::DirectConnection);
     connect(worker, &LM_Layer::dataProgress, this, &Device_Api::dataProgress, Qt::DirectConnection);
-    connect(worker, &LM_Layer::initReady, this, &Device_Api::initDone, Qt::DirectConnection);
+    connect(worker, &LM_Layer::initReady, this, &Device_Api::process_LMInitReady,
+            Qt::DirectConnection);
     connect(worker, &LM_Layer::initBegin, this, &Device_Api::initStart, Qt::DirectConnection);
     connect(worker, &LM_Layer::displayFound, this, &Device_Api::process_LMDetected,
             Qt::DirectConnection);
-    connect(worker, &LM_Layer::displayError, this, &Device_Api::process_DeviceDisconnected,
+    connect(worker, &LM_Layer::displayError, this, &Device_Api::process_LMError,
             Qt::DirectConnection);
 }
 
@@ -59,7 +60,8 @@ void Device_Api::lmSetEnabled(bool enabled)
 
 void Device_Api::lmStop()
 {
-    // Reads and uploads end at their next block; the worker thread is never terminated.
+    // Reads and uploads end at their next block, anything else within the stop limit; the
+    // worker thread is never terminated.
     if (LM_Layer *worker = m_lm->worker)
         worker->stopWorker();
 }

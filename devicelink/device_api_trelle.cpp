@@ -31,13 +31,12 @@ void Device_Api::trelleConnect()
     if (!worker)
         return;
     const auto direct = Qt::DirectConnection;
-    connect(worker, &Trelle_Layer::initReady, this, &Device_Api::initDone, direct);
+    connect(worker, &Trelle_Layer::initReady, this, &Device_Api::process_TrelleInitReady, direct);
     connect(worker, &Trelle_Layer::trelleProgress, this, &Device_Api::dataProgress, direct);
     connect(worker, &Trelle_Layer::trelleDone, this, &Device_Api::done, direct);
     connect(worker, &Trelle_Layer::initBegin, this, &Device_Api::initStart, direct);
     connect(worker, &Trelle_Layer::trelleFound, this, &Device_Api::process_TrelleDetected, direct);
-    connect(worker, &Trelle_Layer::trelleError, this, &Device_Api::process_DeviceDisconnected,
-            direct);
+    connect(worker, &Trelle_Layer::trelleError, this, &Device_Api::process_TrelleError, direct);
     connect(worker, &Trelle_Layer::updateError, this, &Device_Api::updateError, direct);
 }
 
@@ -104,6 +103,12 @@ bool Device_Api::readTrelleLog()
 {
     Trelle_Layer *worker = m_trelle->worker;
     return worker && worker->requestLogDownload();
+}
+
+bool Device_Api::eraseTrelleLog()
+{
+    Trelle_Layer *worker = m_trelle->worker;
+    return worker && worker->requestLogErase();
 }
 
 bool Device_Api::trelleHasLogData() const

@@ -40,22 +40,16 @@ QByteArray bankOffsetRequest(int bank, int offset, int n)
 } // namespace
 
 LM_Layer::LM_Layer(QIODevice *port)
-    : QThread(nullptr)
+    : KvDeviceWorker(port, SlowestReplyMs)
     , m_stack(std::make_unique<Kv_DeviceProtocolStack>(port, Kv_DeviceProtocolStack::HostMode))
-    , m_port(port)
 {
-    if (port) {
-        connect(port, &QIODevice::readyRead, this, &LM_Layer::processDataReady,
-                Qt::DirectConnection);
-        connect(port, &QIODevice::aboutToClose, this, &LM_Layer::portClosing, Qt::DirectConnection);
-    }
+    setObjectName(QStringLiteral("LM_Layer"));
     start();
 }
 
 LM_Layer::~LM_Layer()
 {
-    if (isRunning())
-        stopWorker();
+    finishThread();
 }
 
 void LM_Layer::setGreeting(const QString &greeting)
@@ -64,37 +58,17 @@ void LM_Layer::setGreeting(const QString &greeting)
     m_greeting = greeting;
 }
 
-void LM_Layer::setEnabled(bool enabled)
-{
-    m_enabled = enabled;
-    if (!enabled)
-        m_found = false;
-}
-
 // ---- requests ---------------------------------------------------------------------------
-
-int LM_Layer::pendingAction() const
-{
-    QMutexLocker lock(&m_requestMutex);
-    return m_action;
-}
 
 bool LM_Layer::request(int action, const QByteArray *data)
 {
-    {
-        QMutexLocker lock(&m_requestMutex);
-        if (m_action != NoAction)
-            return false;
-        // The data is handed over only with a request that is taken.
+    // The data is handed over only with a request that is taken.
+    return takeAction(action, [&] {
         if (data) {
             QMutexLocker state(&m_stateMutex);
             m_data = *data;
         }
-        m_action = action;
-    }
-    QMutexLocker wake(&m_wakeMutex);
-    m_wakeCondition.wakeAll();
-    return true;
+    });
 }
 
 int LM_Layer::firstUsedBank() const
@@ -125,20 +99,12 @@ bool LM_Layer::requestReadBanks()
 
 bool LM_Layer::requestReadHeader(int size)
 {
-    QMutexLocker lock(&m_requestMutex);
-    if (m_action != NoAction)
-        return false;
     {
         QMutexLocker state(&m_stateMutex);
         if (!m_initialised || firstUsedBank() == 0 || size <= 0 || quint32(size) > m_bankSize)
             return false;
     }
-    m_headerSize = size;
-    m_action = ReadHeaderAction;
-    lock.unlock();
-    QMutexLocker wake(&m_wakeMutex);
-    m_wakeCondition.wakeAll();
-    return true;
+    return takeAction(ReadHeaderAction, [&] { m_headerSize = size; });
 }
 
 bool LM_Layer::startDataUpload(const QByteArray &data)
@@ -168,55 +134,20 @@ bool LM_Layer::startFirmwareUpdate(const QByteArray &text, bool *accepted)
     return request(FirmwareAction, &text);
 }
 
-void LM_Layer::stopWorker()
-{
-    if (!isRunning())
-        return;
-    // Reads and uploads stop at their next block; erase and the firmware loader run to the end.
-    if (pendingAction() != NoAction) {
-        m_cancel = true;
-        while (pendingAction() != NoAction)
-            QThread::msleep(5);
-    }
-    {
-        QMutexLocker lock(&m_requestMutex);
-        m_action = StopAction;
-    }
-    {
-        QMutexLocker wake(&m_wakeMutex);
-        m_wakeCondition.wakeAll();
-    }
-    // Every exchange ends within its timeout, so the thread ends; it is never terminated,
-    // since it might be writing to the unit.
-    if (!wait(StopLimitMs)) {
-        qWarning("LM_Layer: worker did not stop within %d ms; waiting", StopLimitMs);
-        wait();
-    }
-}
-
 void LM_Layer::poll_LM_Connected()
 {
-    request(m_found ? PingAction : DetectAction);
+    request(isFound() ? PingAction : DetectAction);
 }
 
-void LM_Layer::portClosing()
+void LM_Layer::portClosed()
 {
     // A unit behind a closed port may come back as another unit, or the same one restarted:
     // it has to be detected and announced again.
-    m_found = false;
+    forgetFound();
     m_initialised = false;
     QMutexLocker lock(&m_stateMutex);
     m_mainUnitVersion.clear();
     m_components.clear();
-}
-
-void LM_Layer::processDataReady()
-{
-    if (!m_enabled)
-        return;
-    QMutexLocker lock(&m_replyMutex);
-    m_dataReady = true;
-    m_replyCondition.wakeAll();
 }
 
 // ---- queries ----------------------------------------------------------------------------
@@ -233,7 +164,7 @@ int LM_Layer::flashContent() const
 bool LM_Layer::supportsNewTrapola() const
 {
     QMutexLocker lock(&m_stateMutex);
-    return m_found && m_mainUnitVersion >= VersionTriple(2, 1, 12);
+    return isFound() && m_mainUnitVersion >= VersionTriple(2, 1, 12);
 }
 
 QByteArray LM_Layer::data() const
@@ -256,79 +187,66 @@ QByteArray LM_Layer::bankTable() const
 
 // ---- worker loop ------------------------------------------------------------------------
 
-void LM_Layer::run()
+bool LM_Layer::isPoll(int code) const
 {
-    for (;;) {
-        m_busy = false;
-        int action = NoAction;
-        {
-            // Tested under the wake mutex, so a request made while an action ran is not lost.
-            QMutexLocker wake(&m_wakeMutex);
-            while ((action = pendingAction()) == NoAction)
-                m_wakeCondition.wait(&m_wakeMutex);
-        }
-        bool ok = true;
-        switch (action) {
-        case DetectAction:
-            if (detectUnit()) {
-                m_busy = true;
-                ok = initUnit();
-            }
-            break;
-        case PingAction:
-            ok = pingUnit();
-            break;
-        case UploadAction:
-            m_busy = true;
-            ok = writeBanks();
-            break;
-        case ReadBanksAction:
-            m_busy = true;
-            ok = readBanks();
-            break;
-        case ReadHeaderAction:
-            m_busy = true;
-            ok = readHeader(m_headerSize);
-            m_headerSize = 0;
-            break;
-        case EraseAction:
-            m_busy = true;
-            ok = eraseBanks();
-            break;
-        case FirmwareAction:
-            m_busy = true;
-            runFirmwareLoader();
-            // The unit restarts with the new firmware (or is left in its loader): it must be
-            // found again.
-            ok = false;
-            break;
-        case StopAction: {
-            send(CmdRelease);
-            QMutexLocker lock(&m_requestMutex);
-            m_action = NoAction;
-            m_busy = false;
-            return;
-        }
-        default:
-            break;
-        }
-        m_cancel = false;
-        if (!ok) {
-            forgetUnit();
-            Q_EMIT displayError();
-        }
-        {
-            QMutexLocker lock(&m_requestMutex);
-            m_action = NoAction;
-        }
-        m_busy = false;
+    return code == DetectAction || code == PingAction;
+}
+
+bool LM_Layer::runAction(int code)
+{
+    switch (code) {
+    case DetectAction:
+        if (!detectUnit())
+            return true;
+        m_busy = true;
+        return initUnit();
+    case PingAction:
+        return pingUnit();
+    case UploadAction:
+        m_busy = true;
+        return writeBanks();
+    case ReadBanksAction:
+        m_busy = true;
+        return readBanks();
+    case ReadHeaderAction: {
+        m_busy = true;
+        const bool ok = readHeader(m_headerSize);
+        m_headerSize = 0;
+        return ok;
     }
+    case EraseAction:
+        m_busy = true;
+        return eraseBanks();
+    case FirmwareAction:
+        m_busy = true;
+        runFirmwareLoader();
+        // The unit restarts with the new firmware (or is left in its loader): it must be
+        // found again.
+        return false;
+    default:
+        return true;
+    }
+}
+
+void LM_Layer::actionFailed(int)
+{
+    // Only a unit this worker had announced is reported lost; one disabled meanwhile (another
+    // device became current) or given up by a stop is not.
+    const bool wasFound = isFound();
+    forgetUnit();
+    if (wasFound && isEnabled() && !abortRequested())
+        whenIdle([this] { Q_EMIT displayError(); });
+}
+
+void LM_Layer::finalWords()
+{
+    send(CmdRelease);
 }
 
 void LM_Layer::forgetUnit()
 {
     // Nothing may be accepted on what a lost unit said.
-    m_found = false;
+    forgetFound();
     m_initialised = false;
     m_pingFailures = 0;
     QMutexLocker lock(&m_stateMutex);
@@ -339,70 +257,26 @@ void LM_Layer::forgetUnit()
 
 // ---- exchanges --------------------------------------------------------------------------
 
-QByteArray LM_Layer::readPort()
-{
-    QByteArray all;
-    if (!m_port || !m_port->isOpen())
-        return all;
-    char buffer[4096];
-    for (;;) {
-        const qint64 n = m_port->read(buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        all.append(buffer, qsizetype(n));
-    }
-    return all;
-}
-
-bool LM_Layer::waitForData(int timeoutMs)
-{
-    QMutexLocker lock(&m_replyMutex);
-    if (m_dataReady)
-        return true;
-    return m_replyCondition.wait(&m_replyMutex, QDeadlineTimer(qMax(timeoutMs, 0)));
-}
-
 bool LM_Layer::lmExchange(quint8 cmd, const QByteArray &payload, QByteArray *reply, int timeoutMs)
 {
-    if (!m_enabled || !m_port || !m_port->isOpen())
+    // The reply's source and command are not compared with the request's: a late answer is
+    // kept out by the quiet line before every request instead.
+    const QByteArray frame = Kv_DeviceProtocolStack::buildFrame(
+        Kv_DeviceProtocolStack::LmAddress, Kv_DeviceProtocolStack::HostAddress, cmd, payload);
+    if (frame.isEmpty())
         return false;
-    // Whatever is still queued belongs to an earlier request.
-    readPort();
     m_stack->resetReceiver();
-    {
-        QMutexLocker lock(&m_replyMutex);
-        m_dataReady = false;
-    }
-    if (!m_stack->sendFrame(Kv_DeviceProtocolStack::LmAddress, cmd, payload))
-        return false;
-    QElapsedTimer timer;
-    timer.start();
-    for (;;) {
-        {
-            QMutexLocker lock(&m_replyMutex);
-            m_dataReady = false;
-        }
-        const QByteArray bytes = readPort();
-        if (!bytes.isEmpty()) {
-            Kv_Frame frame;
-            bool got = m_stack->receiveFrame(bytes, &frame);
-            while (got) {
-                // The unit echoes the command: a late answer to an earlier request is skipped.
-                if (frame.cmd == cmd) {
-                    if (reply)
-                        *reply = frame.payload;
-                    return true;
-                }
-                got = m_stack->receiveFrame({}, &frame);
-            }
-        }
-        const qint64 left = timeoutMs - timer.elapsed();
-        if (left <= 0)
-            return false;
-        // More may already be queued behind what was read.
-        if (bytes.isEmpty() && !waitForData(int(left)))
-            return false;
-    }
+    qsizetype fed = 0;
+    return exchange(frame, timeoutMs, [&](const QByteArray &received) {
+        Kv_Frame answer;
+        const bool complete = m_stack->receiveFrame(received.mid(fed), &answer);
+        fed = received.size();
+        if (!complete)
+            return Check::More;
+        if (reply)
+            *reply = answer.payload;
+        return Check::Done;
+    });
 }
 
 void LM_Layer::send(quint8 cmd, const QByteArray &payload, int timeoutMs)
@@ -414,35 +288,17 @@ void LM_Layer::send(quint8 cmd, const QByteArray &payload, int timeoutMs)
 bool LM_Layer::lmRawExchange(const QByteArray &bytes, QByteArray *expectedOrReply, int timeoutMs,
                              int minLength)
 {
-    if (!m_enabled || !m_port || !m_port->isOpen())
-        return false;
     const QByteArray expected = *expectedOrReply;
     QByteArray collected;
-    readPort();
-    {
-        QMutexLocker lock(&m_replyMutex);
-        m_dataReady = false;
-    }
-    if (m_port->write(bytes) != bytes.size())
-        return false;
-    QElapsedTimer timer;
-    timer.start();
-    for (;;) {
-        {
-            QMutexLocker lock(&m_replyMutex);
-            m_dataReady = false;
-        }
-        collected.append(readPort());
-        if (minLength > 0 && collected.size() >= minLength) {
-            *expectedOrReply = collected;
-            return true;
-        }
-        if (minLength == 0 && collected == expected)
-            return true;
-        const qint64 left = timeoutMs - timer.elapsed();
-        if (left <= 0 || !waitForData(int(left)))
-            return false;
-    }
+    const bool ok = exchange(bytes, timeoutMs, [&](const QByteArray &received) {
+        collected = received;
+        if (minLength > 0)
+            return received.size() >= minLength ? Check::Done : Check::More;
+        return received == expected ? Check::Done : Check::More;
+    });
+    if (ok && minLength > 0)
+        *expectedOrReply = collected;
+    return ok;
 }
 
 // ---- detection, ping, greeting ----------------------------------------------------------
@@ -453,7 +309,7 @@ bool LM_Layer::detectUnit()
     if (!lmExchange(CmdPing, {}, &reply, 200) || reply.isEmpty())
         return false;
     if (!(quint8(reply.at(0)) & 0x80)) {
-        m_found = false;
+        forgetFound();
         send(CmdRefused);
         return false;
     }
@@ -465,9 +321,8 @@ bool LM_Layer::detectUnit()
     send(CmdRelease);
     layoutGreeting();
     m_pingFailures = 0;
-    m_found = true;
-    Q_EMIT displayFound();
-    return true;
+    // Disabled meanwhile (another device became current): nothing is announced.
+    return announceFound([this] { Q_EMIT displayFound(); });
 }
 
 bool LM_Layer::pingUnit()
@@ -490,7 +345,9 @@ QList<LM_Layer::ScreenLine> LM_Layer::layoutGreetingLines(const QString &greetin
             continue;
         }
         QString line;
-        const QStringList words = part.split(QRegularExpression(QStringLiteral("\\W+")));
+        // Words are letters and digits of any script ("für" is one word).
+        static const QRegularExpression separators(QStringLiteral("[^\\p{L}\\p{N}]+"));
+        const QStringList words = part.split(separators);
         for (QString word : words) {
             // A word wider than the screen is cut into screen-wide pieces.
             while (word.size() > LineChars) {
@@ -585,7 +442,7 @@ bool LM_Layer::initUnit()
                 m_bankTable[b] = char(running);
         }
         Q_EMIT dataProgress(qMin(3 * b, 94));
-        if (m_cancel)
+        if (cancelRequested())
             return false;
     }
     Q_EMIT dataProgress(95);
@@ -595,7 +452,8 @@ bool LM_Layer::initUnit()
     }
     Q_EMIT dataProgress(100);
     m_initialised = true;
-    Q_EMIT initReady(flashContent());
+    const int content = flashContent();
+    whenIdle([this, content] { Q_EMIT initReady(content); });
     return true;
 }
 
@@ -716,18 +574,17 @@ bool LM_Layer::readChunk(int bank, int offset, int length, QByteArray *out)
         return true;
     const int end = offset + length;
     while (offset < end) {
-        if (!m_found)
+        if (!isFound())
             return false;
         const int n = qMin(int(m_readChunkSize), end - offset);
         QByteArray reply;
         if (!lmExchange(CmdRead, bankOffsetRequest(bank, offset, n), &reply, 500))
             return false;
-        // A reply without data would make no progress: it fails like any bad reply.
-        if (reply.size() < 2 || reply.at(0) != 1)
+        // Fewer bytes than asked fail the attempt: the read is repeated from its start.
+        if (reply.size() < n + 1 || reply.at(0) != 1)
             return false;
-        const QByteArray data = reply.mid(1, n);
-        out->append(data);
-        offset += int(data.size());
+        out->append(reply.mid(1, n));
+        offset += n;
     }
     return true;
 }
@@ -738,7 +595,7 @@ bool LM_Layer::writeChunk(int bank, int offset, const QByteArray &data)
         return false;
     qsizetype pos = 0;
     while (pos < data.size()) {
-        if (!m_found)
+        if (!isFound())
             return false;
         const int n = int(qMin<qsizetype>(MaxWriteChunk, data.size() - pos));
         QByteArray reply;
@@ -768,7 +625,7 @@ bool LM_Layer::eraseBanks()
         QMutexLocker lock(&m_stateMutex);
         m_bankTable = QByteArray(m_lastBank + 1, '\0');
     }
-    Q_EMIT ready();
+    whenIdle([this] { Q_EMIT ready(); });
     return true;
 }
 
@@ -801,11 +658,11 @@ bool LM_Layer::readBanks()
                 m_data.append(chunk);
             }
             Q_EMIT dataProgress(int(received * 100 / total));
-            if (m_cancel)
+            if (cancelRequested())
                 return true;
         }
     }
-    Q_EMIT ready();
+    whenIdle([this] { Q_EMIT ready(); });
     return true;
 }
 
@@ -830,10 +687,10 @@ bool LM_Layer::readHeader(int size)
             m_data.append(chunk);
         }
         Q_EMIT dataProgress(int(qint64(offset) * 100 / size));
-        if (m_cancel)
+        if (cancelRequested())
             return true;
     }
-    Q_EMIT ready();
+    whenIdle([this] { Q_EMIT ready(); });
     return true;
 }
 
@@ -868,11 +725,11 @@ bool LM_Layer::writeBanks()
                 return false;
             written += chunk.size();
             Q_EMIT dataProgress(int(written * 100 / size));
-            if (m_cancel)
+            if (cancelRequested())
                 return true;
         }
     }
-    Q_EMIT ready();
+    whenIdle([this] { Q_EMIT ready(); });
     return true;
 }
 
@@ -947,6 +804,8 @@ bool LM_Layer::runFirmwareLoader()
             continue;
         bool accepted = false;
         for (int sends = 0; sends < MaxLineSends && !accepted && !rebooted; ++sends) {
+            if (abortRequested())
+                return false;
             QByteArray answer;
             if (!lmRawExchange(record, &answer, 500, 4)) {
                 loaderHandshake();
@@ -966,6 +825,6 @@ bool LM_Layer::runFirmwareLoader()
         qWarning("LM_Layer: the unit did not restart after the firmware update");
         return false;
     }
-    Q_EMIT ready();
+    whenIdle([this] { Q_EMIT ready(); });
     return true;
 }

@@ -3,25 +3,22 @@
 // greeting, keep-alive, memory geometry, bank contents and component table, and the long
 // memory and firmware actions that Device_Api hands it as numbered action codes.
 #include "devicelink/componentrecord.h"
+#include "devicelink/kvdeviceworker.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QMutex>
 #include <QString>
-#include <QThread>
-#include <QWaitCondition>
 #include <atomic>
 #include <memory>
 
 class QIODevice;
 class Kv_DeviceProtocolStack;
 
-class LM_Layer : public QThread
+class LM_Layer : public KvDeviceWorker
 {
     Q_OBJECT
 public:
     enum Action {
-        NoAction = 0,
         DetectAction = 1,
         PingAction = 2,
         UploadAction = 3,
@@ -29,7 +26,6 @@ public:
         ReadHeaderAction = 5,
         EraseAction = 6,
         FirmwareAction = 8,
-        StopAction = 9,
     };
 
     // Unit commands.
@@ -62,7 +58,9 @@ public:
     static constexpr int MaxWriteChunk = 80;
     // A loader line is sent at most this many times before the update is given up.
     static constexpr int MaxLineSends = 8;
-    static constexpr int StopLimitMs = 5000;
+    // The unit's slowest reply (erase, loader start): after an unanswered request the line
+    // must have been quiet this long before the next one.
+    static constexpr int SlowestReplyMs = 1000;
 
     struct ScreenLine
     {
@@ -76,7 +74,6 @@ public:
     ~LM_Layer() override;
 
     void setGreeting(const QString &greeting);
-    void setEnabled(bool enabled);
 
     // Requests: false when refused (always while another action is pending).
     bool requestErase();
@@ -84,13 +81,8 @@ public:
     bool requestReadHeader(int size);
     bool startDataUpload(const QByteArray &data);
     bool startFirmwareUpdate(const QByteArray &text, bool *accepted);
-    // Ends the worker: lets a running action finish (reads and uploads stop at their next
-    // block), then sends the release command and ends the thread.
-    void stopWorker();
 
     int flashContent() const;
-    bool isBusy() const { return m_busy; }
-    bool isFound() const { return m_found; }
     bool isInitialised() const { return m_initialised; }
     bool supportsNewTrapola() const;
     QByteArray data() const;
@@ -104,9 +96,6 @@ public:
 
 public Q_SLOTS:
     void poll_LM_Connected();
-    void processDataReady();
-    // The port closed (also on link loss): the unit counts as gone.
-    void portClosing();
 
 Q_SIGNALS:
     void displayFound();
@@ -117,18 +106,20 @@ Q_SIGNALS:
     void ready();
 
 protected:
-    void run() override;
+    bool isPoll(int code) const override;
+    bool runAction(int code) override;
+    void actionFailed(int code) override;
+    // Releases the unit's screen.
+    void finalWords() override;
+    // The port closed (also on link loss): the unit counts as gone.
+    void portClosed() override;
 
 private:
     bool request(int action, const QByteArray *data = nullptr);
-    int pendingAction() const;
 
     bool lmExchange(quint8 cmd, const QByteArray &payload, QByteArray *reply, int timeoutMs);
     bool lmRawExchange(const QByteArray &bytes, QByteArray *expectedOrReply, int timeoutMs,
                        int minLength);
-    QByteArray readPort();
-    // Waits for the port's data-ready notification; false when the time ran out.
-    bool waitForData(int timeoutMs);
     void send(quint8 cmd, const QByteArray &payload = {}, int timeoutMs = 200);
 
     bool detectUnit();
@@ -149,32 +140,20 @@ private:
     int firstUsedBank() const;
 
     std::unique_ptr<Kv_DeviceProtocolStack> m_stack;
-    std::atomic<bool> m_enabled{false};
     QByteArray m_data;
     QByteArray m_bankTable;
-    QMutex m_replyMutex;
-    QWaitCondition m_replyCondition;
-    bool m_dataReady = false;
-    mutable QMutex m_requestMutex;
     QString m_greeting;
-    int m_action = NoAction;
-    QMutex m_wakeMutex;
-    QWaitCondition m_wakeCondition;
-    QIODevice *m_port;
     int m_headerSize = 0;
     quint8 m_firstBank = 0;
     quint8 m_lastBank = 0;
     quint8 m_sizeExponent = 0;
     quint8 m_readChunkSize = 0;
     quint32 m_bankSize = 0;
-    std::atomic<bool> m_found{false};
     std::atomic<bool> m_initialised{false};
-    std::atomic<bool> m_busy{false};
     int m_pingFailures = 0;
     std::atomic<int> m_generation3{0};
     std::atomic<int> m_newLoader{0};
     ComponentRecords m_components;
-    std::atomic<bool> m_cancel{false};
     VersionTriple m_mainUnitVersion;
     // Guards the data buffer, bank table, component list and version read by other threads.
     mutable QMutex m_stateMutex;

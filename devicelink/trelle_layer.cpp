@@ -69,7 +69,8 @@ qsizetype targetCapacity(const ModuleTarget &t)
 } // namespace
 
 Trelle_Layer::Trelle_Layer(SerialIODevice *port)
-    : m_port(port)
+    : KvDeviceWorker(port, SlowestReplyMs)
+    , m_port(port)
     , m_loaderImage(std::make_unique<HexImage>(LoaderCapacity, 1))
     , m_softwareImage(std::make_unique<HexImage>(SoftwareCapacity, SoftwareSplit))
 {
@@ -80,39 +81,13 @@ Trelle_Layer::Trelle_Layer(SerialIODevice *port)
     connect(timer, &QTimer::timeout, this, &Trelle_Layer::progress_sim_timer_TimeOut);
     connect(this, &Trelle_Layer::startProgressSim, timer, qOverload<>(&QTimer::start));
     connect(this, &Trelle_Layer::stopProgressSim, timer, &QTimer::stop);
-    if (m_port) {
-        connect(m_port, &QIODevice::readyRead, this, &Trelle_Layer::processDataReady,
-                Qt::DirectConnection);
-        // The port may close in any thread (link loss is found by whoever touches it). The
-        // close is held here until no read or write of this worker runs, and the port is not
-        // touched again until it is open anew: QIODevice is not safe against that race.
-        connect(
-            m_port, &QIODevice::aboutToClose, this,
-            [this] {
-                QMutexLocker lock(&m_ioMutex);
-                m_portClosed = true;
-            },
-            Qt::DirectConnection);
-        if (auto *serial = qobject_cast<KvFTD_Layer_Base *>(m_port))
-            connect(
-                serial, &KvFTD_Layer_Base::InterfaceConnected, this,
-                [this] {
-                    QMutexLocker lock(&m_ioMutex);
-                    m_portClosed = false;
-                },
-                Qt::DirectConnection);
-        m_portClosed = !m_port->isOpen();
-    }
     loadBootLoaderImage();
-    m_enabled = false;
-    m_found = false;
     start();
 }
 
 Trelle_Layer::~Trelle_Layer()
 {
-    if (isRunning())
-        stopWorker();
+    finishThread();
     delete m_simulationTimer.data();
 }
 
@@ -131,49 +106,14 @@ void Trelle_Layer::loadBootLoaderImage()
 
 // ---- flags and requests (any thread) ----
 
-void Trelle_Layer::setEnabled(bool enabled)
-{
-    m_enabled = enabled;
-    if (!enabled)
-        m_found = false;
-}
-
 void Trelle_Layer::poll()
 {
     requestAction(Poll);
 }
 
-bool Trelle_Layer::takeAction(int code, const std::function<void()> &prepare)
-{
-    {
-        // Checking and setting the code is one step, so two callers never both get it;
-        // the caller's data is handed over only when the request is taken.
-        QMutexLocker lock(&m_requestMutex);
-        if (m_stopping && code != Stop)
-            return false;
-        const int pending = m_action;
-        if (pending == NoAction) {
-            if (prepare)
-                prepare();
-            m_action = code;
-        } else if (pending == Poll && code != Poll && m_nextAction == NoAction) {
-            // Runs right after the poll; nobody waits for the poll to end.
-            if (prepare)
-                prepare();
-            m_nextAction = code;
-            return true;
-        } else {
-            return false;
-        }
-    }
-    QMutexLocker wake(&m_wakeMutex);
-    m_wakeCondition.wakeAll();
-    return true;
-}
-
 bool Trelle_Layer::requestAction(int code)
 {
-    return takeAction(code, {});
+    return takeAction(code);
 }
 
 void Trelle_Layer::setData(const QByteArray &data)
@@ -186,7 +126,7 @@ bool Trelle_Layer::updateTrelleFirmware(const QByteArray &hexText, bool *accepte
 {
     if (accepted)
         *accepted = false;
-    if (!m_found)
+    if (!isFound())
         return false;
     // Parsed aside, so a refused request never disturbs an image being written.
     auto image = std::make_unique<HexImage>(SoftwareCapacity, SoftwareSplit);
@@ -210,7 +150,7 @@ bool Trelle_Layer::updateTrelleFirmware(const QByteArray &hexText, bool *accepte
 
 bool Trelle_Layer::startFileUpdate(const QByteArray &file)
 {
-    if (!m_found)
+    if (!isFound())
         return false;
     const QByteArray tag = file.left(3);
     auto module = [&](const ModuleTarget &t) {
@@ -245,14 +185,27 @@ bool Trelle_Layer::startFileUpdate(const QByteArray &file)
 
 bool Trelle_Layer::requestLogDownload()
 {
-    if (!m_found)
+    if (!isFound())
         return false;
     return requestAction(DownloadLog);
 }
 
+bool Trelle_Layer::requestLogErase()
+{
+    if (!isFound())
+        return false;
+    {
+        // Only what a completed download holds may be erased.
+        QMutexLocker lock(&m_dataMutex);
+        if (m_downloadedBlocks.isEmpty())
+            return false;
+    }
+    return requestAction(EraseLog);
+}
+
 bool Trelle_Layer::supportsNewTrapola() const
 {
-    return m_found && !(softwareVersion() < NewTrapolaVersion);
+    return isFound() && !(softwareVersion() < NewTrapolaVersion);
 }
 
 VersionTriple Trelle_Layer::softwareVersion() const
@@ -273,43 +226,6 @@ ComponentRecords Trelle_Layer::components() const
     return m_components;
 }
 
-void Trelle_Layer::stopWorker()
-{
-    if (!isRunning())
-        return;
-    // Let a running action finish on its own for a while; after that every further request
-    // fails at once, so the action ends at its current exchange. The thread is never
-    // terminated: that could cut a flash write in half and leave its locks taken.
-    QElapsedTimer timer;
-    timer.start();
-    while (m_action != NoAction && timer.elapsed() < StopLimitMs)
-        QThread::msleep(10);
-    {
-        QMutexLocker lock(&m_requestMutex);
-        m_stopping = true;
-        m_nextAction = NoAction;
-    }
-    {
-        QMutexLocker lock(&m_replyMutex);
-        m_replyCondition.wakeAll();
-    }
-    while (true) {
-        {
-            QMutexLocker lock(&m_requestMutex);
-            if (m_action == NoAction) {
-                m_action = Stop;
-                break;
-            }
-        }
-        QThread::msleep(10);
-    }
-    {
-        QMutexLocker wake(&m_wakeMutex);
-        m_wakeCondition.wakeAll();
-    }
-    wait();
-}
-
 void Trelle_Layer::progress_sim_timer_TimeOut()
 {
     const int value = ++m_simulatedProgress;
@@ -317,55 +233,27 @@ void Trelle_Layer::progress_sim_timer_TimeOut()
         Q_EMIT trelleProgress(value);
 }
 
-// ---- receive notification (port monitor thread) ----
-
-void Trelle_Layer::processDataReady()
-{
-    if (!m_enabled)
-        return;
-    if (m_waiting) {
-        QMutexLocker lock(&m_replyMutex);
-        m_replyArrived = true;
-        m_replyCondition.wakeAll();
-    } else {
-        drainPort(); // stray bytes never mix into the next reply
-    }
-}
-
 // ---- worker loop ----
 
-void Trelle_Layer::run()
+bool Trelle_Layer::isPoll(int code) const
 {
-    while (true) {
-        {
-            QMutexLocker wake(&m_wakeMutex);
-            while (m_action == NoAction)
-                m_wakeCondition.wait(&m_wakeMutex);
-        }
-        const int code = m_action;
-        if (code == Stop) {
-            QMutexLocker lock(&m_requestMutex);
-            m_action = NoAction;
-            break;
-        }
-        const bool ok = code >= Poll && code < Stop && runAction(code);
-        if (!ok) {
-            if (code >= WriteSoftware && code <= WriteCau)
-                Q_EMIT updateError();
-            if (m_found)
-                Q_EMIT trelleError();
-            m_memoryKind = 0;
-            m_found = false;
-            QMutexLocker lock(&m_dataMutex);
-            m_softwareVersion.clear();
-        }
-        {
-            QMutexLocker lock(&m_requestMutex);
-            m_action = m_nextAction;
-            m_nextAction = NoAction;
-        }
-        m_busy = false;
-    }
+    return code == Poll;
+}
+
+void Trelle_Layer::actionFailed(int code)
+{
+    if (code >= WriteSoftware && code <= WriteCau)
+        whenIdle([this] { Q_EMIT updateError(); });
+    // Only a unit this worker had announced is reported lost; not one disabled meanwhile
+    // (another device became current) or given up by a stop.
+    if (isFound() && isEnabled() && !abortRequested())
+        whenIdle([this] { Q_EMIT trelleError(); });
+    m_memoryKind = 0;
+    forgetFound();
+    QMutexLocker lock(&m_dataMutex);
+    m_softwareVersion.clear();
+    // A unit found again may have logged more into the blocks that were read.
+    m_downloadedBlocks.clear();
 }
 
 bool Trelle_Layer::runAction(int code)
@@ -387,6 +275,8 @@ bool Trelle_Layer::runAction(int code)
         return actionModule(CauTarget.first, CauTarget.last);
     case DownloadLog:
         return actionLog();
+    case EraseLog:
+        return actionEraseLog();
     case Wipe:
         return actionWipe();
     case ReadBlocks:
@@ -404,96 +294,15 @@ bool Trelle_Layer::runAction(int code)
 
 bool Trelle_Layer::setBaud(int index)
 {
-    if (!m_port)
-        return false;
-    m_port->setBaudRate(index);
-    return true;
-}
-
-// The port is read from the worker and from the monitor thread; QIODevice itself is not
-// safe for that, so every read and write of this worker goes through the I/O mutex.
-bool Trelle_Layer::portUsable()
-{
-    QMutexLocker lock(&m_ioMutex);
-    return m_port && !m_portClosed && m_port->isOpen();
-}
-
-QByteArray Trelle_Layer::drainPort()
-{
-    QMutexLocker lock(&m_ioMutex);
-    if (!m_port || m_portClosed || !m_port->isOpen())
-        return {};
-    // Only what the bridge holds, in one read: a read that finds the link lost closes the
-    // port from inside QIODevice, which readAll() does not survive.
-    const qint64 queued = m_port->bytesAvailable();
-    if (queued <= 0)
-        return {};
-    QByteArray bytes(qsizetype(queued), Qt::Uninitialized);
-    const qint64 got = m_port->read(bytes.data(), queued);
-    bytes.resize(qsizetype(qMax<qint64>(got, 0)));
-    return bytes;
-}
-
-bool Trelle_Layer::writePort(const QByteArray &bytes)
-{
-    QMutexLocker lock(&m_ioMutex);
-    if (!m_port || m_portClosed || !m_port->isOpen())
-        return false;
-    return m_port->write(bytes) == bytes.size();
-}
-
-bool Trelle_Layer::writeRaw(const QByteArray &bytes)
-{
-    if (!m_enabled || m_stopping)
-        return false;
-    return writePort(bytes);
-}
-
-bool Trelle_Layer::transact(const QByteArray &request, int timeoutMs,
-                            const std::function<Check(const QByteArray &)> &check)
-{
-    if (!m_enabled || m_stopping || !portUsable())
-        return false;
-    drainPort();
-    {
-        QMutexLocker lock(&m_replyMutex);
-        m_replyArrived = false;
-    }
-    m_waiting = true;
-    QByteArray received;
-    bool ok = false;
-    if (writePort(request)) {
-        QElapsedTimer timer;
-        timer.start();
-        while (true) {
-            bool timedOut = false;
-            {
-                QMutexLocker lock(&m_replyMutex);
-                const qint64 left = timeoutMs - timer.elapsed();
-                if (!m_replyArrived && left > 0 && !m_stopping)
-                    timedOut = !m_replyCondition.wait(&m_replyMutex, QDeadlineTimer(left));
-                m_replyArrived = false;
-            }
-            received += drainPort();
-            const Check c = check(received);
-            if (c == Check::Done) {
-                ok = true;
-                break;
-            }
-            if (c == Check::Fail || timedOut || m_stopping || timer.elapsed() >= timeoutMs ||
-                !portUsable())
-                break;
-        }
-    }
-    m_waiting = false;
-    return ok;
+    // A rate the bridge refused would make every following exchange talk past the unit.
+    return m_port && m_port->setBaudRate(index);
 }
 
 bool Trelle_Layer::sendContains(const QByteArray &request, const QByteArray &expected,
                                 QByteArray *reply, int timeoutMs)
 {
     QByteArray last;
-    const bool ok = transact(request, timeoutMs, [&](const QByteArray &received) {
+    const bool ok = exchange(request, timeoutMs, [&](const QByteArray &received) {
         last = received;
         return received.contains(expected) ? Check::Done : Check::More;
     });
@@ -509,7 +318,7 @@ bool Trelle_Layer::sendExact(const QByteArray &request, const QByteArray &reply,
     expected += reply;
     if (crlf)
         expected += "\r\n";
-    return transact(request, timeoutMs, [&](const QByteArray &received) {
+    return exchange(request, timeoutMs, [&](const QByteArray &received) {
         if (received == expected)
             return Check::Done;
         // Once it differs it can never match.
@@ -521,7 +330,7 @@ bool Trelle_Layer::sendUntil(const QByteArray &request, const QByteArray &termin
                              QByteArray *data, int timeoutMs)
 {
     QByteArray last;
-    const bool ok = transact(request, timeoutMs, [&](const QByteArray &received) {
+    const bool ok = exchange(request, timeoutMs, [&](const QByteArray &received) {
         if (!received.endsWith(terminator))
             return Check::More;
         last = received.chopped(terminator.size());
@@ -536,7 +345,8 @@ bool Trelle_Layer::sendUntil(const QByteArray &request, const QByteArray &termin
 
 bool Trelle_Layer::ispSync()
 {
-    setBaud(BaudIndex9600);
+    if (!setBaud(BaudIndex9600))
+        return false;
     // The whole line, so its CR LF cannot arrive late into the next answer.
     if (!sendContains("?", "Synchronized\r\n", nullptr, 200))
         return false;
@@ -548,10 +358,10 @@ bool Trelle_Layer::ispSync()
         return false;
     if (!sendExact("B 38400 1\r\n", "0", 200, false, true))
         return false;
-    setBaud(BaudIndex38400);
-    m_found = true;
-    Q_EMIT trelleFound();
-    return true;
+    if (!setBaud(BaudIndex38400))
+        return false;
+    // Disabled meanwhile (another device became current): nothing is announced.
+    return announceFound([this] { Q_EMIT trelleFound(); });
 }
 
 bool Trelle_Layer::uploadBootLoader(int progressMaximum)
@@ -605,13 +415,15 @@ bool Trelle_Layer::uploadBootLoader(int progressMaximum)
 
 bool Trelle_Layer::loaderPing()
 {
-    setBaud(BaudIndex115200);
+    if (!setBaud(BaudIndex115200))
+        return false;
     return sendExact("?", "QOK", 200, false, true);
 }
 
 bool Trelle_Layer::loaderConnect()
 {
-    setBaud(BaudIndex115200);
+    if (!setBaud(BaudIndex115200))
+        return false;
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (sendExact("?\r\n", "QOK", 500, false, true))
             return true;
@@ -702,7 +514,7 @@ bool Trelle_Layer::loaderRead(quint32 address, quint32 length, QByteArray *out, 
             "r" + QByteArray::number(address + done, 16) + ' ' + QByteArray::number(n, 16) + "\r\n";
         QByteArray bytes;
         // Exactly n bytes and the terminator; anything else fails the read.
-        const bool ok = transact(request, 1000, [&](const QByteArray &received) {
+        const bool ok = exchange(request, 1000, [&](const QByteArray &received) {
             switch (readReply(received, n, &bytes)) {
             case ReadReply::Complete:
                 return Check::Done;
@@ -875,7 +687,7 @@ bool Trelle_Layer::readBlocks(int first, int last, QByteArray *out)
 bool Trelle_Layer::actionPoll()
 {
     bool ok = false;
-    if (m_found) {
+    if (isFound()) {
         ok = loaderPing();
     } else if (ispSync()) {
         m_busy = true;
@@ -888,7 +700,7 @@ bool Trelle_Layer::actionPoll()
         if (ok) {
             Q_EMIT trelleProgress(99);
             loaderMark(false);
-            Q_EMIT initReady();
+            whenIdle([this] { Q_EMIT initReady(); });
         }
     } else if (loaderPing()) {
         m_busy = true;
@@ -897,13 +709,12 @@ bool Trelle_Layer::actionPoll()
         if (readTrelleInfo()) {
             checkLogPresent();
             loaderMark(false);
-            m_found = true;
-            Q_EMIT trelleFound();
-            Q_EMIT initReady();
-            ok = true;
+            ok = announceFound([this] { Q_EMIT trelleFound(); });
+            if (ok)
+                whenIdle([this] { Q_EMIT initReady(); });
         }
     }
-    Q_EMIT pollDone();
+    whenIdle([this] { Q_EMIT pollDone(); });
     return ok;
 }
 
@@ -1007,7 +818,7 @@ bool Trelle_Layer::actionList()
     if (!readTrelleInfo() || !loaderMark(false))
         return false;
     setData({});
-    Q_EMIT trelleDone();
+    whenIdle([this] { Q_EMIT trelleDone(); });
     return true;
 }
 
@@ -1017,7 +828,7 @@ bool Trelle_Layer::finishAction()
 {
     if (!loaderMark(false))
         return false;
-    Q_EMIT trelleDone();
+    whenIdle([this] { Q_EMIT trelleDone(); });
     return true;
 }
 
@@ -1032,6 +843,10 @@ bool Trelle_Layer::actionModule(int first, int last)
 
 bool Trelle_Layer::actionLog()
 {
+    {
+        QMutexLocker lock(&m_dataMutex);
+        m_downloadedBlocks.clear();
+    }
     if (!loaderMark(true))
         return false;
     setData({});
@@ -1059,16 +874,39 @@ bool Trelle_Layer::actionLog()
             log += bytes;
             setData(log);
             if (!ok)
-                return false; // nothing is erased after a failed read
+                return false;
             base += span;
         }
-        // Only blocks that were read whole are erased, and all of them were.
-        for (int k : order) {
-            if (!loaderErase(quint32(LogRingFirstBlock + k) * BlockSize))
-                return false;
-        }
-        m_logPresent = false;
     }
+    if (!loaderMark(false))
+        return false;
+    // Nothing is erased here: the log stays on the unit until it has been imported, and then
+    // only the blocks this download holds whole are erased (eraseTrelleLog).
+    m_logPresent = !order.isEmpty();
+    {
+        QMutexLocker lock(&m_dataMutex);
+        m_downloadedBlocks = order;
+    }
+    whenIdle([this] { Q_EMIT trelleDone(); });
+    return true;
+}
+
+bool Trelle_Layer::actionEraseLog()
+{
+    QList<int> blocks;
+    {
+        QMutexLocker lock(&m_dataMutex);
+        blocks = std::exchange(m_downloadedBlocks, {});
+    }
+    if (blocks.isEmpty() || !loaderMark(true))
+        return false;
+    for (int k : blocks) {
+        if (!loaderErase(quint32(LogRingFirstBlock + k) * BlockSize))
+            return false;
+    }
+    // Records the unit wrote into other blocks meanwhile are still there.
+    if (!checkLogPresent())
+        return false;
     return finishAction();
 }
 
@@ -1094,7 +932,7 @@ bool Trelle_Layer::actionReadBlocks()
     setData(bytes);
     if (!ok || !loaderMark(false))
         return false;
-    Q_EMIT trelleDone();
+    whenIdle([this] { Q_EMIT trelleDone(); });
     return true;
 }
 
@@ -1102,7 +940,7 @@ bool Trelle_Layer::actionEraseStartBlock()
 {
     if (!loaderMark(true) || !loaderErase(quint32(m_startBlock) * BlockSize) || !loaderMark(false))
         return false;
-    Q_EMIT trelleDone();
+    whenIdle([this] { Q_EMIT trelleDone(); });
     return true;
 }
 

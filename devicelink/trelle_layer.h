@@ -3,12 +3,11 @@
 // ROM (synchronise, upload and start the boot loader), then runs numbered actions over the
 // loader's text protocol: poll, software update, list and module writes, log download.
 #include "devicelink/componentrecord.h"
+#include "devicelink/kvdeviceworker.h"
 
 #include <QByteArray>
 #include <QMutex>
 #include <QPointer>
-#include <QThread>
-#include <QWaitCondition>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -17,12 +16,11 @@ class HexImage;
 class QTimer;
 class SerialIODevice;
 
-class Trelle_Layer : public QThread
+class Trelle_Layer : public KvDeviceWorker
 {
     Q_OBJECT
 public:
     enum Action {
-        NoAction = 0,
         Poll = 1,
         WriteSoftware = 2,
         WriteList = 3,
@@ -34,15 +32,18 @@ public:
         ReadBlocks = 9,
         EraseStartBlock = 10,
         WriteStartBlocks = 11,
-        Stop = 12,
+        // Leaving the loop is the stop flag of stopWorker(), not an action.
+        // Erases the log blocks the last download holds whole.
+        EraseLog = 13,
     };
-    static constexpr int StopLimitMs = 5000;
+    // The loader's slowest answer to the requests that may go unanswered in a poll or a
+    // transfer: after one, the line must have been quiet this long before the next request.
+    static constexpr int SlowestReplyMs = 1000;
     static inline const VersionTriple NewTrapolaVersion{0, 0, 152};
 
     explicit Trelle_Layer(SerialIODevice *port);
     ~Trelle_Layer() override;
 
-    void setEnabled(bool enabled);
     // Hands an action to the worker; false at once when another action is pending or
     // running. A request made while only a poll runs is taken and runs right after it.
     bool requestAction(int code);
@@ -50,19 +51,18 @@ public:
     bool updateTrelleFirmware(const QByteArray &hexText, bool *accepted);
     // A speed-trap list, TU or RK module firmware or CAU data, by its first bytes.
     bool startFileUpdate(const QByteArray &data);
+    // Downloads the log ring; erases nothing.
     bool requestLogDownload();
+    // Erases exactly the blocks the last download read whole (the current block included);
+    // false when there was no such download.
+    bool requestLogErase();
 
     bool supportsNewTrapola() const;
-    bool isBusy() const { return m_busy; }
-    bool isFound() const { return m_found; }
     bool hasLogData() const { return m_logPresent; }
     int memoryKind() const { return m_memoryKind; }
     VersionTriple softwareVersion() const;
     QByteArray data() const;
     ComponentRecords components() const;
-
-    // Lets a running action end (bounded), then ends the thread; never terminates it.
-    void stopWorker();
 
 Q_SIGNALS:
     void initBegin();
@@ -78,27 +78,21 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void poll();
-    void processDataReady();
     void progress_sim_timer_TimeOut();
 
 protected:
-    void run() override;
+    bool isPoll(int code) const override;
+    bool runAction(int code) override;
+    void actionFailed(int code) override;
 
 private:
     // Request primitives (worker thread).
-    enum class Check { More, Done, Fail };
-    bool transact(const QByteArray &request, int timeoutMs,
-                  const std::function<Check(const QByteArray &)> &check);
     bool sendContains(const QByteArray &request, const QByteArray &expected, QByteArray *reply,
                       int timeoutMs);
     bool sendExact(const QByteArray &request, const QByteArray &reply, int timeoutMs, bool echo,
                    bool crlf);
     bool sendUntil(const QByteArray &request, const QByteArray &terminator, QByteArray *data,
                    int timeoutMs);
-    bool writeRaw(const QByteArray &bytes);
-    QByteArray drainPort();
-    bool portUsable();
-    bool writePort(const QByteArray &bytes);
     bool setBaud(int index);
 
     // Boot.
@@ -125,41 +119,26 @@ private:
     bool isBlank(quint32 address, int length, bool *blank);
 
     // Actions.
-    bool runAction(int code);
     bool actionPoll();
     bool actionSoftware();
     bool actionList();
     bool finishAction();
     bool actionModule(int first, int last);
     bool actionLog();
+    bool actionEraseLog();
     bool actionWipe();
     bool actionReadBlocks();
     bool actionEraseStartBlock();
     bool actionWriteStartBlocks();
-    bool takeAction(int code, const std::function<void()> &prepare);
     void setData(const QByteArray &data);
     void emitProgress(int percent, int *last);
 
-    std::atomic<int> m_action{NoAction};
-    int m_nextAction = NoAction; // guarded by the request mutex
-    std::atomic<bool> m_busy{false};
-    std::atomic<bool> m_found{false};
-    std::atomic<bool> m_waiting{false};
     std::atomic<bool> m_logPresent{false};
-    std::atomic<bool> m_enabled{false};
-    std::atomic<bool> m_stopping{false};
-    QMutex m_requestMutex;
-    QMutex m_replyMutex;
-    QWaitCondition m_replyCondition;
-    bool m_replyArrived = false; // guarded by the reply mutex
-    QMutex m_wakeMutex;
-    QWaitCondition m_wakeCondition;
-    SerialIODevice *m_port;
-    // Recursive: a write that finds the link lost closes the port within the same call.
-    QRecursiveMutex m_ioMutex;
-    bool m_portClosed = true;   // guarded by the I/O mutex
-    mutable QMutex m_dataMutex; // data, components, software version
+    SerialIODevice *const m_port;
+    mutable QMutex m_dataMutex; // data, components, software version, downloaded blocks
     QByteArray m_data;
+    // Ring blocks (0 to 5) the last completed log download read whole, in download order.
+    QList<int> m_downloadedBlocks;
     std::unique_ptr<HexImage> m_loaderImage;
     std::unique_ptr<HexImage> m_softwareImage;
     ComponentRecords m_components;

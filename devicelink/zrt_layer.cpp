@@ -16,7 +16,6 @@ constexpr int HeaderSize = 16;
 constexpr int EntrySize = 32;
 constexpr int MaxSystemFileSize = HeaderSize + EntrySize * 0xFFFF;
 constexpr int BackupCount = 4;
-constexpr int ReadyDelayMs = 100;
 
 QString systemPath(const QString &root)
 {

@@ -17,6 +17,9 @@ class ZRT_Layer : public QObject
 {
     Q_OBJECT
 public:
+    // Delay of ready() after an accepted request.
+    static constexpr int ReadyDelayMs = 100;
+
     // Takes ownership of source; without one it watches the system's mounted volumes.
     explicit ZRT_Layer(QObject *parent = nullptr, VolumeSource *source = nullptr);
     ~ZRT_Layer() override;

@@ -8,6 +8,7 @@
 #include "support/simulatedlmunit.h"
 #include "support/threadsafespy.h"
 
+#include <QElapsedTimer>
 #include <memory>
 
 using namespace kvtest;
@@ -46,6 +47,7 @@ struct Rig
         unit->setUnplugHook([this] { backend->unplug(bridge); });
         unit->setGeometry(0, 3, 16, 240);
         api = std::make_unique<Device_Api>(nullptr, backend);
+        api->setTickInterval(TestTickMs);
         api->setLmText(QStringLiteral("Connected to\nKorvane Desktop"));
         connected = std::make_unique<ThreadSafeSpy>(api.get(), &Device_Api::deviceConnected);
         disconnected = std::make_unique<ThreadSafeSpy>(api.get(), &Device_Api::deviceDisconnected);
@@ -75,6 +77,13 @@ struct Rig
     {
         return QTest::qWaitFor([&] { return disconnected->size() >= n; }, Wait);
     }
+    // A barrier: two more keep-alive pings reached the unit, so whatever was requested
+    // before them has run (the worker takes one action at a time).
+    bool nextPings()
+    {
+        const int before = unit->commandCount(12);
+        return QTest::qWaitFor([&] { return unit->commandCount(12) >= before + 2; }, Wait);
+    }
 };
 
 } // namespace
@@ -96,6 +105,7 @@ private Q_SLOTS:
     void badCheckByte();
     void unplugMidTransfer();
     void replugWhileIdle();
+    void shutdownDuringFirmwareLoadIsBounded();
 };
 
 void TestDeviceApiLm::detectionAndInitDone()
@@ -218,7 +228,7 @@ void TestDeviceApiLm::uploadRejectedAndRefused()
     // Larger than the three banks: refused before anything is written.
     QVERIFY(!rig.api->writeLmUpdate(QByteArray("MP3 ") + pattern(3 * Bank, 1), "s", &accepted));
     QVERIFY(accepted);
-    QTest::qWait(200);
+    QVERIFY(rig.nextPings());
     QCOMPARE(rig.unit->commandCount(51), 0);
     QCOMPARE(rig.done->size(), 0);
 }
@@ -330,6 +340,30 @@ void TestDeviceApiLm::replugWhileIdle()
     QTRY_COMPARE_WITH_TIMEOUT(rig.initDone->size(), 2, Wait);
     QCOMPARE(rig.connected->size(), 2);
     QCOMPARE(rig.api->deviceType(), 1);
+}
+
+// Quitting while a long firmware load runs (a slow loader, many records): the worker gives up
+// the load and the whole shutdown stays within the stop limit of one worker (the Trelle
+// worker, idle, stops at once).
+void TestDeviceApiLm::shutdownDuringFirmwareLoadIsBounded()
+{
+    Rig rig;
+    rig.unit->setFirmwareVersion(2, 0, 7);
+    rig.unit->setLoaderReplyDelay(300);
+    QVERIFY(rig.start());
+    QList<QByteArray> records;
+    for (int i = 0; i < 60; ++i)
+        records << "0A0B0C";
+    bool accepted = false;
+    QVERIFY(rig.api->updateLmFirmware(firmwareText("LM3eerste regel", records), &accepted));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.unit->loaderRecords().size() >= 2, Wait);
+    QElapsedTimer timer;
+    timer.start();
+    rig.api->shutdown();
+    const qint64 took = timer.elapsed();
+    QVERIFY(rig.api->isFinished());
+    QVERIFY2(took <= Device_Api::WorkerStopLimitMs + 1000, qPrintable(QString::number(took)));
+    QVERIFY(rig.unit->loaderRecords().size() < 60);
 }
 
 KV_TEST_MAIN(TestDeviceApiLm)

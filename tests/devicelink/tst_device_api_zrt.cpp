@@ -48,6 +48,7 @@ void TestDeviceApiZrt::keyPresentAtStart()
     auto *volumes = new FakeVolumeSource;
     QVERIFY(writeZrtSystemFile(volumes->mount("e", false), keySystemFile()));
     Device_Api api(nullptr, backend);
+    api.setTickInterval(TestTickMs);
     api.setVolumeSource(volumes);
     SessionLog log(&api);
     auto lm = backend->plug(Device_Api::LmPortDescription);
@@ -62,8 +63,10 @@ void TestDeviceApiZrt::keyPresentAtStart()
     QVERIFY(api.supportsNewTrapola());
     QVERIFY(!api.isBusy());
 
-    // While the key is current the serial ports are never opened.
-    QTest::qWait(1500);
+    // While the key is current the serial ports are never opened: ticks run and leave them
+    // alone.
+    const quint64 ticks = api.tickCount();
+    QTRY_VERIFY_WITH_TIMEOUT(api.tickCount() >= ticks + 3, 10000);
     QVERIFY(!lm->isOpen());
     QCOMPARE(backend->faults().calls(SimCall::Open), 0);
     api.shutdown();
@@ -74,6 +77,7 @@ void TestDeviceApiZrt::keyHotPlug()
     auto backend = std::make_shared<SimBridgeBackend>();
     auto *volumes = new FakeVolumeSource;
     Device_Api api(nullptr, backend);
+    api.setTickInterval(TestTickMs);
     api.setVolumeSource(volumes);
     SessionLog log(&api);
     api.start();
@@ -87,7 +91,7 @@ void TestDeviceApiZrt::keyHotPlug()
     QCOMPARE(api.deviceType(), int(Device_Api::ZrtDevice));
 
     volumes->unmount("d");
-    QTest::qWait(50);
+    QVERIFY(drainPostedEvents());
     QCOMPARE(log.events.size(), 2);
 
     volumes->unmount("e");
@@ -111,6 +115,7 @@ void TestDeviceApiZrt::keyFacadeCalls()
     const QByteArray mil = QByteArray("MIL") + QByteArray(48, '\x11');
     QVERIFY(writeFileAt(root, ".Korvane/mileagelog", mil));
     Device_Api api(nullptr, backend);
+    api.setTickInterval(TestTickMs);
     api.setVolumeSource(volumes);
     QSignalSpy done(&api, &Device_Api::done);
     api.start();
@@ -141,7 +146,7 @@ void TestDeviceApiZrt::keyFacadeCalls()
     accepted = false;
     QVERIFY(!api.writeZrtUpdate("TL3 list", "list.bin", &accepted));
     QVERIFY(accepted);
-    QTest::qWait(150);
+    QVERIFY(waitPastZrtReadyDelay());
     QCOMPARE(done.size(), 3);
     QCOMPARE(QDir(root).entryList(QDir::Files), QStringList{"Korvane_update.tlx"});
     api.shutdown();
@@ -154,6 +159,7 @@ void TestDeviceApiZrt::keyBesideSerialUnit()
     auto *volumes = new FakeVolumeSource;
     QVERIFY(writeZrtSystemFile(volumes->drive("e"), keySystemFile()));
     Device_Api api(nullptr, backend);
+    api.setTickInterval(TestTickMs);
     api.setVolumeSource(volumes);
     SessionLog log(&api);
     api.start();
@@ -165,7 +171,7 @@ void TestDeviceApiZrt::keyBesideSerialUnit()
     // A key arriving and leaving while the unit is current changes nothing.
     volumes->mount("e");
     volumes->unmount("e");
-    QTest::qWait(50);
+    QVERIFY(drainPostedEvents());
     QCOMPARE(log.events, QStringList{"connected 1"});
     QCOMPARE(api.deviceType(), int(Device_Api::LmDevice));
     QVERIFY(!api.zrtHasMileageLog());

@@ -6,7 +6,10 @@
 #include "support/loopbackport.h"
 #include "support/simulatedlmunit.h"
 
+#include <QElapsedTimer>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace kvtest;
 
@@ -47,7 +50,12 @@ struct Rig
 
     Rig()
     {
-        unit.setReplySink([this](const QByteArray &b) { port.receive(b); });
+        unit.setReplySink([this](const QByteArray &b, int lateMs) {
+            if (lateMs > 0)
+                port.receiveLater(b, lateMs);
+            else
+                port.receive(b);
+        });
         unit.setUnplugHook([this] { port.setBroken(true); });
         layer = std::make_unique<LM_Layer>(&port);
         events = std::make_unique<Events>(layer.get());
@@ -68,6 +76,18 @@ struct Rig
     bool waitFor(const QString &event, int n = 1)
     {
         return QTest::qWaitFor([&] { return events->count(event) >= n; }, Wait);
+    }
+    // A barrier: one more ping round trip, so whatever was requested before it has run and
+    // its signals have arrived.
+    bool nextPing()
+    {
+        const int before = unit.commandCount(LM_Layer::CmdPing);
+        return QTest::qWaitFor(
+            [&] {
+                layer->poll_LM_Connected();
+                return unit.commandCount(LM_Layer::CmdPing) > before && layer->isIdle();
+            },
+            Wait);
     }
 };
 
@@ -149,6 +169,13 @@ private Q_SLOTS:
     void pingFailures();
     void corruptCheckBytes();
     void lateReplyIsNotTakenForNext();
+    void replyCommandIsNotCompared();
+    void shortReadReplyFailsTheAttempt();
+    void disabledMidDetectionAnnouncesNothing();
+    void requestFromCompletionSlotIsTaken();
+    void requestDuringPingRunsAfterIt();
+    void stopIsNotLostToConcurrentPolls();
+    void closeWaitsForReadInProgress();
     void unplugMidTransfer();
     void stopCancelsRead();
     void closedPortMeansDetectAgain();
@@ -167,6 +194,9 @@ void TestLmLayer::greetingLayout_data()
                              << Lines{{13, 20, "Verbonden met de "},
                                       {16, 28, "Korvane Desktop "},
                                       {37, 36, "software "}};
+    QTest::newRow("letters beyond ASCII")
+        << "Verbindung für Korvane Desktop"
+        << Lines{{19, 24, "Verbindung für "}, {16, 32, "Korvane Desktop "}};
     QTest::newRow("long word cut")
         << "x Abcdefghijklmnopqrstuvwxyz"
         << Lines{{58, 20, "x "}, {1, 28, "Abcdefghijklmnopqrstu"}, {46, 36, "vwxyz "}};
@@ -262,7 +292,8 @@ void TestLmLayer::refusedHost()
     rig.unit.setAcceptsHost(false);
     rig.layer->poll_LM_Connected();
     QTRY_COMPARE_WITH_TIMEOUT(rig.unit.commands(), QList<quint8>({12, 207}), Wait);
-    QTest::qWait(100);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.layer->isIdle(), Wait);
+    QCoreApplication::processEvents(); // what the detection emitted has arrived
     QVERIFY(rig.events->log.isEmpty());
     QVERIFY(rig.unit.greeting().isEmpty());
     QVERIFY(!rig.layer->isFound());
@@ -505,7 +536,7 @@ void TestLmLayer::uploadRefusals()
     QVERIFY(rig.connectUnit());
     // Larger than the unit's two banks: refused before anything is written.
     QVERIFY(!rig.layer->startDataUpload(pattern(2 * Bank + 1, 1)));
-    QTest::qWait(50);
+    QVERIFY(rig.nextPing());
     QCOMPARE(rig.unit.commandCount(51), 0);
     QVERIFY(rig.layer->startDataUpload(pattern(2 * Bank, 1)));
     QVERIFY(rig.waitFor("ready"));
@@ -652,22 +683,156 @@ void TestLmLayer::corruptCheckBytes()
     QVERIFY(rig.unit.commandCount(12) >= 2);
 }
 
+// A read answered after its timeout: its late reply must not be taken for the retry's. With
+// reads of 128 bytes, the second read of the first block (offset 128) is answered 600 ms late;
+// the retry from the block's start gets its answer 300 ms after asking, so the stale reply,
+// as long as the one asked for, would arrive first.
 void TestLmLayer::lateReplyIsNotTakenForNext()
+{
+    Rig rig;
+    rig.unit.setGeometry(0, 3, 16, 128);
+    rig.unit.fillBanks(1, 1);
+    QVERIFY(rig.connectUnit());
+    rig.unit.delayReply(LM_Layer::CmdRead, 2, 600);
+    rig.unit.delayReply(LM_Layer::CmdRead, 3, 300);
+    QVERIFY(rig.layer->requestReadHeader(512));
+    QVERIFY(rig.waitFor("ready"));
+    QCOMPARE(rig.layer->data(), rig.unit.bankData(1).left(512));
+    QCOMPARE(rig.events->count("error"), 0);
+}
+
+// A unit need not echo the request's command in its reply.
+void TestLmLayer::replyCommandIsNotCompared()
+{
+    Rig rig;
+    rig.unit.fillBanks(1, 1);
+    rig.unit.setReplyCommand(0x7F);
+    QVERIFY(rig.connectUnit());
+    QVERIFY(rig.layer->requestReadHeader(100));
+    QVERIFY(rig.waitFor("ready"));
+    QCOMPARE(rig.layer->data(), rig.unit.bankData(1).left(100));
+}
+
+// Fewer bytes than a read asked for fail the attempt instead of shifting the data.
+void TestLmLayer::shortReadReplyFailsTheAttempt()
 {
     Rig rig;
     rig.unit.fillBanks(1, 1);
     QVERIFY(rig.connectUnit());
-    // The ping's answer comes too late and arrives just before the read's answer.
-    rig.unit.deferReplyTo(12);
+    rig.unit.setReplyPayload(LM_Layer::CmdRead, QByteArray::fromHex("01aabb"));
+    QVERIFY(rig.layer->requestReadHeader(8));
+    QVERIFY(rig.waitFor("error"));
+    QCOMPARE(rig.unit.commandCount(LM_Layer::CmdRead) >= 3, true);
+    QCOMPARE(rig.events->count("ready"), 0);
+}
+
+// Another device became current while the detection ran: the worker was disabled and must
+// neither announce the unit nor report it lost.
+void TestLmLayer::disabledMidDetectionAnnouncesNothing()
+{
+    Rig rig;
+    std::atomic<bool> disabled{false};
+    rig.unit.onCommand(LM_Layer::CmdText, 1, [&] {
+        rig.layer->setEnabled(false);
+        disabled = true;
+    });
     rig.layer->poll_LM_Connected();
-    QTRY_COMPARE_WITH_TIMEOUT(rig.unit.commandCount(12), 2, Wait);
-    const int readsBefore = rig.unit.commandCount(52);
-    // Taken once the ping has timed out.
-    QVERIFY(QTest::qWaitFor([&] { return rig.layer->requestReadHeader(8); }, Wait));
+    QTRY_VERIFY_WITH_TIMEOUT(disabled && rig.layer->isIdle(), Wait);
+    QCoreApplication::processEvents(); // what the detection emitted has arrived
+    QCOMPARE(rig.events->log, QStringList());
+    QVERIFY(!rig.layer->isFound());
+    QCOMPARE(rig.unit.commandCount(LM_Layer::CmdGeometry), 0);
+    // Enabled again, the next poll finds it.
+    rig.layer->setEnabled(true);
+    QVERIFY(rig.connectUnit());
+}
+
+// The panels chain their requests from the completion signals: the worker takes requests
+// again before it emits them.
+void TestLmLayer::requestFromCompletionSlotIsTaken()
+{
+    Rig rig;
+    rig.unit.fillBanks(1, 1);
+    std::atomic<int> taken{0};
+    connect(
+        rig.layer.get(), &LM_Layer::initReady, rig.layer.get(),
+        [&] { taken += rig.layer->requestReadHeader(8) ? 1 : 0; }, Qt::DirectConnection);
+    connect(
+        rig.layer.get(), &LM_Layer::ready, rig.layer.get(),
+        [&] {
+            if (rig.layer->data().size() == 8)
+                taken += rig.layer->requestReadHeader(16) ? 1 : 0;
+        },
+        Qt::DirectConnection);
+    QVERIFY(rig.connectUnit());
+    QVERIFY(rig.waitFor("ready", 2));
+    QCOMPARE(taken.load(), 2);
+    QCOMPARE(rig.layer->data(), rig.unit.bankData(1).left(16));
+}
+
+// The detection tick's ping does not refuse a request: it runs right after it.
+void TestLmLayer::requestDuringPingRunsAfterIt()
+{
+    Rig rig;
+    rig.unit.fillBanks(1, 1);
+    QVERIFY(rig.connectUnit());
+    rig.unit.delayReply(LM_Layer::CmdPing, 1, 100);
+    std::atomic<bool> pinging{false};
+    rig.unit.onCommand(LM_Layer::CmdPing, 1, [&] { pinging = true; });
+    rig.layer->poll_LM_Connected();
+    QTRY_VERIFY_WITH_TIMEOUT(pinging, Wait);
+    QVERIFY(rig.layer->requestReadHeader(8));
     QVERIFY(rig.waitFor("ready"));
     QCOMPARE(rig.layer->data(), rig.unit.bankData(1).left(8));
-    QCOMPARE(rig.unit.commandCount(52), readsBefore + 1);
-    QCOMPARE(rig.events->count("error"), 0);
+}
+
+// Polls arriving all the time (the detection tick) cannot make a stop lose its way.
+void TestLmLayer::stopIsNotLostToConcurrentPolls()
+{
+    Rig rig;
+    QVERIFY(rig.connectUnit());
+    std::atomic<bool> polling{true};
+    std::thread poller([&] {
+        while (polling)
+            rig.layer->poll_LM_Connected();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(rig.unit.commandCount(LM_Layer::CmdPing) >= 5, Wait);
+    QElapsedTimer timer;
+    timer.start();
+    rig.layer->stopWorker();
+    const qint64 took = timer.elapsed();
+    polling = false;
+    poller.join();
+    QVERIFY(rig.layer->isFinished());
+    QVERIFY2(took <= KvDeviceWorker::StopLimitMs, qPrintable(QString::number(took)));
+    // Nothing is taken after the stop.
+    QVERIFY(!rig.layer->requestErase());
+}
+
+// A link loss closes the port in another thread (the monitor or the device thread): the close
+// waits until the worker's read in progress has ended, and the port is not read again until
+// it is open anew.
+void TestLmLayer::closeWaitsForReadInProgress()
+{
+    Rig rig;
+    rig.unit.fillBanks(1, 1);
+    QVERIFY(rig.connectUnit());
+    rig.port.setReadDelay(2);
+    for (int round = 0; round < 30; ++round) {
+        rig.layer->poll_LM_Connected();
+        QTest::qWaitFor([&] { return rig.unit.commands().size() > 0; }, 10);
+        rig.port.close();
+        rig.port.open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+        rig.unit.clearLog();
+    }
+    rig.port.setReadDelay(0);
+    QCOMPARE(rig.port.readsOverClose(), 0);
+    // The port is used again once it is open: the unit is detected anew.
+    QVERIFY(QTest::qWaitFor([&] { return rig.layer->isIdle(); }, Wait));
+    rig.port.close();
+    rig.port.open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+    QCoreApplication::processEvents(); // what the rounds emitted has arrived
+    QVERIFY(rig.connectUnit());
 }
 
 void TestLmLayer::unplugMidTransfer()

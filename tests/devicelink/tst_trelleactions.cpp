@@ -5,6 +5,8 @@
 #include "support/kvtestmain.h"
 #include "support/trellerig.h"
 
+#include <atomic>
+
 using namespace kvtest;
 using Fault = SimulatedTrelleUnit::Fault;
 
@@ -50,6 +52,9 @@ private Q_SLOTS:
 
     void logDownload_data();
     void logDownload();
+    void eraseTakesOnlyDownloadedBlocks();
+    void eraseNeedsACompletedDownload();
+    void requestFromCompletionSlotIsTaken();
     void failedLogReadErasesNothing();
     void listWrite_data();
     void listWrite();
@@ -143,11 +148,21 @@ void TestTrelleActions::logDownload()
         expected += logBlock(k, full.contains(k));
     QCOMPARE(rig.api->lastReadData().size(), expected.size());
     QVERIFY(rig.api->lastReadData() == expected);
+    // The read erases nothing: the log stays until it has been imported.
+    for (int k = 0; k < 6; ++k)
+        QCOMPARE(rig.unit->eraseCount(10 + k), 0);
+    QCOMPARE(rig.api->trelleHasLogData(), !used.isEmpty());
+    if (used.isEmpty()) {
+        QVERIFY(!rig.api->eraseTrelleLog()); // nothing was downloaded
+        return;
+    }
+    QVERIFY(rig.runAndWait([&] { return rig.api->eraseTrelleLog(); }));
     for (int k = 0; k < 6; ++k) {
         QCOMPARE(rig.unit->eraseCount(10 + k), used.contains(k) ? 1 : 0);
         QVERIFY(rig.unit->block(10 + k) == QByteArray(Block, char(0xFF)));
     }
     QVERIFY(!rig.api->trelleHasLogData());
+    QVERIFY(!rig.api->eraseTrelleLog()); // once per download
     if (!progress.isEmpty()) {
         const QList<int> seen = progressValues(*rig.progress);
         for (int p : progress)
@@ -155,6 +170,61 @@ void TestTrelleActions::logDownload()
         QVERIFY(!seen.contains(100));
     }
     QCOMPARE(rig.api->deviceType(), int(Device_Api::TrelleDevice));
+}
+
+// Records the unit wrote into another block after the download are not erased with it.
+void TestTrelleActions::eraseTakesOnlyDownloadedBlocks()
+{
+    TrelleRig &rig = *m_rig;
+    rig.unit->setListBlock(12, logBlock(2, true));
+    rig.unit->setListBlock(13, logBlock(3, false));
+    QVERIFY(rig.runAndWait([&] { return rig.api->readTrelleLog(); }));
+    rig.unit->setListBlock(14, logBlock(4, false));
+    QVERIFY(rig.runAndWait([&] { return rig.api->eraseTrelleLog(); }));
+    QCOMPARE(rig.unit->eraseCount(12), 1);
+    QCOMPARE(rig.unit->eraseCount(13), 1);
+    QCOMPARE(rig.unit->eraseCount(14), 0);
+    QVERIFY(rig.unit->block(14) == logBlock(4, false));
+    QVERIFY(rig.api->trelleHasLogData());
+}
+
+// Without a completed download there is nothing the erase may take.
+void TestTrelleActions::eraseNeedsACompletedDownload()
+{
+    TrelleRig &rig = *m_rig;
+    rig.unit->setListBlock(10, logBlock(0, false));
+    QVERIFY(!rig.api->eraseTrelleLog());
+    // A download that failed midway leaves nothing to erase either.
+    rig.unit->addFault(Fault::Silence, "r", 8 + 100);
+    rig.disconnected->clear();
+    QVERIFY(rig.api->readTrelleLog());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.disconnected->count() > 0, 30000);
+    QVERIFY(ensureConnected());
+    QVERIFY(!rig.api->eraseTrelleLog());
+    QVERIFY(rig.nextPing());
+    QCOMPARE(rig.unit->eraseCount(10), 0);
+}
+
+// The panels chain their requests from the completion signal (read, then erase): the worker
+// takes requests again before it reports done().
+void TestTrelleActions::requestFromCompletionSlotIsTaken()
+{
+    TrelleRig &rig = *m_rig;
+    rig.unit->setListBlock(10, logBlock(0, false));
+    std::atomic<int> answers{0};
+    std::atomic<bool> taken{false};
+    const auto chain = connect(
+        rig.api.get(), &Device_Api::done, rig.api.get(),
+        [&] {
+            if (answers++ == 0)
+                taken = rig.api->readTrelleLog();
+        },
+        Qt::DirectConnection);
+    QVERIFY(rig.api->readTrelleLog());
+    QTRY_COMPARE_WITH_TIMEOUT(answers.load(), 2, 30000);
+    disconnect(chain);
+    QVERIFY(taken);
+    QVERIFY(rig.api->lastReadData() == logBlock(0, false));
 }
 
 // A read that fails midway erases nothing: the log stays on the unit for the next try.
@@ -224,7 +294,7 @@ void TestTrelleActions::listWrite()
     QCOMPARE(ok, accepted);
     QCOMPARE(result, taken);
     if (!taken) {
-        QTest::qWait(100);
+        QVERIFY(rig.nextPing());
         QCOMPARE(rig.done->count(), before);
         QVERIFY(stepsBesidesPings(rig).isEmpty());
         return;
@@ -275,7 +345,7 @@ void TestTrelleActions::listTooLargeIsRefused()
     QVERIFY(!rig.api->writeTrelleUpdate(SimulatedTrelleUnit::listFile({}, 8 * Block + 1), "a.ktl",
                                         &ok));
     QVERIFY(ok);
-    QTest::qWait(100);
+    QVERIFY(rig.nextPing());
     QCOMPARE(rig.unit->eraseCount(16), 0);
 
     // Blocks whose start is not blank (not a list) shrink the room: refused before writing.
@@ -315,7 +385,7 @@ void TestTrelleActions::moduleWrites()
     if (!taken) {
         QVERIFY(!rig.api->writeTrelleUpdate(file, "m.txt", &ok));
         QVERIFY(ok);
-        QTest::qWait(100);
+        QVERIFY(rig.nextPing());
         QVERIFY(!rig.unit->steps().contains("lb"));
         return;
     }

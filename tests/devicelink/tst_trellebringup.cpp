@@ -36,6 +36,7 @@ private Q_SLOTS:
     void unplugDuringUpload();
     void refusedWithoutUnit();
     void shutdownDuringWrite();
+    void refusedRateChange();
 };
 
 void TestTrelleBringUp::fromBootRom()
@@ -215,6 +216,25 @@ void TestTrelleBringUp::shutdownDuringWrite()
     rig.api->shutdown();
     QVERIFY(!rig.api->isRunning());
     QVERIFY(timer.elapsed() < 12000);
+}
+
+// A bridge that refuses a rate change: the worker does not talk on at a rate it did not set,
+// so the unit is not taken as found until rate changes work again.
+void TestTrelleBringUp::refusedRateChange()
+{
+    TrelleRig rig(true);
+    QVERIFY(rig.startAndWait());
+    rig.unit->setSilent(true);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.disconnected->count() > 0, 15000);
+    rig.backend->faults().setFailing(SimCall::BaudRate, true);
+    rig.unit->setSilent(false);
+    // Two polls, each refused at its rate changes.
+    const int refused = rig.backend->faults().calls(SimCall::BaudRate);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.backend->faults().calls(SimCall::BaudRate) >= refused + 4, 15000);
+    QCOMPARE(rig.connected->count(), 1);
+    rig.backend->faults().setFailing(SimCall::BaudRate, false);
+    QVERIFY(rig.waitForInit());
+    QCOMPARE(rig.connected->count(), 2);
 }
 
 KV_TEST_MAIN(TestTrelleBringUp)

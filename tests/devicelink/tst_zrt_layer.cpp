@@ -312,7 +312,7 @@ void TestZrtLayer::keyCallsNeedCurrentKey()
     QCOMPARE(dirEntries(root) + dirEntries(root + "/.Korvane"), before);
     QCOMPARE(readFileAt(root, ".Korvane/mileagelog"), QByteArray("LOG"));
     QCOMPARE(readFileAt(root, ".Korvane/mileagelog.bckup1"), QByteArray("B1"));
-    QTest::qWait(150);
+    QVERIFY(waitPastZrtReadyDelay());
     QCOMPARE(ready.size(), 0);
 }
 
@@ -339,7 +339,7 @@ void TestZrtLayer::readMileageLog()
     QVERIFY(!layer.hasMileageLog());
     QVERIFY(!layer.readMileageLog());
     QVERIFY(layer.mileageLogData().isEmpty());
-    QTest::qWait(150);
+    QVERIFY(waitPastZrtReadyDelay());
     QCOMPARE(ready.size(), 1);
 }
 
@@ -400,7 +400,7 @@ void TestZrtLayer::rotationWithoutLog()
     QVERIFY(!layer.rotateMileageLog());
     QCOMPARE(readFileAt(root, ".Korvane/mileagelog.bckup1"), QByteArray("B1"));
     QVERIFY(!QFile::exists(root + "/.Korvane/mileagelog.bckup2"));
-    QTest::qWait(150);
+    QVERIFY(waitPastZrtReadyDelay());
     QCOMPARE(ready.size(), 0);
 }
 
@@ -436,7 +436,7 @@ void TestZrtLayer::writeUpdate()
     QCOMPARE(layer.writeUpdate(data), !target.isEmpty());
     if (target.isEmpty()) {
         QCOMPARE(dirEntries(root), QStringList{".Korvane"});
-        QTest::qWait(150);
+        QVERIFY(waitPastZrtReadyDelay());
         QCOMPARE(ready.size(), 0);
     } else {
         QCOMPARE(dirEntries(root), (QStringList{".Korvane", target}));
@@ -474,7 +474,7 @@ void TestZrtLayer::writeUpdateToReadOnlyKey()
     QVERIFY(!layer.writeUpdate("BLT data"));
     QCOMPARE(readFileAt(root, "Korvane_update.kvsu"), QByteArray("old update"));
     QCOMPARE(dirEntries(root), (QStringList{".Korvane", "Korvane_update.kvsu"}));
-    QTest::qWait(150);
+    QVERIFY(waitPastZrtReadyDelay());
     QCOMPARE(ready.size(), 0);
 }
 

@@ -1,9 +1,13 @@
 #include "support/fakevolumesource.h"
 
+#include "devicelink/zrt_layer.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QTest>
+#include <QTimer>
 #include <QtEndian>
 #include <algorithm>
 
@@ -99,6 +103,23 @@ QByteArray readFileAt(const QString &root, const QString &relativePath)
 {
     QFile file(QDir(root).filePath(relativePath));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool waitPastZrtReadyDelay()
+{
+    QObject context;
+    bool fired = false;
+    QTimer::singleShot(ZRT_Layer::ReadyDelayMs, &context, [&fired] { fired = true; });
+    return QTest::qWaitFor([&fired] { return fired; }, 10000);
+}
+
+bool drainPostedEvents()
+{
+    QObject context;
+    bool delivered = false;
+    QMetaObject::invokeMethod(
+        &context, [&delivered] { delivered = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&delivered] { return delivered; }, 10000);
 }
 
 } // namespace kvtest

@@ -45,4 +45,11 @@ bool writeZrtSystemFile(const QString &root, const QByteArray &content);
 bool writeFileAt(const QString &root, const QString &relativePath, const QByteArray &content);
 QByteArray readFileAt(const QString &root, const QString &relativePath);
 
+// A barrier for "no ready()": a marker timer started now with the key's ready delay fires
+// after every ready() that was scheduled before it. True once it fired.
+bool waitPastZrtReadyDelay();
+// A barrier for the calling thread's queue: true once everything posted to it before the
+// call has been delivered.
+bool drainPostedEvents();
+
 } // namespace kvtest

@@ -1,11 +1,22 @@
 #include "support/loopbackport.h"
 
+#include <QThread>
+#include <QTimer>
+
 namespace kvtest {
 
 LoopbackPort::LoopbackPort(std::function<void(const QByteArray &)> deliver)
     : m_deliver(std::move(deliver))
 {
     open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+}
+
+bool LoopbackPort::open(OpenMode mode)
+{
+    const bool ok = QIODevice::open(mode);
+    if (ok)
+        Q_EMIT InterfaceConnected();
+    return ok;
 }
 
 void LoopbackPort::receive(const QByteArray &bytes)
@@ -17,6 +28,17 @@ void LoopbackPort::receive(const QByteArray &bytes)
         m_rx.append(bytes);
     }
     Q_EMIT readyRead();
+}
+
+void LoopbackPort::receiveLater(const QByteArray &bytes, int delayMs)
+{
+    // Started in the port's thread: the caller may be a thread without an event loop.
+    QMetaObject::invokeMethod(
+        this,
+        [this, bytes, delayMs] {
+            QTimer::singleShot(delayMs, this, [this, bytes] { receive(bytes); });
+        },
+        Qt::QueuedConnection);
 }
 
 void LoopbackPort::setBroken(bool broken)
@@ -32,8 +54,20 @@ qint64 LoopbackPort::bytesAvailable() const
     return m_rx.size();
 }
 
+void LoopbackPort::close()
+{
+    QIODevice::close();
+    ++m_closes;
+}
+
 qint64 LoopbackPort::readData(char *data, qint64 maxSize)
 {
+    if (const int delay = m_readDelayMs) {
+        const int closes = m_closes;
+        QThread::msleep(delay);
+        if (m_closes != closes)
+            ++m_readsOverClose;
+    }
     QMutexLocker lock(&m_mutex);
     if (m_broken || m_rx.isEmpty())
         return -1;

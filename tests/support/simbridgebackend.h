@@ -20,6 +20,9 @@
 
 namespace kvtest {
 
+// The detection tick of the device suites; the product keeps its 1000 ms.
+constexpr int TestTickMs = 100;
+
 enum class SimCall {
     List,
     Description,

@@ -56,6 +56,15 @@ SimulatedLmUnit::SimulatedLmUnit()
 void SimulatedLmUnit::setReplySink(std::function<void(const QByteArray &)> sink)
 {
     QMutexLocker lock(&m_mutex);
+    m_sink = [sink](const QByteArray &reply, int) {
+        if (sink)
+            sink(reply);
+    };
+}
+
+void SimulatedLmUnit::setReplySink(std::function<void(const QByteArray &, int)> sink)
+{
+    QMutexLocker lock(&m_mutex);
     m_sink = std::move(sink);
 }
 
@@ -67,7 +76,7 @@ void SimulatedLmUnit::setUnplugHook(std::function<void()> unplug)
 
 void SimulatedLmUnit::hostWrote(const QByteArray &bytes)
 {
-    std::function<void(const QByteArray &)> sink;
+    std::function<void(const QByteArray &, int)> sink;
     {
         QMutexLocker lock(&m_mutex);
         sink = m_sink;
@@ -89,8 +98,8 @@ void SimulatedLmUnit::received(SimBridge &bridge, const QByteArray &bytes)
         if (m_requestTime && rate > 0)
             delayMs = int((qint64(bytes.size()) * 10 * 1000 + rate - 1) / rate);
     }
-    process(bytes, [&bridge, paced, delayMs](const QByteArray &reply) {
-        bridge.reply(reply, delayMs, paced);
+    process(bytes, [&bridge, paced, delayMs](const QByteArray &reply, int lateMs) {
+        bridge.reply(reply, delayMs + lateMs, paced);
     });
 }
 
@@ -102,7 +111,7 @@ void SimulatedLmUnit::setPacing(bool paced, bool requestTime)
 }
 
 void SimulatedLmUnit::process(const QByteArray &bytes,
-                              const std::function<void(const QByteArray &)> &sink)
+                              const std::function<void(const QByteArray &, int)> &sink)
 {
     Out out;
     std::function<void()> unplug;
@@ -114,14 +123,16 @@ void SimulatedLmUnit::process(const QByteArray &bytes,
             takeFrameBytes(bytes, out);
         unplug = m_unplug;
     }
+    for (const auto &hook : std::as_const(out.hooks))
+        hook();
     if (out.unplug) {
         if (unplug)
             unplug();
         return;
     }
     if (sink) {
-        for (const QByteArray &reply : std::as_const(out.replies))
-            sink(reply);
+        for (qsizetype i = 0; i < out.replies.size(); ++i)
+            sink(out.replies.at(i), out.delays.at(i));
     }
 }
 
@@ -183,6 +194,11 @@ void SimulatedLmUnit::handleFrame(quint8 cmd, const QByteArray &payload, Out &ou
 {
     m_commands.append(cmd);
     m_requests.append({cmd, payload});
+    for (Trigger &t : m_hooks) {
+        if (t.cmd == cmd && --t.remaining == 0)
+            out.hooks.append(t.hook);
+    }
+    m_hooks.removeIf([](const Trigger &t) { return t.remaining <= 0; });
     if (m_unplugAt > 0 && cmd == m_unplugCmd && ++m_unplugSeen == m_unplugAt) {
         m_unplugAt = 0;
         out.unplug = true;
@@ -192,7 +208,7 @@ void SimulatedLmUnit::handleFrame(quint8 cmd, const QByteArray &payload, Out &ou
         return;
     QByteArray reply = frame(cmd, answer(cmd, payload));
     if (!m_deferred.isEmpty()) {
-        out.replies.append(m_deferred);
+        out.add(m_deferred);
         m_deferred.clear();
     }
     if (m_deferCmd == cmd) {
@@ -200,7 +216,13 @@ void SimulatedLmUnit::handleFrame(quint8 cmd, const QByteArray &payload, Out &ou
         m_deferred = reply;
         return;
     }
-    out.replies.append(reply);
+    int late = 0;
+    for (Trigger &t : m_delays) {
+        if (t.cmd == cmd && --t.remaining == 0)
+            late = t.delayMs;
+    }
+    m_delays.removeIf([](const Trigger &t) { return t.remaining <= 0; });
+    out.add(reply, late);
 }
 
 QByteArray SimulatedLmUnit::answer(quint8 cmd, const QByteArray &p)
@@ -311,7 +333,9 @@ QByteArray SimulatedLmUnit::frame(quint8 cmd, const QByteArray &payload)
     Q_ASSERT(wire.size() <= MaxWire);
     QByteArray f;
     f.append('\0').append('\0').append(char(HostAddress)).append(char(UnitAddress));
-    f.append(char(wire.size() + 7)).append(char(cmd)).append(wire);
+    f.append(char(wire.size() + 7))
+        .append(char(m_replyCommand < 0 ? cmd : quint8(m_replyCommand)))
+        .append(wire);
     quint8 check = 0;
     for (const char c : f)
         check ^= quint8(c);
@@ -329,7 +353,7 @@ void SimulatedLmUnit::handleLoader(const QByteArray &bytes, Out &out)
     if (bytes == "Y") {
         ++m_handshakes;
         if (!m_silent && !m_loaderSilent)
-            out.replies.append("Y");
+            out.add("Y");
         return;
     }
     m_records.append(bytes);
@@ -338,15 +362,15 @@ void SimulatedLmUnit::handleLoader(const QByteArray &bytes, Out &out)
         out.unplug = true;
         return;
     }
-    if (m_silent || m_loaderSilent)
+    if (m_silent || m_loaderSilent || m_recordsSilent)
         return;
     if (m_loaderNaks > 0) {
         --m_loaderNaks;
-        out.replies.append(QByteArray("\x15NAK", 4));
+        out.add(QByteArray("\x15NAK", 4));
         return;
     }
     if (m_loaderReboots && bytes == endRecord()) {
-        out.replies.append("REBO");
+        out.add("REBO");
         m_loader = false;
         m_rx.clear();
         ++m_reboots;
@@ -354,9 +378,10 @@ void SimulatedLmUnit::handleLoader(const QByteArray &bytes, Out &out)
             std::copy(m_fwAfterReboot, m_fwAfterReboot + 3, m_fw);
         return;
     }
-    out.replies.append(QByteArray("\x06"
-                                  "ACK",
-                                  4));
+    out.add(QByteArray("\x06"
+                       "ACK",
+                       4),
+            m_loaderDelayMs);
 }
 
 QByteArray &SimulatedLmUnit::bank(int b)
@@ -535,6 +560,36 @@ void SimulatedLmUnit::deferReplyTo(quint8 cmd)
 {
     QMutexLocker lock(&m_mutex);
     m_deferCmd = cmd;
+}
+
+void SimulatedLmUnit::delayReply(quint8 cmd, int occurrence, int delayMs)
+{
+    QMutexLocker lock(&m_mutex);
+    m_delays.append({cmd, occurrence, delayMs, {}});
+}
+
+void SimulatedLmUnit::setReplyCommand(int cmd)
+{
+    QMutexLocker lock(&m_mutex);
+    m_replyCommand = cmd;
+}
+
+void SimulatedLmUnit::onCommand(quint8 cmd, int occurrence, std::function<void()> hook)
+{
+    QMutexLocker lock(&m_mutex);
+    m_hooks.append({cmd, occurrence, 0, std::move(hook)});
+}
+
+void SimulatedLmUnit::setLoaderReplyDelay(int ms)
+{
+    QMutexLocker lock(&m_mutex);
+    m_loaderDelayMs = ms;
+}
+
+void SimulatedLmUnit::setLoaderRecordsSilent(bool silent)
+{
+    QMutexLocker lock(&m_mutex);
+    m_recordsSilent = silent;
 }
 
 void SimulatedLmUnit::setReplyPayload(quint8 cmd, const QByteArray &payload)

@@ -41,8 +41,10 @@ public:
 
     SimulatedLmUnit();
 
-    // Where replies go (the bridge's receive queue) and what pulls the plug.
+    // Where replies go (the bridge's receive queue) and what pulls the plug. A sink that
+    // takes a delay gets delayed replies with their delay; the other gets them at once.
     void setReplySink(std::function<void(const QByteArray &)> sink);
+    void setReplySink(std::function<void(const QByteArray &, int delayMs)> sink);
     void setUnplugHook(std::function<void()> unplug);
 
     // Bytes the host wrote, one write call at a time.
@@ -80,10 +82,19 @@ public:
     void setCorruptChecks(int frames);         // next n reply frames get a bad check byte (-1: all)
     void unplugOn(quint8 cmd, int occurrence); // pulls the plug at the nth such command
     void deferReplyTo(quint8 cmd);             // holds the next such reply until the next request
+    // The nth such command (from now) is answered delayMs late.
+    void delayReply(quint8 cmd, int occurrence, int delayMs);
+    // Reply frames carry this command byte instead of the request's (-1: the request's).
+    void setReplyCommand(int cmd);
+    // Runs (in the writer's thread, without the unit's lock) when the nth such command
+    // (from now) arrives, before it is answered.
+    void onCommand(quint8 cmd, int occurrence, std::function<void()> hook);
     void setReplyPayload(quint8 cmd, const QByteArray &payload); // overrides the reply once set
-    void setLoaderNaks(int records);     // answers the first n records without "ACK"
-    void setLoaderReboots(bool reboots); // false: never answers "REBO"
-    void setLoaderSilent(bool silent);   // the loader answers nothing
+    void setLoaderNaks(int records);          // answers the first n records without "ACK"
+    void setLoaderReboots(bool reboots);      // false: never answers "REBO"
+    void setLoaderSilent(bool silent);        // the loader answers nothing
+    void setLoaderRecordsSilent(bool silent); // the loader answers handshakes, no records
+    void setLoaderReplyDelay(int ms);         // the loader answers records this much late
     void unplugOnLoaderRecord(int occurrence);
     void setFirmwareAfterReboot(quint8 major, quint8 minor, quint8 build);
 
@@ -105,9 +116,16 @@ private:
     struct Out
     {
         QList<QByteArray> replies;
+        QList<int> delays;
         bool unplug = false;
+        QList<std::function<void()>> hooks;
+        void add(const QByteArray &reply, int delayMs = 0)
+        {
+            replies.append(reply);
+            delays.append(delayMs);
+        }
     };
-    void process(const QByteArray &bytes, const std::function<void(const QByteArray &)> &sink);
+    void process(const QByteArray &bytes, const std::function<void(const QByteArray &, int)> &sink);
     void takeFrameBytes(const QByteArray &bytes, Out &out);
     void handleFrame(quint8 cmd, const QByteArray &payload, Out &out);
     void handleLoader(const QByteArray &bytes, Out &out);
@@ -118,7 +136,7 @@ private:
     int sizeOfBank() const;
 
     mutable QMutex m_mutex;
-    std::function<void(const QByteArray &)> m_sink;
+    std::function<void(const QByteArray &, int)> m_sink;
     std::function<void()> m_unplug;
 
     // Receiver of host frames.
@@ -149,6 +167,18 @@ private:
     int m_deferCmd = -1;
     QByteArray m_deferred;
     QList<QPair<quint8, QByteArray>> m_overrides;
+    struct Trigger
+    {
+        quint8 cmd = 0;
+        int remaining = 0;
+        int delayMs = 0;
+        std::function<void()> hook;
+    };
+    QList<Trigger> m_delays;
+    QList<Trigger> m_hooks;
+    int m_replyCommand = -1;
+    bool m_recordsSilent = false;
+    int m_loaderDelayMs = 0;
 
     bool m_loader = false;
     int m_loaderNaks = 0;

@@ -13,6 +13,7 @@ TrelleRig::TrelleRig(bool loaderRunning)
     bridge = backend->plug(Device_Api::TrellePortDescription, unit);
     unit->setUnplugHandler([this] { backend->unplug(bridge); });
     api = std::make_unique<Device_Api>(nullptr, backend);
+    api->setTickInterval(TestTickMs);
     connected = std::make_unique<QSignalSpy>(api.get(), &Device_Api::deviceConnected);
     disconnected = std::make_unique<QSignalSpy>(api.get(), &Device_Api::deviceDisconnected);
     initDone = std::make_unique<QSignalSpy>(api.get(), &Device_Api::initDone);
@@ -48,6 +49,13 @@ bool TrelleRig::runAndWait(const std::function<bool()> &request, int timeoutMs)
         return false;
     return QTest::qWaitFor([&] { return done->count() > before; }, timeoutMs) &&
            QTest::qWaitFor([&] { return !api->isBusy(); }, 5000);
+}
+
+bool TrelleRig::nextPing(int timeoutMs)
+{
+    const auto pings = [this] { return unit->steps().count("?"); };
+    const qsizetype before = pings();
+    return QTest::qWaitFor([&] { return pings() > before; }, timeoutMs);
 }
 
 void TrelleRig::unplug()

@@ -23,6 +23,9 @@ public:
     bool waitForInit(int timeoutMs = 15000);
     // Runs one facade request and waits for done(); false when refused or no done().
     bool runAndWait(const std::function<bool()> &request, int timeoutMs = 60000);
+    // A barrier: the detection tick's next keep-alive ping reached the unit, so whatever was
+    // requested before it has run (the worker takes one action at a time).
+    bool nextPing(int timeoutMs = 15000);
 
     void unplug();
     // Plugs the bridge in again with the unit freshly powered (boot ROM).
