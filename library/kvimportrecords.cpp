@@ -34,6 +34,8 @@ kvImportRecords::kvImportRecords(const QString &shapePath, const QString &isoCod
     m_locationInfo->load();
     m_postalLookup = std::make_unique<KvPostalCodeLookup>(m_locationInfo.get());
     m_postalLookup->loadDatabases(postalFolder);
+    connect(this, &QThread::finished, this, &kvImportRecords::announceFinished,
+            Qt::QueuedConnection);
 }
 
 kvImportRecords::~kvImportRecords()
@@ -83,6 +85,15 @@ bool kvImportRecords::startImport()
     return true;
 }
 
+void kvImportRecords::announceFinished()
+{
+    // Runs in the owner's thread once the import thread ended: wait() returns at once, and a
+    // startImport() from an importFinished() slot is taken.
+    wait();
+    if (m_finishPending.exchange(false))
+        emit importFinished();
+}
+
 void kvImportRecords::abortAndWait()
 {
     terminate();
@@ -99,7 +110,7 @@ void kvImportRecords::run()
     if (m_runMode.load() == 1) {
         m_succeeded = importMileageLog();
         m_importRecords.clear();
-        emit importFinished();
+        m_finishPending = true;
     }
     m_runMode = 0;
 }

@@ -70,6 +70,7 @@ protected:
     void run() override;
 
 private:
+    void announceFinished();
     bool importMileageLog();
     // Valid only in the import thread while an import runs (it reads the thread's connections).
     kvLocation findNearestPostalCode(quint32 longitude, quint32 latitude, int defaultRadius,
@@ -96,6 +97,7 @@ private:
     std::atomic<int> m_runMode{0};
     std::atomic<bool> m_abortRequested{false};
     std::atomic<bool> m_succeeded{false};
+    std::atomic<bool> m_finishPending{false};
     QPointer<QAbstractItemModel> m_mileageLogModel;
     QPointer<QAbstractItemModel> m_alertBookModel;
 

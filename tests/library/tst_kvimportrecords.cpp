@@ -136,6 +136,7 @@ private Q_SLOTS:
     void locations();
     void refusedWithoutModelsOrLibrary();
     void refusedWhileRunning();
+    void startFromFinishedSlotIsTaken();
     void recordsAreUsedUp();
     void alertModeResetBySetRecords();
     void failedInsertRollsBack();
@@ -235,6 +236,29 @@ void TestKvImportRecords::progressProtocol()
     expected << "finished:1";
     QCOMPARE(events, expected);
     QCOMPARE(count("records"), records);
+}
+
+void TestKvImportRecords::startFromFinishedSlotIsTaken()
+{
+    // A panel chains the next import (or its erase) from the completion slot.
+    QList<LogRecord> first{logRecord(tripSummary(utc(8, 0), utc(8, 30), 10, lat(52.3), lon(4.8)))};
+    QList<LogRecord> second{logRecord(tripSummary(utc(9, 0), utc(9, 30), 12, lat(52.3), lon(4.8)))};
+    int finishedCount = 0;
+    bool secondTaken = false;
+    connect(m_import.get(), &kvImportRecords::importFinished, this, [&] {
+        ++finishedCount;
+        QVERIFY(!m_import->isRunning());
+        if (finishedCount == 1) {
+            m_import->setRecords(second);
+            secondTaken = m_import->startImport();
+        }
+    });
+    m_import->setRecords(first);
+    QVERIFY(m_import->startImport());
+    QTRY_COMPARE_WITH_TIMEOUT(finishedCount, 2, 60000);
+    disconnect(m_import.get(), nullptr, this, nullptr);
+    QVERIFY(secondTaken);
+    QCOMPARE(count("records"), 2);
 }
 
 void TestKvImportRecords::countersContinueFromModels()
