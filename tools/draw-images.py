@@ -80,7 +80,12 @@ class Canvas:
         mask = Image.new("L", (w, h), 0)
         ImageDraw.Draw(mask).rounded_rectangle([0, 0, w - 1, h - 1], radius=round(radius * S),
                                                fill=255)
-        self.image.paste(strip, (round(x0 * S), round(y0 * S)), mask)
+        # Blend over what is drawn already: a see-through gradient (a glare) must not cut a
+        # see-through hole into the picture.
+        alpha = Image.new("L", (w, h), 0)
+        alpha.paste(strip.getchannel("A"), (0, 0), mask)
+        strip.putalpha(alpha)
+        self.image.alpha_composite(strip, (round(x0 * S), round(y0 * S)))
 
     def save(self, name):
         path = os.path.join(ROOT, name)

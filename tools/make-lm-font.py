@@ -1,11 +1,11 @@
 #!/usr/bin/python3
 """Writes resources/resources/Korvane_LM_font.ttf, the face of the header's status display.
 
-It is DejaVu Sans Mono Bold of Debian's fonts-dejavu-core, renamed to the family
+It is DejaVu Sans Condensed of Debian's fonts-dejavu-extra, renamed to the family
 "Korvane LM type" as its licence asks of a changed copy (no "Bitstream" or "Vera" in the name);
 the licence text goes beside it. Glyphs and metrics are unchanged.
 
-    apt-get install python3-fonttools fonts-dejavu-core
+    apt-get install python3-fonttools fonts-dejavu-extra
     tools/make-lm-font.py
 """
 import os
@@ -13,12 +13,12 @@ import sys
 
 from fontTools.ttLib import TTFont
 
-SOURCE = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"
-COPYRIGHT = "/usr/share/doc/fonts-dejavu-core/copyright"
+SOURCE = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf"
+COPYRIGHT = "/usr/share/doc/fonts-dejavu-extra/copyright"
 HERE = os.path.dirname(os.path.abspath(__file__))
 TARGET_DIR = os.path.join(HERE, "..", "resources", "resources")
 FAMILY = "Korvane LM type"
-STYLE = "Bold"
+STYLE = "Regular"
 
 
 def main():
@@ -50,8 +50,8 @@ def main():
         text = source.read()
     with open(os.path.join(TARGET_DIR, "Korvane_LM_font.LICENSE.txt"), "w",
               encoding="utf-8") as out:
-        out.write("Korvane_LM_font.ttf (family \"Korvane LM type\") is DejaVu Sans Mono Bold\n"
-                  "from Debian's fonts-dejavu-core, renamed by tools/make-lm-font.py.\n"
+        out.write("Korvane_LM_font.ttf (family \"Korvane LM type\") is DejaVu Sans Condensed\n"
+                  "from Debian's fonts-dejavu-extra, renamed by tools/make-lm-font.py.\n"
                   "Its licence, as Debian ships it:\n\n")
         out.write(text)
     return 0
