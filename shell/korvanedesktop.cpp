@@ -8,6 +8,11 @@
 #include "library/kvrulecodes.h"
 #include "shell/kvcollectionwidget.h"
 #include "shell/mainprogressview.h"
+#include "views/kvcomboeditdelegate.h"
+#include "views/kvdateeditdelegate.h"
+#include "views/kvlineeditdelegate.h"
+#include "views/kvlocalizedtimeeditdelegate.h"
+#include "views/kvtimeeditdelegate.h"
 #include "views/focusawarelineedit.h"
 #include "views/kvcollectionlabel.h"
 #include "views/kvsearchlineedit.h"
@@ -151,13 +156,27 @@ void KorvaneDesktop::writeFirstStartDefaults()
 
 void KorvaneDesktop::createItemDelegates()
 {
-    // The five delegates of the record views (date, time, localized time, line edit, combo)
-    // are created here, each without a parent, once the record views exist.
+    // Shared by every trip view, so they belong to no view.
+    dateEditDelegate = new kvDateEditDelegate;
+    timeEditDelegate = new kvTimeEditDelegate;
+    localizedTimeEditDelegate = new kvLocalizedTimeEditDelegate;
+    lineEditDelegate = new kvLineEditDelegate;
+    comboEditDelegate = new kvComboEditDelegate;
 }
 
 void KorvaneDesktop::deleteItemDelegates()
 {
-    // Counterpart of createItemDelegates(); the views using them are gone by now.
+    // The views using them are gone by now.
+    delete dateEditDelegate;
+    delete timeEditDelegate;
+    delete localizedTimeEditDelegate;
+    delete lineEditDelegate;
+    delete comboEditDelegate;
+    dateEditDelegate = nullptr;
+    timeEditDelegate = nullptr;
+    localizedTimeEditDelegate = nullptr;
+    lineEditDelegate = nullptr;
+    comboEditDelegate = nullptr;
 }
 
 void KorvaneDesktop::createWorkerJobs(const KorvaneDesktopSetup &setup)
