@@ -65,7 +65,8 @@ private Q_SLOTS:
     void initialWidgets();
     void initialMenus();
     void libraryMenuLocking();
-    void dutchMenuTitles();
+    void translatedWindow_data();
+    void translatedWindow();
     void deviceProgressReachesView();
     void resourcesExist_data();
     void resourcesExist();
@@ -346,16 +347,49 @@ void TestKorvaneDesktop::libraryMenuLocking()
     QVERIFY(!close->isEnabled());
 }
 
-void TestKorvaneDesktop::dutchMenuTitles()
+void TestKorvaneDesktop::translatedWindow_data()
 {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("libraryStatus");
+    QTest::newRow("nl_NL") << "nl_NL"
+                           << "Bestand"
+                           << "Geen database geopend";
+    QTest::newRow("es_ES") << "es_ES"
+                           << "Archivo"
+                           << "Sin base de datos abierta";
+    QTest::newRow("de_DE") << "de_DE"
+                           << "Datei"
+                           << "Keine Datenbank geöffnet";
+    QTest::newRow("en_US") << "en_US"
+                           << "File"
+                           << "No database open";
+}
+
+void TestKorvaneDesktop::translatedWindow()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, file);
+    QFETCH(QString, libraryStatus);
     QTranslator translator;
-    QVERIFY(kvLoadInterfaceTranslator(&translator, QStringLiteral("nl_NL")));
-    QCoreApplication::installTranslator(&translator);
+    if (kvLoadInterfaceTranslator(&translator, locale))
+        QCoreApplication::installTranslator(&translator);
     m_window = makeWindow(m_postal.path());
     QCoreApplication::removeTranslator(&translator);
-    QCOMPARE(m_window->menuBar()->actions().at(0)->text(), QStringLiteral("Bestand"));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+    QCOMPARE(m_window->menuBar()->actions().at(0)->text(), file);
     QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("lab_libraryStatus"))->text(),
-             QStringLiteral("Geen database geopend"));
+             libraryStatus);
+    // Every caption and status of the left panel fits its default width.
+    auto *left = m_window->findChild<QWidget *>(QStringLiteral("mainScroller"));
+    QCOMPARE(left->width(), 200);
+    for (QLabel *label : left->findChildren<QLabel *>())
+        QVERIFY2(label->sizeHint().width() <= left->width(), qPrintable(label->text()));
+    if (!qEnvironmentVariableIsEmpty("KV_SNAPSHOT_DIR"))
+        m_window->grab().save(qEnvironmentVariable("KV_SNAPSHOT_DIR") +
+                              QStringLiteral("/mainwindow_%1.png").arg(locale));
 }
 
 void TestKorvaneDesktop::deviceProgressReachesView()
