@@ -72,6 +72,7 @@ private Q_SLOTS:
     void resourcesExist();
     void windowResourcesExist();
     void shownWindowColours();
+    void quitSavesGeometryAndStopsDevices();
     void destructionStopsThreads();
 
 private:
@@ -527,6 +528,24 @@ void TestKorvaneDesktop::shownWindowColours()
         logoDrawn = c.red() > 0xa0;
     }
     QVERIFY(logoDrawn);
+}
+
+void TestKorvaneDesktop::quitSavesGeometryAndStopsDevices()
+{
+    m_window = makeWindow(m_postal.path());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTRY_VERIFY(m_window->deviceApi()->isRunning());
+    m_window->move(150, 170);
+    m_window->resize(1000, 720);
+    QVERIFY(!QSettings().contains(QStringLiteral("MainWindow/pos")));
+
+    findAction(m_window.get(), QStringLiteral("Quit"))->trigger();
+    QVERIFY(!m_window->deviceApi()->isRunning());
+    QSettings settings;
+    QCOMPARE(settings.value(QStringLiteral("MainWindow/pos")).toPoint(), QPoint(150, 170));
+    QCOMPARE(settings.value(QStringLiteral("MainWindow/size")).toSize(), QSize(1000, 720));
+    QCOMPARE(settings.value(QStringLiteral("MainWindow/splitterLeft")).toInt(), 200);
 }
 
 void TestKorvaneDesktop::destructionStopsThreads()
