@@ -1,6 +1,7 @@
 // The main window frame over a simulated device link: first-start settings, geometry, the
 // widget tree, menus, the progress view's wiring, resources and what the shown window draws.
 #include "devicelink/device_api.h"
+#include "devicepanels/updateservices.h"
 #include "shell/korvanedesktop.h"
 #include "shell/kvapplication.h"
 #include "shell/mainprogressview.h"
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QNetworkProxy>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -28,7 +30,8 @@
 
 namespace {
 
-std::unique_ptr<KorvaneDesktop> makeWindow(const QString &postalFolder)
+// A simulated device link without bridges, no USB keys, no world map, no postal codes.
+KorvaneDesktopSetup simulatedSetup(const QString &postalFolder)
 {
     KorvaneDesktopSetup setup;
     setup.bridgeBackend = std::make_shared<kvtest::SimBridgeBackend>();
@@ -36,7 +39,12 @@ std::unique_ptr<KorvaneDesktop> makeWindow(const QString &postalFolder)
     setup.mapShapePath.clear();
     setup.mapIsoCodesPath.clear();
     setup.postalFolder = postalFolder;
-    return std::make_unique<KorvaneDesktop>(nullptr, std::move(setup));
+    return setup;
+}
+
+std::unique_ptr<KorvaneDesktop> makeWindow(const QString &postalFolder)
+{
+    return std::make_unique<KorvaneDesktop>(nullptr, simulatedSetup(postalFolder));
 }
 
 QAction *findAction(QWidget *window, const QString &text)
@@ -58,6 +66,7 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void firstStartDefaultsWrittenOnce();
+    void proxyFromServicesFile();
     void geometry_data();
     void geometry();
     void saveRestoreCyclesDoNotDrift();
@@ -106,6 +115,27 @@ void TestKorvaneDesktop::firstStartDefaultsWrittenOnce()
     makeWindow(m_postal.path());
     QCOMPARE(QSettings().value(QStringLiteral("korvanedesktop_opendefaultlib")).toBool(), false);
     QVERIFY(!QSettings().contains(QStringLiteral("korvanedesktop_runregionwizard")));
+}
+
+void TestKorvaneDesktop::proxyFromServicesFile()
+{
+    const QString services = m_postal.path() + QStringLiteral("/services");
+    {
+        QSettings file(services, QSettings::IniFormat);
+        file.setValue(QStringLiteral("proxy_hostname"), QStringLiteral("proxy.korvane.invalid"));
+        file.setValue(QStringLiteral("proxy_port"), 3128);
+    }
+    KorvaneDesktopSetup setup = simulatedSetup(m_postal.path());
+    setup.servicesFile = services;
+    m_window = std::make_unique<KorvaneDesktop>(nullptr, std::move(setup));
+
+    const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
+    setServicesFilePath(QString());
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    QFile::remove(services);
+    QCOMPARE(proxy.type(), QNetworkProxy::HttpProxy);
+    QCOMPARE(proxy.hostName(), QStringLiteral("proxy.korvane.invalid"));
+    QCOMPARE(proxy.port(), quint16(3128));
 }
 
 void TestKorvaneDesktop::geometry_data()
