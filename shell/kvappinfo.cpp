@@ -23,5 +23,5 @@ QString kvVersionText()
 
 QString kvCopyrightText()
 {
-    return QObject::tr("Copyright %1 Korvane. All rights reserved.").arg(kvCopyrightYear);
+    return QCoreApplication::translate("QObject", kvCopyrightLine).arg(kvCopyrightYear);
 }

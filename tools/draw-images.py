@@ -122,16 +122,20 @@ def status_panel():
 
 def search_fields():
     for name, face, border, glass in (("bg_search.png", "#ffffff", "#1a1a1a", "#343434"),
-                                      ("bg_search_inactive.png", "#c9cdcf", "#2a2a2a",
-                                       "#8a8f92")):
+                                      ("bg_search_inactive.png", "#ffffff", "#3a3a3a",
+                                       "#c4c8ca")):
         c = Canvas(155, 23)
         c.rect(0, 0, 155, 23, fill=rgb(border), radius=11.5)
         c.rect(1, 1, 154, 22, fill=rgb(face), radius=10.5)
+        c.vgradient(8, 1, 147, 4, rgb("#dcdcdc"), rgb(face))
         # The magnifier sits in the zone a click searches in (x 135 to 151).
         c.ellipse(137, 5, 146, 14, outline=rgb(glass), width=1.6)
         c.line([(145, 13), (150, 18)], rgb(glass), 2)
         c.save(name)
+    # The edit fills the frame's white face (a line edit paints its own white base anyway);
+    # a disabled field shows by its grey text and the faded magnifier.
     c = Canvas(124, 20, rgb("#ffffff"))
+    c.vgradient(0, 0, 124, 3, rgb("#dcdcdc"), rgb("#ffffff"))
     c.save("bg_search_edit.png")
 
 

@@ -13,7 +13,7 @@
     </message>
     <message>
         <source>No device connected</source>
-        <translation>Ningún dispositivo conectado</translation>
+        <translation>Sin dispositivo conectado</translation>
     </message>
     <message>
         <source>DATABASE</source>
@@ -21,7 +21,7 @@
     </message>
     <message>
         <source>No database open</source>
-        <translation>Ninguna base de datos abierta</translation>
+        <translation>Sin base de datos abierta</translation>
     </message>
     <message>
         <source>MileageLog</source>
@@ -33,7 +33,7 @@
     </message>
     <message>
         <source>MILEAGELOG FOLDERS</source>
-        <translation>CARPETAS DEL REGISTRO DE TRAYECTOS</translation>
+        <translation>CARPETAS DE TRAYECTOS</translation>
     </message>
     <message>
         <source>Connected to

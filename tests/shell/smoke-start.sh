@@ -21,6 +21,9 @@ trap cleanup EXIT
 export HOME=$work/home
 export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
 export XDG_RUNTIME_DIR=$work/run
+# A fixed system language, so the interface language start-up picks is known.
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
+unset LANGUAGE
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
@@ -77,5 +80,15 @@ kill -TERM "$app"
 wait "$runner" 2>/dev/null
 app=""
 runner=""
+
+# Start-up wrote the interface language and the first-start switches.
+conf="$XDG_CONFIG_HOME/Korvane/Korvane Desktop.conf"
+for key in defaultLocale=en_US korvanedevice_firststartup=true; do
+    if ! grep -qx "$key" "$conf" 2>/dev/null; then
+        echo "the settings lack $key:"
+        cat "$conf" 2>/dev/null
+        exit 1
+    fi
+done
 echo "stayed up for 3 s ($mode)"
 exit 0

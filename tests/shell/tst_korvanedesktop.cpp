@@ -1,6 +1,7 @@
 // The main window frame over a simulated device link: first-start settings, geometry, the
 // widget tree, menus, the progress view's wiring, resources and what the shown window draws.
 #include "devicelink/device_api.h"
+#include "devicepanels/updateservices.h"
 #include "shell/korvanedesktop.h"
 #include "shell/kvapplication.h"
 #include "shell/mainprogressview.h"
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QNetworkProxy>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -28,7 +30,8 @@
 
 namespace {
 
-std::unique_ptr<KorvaneDesktop> makeWindow(const QString &postalFolder)
+// A simulated device link without bridges, no USB keys, no world map, no postal codes.
+KorvaneDesktopSetup simulatedSetup(const QString &postalFolder)
 {
     KorvaneDesktopSetup setup;
     setup.bridgeBackend = std::make_shared<kvtest::SimBridgeBackend>();
@@ -36,7 +39,12 @@ std::unique_ptr<KorvaneDesktop> makeWindow(const QString &postalFolder)
     setup.mapShapePath.clear();
     setup.mapIsoCodesPath.clear();
     setup.postalFolder = postalFolder;
-    return std::make_unique<KorvaneDesktop>(nullptr, std::move(setup));
+    return setup;
+}
+
+std::unique_ptr<KorvaneDesktop> makeWindow(const QString &postalFolder)
+{
+    return std::make_unique<KorvaneDesktop>(nullptr, simulatedSetup(postalFolder));
 }
 
 QAction *findAction(QWidget *window, const QString &text)
@@ -58,6 +66,7 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void firstStartDefaultsWrittenOnce();
+    void proxyFromServicesFile();
     void geometry_data();
     void geometry();
     void saveRestoreCyclesDoNotDrift();
@@ -65,12 +74,14 @@ private Q_SLOTS:
     void initialWidgets();
     void initialMenus();
     void libraryMenuLocking();
-    void dutchMenuTitles();
+    void translatedWindow_data();
+    void translatedWindow();
     void deviceProgressReachesView();
     void resourcesExist_data();
     void resourcesExist();
     void windowResourcesExist();
     void shownWindowColours();
+    void quitSavesGeometryAndStopsDevices();
     void destructionStopsThreads();
 
 private:
@@ -104,6 +115,27 @@ void TestKorvaneDesktop::firstStartDefaultsWrittenOnce()
     makeWindow(m_postal.path());
     QCOMPARE(QSettings().value(QStringLiteral("korvanedesktop_opendefaultlib")).toBool(), false);
     QVERIFY(!QSettings().contains(QStringLiteral("korvanedesktop_runregionwizard")));
+}
+
+void TestKorvaneDesktop::proxyFromServicesFile()
+{
+    const QString services = m_postal.path() + QStringLiteral("/services");
+    {
+        QSettings file(services, QSettings::IniFormat);
+        file.setValue(QStringLiteral("proxy_hostname"), QStringLiteral("proxy.korvane.invalid"));
+        file.setValue(QStringLiteral("proxy_port"), 3128);
+    }
+    KorvaneDesktopSetup setup = simulatedSetup(m_postal.path());
+    setup.servicesFile = services;
+    m_window = std::make_unique<KorvaneDesktop>(nullptr, std::move(setup));
+
+    const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
+    setServicesFilePath(QString());
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    QFile::remove(services);
+    QCOMPARE(proxy.type(), QNetworkProxy::HttpProxy);
+    QCOMPARE(proxy.hostName(), QStringLiteral("proxy.korvane.invalid"));
+    QCOMPARE(proxy.port(), quint16(3128));
 }
 
 void TestKorvaneDesktop::geometry_data()
@@ -346,16 +378,49 @@ void TestKorvaneDesktop::libraryMenuLocking()
     QVERIFY(!close->isEnabled());
 }
 
-void TestKorvaneDesktop::dutchMenuTitles()
+void TestKorvaneDesktop::translatedWindow_data()
 {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("libraryStatus");
+    QTest::newRow("nl_NL") << "nl_NL"
+                           << "Bestand"
+                           << "Geen database geopend";
+    QTest::newRow("es_ES") << "es_ES"
+                           << "Archivo"
+                           << "Sin base de datos abierta";
+    QTest::newRow("de_DE") << "de_DE"
+                           << "Datei"
+                           << "Keine Datenbank geöffnet";
+    QTest::newRow("en_US") << "en_US"
+                           << "File"
+                           << "No database open";
+}
+
+void TestKorvaneDesktop::translatedWindow()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, file);
+    QFETCH(QString, libraryStatus);
     QTranslator translator;
-    QVERIFY(kvLoadInterfaceTranslator(&translator, QStringLiteral("nl_NL")));
-    QCoreApplication::installTranslator(&translator);
+    if (kvLoadInterfaceTranslator(&translator, locale))
+        QCoreApplication::installTranslator(&translator);
     m_window = makeWindow(m_postal.path());
     QCoreApplication::removeTranslator(&translator);
-    QCOMPARE(m_window->menuBar()->actions().at(0)->text(), QStringLiteral("Bestand"));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+    QCOMPARE(m_window->menuBar()->actions().at(0)->text(), file);
     QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("lab_libraryStatus"))->text(),
-             QStringLiteral("Geen database geopend"));
+             libraryStatus);
+    // Every caption and status of the left panel fits its default width.
+    auto *left = m_window->findChild<QWidget *>(QStringLiteral("mainScroller"));
+    QCOMPARE(left->width(), 200);
+    for (QLabel *label : left->findChildren<QLabel *>())
+        QVERIFY2(label->sizeHint().width() <= left->width(), qPrintable(label->text()));
+    if (!qEnvironmentVariableIsEmpty("KV_SNAPSHOT_DIR"))
+        m_window->grab().save(qEnvironmentVariable("KV_SNAPSHOT_DIR") +
+                              QStringLiteral("/mainwindow_%1.png").arg(locale));
 }
 
 void TestKorvaneDesktop::deviceProgressReachesView()
@@ -493,6 +558,24 @@ void TestKorvaneDesktop::shownWindowColours()
         logoDrawn = c.red() > 0xa0;
     }
     QVERIFY(logoDrawn);
+}
+
+void TestKorvaneDesktop::quitSavesGeometryAndStopsDevices()
+{
+    m_window = makeWindow(m_postal.path());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTRY_VERIFY(m_window->deviceApi()->isRunning());
+    m_window->move(150, 170);
+    m_window->resize(1000, 720);
+    QVERIFY(!QSettings().contains(QStringLiteral("MainWindow/pos")));
+
+    findAction(m_window.get(), QStringLiteral("Quit"))->trigger();
+    QVERIFY(!m_window->deviceApi()->isRunning());
+    QSettings settings;
+    QCOMPARE(settings.value(QStringLiteral("MainWindow/pos")).toPoint(), QPoint(150, 170));
+    QCOMPARE(settings.value(QStringLiteral("MainWindow/size")).toSize(), QSize(1000, 720));
+    QCOMPARE(settings.value(QStringLiteral("MainWindow/splitterLeft")).toInt(), 200);
 }
 
 void TestKorvaneDesktop::destructionStopsThreads()
