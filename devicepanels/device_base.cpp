@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
+#include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -451,47 +452,50 @@ Device_Base::PageWidgets Device_Base::buildStandardPage(const PageSpec &spec)
     deviceRow->addLayout(deviceButtons);
     deviceRow->addStretch();
 
+    // A pane of heading, intro, a form of rows and a column for its button.
+    auto addInfoPane =
+        [&](const QString &name, const QString &background, int height, const QString &headingName,
+            const QString &heading, const QString &introName, const QString &intro,
+            const QList<PageSpec::Row> &rows, QWidget *button, int margin, QLabel *below) {
+            QFrame *pane = addPane(page, name, background);
+            pane->setFixedHeight(height);
+            QVBoxLayout *layout = plainColumn(pane);
+            layout->addWidget(makeHeading(headingName, heading, pane));
+            QHBoxLayout *row = paneRow();
+            layout->addLayout(row);
+            row->addWidget(introLabel(introName, intro, pane));
+            QFormLayout *form = plainForm(3);
+            row->addWidget(formColumn(form, pane));
+            addRows(form, rows);
+            QVBoxLayout *buttonColumn = plainColumn();
+            button->setParent(pane);
+            buttonColumn->addWidget(
+                makeButton(static_cast<QPushButton *>(button), button->objectName(), margin));
+            if (below) {
+                below->setParent(pane);
+                buttonColumn->addWidget(below);
+            }
+            buttonColumn->addStretch();
+            row->addLayout(buttonColumn);
+            row->addStretch();
+        };
+
     // Software versions and the update check.
-    QFrame *software = addPane(page, "softwarePane", "#e0e8ec");
-    software->setFixedHeight(176);
-    QVBoxLayout *softwareLayout = plainColumn(software);
-    softwareLayout->addWidget(makeHeading("lab_SoftwareUpdates", spec.softwareTitle, software));
-    QHBoxLayout *softwareRow = paneRow();
-    softwareLayout->addLayout(softwareRow);
-    softwareRow->addWidget(introLabel("lab_intro", spec.intro, software));
-    QFormLayout *versionForm = plainForm(3);
-    softwareRow->addWidget(formColumn(versionForm, software));
-    addRows(versionForm, spec.versionRows);
-    QVBoxLayout *checkColumn = plainColumn();
-    w.checkForUpdates = new ShiftSensitivePushButton(spec.checkText, software);
-    checkColumn->addWidget(makeButton(w.checkForUpdates, "checkForUpdates", 11));
-    w.lastUpdated = new QLabel(software);
+    w.checkForUpdates = new ShiftSensitivePushButton(spec.checkText);
+    w.checkForUpdates->setObjectName("checkForUpdates");
+    w.lastUpdated = new QLabel;
     w.lastUpdated->setObjectName("lab_lastUpdated");
     w.lastUpdated->setStyleSheet("#lab_lastUpdated { padding: 0; padding-top: 8px; "
                                  "color: #838383; font: 12px \"Lucida Grande\"; }");
+    addInfoPane("softwarePane", "#e0e8ec", 176, "lab_SoftwareUpdates", spec.softwareTitle,
+                "lab_intro", spec.intro, spec.versionRows, w.checkForUpdates, 11, w.lastUpdated);
     w.lastUpdated->hide();
-    checkColumn->addWidget(w.lastUpdated);
-    checkColumn->addStretch();
-    softwareRow->addLayout(checkColumn);
-    softwareRow->addStretch();
 
     // Speed-trap lists (and sounds).
-    QFrame *ext = addPane(page, "extSoftwarePane", "#f2f4f6");
-    ext->setFixedHeight(150);
-    QVBoxLayout *extLayout = plainColumn(ext);
-    extLayout->addWidget(makeHeading("lab_ExtSoftwareUpdates", spec.extTitle, ext));
-    QHBoxLayout *extRow = paneRow();
-    extLayout->addLayout(extRow);
-    extRow->addWidget(introLabel("lab_extintro", spec.extIntro, ext));
-    QFormLayout *extForm = plainForm(3);
-    extRow->addWidget(formColumn(extForm, ext));
-    addRows(extForm, spec.extRows);
-    QVBoxLayout *loadColumn = plainColumn();
-    w.updateTrapola = new QPushButton(spec.loadText, ext);
-    loadColumn->addWidget(makeButton(w.updateTrapola, "updateTrapola", 18));
-    loadColumn->addStretch();
-    extRow->addLayout(loadColumn);
-    extRow->addStretch();
+    w.updateTrapola = new QPushButton(spec.loadText);
+    w.updateTrapola->setObjectName("updateTrapola");
+    addInfoPane("extSoftwarePane", "#f2f4f6", 150, "lab_ExtSoftwareUpdates", spec.extTitle,
+                "lab_extintro", spec.extIntro, spec.extRows, w.updateTrapola, 18, nullptr);
 
     // Options.
     QFrame *options = addPane(page, "optionPane", "#e0e8ec");
@@ -509,5 +513,56 @@ Device_Base::PageWidgets Device_Base::buildStandardPage(const PageSpec &spec)
     optionRow->addLayout(optionForm);
     optionRow->addStretch();
     page->setStretchFactor(options, 100);
+
+    QPushButton *syncLog = w.buttons.value("syncLog");
+    if (syncLog)
+        connect(syncLog, &QPushButton::clicked, this, &Device_Base::importLogData);
+    connect(w.checkForUpdates, &ShiftSensitivePushButton::clickedWithShift, this,
+            &Device_Base::manualUpdate);
+    if (syncLog && !spec.importActionText.isEmpty()) {
+        w.importAction = new QAction(spec.importActionText, this);
+        connect(w.importAction, &QAction::triggered, this, &Device_Base::importLogData);
+        addMenuAction(w.importAction, syncLog);
+    }
+    m_autoCheckKey = spec.autoCheckKey;
+    m_notAvailable = spec.notAvailable;
+    m_standardPage = w;
+    readAutoCheckOption();
+    connect(w.autoCheck, &QCheckBox::toggled, this, &Device_Base::setOption1);
     return w;
+}
+
+void Device_Base::readAutoCheckOption()
+{
+    if (m_standardPage.autoCheck && !m_autoCheckKey.isEmpty())
+        m_standardPage.autoCheck->setChecked(QSettings().value(m_autoCheckKey, true).toBool());
+}
+
+void Device_Base::setOption1(bool on)
+{
+    if (!m_autoCheckKey.isEmpty())
+        QSettings().setValue(m_autoCheckKey, on);
+}
+
+void Device_Base::showComponentVersions(const QHash<int, QString> &valueByType)
+{
+    for (const QString &name : valueByType)
+        m_standardPage.values.value(name)->setText(m_notAvailable);
+    const ComponentRecords records = m_api->componentRecords();
+    for (const ComponentRecord &record : records) {
+        const QString name = valueByType.value(record.type());
+        if (!name.isEmpty())
+            m_standardPage.values.value(name)->setText(record.versionText());
+    }
+}
+
+QString Device_Base::componentIdText(int type, const QString &fallback) const
+{
+    QString id = fallback;
+    const ComponentRecords records = m_api->componentRecords();
+    for (const ComponentRecord &record : records) {
+        if (record.type() == type)
+            id = record.id().toString();
+    }
+    return id;
 }

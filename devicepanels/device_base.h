@@ -66,6 +66,8 @@ public Q_SLOTS:
     virtual void progressImportFinished() = 0;
 
     void downloadProgress(int received, int total);
+    // Stores the auto-check box's new state in the panel's setting.
+    void setOption1(bool on);
     // Removes the files unpacked for the last online update (the folder of the first one).
     void cleanupDownloadedFirmware();
 
@@ -154,6 +156,12 @@ protected:
         int optionPaneMinHeight = 150;
         QString optionsTitle;
         QString optionText;
+        // The application setting behind the auto-check box (default true).
+        QString autoCheckKey;
+        // The device menu's import action, which follows "syncLog".
+        QString importActionText;
+        // Shown for a component the unit does not report.
+        QString notAvailable;
     };
     // The widgets of a built page the panel works with, by object name.
     struct PageWidgets
@@ -164,9 +172,20 @@ protected:
         QPushButton *updateTrapola = nullptr;
         QLabel *lastUpdated = nullptr;
         QCheckBox *autoCheck = nullptr;
+        QAction *importAction = nullptr;
     };
-    // Builds the four panes (device, software versions, Trapola, options) every panel shows.
+    // Builds the four panes (device, software versions, Trapola, options) every panel shows
+    // and wires what all panels share: "syncLog" and the import action ask for the import,
+    // Shift-click on the update button asks for a manual update, the auto-check box shows and
+    // stores its setting.
     PageWidgets buildStandardPage(const PageSpec &spec);
+    // Sets the auto-check box from its setting again.
+    void readAutoCheckOption();
+    // Fills the version values by component type (N/A for a type the unit does not report; a
+    // later record of a type wins).
+    void showComponentVersions(const QHash<int, QString> &valueByType);
+    // The identifier text of the unit's last component of that type; fallback when none.
+    QString componentIdText(int type, const QString &fallback) const;
 
     // The content widget: full width, panes stacked from the top.
     QVBoxLayout *buildPage();
@@ -204,6 +223,9 @@ private:
     bool m_libraryLocked = false;
     QStringList m_extractedFiles;
     QList<QPair<QAction *, QWidget *>> m_menuActions;
+    PageWidgets m_standardPage;
+    QString m_autoCheckKey;
+    QString m_notAvailable;
     std::unique_ptr<PendingRequest> m_pending;
     quint64 m_requestGeneration = 0;
     struct OwnerRow

@@ -4,15 +4,9 @@
 #include "devicepanels/kvloadsoundsktl.h"
 #include "devicepanels/shiftsensitivepushbutton.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QSettings>
-
-namespace {
-const QString CheckForUpdatesKey = QStringLiteral("korvanedevice_checkforupdates");
-}
 
 Device_Lm::Device_Lm(kvImportRecords *importThread, Device_Api *api, QWidget *parent)
     : Device_Base(importThread, api, parent)
@@ -43,20 +37,11 @@ Device_Lm::Device_Lm(kvImportRecords *importThread, Device_Api *api, QWidget *pa
     spec.loadText = tr("Load");
     spec.optionsTitle = tr("Options");
     spec.optionText = tr("Automatically check for QRI updates when Lumet is connected");
+    spec.autoCheckKey = QStringLiteral("korvanedevice_checkforupdates");
+    spec.importActionText = tr("Import log to database");
+    spec.notAvailable = tr("N/A");
     m_page = buildStandardPage(spec);
-
     m_trapolaPicker = new kvloadsoundsktl(this);
-
-    QPushButton *syncLog = m_page.buttons.value("syncLog");
-    connect(syncLog, &QPushButton::clicked, this, &Device_Base::importLogData);
-    connect(m_page.checkForUpdates, &ShiftSensitivePushButton::clickedWithShift, this,
-            &Device_Base::manualUpdate);
-    m_importAction = new QAction(tr("Import log to database"), this);
-    connect(m_importAction, &QAction::triggered, this, &Device_Base::importLogData);
-    addMenuAction(m_importAction, syncLog);
-
-    m_page.autoCheck->setChecked(QSettings().value(CheckForUpdatesKey, true).toBool());
-    connect(m_page.autoCheck, &QCheckBox::toggled, this, &Device_Lm::setOption1);
     updateButtons(true);
     updateLibraryInfo(false);
 }
@@ -136,34 +121,13 @@ void Device_Lm::progressImportFinished()
 void Device_Lm::finishedInitializing()
 {
     setInitialized();
-    const QStringList values = {"lab_kosVersion", "lab_lumetVersion", "lab_harmonetVersion",
-                                "lab_lumoraVersion", "lab_trapolaVersion"};
-    for (const QString &name : values)
-        m_page.values.value(name)->setText(tr("N/A"));
-    const ComponentRecords records = deviceApi()->componentRecords();
-    for (const ComponentRecord &record : records) {
-        switch (record.type()) {
-        case ComponentKos:
-            m_page.values.value("lab_kosVersion")->setText(record.versionText());
-            setFirstIdentity(record.id().toString());
-            break;
-        case ComponentLmFirmware:
-            m_page.values.value("lab_lumetVersion")->setText(record.versionText());
-            setSecondIdentity(record.id().toString());
-            break;
-        case ComponentWen:
-            m_page.values.value("lab_lumoraVersion")->setText(record.versionText());
-            break;
-        case ComponentTu:
-            m_page.values.value("lab_harmonetVersion")->setText(record.versionText());
-            break;
-        case ComponentSpeedTrapList:
-            m_page.values.value("lab_trapolaVersion")->setText(record.versionText());
-            break;
-        default:
-            break;
-        }
-    }
+    showComponentVersions({{ComponentKos, "lab_kosVersion"},
+                           {ComponentLmFirmware, "lab_lumetVersion"},
+                           {ComponentTu, "lab_harmonetVersion"},
+                           {ComponentWen, "lab_lumoraVersion"},
+                           {ComponentSpeedTrapList, "lab_trapolaVersion"}});
+    setFirstIdentity(componentIdText(ComponentKos, firstIdentity()));
+    setSecondIdentity(componentIdText(ComponentLmFirmware, secondIdentity()));
     m_trapolaPicker->setTl2Supported(deviceApi()->supportsNewTrapola());
     setFlashContent(deviceApi()->lmFlashContent());
     updateButtons(false);
@@ -177,12 +141,7 @@ void Device_Lm::updateLibraryInfo(bool libraryOpen)
 
 void Device_Lm::updateOptions()
 {
-    m_page.autoCheck->setChecked(QSettings().value(CheckForUpdatesKey, true).toBool());
-}
-
-void Device_Lm::setOption1(bool on)
-{
-    QSettings().setValue(CheckForUpdatesKey, on);
+    readAutoCheckOption();
 }
 
 void Device_Lm::updateButtons(bool allOff)

@@ -30,7 +30,6 @@ public Q_SLOTS:
     void finishedInitializing() override;
     void updateLibraryInfo(bool libraryOpen) override;
     void updateOptions() override;
-    void setOption1(bool on);
 
 protected:
     void updateButtons(bool allOff) override;
@@ -39,5 +38,4 @@ protected:
     PageWidgets m_page;
     int m_contentCode = -1;
     kvloadsoundsktl *m_trapolaPicker = nullptr;
-    QAction *m_importAction = nullptr;
 };

@@ -4,15 +4,9 @@
 #include "devicepanels/kvloadktl.h"
 #include "devicepanels/shiftsensitivepushbutton.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QSettings>
-
-namespace {
-const QString CheckForUpdatesKey = QStringLiteral("korvanetrelle_checkforupdates");
-}
 
 Device_Trelle::Device_Trelle(kvImportRecords *importThread, Device_Api *api, QWidget *parent)
     : Device_Base(importThread, api, parent)
@@ -39,20 +33,11 @@ Device_Trelle::Device_Trelle(kvImportRecords *importThread, Device_Api *api, QWi
     spec.loadText = tr("Load");
     spec.optionsTitle = tr("Options");
     spec.optionText = tr("Automatically check for updates when Trelle is connected");
+    spec.autoCheckKey = QStringLiteral("korvanetrelle_checkforupdates");
+    spec.importActionText = tr("Import log to database");
+    spec.notAvailable = tr("N/A");
     m_page = buildStandardPage(spec);
-
     m_trapolaPicker = new kvloadktl(this);
-
-    QPushButton *syncLog = m_page.buttons.value("syncLog");
-    connect(syncLog, &QPushButton::clicked, this, &Device_Base::importLogData);
-    connect(m_page.checkForUpdates, &ShiftSensitivePushButton::clickedWithShift, this,
-            &Device_Base::manualUpdate);
-    m_importAction = new QAction(tr("Import log to database"), this);
-    connect(m_importAction, &QAction::triggered, this, &Device_Base::importLogData);
-    addMenuAction(m_importAction, syncLog);
-
-    m_page.autoCheck->setChecked(QSettings().value(CheckForUpdatesKey, true).toBool());
-    connect(m_page.autoCheck, &QCheckBox::toggled, this, &Device_Trelle::setOption1);
     updateButtons(true);
     updateLibraryInfo(false);
 }
@@ -99,30 +84,11 @@ void Device_Trelle::finishedInitializing()
 
 void Device_Trelle::refreshVersionInfo()
 {
-    const QStringList values = {"lab_kosVersion", "lab_harmonetVersion", "lab_lumoraVersion",
-                                "lab_trapolaVersion"};
-    for (const QString &name : values)
-        m_page.values.value(name)->setText(tr("N/A"));
-    const ComponentRecords records = deviceApi()->componentRecords();
-    for (const ComponentRecord &record : records) {
-        switch (record.type()) {
-        case ComponentTrelle:
-            m_page.values.value("lab_kosVersion")->setText(record.versionText());
-            setFirstIdentity(record.id().toString());
-            break;
-        case ComponentTu:
-            m_page.values.value("lab_harmonetVersion")->setText(record.versionText());
-            break;
-        case ComponentWen:
-            m_page.values.value("lab_lumoraVersion")->setText(record.versionText());
-            break;
-        case ComponentSpeedTrapList:
-            m_page.values.value("lab_trapolaVersion")->setText(record.versionText());
-            break;
-        default:
-            break;
-        }
-    }
+    showComponentVersions({{ComponentTrelle, "lab_kosVersion"},
+                           {ComponentTu, "lab_harmonetVersion"},
+                           {ComponentWen, "lab_lumoraVersion"},
+                           {ComponentSpeedTrapList, "lab_trapolaVersion"}});
+    setFirstIdentity(componentIdText(ComponentTrelle, firstIdentity()));
     m_trapolaPicker->setTl2Supported(deviceApi()->supportsNewTrapola());
 }
 
@@ -134,12 +100,7 @@ void Device_Trelle::updateLibraryInfo(bool libraryOpen)
 
 void Device_Trelle::updateOptions()
 {
-    m_page.autoCheck->setChecked(QSettings().value(CheckForUpdatesKey, true).toBool());
-}
-
-void Device_Trelle::setOption1(bool on)
-{
-    QSettings().setValue(CheckForUpdatesKey, on);
+    readAutoCheckOption();
 }
 
 void Device_Trelle::updateButtons(bool allOff)

@@ -26,7 +26,6 @@ public Q_SLOTS:
     void finishedInitializing() override;
     void updateLibraryInfo(bool libraryOpen) override;
     void updateOptions() override;
-    void setOption1(bool on);
 
 protected:
     void updateButtons(bool allOff) override;
@@ -34,5 +33,4 @@ protected:
 
     PageWidgets m_page;
     kvloadktl *m_trapolaPicker = nullptr;
-    QAction *m_importAction = nullptr;
 };

@@ -4,15 +4,9 @@
 #include "devicepanels/kvloadktl.h"
 #include "devicepanels/shiftsensitivepushbutton.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QSettings>
-
-namespace {
-const QString CheckForUpdatesKey = QStringLiteral("device3_checkforupdates");
-}
 
 Device_ZRT::Device_ZRT(kvImportRecords *importThread, Device_Api *api, QWidget *parent)
     : Device_Base(importThread, api, parent)
@@ -42,20 +36,11 @@ Device_ZRT::Device_ZRT(kvImportRecords *importThread, Device_Api *api, QWidget *
     spec.optionPaneMinHeight = 80;
     spec.optionsTitle = tr("Options");
     spec.optionText = tr("Automatically check for ZRT updates when USB key is connected");
+    spec.autoCheckKey = QStringLiteral("device3_checkforupdates");
+    spec.importActionText = tr("Import log to database");
+    spec.notAvailable = tr("N/A");
     m_page = buildStandardPage(spec);
-
     m_trapolaPicker = new kvloadktl(this);
-
-    QPushButton *syncLog = m_page.buttons.value("syncLog");
-    connect(syncLog, &QPushButton::clicked, this, &Device_Base::importLogData);
-    connect(m_page.checkForUpdates, &ShiftSensitivePushButton::clickedWithShift, this,
-            &Device_Base::manualUpdate);
-    m_importAction = new QAction(tr("Import log to database"), this);
-    connect(m_importAction, &QAction::triggered, this, &Device_Base::importLogData);
-    addMenuAction(m_importAction, syncLog);
-
-    m_page.autoCheck->setChecked(QSettings().value(CheckForUpdatesKey, true).toBool());
-    connect(m_page.autoCheck, &QCheckBox::toggled, this, &Device_ZRT::setOption1);
     updateButtons(true);
     updateLibraryInfo(false);
 }
@@ -96,30 +81,11 @@ void Device_ZRT::progressImportFinished()
 void Device_ZRT::finishedInitializing()
 {
     setInitialized();
-    const QStringList values = {"lab_kosVersion", "lab_harmonetVersion", "lab_lumoraVersion",
-                                "lab_trapolaVersion"};
-    for (const QString &name : values)
-        m_page.values.value(name)->setText(tr("N/A"));
-    const ComponentRecords records = deviceApi()->componentRecords();
-    for (const ComponentRecord &record : records) {
-        switch (record.type()) {
-        case ComponentZrt:
-            m_page.values.value("lab_kosVersion")->setText(record.versionText());
-            setFirstIdentity(record.id().toString());
-            break;
-        case ComponentHzd:
-            m_page.values.value("lab_harmonetVersion")->setText(record.versionText());
-            break;
-        case ComponentWen:
-            m_page.values.value("lab_lumoraVersion")->setText(record.versionText());
-            break;
-        case ComponentSpeedTrapList:
-            m_page.values.value("lab_trapolaVersion")->setText(record.versionText());
-            break;
-        default:
-            break;
-        }
-    }
+    showComponentVersions({{ComponentZrt, "lab_kosVersion"},
+                           {ComponentHzd, "lab_harmonetVersion"},
+                           {ComponentWen, "lab_lumoraVersion"},
+                           {ComponentSpeedTrapList, "lab_trapolaVersion"}});
+    setFirstIdentity(componentIdText(ComponentZrt, firstIdentity()));
     m_trapolaPicker->setTl2Supported(deviceApi()->supportsNewTrapola());
     updateButtons(false);
 }
@@ -132,12 +98,7 @@ void Device_ZRT::updateLibraryInfo(bool libraryOpen)
 
 void Device_ZRT::updateOptions()
 {
-    m_page.autoCheck->setChecked(QSettings().value(CheckForUpdatesKey, true).toBool());
-}
-
-void Device_ZRT::setOption1(bool on)
-{
-    QSettings().setValue(CheckForUpdatesKey, on);
+    readAutoCheckOption();
 }
 
 void Device_ZRT::updateButtons(bool allOff)

@@ -25,12 +25,10 @@ public Q_SLOTS:
     void finishedInitializing() override;
     void updateLibraryInfo(bool libraryOpen) override;
     void updateOptions() override;
-    void setOption1(bool on);
 
 protected:
     void updateButtons(bool allOff) override;
 
     PageWidgets m_page;
     kvloadktl *m_trapolaPicker = nullptr;
-    QAction *m_importAction = nullptr;
 };
