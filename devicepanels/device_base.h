@@ -90,6 +90,14 @@ protected:
     {
         return accepted ? RequestResult::Accepted : RequestResult::Busy;
     }
+    // A write request: a file that failed the content check is refused for good; one that
+    // passed but did not start may meet a busy worker and is tried again.
+    static RequestResult writeRequestResult(bool started, bool contentAccepted)
+    {
+        if (started)
+            return RequestResult::Accepted;
+        return contentAccepted ? RequestResult::Busy : RequestResult::Refused;
+    }
 
     // Sends one request whose end comes as Device_Api::done(). done() is connected to the
     // continuation just before each try; when the request is taken the continuation runs once,

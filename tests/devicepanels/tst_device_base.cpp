@@ -56,6 +56,8 @@ private Q_SLOTS:
     void requestRetriedWhileBusy();
     void requestRefusedAfterRetryWindow();
     void requestRefusedForGoodDoesNotRetry();
+    void writeRequestOutcome_data();
+    void writeRequestOutcome();
     void secondRequestWhileOneIsPending();
     void panelDeletedWhileRetrying();
 
@@ -329,6 +331,24 @@ void TestDeviceBase::requestRefusedForGoodDoesNotRetry()
     QVERIFY(!panel.isBusy());
     Q_EMIT m_api->done();
     QVERIFY(!panel.requestPending());
+}
+
+void TestDeviceBase::writeRequestOutcome_data()
+{
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<bool>("contentAccepted");
+    QTest::addColumn<Result>("result");
+    QTest::newRow("started") << true << true << Result::Accepted;
+    QTest::newRow("worker busy") << false << true << Result::Busy;
+    QTest::newRow("content refused") << false << false << Result::Refused;
+}
+
+void TestDeviceBase::writeRequestOutcome()
+{
+    QFETCH(bool, started);
+    QFETCH(bool, contentAccepted);
+    QFETCH(Result, result);
+    QCOMPARE(int(TestDevicePanel::writeRequestResult(started, contentAccepted)), int(result));
 }
 
 void TestDeviceBase::secondRequestWhileOneIsPending()

@@ -30,6 +30,7 @@ public:
     using Device_Base::RequestResult;
     using Device_Base::retryUnlessAccepted;
     using Device_Base::setBusy;
+    using Device_Base::writeRequestResult;
 
     // What the test sets.
     QString id;
