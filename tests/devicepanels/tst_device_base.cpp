@@ -6,6 +6,7 @@
 #include "library/kvhelpers.h"
 #include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
+#include "support/fakevolumesource.h"
 #include "support/kvtestmain.h"
 #include "support/simbridgebackend.h"
 #include "support/testdevicepanel.h"
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void writeRequestOutcome();
     void secondRequestWhileOneIsPending();
     void panelDeletedWhileRetrying();
+    void requestsThroughTheKeyHandler();
 
     void cleanupRemovesDownloadFolder();
 
@@ -384,6 +386,49 @@ void TestDeviceBase::panelDeletedWhileRetrying()
     Q_EMIT m_api->done();
     QCOMPARE(tries, triesAtDelete);
     QVERIFY(m_told.isEmpty());
+}
+
+// The key handler answers in the GUI thread: the continuation still runs once, later.
+void TestDeviceBase::requestsThroughTheKeyHandler()
+{
+    auto *volumes = new FakeVolumeSource;
+    const QString root = volumes->mount("e", false);
+    QVERIFY(writeZrtSystemFile(root, zrtSystemFile({zrtComponentEntry(11, QByteArray(7, '\x01'),
+                                                                      QByteArray(8, '\x02'))})));
+    const QByteArray log = "MIL" + QByteArray(48, '\x11');
+    QVERIFY(writeFileAt(root, ".Korvane/mileagelog", log));
+    m_api->setVolumeSource(volumes);
+    QSignalSpy initDone(m_api.get(), &Device_Api::initDone);
+    m_api->start();
+    QTRY_COMPARE_WITH_TIMEOUT(initDone.size(), 1, 10000);
+
+    TestDevicePanel panel(m_import.get(), m_api.get(), nullptr);
+    QByteArray read;
+    int continued = 0;
+    panel.beginOperation();
+    panel.requestDevice(
+        [&] { return TestDevicePanel::retryUnlessAccepted(m_api->readZrtMileageLog()); },
+        [&] {
+            ++continued;
+            read = m_api->lastReadData();
+        });
+    QCOMPARE(continued, 0);
+    QTRY_COMPARE(continued, 1);
+    QVERIFY(read.endsWith(log.mid(3)));
+
+    // Rotating the log once works; the second time there is no log: told after the retries.
+    int rotated = 0;
+    panel.requestDevice(
+        [&] { return TestDevicePanel::retryUnlessAccepted(m_api->clearZrtMileageLog()); },
+        [&] { ++rotated; });
+    QTRY_COMPARE(rotated, 1);
+    panel.requestDevice(
+        [&] { return TestDevicePanel::retryUnlessAccepted(m_api->clearZrtMileageLog()); },
+        [&] { ++rotated; });
+    QTRY_COMPARE_WITH_TIMEOUT(m_told.size(), 1, 10000);
+    QCOMPARE(rotated, 1);
+    QVERIFY(!panel.isBusy());
+    m_api->shutdown();
 }
 
 void TestDeviceBase::cleanupRemovesDownloadFolder()
