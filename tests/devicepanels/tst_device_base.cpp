@@ -54,6 +54,7 @@ private Q_SLOTS:
     void operationBracket();
 
     void requestAcceptedRunsContinuationOnce();
+    void requestChainedFromContinuation();
     void requestRetriedWhileBusy();
     void requestRefusedAfterRetryWindow();
     void requestRefusedForGoodDoesNotRetry();
@@ -252,6 +253,27 @@ void TestDeviceBase::requestAcceptedRunsContinuationOnce()
     QCOMPARE(continued, 1);
     QVERIFY(m_told.isEmpty());
     QVERIFY(panel.isBusy()); // the continuation decides when the operation ends
+}
+
+void TestDeviceBase::requestChainedFromContinuation()
+{
+    // The next step's request is sent from the previous step's continuation (read the
+    // header, then the log): each done() runs exactly the step that is waiting.
+    TestDevicePanel panel(m_import.get(), m_api.get(), nullptr);
+    QStringList steps;
+    panel.requestDevice([] { return Result::Accepted; },
+                        [&] {
+                            steps << "header";
+                            panel.requestDevice([] { return Result::Accepted; },
+                                                [&] { steps << "log"; });
+                        });
+    Q_EMIT m_api->done();
+    QCOMPARE(steps, QStringList{"header"});
+    QVERIFY(panel.requestPending());
+    Q_EMIT m_api->done();
+    Q_EMIT m_api->done();
+    QCOMPARE(steps, (QStringList{"header", "log"}));
+    QVERIFY(!panel.requestPending());
 }
 
 void TestDeviceBase::requestRetriedWhileBusy()
