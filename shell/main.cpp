@@ -1,15 +1,17 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "shell/korvanedesktopstyle.h"
+#include "shell/kvapplication.h"
+
+#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName("Korvane");
-    QApplication::setApplicationName("Korvane Desktop");
-
-    QMainWindow window;
-    window.setWindowTitle("Korvane Desktop");
-    window.resize(1024, 680);
-    window.show();
+    kvSetApplicationIdentity();
+    kvApplication app(argc, argv);
+    // Installed only now, after the window is shown; Qt re-polishes the existing widgets.
+    QApplication::setStyle(new KorvaneDesktopStyle);
+    const QString locale = kvEnsureDefaultLocale();
+    QTranslator translator;
+    if (kvLoadInterfaceTranslator(&translator, locale))
+        app.installTranslator(&translator);
     return app.exec();
 }

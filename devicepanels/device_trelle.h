@@ -1,0 +1,36 @@
+#pragma once
+// The panel of the Trelle memory unit: its picture, the owner data of the open library, the
+// versions of its software, of its two analyser modules and of its Trapola list, and the
+// automatic update check option.
+#include "devicepanels/device_base.h"
+
+class kvloadktl;
+
+class Device_Trelle : public Device_Base
+{
+    Q_OBJECT
+public:
+    Device_Trelle(kvImportRecords *importThread, Device_Api *api, QWidget *parent);
+    ~Device_Trelle() override;
+
+    QVariant deviceId() const override;
+    QList<QAction *> deviceMenuActions() override;
+    void checkForUpdatesOnConnect() override;
+    QString manualUpdateFileFilter() const override;
+    void manualUpdateFromFile(const QString &path) override;
+    void startLogDataImport() override;
+
+public Q_SLOTS:
+    void progressImportStarted() override;
+    void progressImportFinished() override;
+    void finishedInitializing() override;
+    void updateLibraryInfo(bool libraryOpen) override;
+    void updateOptions() override;
+
+protected:
+    void updateButtons(bool allOff) override;
+    void refreshVersionInfo();
+
+    PageWidgets m_page;
+    kvloadktl *m_trapolaPicker = nullptr;
+};

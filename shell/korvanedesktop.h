@@ -1,0 +1,258 @@
+#pragma once
+// The application's main window: header with logo, progress view and search field; the left
+// panel with the device, library and folder lists; the page stack (empty page, record views,
+// device panels); the footer. It creates and owns the device facade and the worker threads.
+#include "library/kvlibraryinfo.h"
+
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QModelIndex>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class BridgeBackend;
+class Device_Api;
+class Device_Base;
+class MainProgressView;
+class QAction;
+class QFrame;
+class QLabel;
+class QListWidgetItem;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QSplitter;
+class QStackedLayout;
+class VolumeSource;
+class focusawareLineEdit;
+class kvAlertBookProxyModel;
+class kvAlertBookView;
+class kvCollectionLabel;
+class kvCollectionWidget;
+class kvCollectionWidgetItem;
+class kvComboEditDelegate;
+class kvCsvExport;
+class kvDateEditDelegate;
+class kvImportRecords;
+class kvLineEditDelegate;
+class kvLocalizedTimeEditDelegate;
+class kvMileagelogView;
+class kvPrintRecords;
+class kvSearchLineEdit;
+class kvTableModel;
+class kvTimeEditDelegate;
+
+// The window's outside world. The defaults are the product's; tests put simulated devices,
+// temporary folders and no world map in their place.
+struct KorvaneDesktopSetup
+{
+    // The USB-serial bridge driver of the device facade; null: libftdi1.
+    std::shared_ptr<BridgeBackend> bridgeBackend;
+    // Where USB keys are found; taken over by the device facade. Null: the mounted volumes.
+    VolumeSource *volumeSource = nullptr;
+    // The import's world map (empty paths: no map) and postal-code folder; empty postal
+    // folder: beside the program.
+    QString mapShapePath = QStringLiteral(":/resources/10m-admin-0-countries.shp");
+    QString mapIsoCodesPath = QStringLiteral(":/resources/isocodes");
+    QString postalFolder;
+    // The "services" file (update address, proxy); empty: the one beside the program.
+    QString servicesFile;
+};
+
+class KorvaneDesktop : public QMainWindow
+{
+    Q_OBJECT
+public:
+    static constexpr int DefaultX = 200;
+    static constexpr int DefaultY = 200;
+    static constexpr int DefaultWidth = 1120;
+    static constexpr int DefaultHeight = 800;
+    static constexpr int MinimumWidth = 800;
+    static constexpr int MinimumHeight = 600;
+    static constexpr int DefaultSplitterLeft = 200;
+
+    explicit KorvaneDesktop(QWidget *parent = nullptr, KorvaneDesktopSetup setup = {});
+    ~KorvaneDesktop() override;
+
+    // The library to open at start-up instead of the last one.
+    void setPendingLibraryPath(const QString &path);
+    QString pendingLibraryPath() const { return m_pendingLibraryPath; }
+    // Start-up steps that need the shown window (region wizard, postal-code check, opening
+    // the pending or last library, silent self-update check).
+    void afterShowStartup();
+
+    Device_Api *deviceApi() const { return m_deviceApi.get(); }
+    kvImportRecords *importer() const { return m_importer.get(); }
+    MainProgressView *progressView() const { return m_progressView; }
+    QStackedLayout *pageStack() const { return viewStack; }
+
+public Q_SLOTS:
+    void addSmartFolder();
+    void editSmartFolder(int id);
+    void setupMainProgress(const QString &message, const QString &id);
+    void setupMainProgress(const QString &message);
+    void performSearch();
+    void showWidgetContextMenu(const QPoint &pos);
+    void quitApplication();
+    void stackedLayoutCurrentWidgetChanged(int index);
+    void refreshFolderView();
+    void folder_finishEdit();
+    void folder_insertEditor(QListWidgetItem *item);
+    void folder_removeEditor(QListWidgetItem *item);
+    void folder_onEditTextChange(const QString &text);
+    void setSelectedFolder(const QModelIndex &index);
+    void addEmptyFolder();
+    void openAboutDialog();
+    void openPreferencesDialog();
+    void metricsChanged();
+    void checkForDesktopUpdates();
+    void desktopUpdateDialogResult(int result);
+    void device_Connected(int type);
+    void device_DisConnected();
+    void device_initDone();
+    void device_ImportLogData();
+    void device_manualUpdate();
+    void removeFolderFromList(int id);
+    void removeSmartFolderFromList(int id);
+    void addSmartFolderToList(int id);
+    void performFolderNameEdit();
+    void processItemFolderUpdate(QListWidgetItem *item);
+    void updateDeviceMenu();
+    void disableLibraryMenu();
+    void enableLibraryMenu();
+    void updateRecordsMenu();
+    void printAction();
+    void doPrint();
+    void exportToCsv();
+    void writeCsvToFile();
+    void updateSearchField();
+    void updateSearchFieldF();
+    void updatePrintMenu(QListWidgetItem *item);
+    void updatePrintMenu();
+    bool action_NewLibrary();
+    void action_OpenLibrary();
+    bool libraryOpen(const QString &path);
+    bool libraryClose();
+    void importMileageLogFile();
+    void writeAppSettings();
+    void readAppSettings();
+    void treeEdit_undoAction();
+    void treeEdit_deleteAction();
+    void treeEdit_cutAction();
+    void treeEdit_copyAction();
+    void treeEdit_pasteAction();
+    void treeEdit_selectAll();
+    void treeEdit_deselectAll();
+    void treeEdit_updateActions();
+    void handleWidgetEditability(QWidget *widget);
+    void cleanupViewWidget(QWidget *widget);
+    void updateFooterMessage();
+    void updateCollectionView(int id);
+    void updateModels();
+
+protected:
+    // Library information, the open/close state every library action depends on.
+    kvLibraryInfo libraryInfo;
+    bool pasteEnabled = false;
+    int currentDeviceType = 0;
+
+    kvTableModel *mileageLogModel = nullptr;
+    kvMileagelogView *mileageLogView = nullptr;
+    kvTableModel *alertBookModel = nullptr;
+    kvAlertBookProxyModel *alertBookProxy = nullptr;
+    kvAlertBookView *alertBookView = nullptr;
+    QListWidgetItem *selectedListItem = nullptr;
+    QModelIndex selectedListIndex;
+    QHash<QString, kvColumnInfo *> mileageLogColumns;
+    QHash<QString, kvColumnInfo *> alertBookColumns;
+    QStringList mileageLogFields;
+    QStringList alertBookFields;
+    QList<kvMileagelogView *> folderViews;
+    QPointer<Device_Base> currentDevicePanel;
+    QStackedLayout *viewStack = nullptr;
+    kvCollectionWidgetItem *mileageLogEntry = nullptr;
+    kvCollectionWidgetItem *alertBookEntry = nullptr;
+    kvCollectionWidgetItem *deviceEntry = nullptr;
+    focusawareLineEdit *folderNameEditor = nullptr;
+    QListWidgetItem *editedFolderItem = nullptr;
+    QListWidgetItem *currentListItem = nullptr;
+    QWidget *activeCellEditor = nullptr;
+
+    // The five item delegates of the record views (no parent; deleted by the window).
+    kvDateEditDelegate *dateEditDelegate = nullptr;
+    kvTimeEditDelegate *timeEditDelegate = nullptr;
+    kvLocalizedTimeEditDelegate *localizedTimeEditDelegate = nullptr;
+    kvLineEditDelegate *lineEditDelegate = nullptr;
+    kvComboEditDelegate *comboEditDelegate = nullptr;
+
+    // Widgets of the frame.
+    QFrame *headerPanel = nullptr;
+    QFrame *progressFrame = nullptr;
+    MainProgressView *m_progressView = nullptr;
+    kvSearchLineEdit *searchArea = nullptr;
+    focusawareLineEdit *searchField = nullptr;
+    QSplitter *splitter = nullptr;
+    QScrollArea *mainScroller = nullptr;
+    QLabel *deviceCaption = nullptr;
+    QLabel *deviceStatus = nullptr;
+    kvCollectionWidget *deviceList = nullptr;
+    QLabel *libraryCaption = nullptr;
+    QLabel *libraryStatus = nullptr;
+    kvCollectionWidget *libraryList = nullptr;
+    kvCollectionLabel *folderCaption = nullptr;
+    kvCollectionWidget *folderList = nullptr;
+    QFrame *emptyView = nullptr;
+    QFrame *footerPanel = nullptr;
+    QPushButton *addFolderButton = nullptr;
+    QLabel *footerText = nullptr;
+
+    // Menus and actions.
+    QMenu *fileMenu = nullptr;
+    QMenu *editMenu = nullptr;
+    QMenu *recordsMenu = nullptr;
+    QMenu *deviceMenu = nullptr;
+    QMenu *helpMenu = nullptr;
+    QAction *newFolderAction = nullptr;
+    QAction *newSmartFolderAction = nullptr;
+    QAction *newLibraryAction = nullptr;
+    QAction *openLibraryAction = nullptr;
+    QAction *closeLibraryAction = nullptr;
+    QAction *preferencesAction = nullptr;
+    QAction *exportAction = nullptr;
+    QAction *printMenuAction = nullptr;
+    QAction *quitAction = nullptr;
+    QAction *cutAction = nullptr;
+    QAction *copyAction = nullptr;
+    QAction *pasteAction = nullptr;
+    QAction *deleteAction = nullptr;
+    QAction *selectAllAction = nullptr;
+    QAction *selectNoneAction = nullptr;
+    QAction *undoAction = nullptr;
+    QAction *aboutAction = nullptr;
+    QAction *checkUpdateAction = nullptr;
+
+private:
+    void writeFirstStartDefaults();
+    void createItemDelegates();
+    void deleteItemDelegates();
+    void createWorkerJobs(const KorvaneDesktopSetup &setup);
+    void buildColumnHeaderTables();
+    void buildWidgetTree();
+    QWidget *buildHeaderPanel();
+    QWidget *buildLeftPanel();
+    QWidget *buildPageArea();
+    QWidget *buildFooterPanel();
+    void createDeviceApi(KorvaneDesktopSetup &setup);
+    void createMenus();
+
+    QString m_pendingLibraryPath;
+    int m_splitterLeft = DefaultSplitterLeft;
+    std::unique_ptr<kvImportRecords> m_importer;
+    // Created by the reports' wiring; null until then.
+    kvPrintRecords *m_printJob = nullptr;
+    kvCsvExport *m_csvJob = nullptr;
+    std::unique_ptr<Device_Api> m_deviceApi;
+};

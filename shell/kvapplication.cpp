@@ -1,0 +1,131 @@
+#include "shell/kvapplication.h"
+
+#include "library/kvhelpers.h"
+#include "shell/kvappinfo.h"
+#include "shell/kvsplashscreen.h"
+
+#include <QFileInfo>
+#include <QFileOpenEvent>
+#include <QFont>
+#include <QFontDatabase>
+#include <QLocale>
+#include <QSettings>
+#include <QTranslator>
+
+QString kvPendingLibrary::candidate(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return {};
+    return info.canonicalFilePath();
+}
+
+void kvPendingLibrary::setFromArguments(const QStringList &arguments)
+{
+    if (m_handedOver)
+        return;
+    m_path = arguments.size() > 1 ? candidate(arguments.last()) : QString();
+}
+
+void kvPendingLibrary::fileOpened(const QString &path)
+{
+    if (m_handedOver)
+        return;
+    m_path = candidate(path);
+}
+
+bool kvPendingLibrary::takeFileOpenEvent(QEvent *event)
+{
+    if (event->type() != QEvent::FileOpen)
+        return false;
+    fileOpened(static_cast<QFileOpenEvent *>(event)->file());
+    return true;
+}
+
+QString kvPendingLibrary::handOver()
+{
+    m_handedOver = true;
+    return m_path;
+}
+
+void kvSetApplicationIdentity()
+{
+    QCoreApplication::setOrganizationName(QString::fromLatin1(kvOrganizationName));
+    QCoreApplication::setOrganizationDomain(QString::fromLatin1(kvOrganizationDomain));
+    QCoreApplication::setApplicationName(QString::fromLatin1(kvApplicationName));
+}
+
+int kvInstallApplicationFonts()
+{
+    const int id =
+        QFontDatabase::addApplicationFont(QStringLiteral(":/resources/Korvane_LM_font.ttf"));
+    const QString substitute = QStringLiteral("DejaVu Sans");
+    QFont::insertSubstitution(QStringLiteral("Lucida Sans Unicode"), substitute);
+    QFont::insertSubstitution(QStringLiteral("Lucida Grande"), substitute);
+    return id;
+}
+
+QString kvEnsureDefaultLocale()
+{
+    QSettings settings;
+    if (!settings.contains(QStringLiteral("defaultLocale")))
+        settings.setValue(QStringLiteral("defaultLocale"), defaultLocaleName());
+    const QString name = settings.value(QStringLiteral("defaultLocale")).toString();
+    QLocale::setDefault(QLocale(name));
+    return name;
+}
+
+bool kvLoadInterfaceTranslator(QTranslator *translator, const QString &locale)
+{
+    return translator->load(QStringLiteral(":/translations/%1").arg(locale));
+}
+
+kvApplication::kvApplication(int &argc, char **argv, KorvaneDesktopSetup setup)
+    : QApplication(argc, argv)
+{
+    m_pending.setFromArguments(QCoreApplication::arguments());
+    kvInstallApplicationFonts();
+    QFont font(QStringLiteral("Lucida Sans Unicode"));
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+
+    // Translates only what the rest of this constructor builds; main() installs the lasting one.
+    QTranslator translator;
+    if (kvLoadInterfaceTranslator(&translator, kvEnsureDefaultLocale()))
+        installTranslator(&translator);
+
+    kvSplashScreen splash(QPixmap(QStringLiteral(":/images/about_bg.png")));
+    splash.show();
+    splash.repaint();
+    QCoreApplication::processEvents();
+
+    m_mainWindow = new KorvaneDesktop(nullptr, std::move(setup));
+    const QString pending = m_pending.handOver();
+    if (!pending.isEmpty())
+        m_mainWindow->setPendingLibraryPath(pending);
+    m_mainWindow->show();
+    splash.finish(m_mainWindow);
+    m_mainWindow->afterShowStartup();
+
+    connect(this, &QGuiApplication::lastWindowClosed, m_mainWindow,
+            &KorvaneDesktop::quitApplication);
+    connect(this, &QApplication::focusChanged, this, &kvApplication::focus_has_changed);
+}
+
+kvApplication::~kvApplication()
+{
+    // The window stops the device thread and the import before it goes; nothing may still
+    // run when the application object is destroyed.
+    delete m_mainWindow;
+}
+
+void kvApplication::focus_has_changed(QWidget *, QWidget *) {}
+
+bool kvApplication::event(QEvent *event)
+{
+    if (m_pending.takeFileOpenEvent(event))
+        return true;
+    return QApplication::event(event);
+}

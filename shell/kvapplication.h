@@ -1,0 +1,70 @@
+#pragma once
+// The application object: builds and shows the main window behind a splash screen, hands it
+// the library the program was started on, and runs the window's after-show start-up.
+#include "shell/korvanedesktop.h"
+
+#include <QApplication>
+#include <QString>
+#include <QStringList>
+
+class QEvent;
+class QTranslator;
+
+// The library the user asked to open by starting the program on it (its last argument) or by
+// a file-open event of the desktop. Changes only until it is handed to the main window.
+class kvPendingLibrary
+{
+public:
+    // An existing file's canonical path; the empty text for anything else.
+    static QString candidate(const QString &path);
+
+    // The last argument after the program's own path counts; no argument leaves it empty.
+    void setFromArguments(const QStringList &arguments);
+    // A file-open event replaces the pending library; after the hand-over it changes nothing.
+    void fileOpened(const QString &path);
+    // Takes a file-open event (true) or leaves the event alone (false).
+    bool takeFileOpenEvent(QEvent *event);
+
+    QString path() const { return m_path; }
+    bool handedOver() const { return m_handedOver; }
+    // Returns the pending library and freezes it.
+    QString handOver();
+
+private:
+    QString m_path;
+    bool m_handedOver = false;
+};
+
+// Organization and application names (they place the settings) and the organization domain.
+void kvSetApplicationIdentity();
+// Registers the bundled "Korvane LM type" face and maps the style sheets' font families
+// ("Lucida Sans Unicode", "Lucida Grande") to the bundled system font, so every machine draws
+// the same. Returns the id of the registered face, -1 when it failed.
+int kvInstallApplicationFonts();
+// Writes "defaultLocale" from defaultLocaleName() when it is missing, makes that locale the
+// default and returns its name.
+QString kvEnsureDefaultLocale();
+// Loads ":/translations/<locale>"; false (texts stay English) when there is none, as for
+// "en_US".
+bool kvLoadInterfaceTranslator(QTranslator *translator, const QString &locale);
+
+class kvApplication : public QApplication
+{
+    Q_OBJECT
+public:
+    kvApplication(int &argc, char **argv, KorvaneDesktopSetup setup = {});
+    ~kvApplication() override;
+
+    KorvaneDesktop *mainWindow() const { return m_mainWindow; }
+    QString pendingLibraryPath() const { return m_pending.path(); }
+
+public Q_SLOTS:
+    void focus_has_changed(QWidget *old, QWidget *now);
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    kvPendingLibrary m_pending;
+    KorvaneDesktop *m_mainWindow = nullptr;
+};
