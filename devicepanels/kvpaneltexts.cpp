@@ -39,14 +39,26 @@ QString lastCheckStoredText(const QDate &date)
     return QLocale::system().toString(date, QLocale::LongFormat);
 }
 
+namespace {
+// The system locale's month names go through the translation; listed here so the
+// translation files carry them.
+[[maybe_unused]] const char *const monthNames[] = {
+    QT_TRANSLATE_NOOP("kvLastCheck", "January"),   QT_TRANSLATE_NOOP("kvLastCheck", "February"),
+    QT_TRANSLATE_NOOP("kvLastCheck", "March"),     QT_TRANSLATE_NOOP("kvLastCheck", "April"),
+    QT_TRANSLATE_NOOP("kvLastCheck", "May"),       QT_TRANSLATE_NOOP("kvLastCheck", "June"),
+    QT_TRANSLATE_NOOP("kvLastCheck", "July"),      QT_TRANSLATE_NOOP("kvLastCheck", "August"),
+    QT_TRANSLATE_NOOP("kvLastCheck", "September"), QT_TRANSLATE_NOOP("kvLastCheck", "October"),
+    QT_TRANSLATE_NOOP("kvLastCheck", "November"),  QT_TRANSLATE_NOOP("kvLastCheck", "December")};
+} // namespace
+
 QString lastCheckedLabelText(const QDate &date)
 {
     const QString month = QLocale::system().monthName(date.month(), QLocale::LongFormat);
     const QString dateText =
         QStringLiteral("%1 %2 %3")
-            .arg(date.day())
-            .arg(QCoreApplication::translate("kvLastCheck", month.toUtf8().constData()))
-            .arg(date.year());
+            .arg(QString::number(date.day()),
+                 QCoreApplication::translate("kvLastCheck", month.toUtf8().constData()),
+                 QString::number(date.year()));
     return QCoreApplication::translate("kvLastCheck", "Last checked: %1").arg(dateText);
 }
 

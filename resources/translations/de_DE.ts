@@ -2,6 +2,445 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>DeviceRegistration</name>
+    <message>
+        <source>Vehicle information</source>
+        <translation>Fahrzeugdaten</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>In order for this database to correctly track your MileageLog and
+AlertBook data it is required to enter the information below.</source>
+        <translation>Damit diese Datenbank Ihre MileageLog- und AlertBook-Daten korrekt
+führen kann, müssen Sie die folgenden Angaben machen.</translation>
+    </message>
+    <message>
+        <source>This information is strictly for your own references and for use in reports
+you choose to generate. Korvane Desktop will not communicate any of this
+information over the internet to Korvane, nor to any other paries.</source>
+        <translation>Diese Angaben dienen ausschließlich Ihren eigenen Unterlagen und den Berichten,
+die Sie selbst erstellen. Korvane Desktop übermittelt diese Angaben weder
+an Korvane noch an Dritte über das Internet.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Make of vehicle:</source>
+        <translation>Fahrzeugmarke:</translation>
+    </message>
+    <message>
+        <source>Model of vehicle:</source>
+        <translation>Fahrzeugmodell:</translation>
+    </message>
+    <message>
+        <source>License plate:</source>
+        <translation>Kennzeichen:</translation>
+    </message>
+    <message>
+        <source>Name of driver:</source>
+        <translation>Name des Fahrers:</translation>
+    </message>
+</context>
+<context>
+    <name>Device_Base</name>
+    <message>
+        <source>The Korvane device did not accept the request. Please wait a moment and try again.</source>
+        <translation>Das Korvane-Gerät hat die Anfrage nicht angenommen. Bitte warten Sie einen Moment und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>Device_Lm</name>
+    <message>
+        <source>Lumet</source>
+        <translation>Lumet</translation>
+    </message>
+    <message>
+        <source>Make of vehicle</source>
+        <translation>Fahrzeugmarke</translation>
+    </message>
+    <message>
+        <source>Model of vehicle</source>
+        <translation>Fahrzeugmodell</translation>
+    </message>
+    <message>
+        <source>Licence plate</source>
+        <translation>Kennzeichen</translation>
+    </message>
+    <message>
+        <source>Name of driver</source>
+        <translation>Name des Fahrers</translation>
+    </message>
+    <message>
+        <source>Memory</source>
+        <translation>Speicher</translation>
+    </message>
+    <message>
+        <source>Import log to database</source>
+        <translation>Protokoll in Datenbank importieren</translation>
+    </message>
+    <message>
+        <source>Erase Lumet</source>
+        <translation>Lumet löschen</translation>
+    </message>
+    <message>
+        <source>Software versions</source>
+        <translation>Softwareversionen</translation>
+    </message>
+    <message>
+        <source>We recommend to regularly check here to find and install all available software updates for your Korvane.</source>
+        <translation>Wir empfehlen, hier regelmäßig nach verfügbaren Software-Updates für Ihren Korvane zu suchen und diese zu installieren.</translation>
+    </message>
+    <message>
+        <source>Korvane Operating System</source>
+        <translation>Korvane Operating System</translation>
+    </message>
+    <message>
+        <source>Lumet firmware</source>
+        <translation>Lumet-Firmware</translation>
+    </message>
+    <message>
+        <source>Harmonet firmware</source>
+        <translation>Harmonet-Firmware</translation>
+    </message>
+    <message>
+        <source>Lumora firmware</source>
+        <translation>Lumora-Firmware</translation>
+    </message>
+    <message>
+        <source>Check for QRI updates</source>
+        <translation>Nach QRI-Updates suchen</translation>
+    </message>
+    <message>
+        <source>Trapola and Sounds</source>
+        <translation>Trapola und Sounds</translation>
+    </message>
+    <message>
+        <source>Use the &apos;Load&apos; button to help install a new Trapola or Sounds file on your QRI</source>
+        <comment>KTL and Sounds introtext</comment>
+        <translation>Mit der Schaltfläche &apos;Laden&apos; installieren Sie eine neue Trapola- oder Sounds-Datei auf Ihrem QRI</translation>
+    </message>
+    <message>
+        <source>Korvane Trapola</source>
+        <translation>Korvane Trapola</translation>
+    </message>
+    <message>
+        <source>Load</source>
+        <translation>Laden</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>Automatically check for QRI updates when Lumet is connected</source>
+        <translation>Beim Anschließen des Lumet automatisch nach QRI-Updates suchen</translation>
+    </message>
+    <message>
+        <source>N/A</source>
+        <translation>k. A.</translation>
+    </message>
+    <message>
+        <source>Empty</source>
+        <comment>Flash content</comment>
+        <translation>Leer</translation>
+    </message>
+    <message>
+        <source>MileageLog data</source>
+        <comment>Flash content</comment>
+        <translation>MileageLog-Daten</translation>
+    </message>
+    <message>
+        <source>Trapola data</source>
+        <comment>Flash content</comment>
+        <translation>Trapola-Daten</translation>
+    </message>
+    <message>
+        <source>Trapola data (demo)</source>
+        <comment>Flash content</comment>
+        <translation>Trapola-Daten (Demo)</translation>
+    </message>
+    <message>
+        <source>QRI QX-01/QX-02 KOS update</source>
+        <comment>Flash content</comment>
+        <translation>QRI QX-01/QX-02 KOS-Update</translation>
+    </message>
+    <message>
+        <source>QRI QX-01/QX-02 KOS update (demo)</source>
+        <comment>Flash content</comment>
+        <translation>QRI QX-01/QX-02 KOS-Update (Demo)</translation>
+    </message>
+    <message>
+        <source>QRI QX-03 KOS update</source>
+        <comment>Flash content</comment>
+        <translation>QRI QX-03 KOS-Update</translation>
+    </message>
+    <message>
+        <source>QRI QX-03 KOS update (demo)</source>
+        <comment>Flash content</comment>
+        <translation>QRI QX-03 KOS-Update (Demo)</translation>
+    </message>
+    <message>
+        <source>TU firmware</source>
+        <comment>Flash content</comment>
+        <translation>TU-Firmware</translation>
+    </message>
+    <message>
+        <source>WEN firmware</source>
+        <comment>Flash content</comment>
+        <translation>WEN-Firmware</translation>
+    </message>
+    <message>
+        <source>QRI Sounds</source>
+        <comment>Flash content</comment>
+        <translation>QRI Sounds</translation>
+    </message>
+    <message>
+        <source>QRI Sounds (demo)</source>
+        <comment>Flash content</comment>
+        <translation>QRI Sounds (Demo)</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <comment>Flash content</comment>
+        <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <source>Importing log data</source>
+        <translation>Protokolldaten werden importiert</translation>
+    </message>
+</context>
+<context>
+    <name>Device_Trelle</name>
+    <message>
+        <source>Trelle</source>
+        <translation>Trelle</translation>
+    </message>
+    <message>
+        <source>Make of vehicle</source>
+        <translation>Fahrzeugmarke</translation>
+    </message>
+    <message>
+        <source>Model of vehicle</source>
+        <translation>Fahrzeugmodell</translation>
+    </message>
+    <message>
+        <source>Licence plate</source>
+        <translation>Kennzeichen</translation>
+    </message>
+    <message>
+        <source>Name of driver</source>
+        <translation>Name des Fahrers</translation>
+    </message>
+    <message>
+        <source>Import log to database</source>
+        <translation>Protokoll in Datenbank importieren</translation>
+    </message>
+    <message>
+        <source>Software versions</source>
+        <translation>Softwareversionen</translation>
+    </message>
+    <message>
+        <source>We recommend to regularly check here to find and install all available software updates for your Korvane.</source>
+        <translation>Wir empfehlen, hier regelmäßig nach verfügbaren Software-Updates für Ihren Korvane zu suchen und diese zu installieren.</translation>
+    </message>
+    <message>
+        <source>Trelle software</source>
+        <translation>Trelle-Software</translation>
+    </message>
+    <message>
+        <source>Harmonet firmware</source>
+        <translation>Harmonet-Firmware</translation>
+    </message>
+    <message>
+        <source>Lumora firmware</source>
+        <translation>Lumora-Firmware</translation>
+    </message>
+    <message>
+        <source>Check for updates</source>
+        <translation>Nach Updates suchen</translation>
+    </message>
+    <message>
+        <source>Trapola</source>
+        <translation>Trapola</translation>
+    </message>
+    <message>
+        <source>Use the &apos;Load&apos; button to help install a new Trapola file on your trelle</source>
+        <comment>KTL introtext</comment>
+        <translation>Mit der Schaltfläche &apos;Laden&apos; installieren Sie eine neue Trapola-Datei auf Ihrem Trelle</translation>
+    </message>
+    <message>
+        <source>Korvane Trapola</source>
+        <translation>Korvane Trapola</translation>
+    </message>
+    <message>
+        <source>Load</source>
+        <translation>Laden</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates when Trelle is connected</source>
+        <translation>Beim Anschließen des Trelle automatisch nach Updates suchen</translation>
+    </message>
+    <message>
+        <source>N/A</source>
+        <translation>k. A.</translation>
+    </message>
+    <message>
+        <source>Importing log data</source>
+        <translation>Protokolldaten werden importiert</translation>
+    </message>
+</context>
+<context>
+    <name>Device_ZRT</name>
+    <message>
+        <source>USB key</source>
+        <translation>USB-Stick</translation>
+    </message>
+    <message>
+        <source>Make of vehicle</source>
+        <translation>Fahrzeugmarke</translation>
+    </message>
+    <message>
+        <source>Model of vehicle</source>
+        <translation>Fahrzeugmodell</translation>
+    </message>
+    <message>
+        <source>Licence plate</source>
+        <translation>Kennzeichen</translation>
+    </message>
+    <message>
+        <source>Name of driver</source>
+        <translation>Name des Fahrers</translation>
+    </message>
+    <message>
+        <source>Memory</source>
+        <translation>Speicher</translation>
+    </message>
+    <message>
+        <source>Import log to database</source>
+        <translation>Protokoll in Datenbank importieren</translation>
+    </message>
+    <message>
+        <source>Software versions</source>
+        <translation>Softwareversionen</translation>
+    </message>
+    <message>
+        <source>We recommend to regularly check here to find and install all available software updates for your Korvane.</source>
+        <translation>Wir empfehlen, hier regelmäßig nach verfügbaren Software-Updates für Ihren Korvane zu suchen und diese zu installieren.</translation>
+    </message>
+    <message>
+        <source>Operating System</source>
+        <translation>Betriebssystem</translation>
+    </message>
+    <message>
+        <source>HZD firmware</source>
+        <translation>HZD-Firmware</translation>
+    </message>
+    <message>
+        <source>Lumora firmware</source>
+        <translation>Lumora-Firmware</translation>
+    </message>
+    <message>
+        <source>Check for ZRT updates</source>
+        <translation>Nach ZRT-Updates suchen</translation>
+    </message>
+    <message>
+        <source>Trapola</source>
+        <translation>Trapola</translation>
+    </message>
+    <message>
+        <source>Use the &apos;Load&apos; button to help install a new Trapola file on your ZRT.</source>
+        <comment>KTL and Sounds introtext</comment>
+        <translation>Mit der Schaltfläche &apos;Laden&apos; installieren Sie eine neue Trapola-Datei auf Ihrem ZRT.</translation>
+    </message>
+    <message>
+        <source>Korvane Trapola</source>
+        <translation>Korvane Trapola</translation>
+    </message>
+    <message>
+        <source>Load</source>
+        <translation>Laden</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>Automatically check for ZRT updates when USB key is connected</source>
+        <translation>Beim Anschließen des USB-Sticks automatisch nach ZRT-Updates suchen</translation>
+    </message>
+    <message>
+        <source>N/A</source>
+        <translation>k. A.</translation>
+    </message>
+    <message>
+        <source>Importing log data</source>
+        <translation>Protokolldaten werden importiert</translation>
+    </message>
+</context>
+<context>
+    <name>FirmwareUpdate</name>
+    <message>
+        <source>Korvane device update</source>
+        <translation>Korvane-Geräte-Update</translation>
+    </message>
+    <message>
+        <source>Load</source>
+        <translation>Laden</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Korvane QRI software updates</source>
+        <translation>Korvane QRI-Software-Updates</translation>
+    </message>
+</context>
+<context>
+    <name>KTLDialog</name>
+    <message>
+        <source>Trapola update</source>
+        <translation>Trapola-Update</translation>
+    </message>
+    <message>
+        <source>Load Trapola</source>
+        <translation>Trapola laden</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>1.</source>
+        <translation>1.</translation>
+    </message>
+    <message>
+        <source>2.</source>
+        <translation>2.</translation>
+    </message>
+    <message>
+        <source>Obtain the latest version of the Korvane Trapola from %1 or from your local distributor.</source>
+        <translation>Holen Sie sich die neueste Version der Korvane Trapola unter %1 oder bei Ihrem örtlichen Händler.</translation>
+    </message>
+    <message>
+        <source>Hit &apos;Load Trapola&apos; and select the file.</source>
+        <translation>Klicken Sie auf &apos;Trapola laden&apos; und wählen Sie die Datei aus.</translation>
+    </message>
+</context>
+<context>
     <name>KorvaneDesktop</name>
     <message>
         <source>Search</source>
@@ -144,26 +583,41 @@ Korvane Desktop</translation>
     </message>
 </context>
 <context>
+    <name>LicenseDialog</name>
+    <message>
+        <source>License agreement</source>
+        <translation>Lizenzvereinbarung</translation>
+    </message>
+    <message>
+        <source>Agree</source>
+        <translation>Zustimmen</translation>
+    </message>
+    <message>
+        <source>Don&apos;t agree</source>
+        <translation>Nicht zustimmen</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>Radar</source>
-        <translation type="unfinished"></translation>
+        <translation>Radar</translation>
     </message>
     <message>
         <source>Trapola</source>
-        <translation type="unfinished"></translation>
+        <translation>Trapola</translation>
     </message>
     <message>
         <source>Specs</source>
-        <translation type="unfinished"></translation>
+        <translation>Specs</translation>
     </message>
     <message>
         <source>Laser</source>
-        <translation type="unfinished"></translation>
+        <translation>Laser</translation>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished"></translation>
+        <translation>Unbekannt</translation>
     </message>
     <message>
         <source>Version %1.%2.%3</source>
@@ -183,28 +637,445 @@ Korvane Desktop</translation>
     </message>
 </context>
 <context>
-    <name>kvDatabase</name>
+    <name>SmartSelectionDialog</name>
     <message>
-        <source>The database &quot;%1&quot; appears to be corrupted and cannot be opened. For further help please contact your local Korvane distributor.</source>
-        <translation type="unfinished"></translation>
+        <source>New Smart MileageLog folder</source>
+        <translation>Neuer intelligenter MileageLog-Ordner</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Match </source>
+        <translation>Erfülle </translation>
+    </message>
+    <message>
+        <source>all</source>
+        <translation>alle</translation>
+    </message>
+    <message>
+        <source>any</source>
+        <translation>eine der</translation>
+    </message>
+    <message>
+        <source>Match the folowing rule:</source>
+        <translation>Erfülle die folgende Regel:</translation>
+    </message>
+    <message>
+        <source>of the following rules:</source>
+        <translation>folgenden Regeln:</translation>
+    </message>
+</context>
+<context>
+    <name>SoundsKTLDialog</name>
+    <message>
+        <source>QRI Sounds and Trapola update</source>
+        <translation>QRI-Sounds- und Trapola-Update</translation>
+    </message>
+    <message>
+        <source>Load Trapola</source>
+        <translation>Trapola laden</translation>
+    </message>
+    <message>
+        <source>Load QRI Sounds</source>
+        <translation>QRI Sounds laden</translation>
+    </message>
+    <message>
+        <source>Load Trapola or Sounds</source>
+        <translation>Trapola oder Sounds laden</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>1.</source>
+        <translation>1.</translation>
+    </message>
+    <message>
+        <source>2.</source>
+        <translation>2.</translation>
+    </message>
+    <message>
+        <source>3.</source>
+        <translation>3.</translation>
+    </message>
+    <message>
+        <source>Obtain the latest Korvane Trapola and QRI Sounds file from %1 or from your local distributor.</source>
+        <translation>Holen Sie sich die neueste Korvane-Trapola- und QRI-Sounds-Datei unter %1 oder bei Ihrem örtlichen Händler.</translation>
+    </message>
+    <message>
+        <source>Hit &apos;Load Trapola&apos; or &apos;Load QRI Sounds&apos; and select the file.</source>
+        <translation>Klicken Sie auf &apos;Trapola laden&apos; oder &apos;QRI Sounds laden&apos; und wählen Sie die Datei aus.</translation>
+    </message>
+    <message>
+        <source>After the file has been copied to your Lumet, you can place the Lumet in your car and install the update.</source>
+        <translation>Nachdem die Datei auf Ihren Lumet kopiert wurde, können Sie den Lumet in Ihr Auto setzen und das Update installieren.</translation>
+    </message>
+</context>
+<context>
+    <name>kvAlertBookProxyModel</name>
+    <message>
+        <source>No GPS</source>
+        <translation>Kein GPS</translation>
+    </message>
+</context>
+<context>
+    <name>kvAlertBookView</name>
+    <message>
+        <source>Delete selected record(s)</source>
+        <translation>Ausgewählte Einträge löschen</translation>
+    </message>
+</context>
+<context>
+    <name>kvBetaLicenseDialog</name>
+    <message>
+        <source>Attention: Important information regarding our Beta Software!</source>
+        <translation>Achtung: Wichtige Informationen zu unserer Beta-Software!</translation>
+    </message>
+    <message>
+        <source>To keep bugs and malperformance to a minimum, the official releases of the Korvane software have to be tested thoroughly. This testing involves Beta Software versions, which serve to obtain feedback and to find defects. As part of this testing, Korvane may make (licences to) Beta Software available to the general public. Beta Software may contain significant issues: it must only be used by end users who are aware of its experimental nature, and never where users rely on its performance, professionally or privately. Before using Beta Software, make sure you have imported your data, such as TripTrace, AlertBook and other related data files and applications, to your Mac or PC and/or made proper back-ups. By downloading, installing or using any of the software, Beta Software included, you declare that you agree to the Software Licence Agreement.</source>
+        <translation>Damit Fehler und Fehlfunktionen auf ein Minimum beschränkt bleiben, müssen die offiziellen Versionen der Korvane-Software gründlich getestet werden. Zu diesen Tests gehören Beta-Versionen der Software, die dazu dienen, Rückmeldungen zu erhalten und Fehler zu finden. Im Rahmen dieser Tests kann Korvane Beta-Software (bzw. Lizenzen dafür) der breiten Öffentlichkeit zur Verfügung stellen. Beta-Software kann erhebliche Probleme enthalten: Sie darf nur von Endbenutzern verwendet werden, die sich ihres experimentellen Charakters bewusst sind, und niemals dort, wo sich Benutzer beruflich oder privat auf ihre Funktion verlassen. Bevor Sie Beta-Software verwenden, sollten Sie Ihre Daten, etwa TripTrace, AlertBook und andere zugehörige Datendateien und Anwendungen, auf Ihren Mac oder PC importiert und/oder ordentliche Sicherungskopien angelegt haben. Mit dem Herunterladen, Installieren oder Verwenden der Software, einschließlich Beta-Software, erklären Sie sich mit dem Software-Lizenzvertrag einverstanden.</translation>
+    </message>
+</context>
+<context>
+    <name>kvComboEditDelegate</name>
+    <message>
+        <source>Business</source>
+        <translation>Geschäftlich</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>Privat</translation>
+    </message>
+    <message>
+        <source>Commute</source>
+        <translation>Arbeitsweg</translation>
+    </message>
+</context>
+<context>
+    <name>kvDataView</name>
+    <message>
+        <source>The selected records could not be deleted from the library.</source>
+        <translation>Die ausgewählten Einträge konnten nicht aus der Bibliothek gelöscht werden.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>kvDatabase</name>
+    <message>
+        <source>The database &quot;%1&quot; appears to be corrupted and cannot be opened. For further help please contact your local Korvane distributor.</source>
+        <translation>Die Datenbank &quot;%1&quot; scheint beschädigt zu sein und kann nicht geöffnet werden. Weitere Hilfe erhalten Sie bei Ihrem Korvane-Händler.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
     <name>kvDownloadManager</name>
     <message>
         <source>Downloading</source>
-        <translation type="unfinished"></translation>
+        <translation>Herunterladen</translation>
+    </message>
+</context>
+<context>
+    <name>kvFirmwareUpdateDialog</name>
+    <message>
+        <source>Korvane %1 software updates</source>
+        <translation>Korvane %1-Software-Updates</translation>
+    </message>
+    <message>
+        <source>This window searches for Beta Software that is available for your Korvane system: new versions of the K.O.S. (Korvane Operating System) or of the firmware of its individual modules, such as the Harmonet.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Note:&lt;/b&gt; your Korvane unit installs updates one at a time. After each update, check for updates again until Korvane Desktop reports that your unit is up to date.</source>
+        <comment>Explenation text left side of KOS/Firmware update window</comment>
+        <translation>Dieses Fenster sucht nach Beta-Software, die für Ihr Korvane-System verfügbar ist: neue Versionen des K.O.S. (Korvane Operating System) oder der Firmware seiner einzelnen Module, etwa des Harmonet.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Hinweis:&lt;/b&gt; Ihr Korvane-Gerät installiert Updates nacheinander. Suchen Sie nach jedem Update erneut nach Updates, bis Korvane Desktop meldet, dass Ihr Gerät auf dem neuesten Stand ist.</translation>
+    </message>
+    <message>
+        <source>This window lists all available software updates for your Korvane unit: the K.O.S. (Korvane Operating System) or the firmware of its individual modules, such as the Harmonet.&lt;br/&gt;&lt;br/&gt;We recommend that you check for updates regularly and install every update that is available.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Note:&lt;/b&gt; your Korvane unit installs updates one at a time. After each update, check for updates again until Korvane Desktop reports that your unit is up to date.</source>
+        <comment>Explenation text left side of KOS/Firmware update window</comment>
+        <translation>Dieses Fenster zeigt alle verfügbaren Software-Updates für Ihr Korvane-Gerät: das K.O.S. (Korvane Operating System) oder die Firmware seiner einzelnen Module, etwa des Harmonet.&lt;br/&gt;&lt;br/&gt;Wir empfehlen, regelmäßig nach Updates zu suchen und jedes verfügbare Update zu installieren.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Hinweis:&lt;/b&gt; Ihr Korvane-Gerät installiert Updates nacheinander. Suchen Sie nach jedem Update erneut nach Updates, bis Korvane Desktop meldet, dass Ihr Gerät auf dem neuesten Stand ist.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>%1 is up to date</source>
+        <translation>%1 ist auf dem neuesten Stand</translation>
+    </message>
+    <message>
+        <source>The release notes of this update could not be downloaded.</source>
+        <translation>Die Versionshinweise zu diesem Update konnten nicht heruntergeladen werden.</translation>
+    </message>
+    <message>
+        <source>The license agreement of this update could not be downloaded. The update cannot be installed without it. Please check your internet connection and try again.</source>
+        <translation>Die Lizenzvereinbarung zu diesem Update konnte nicht heruntergeladen werden. Ohne sie kann das Update nicht installiert werden. Bitte prüfen Sie Ihre Internetverbindung und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>The update could not be downloaded. Please check your internet connection and try again.</source>
+        <translation>Das Update konnte nicht heruntergeladen werden. Bitte prüfen Sie Ihre Internetverbindung und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>The Korvane Desktop cannot check for software updates at this moment, since it is not possible to connect with the server. Please make sure your internet connection is active or try again later.</source>
+        <translation>Korvane Desktop kann derzeit nicht nach Software-Updates suchen, da keine Verbindung zum Server hergestellt werden kann. Bitte stellen Sie sicher, dass Ihre Internetverbindung aktiv ist, oder versuchen Sie es später erneut.</translation>
     </message>
 </context>
 <context>
     <name>kvImportRecords</name>
     <message>
         <source>Importing MileageLog records</source>
-        <translation type="unfinished"></translation>
+        <translation>Fahrtenbuch-Einträge werden importiert</translation>
+    </message>
+</context>
+<context>
+    <name>kvLastCheck</name>
+    <message>
+        <source>Last checked: %1</source>
+        <translation>Zuletzt geprüft: %1</translation>
+    </message>
+    <message>
+        <source>January</source>
+        <translation>Januar</translation>
+    </message>
+    <message>
+        <source>February</source>
+        <translation>Februar</translation>
+    </message>
+    <message>
+        <source>March</source>
+        <translation>März</translation>
+    </message>
+    <message>
+        <source>April</source>
+        <translation>April</translation>
+    </message>
+    <message>
+        <source>May</source>
+        <translation>Mai</translation>
+    </message>
+    <message>
+        <source>June</source>
+        <translation>Juni</translation>
+    </message>
+    <message>
+        <source>July</source>
+        <translation>Juli</translation>
+    </message>
+    <message>
+        <source>August</source>
+        <translation>August</translation>
+    </message>
+    <message>
+        <source>September</source>
+        <translation>September</translation>
+    </message>
+    <message>
+        <source>October</source>
+        <translation>Oktober</translation>
+    </message>
+    <message>
+        <source>November</source>
+        <translation>November</translation>
+    </message>
+    <message>
+        <source>December</source>
+        <translation>Dezember</translation>
+    </message>
+</context>
+<context>
+    <name>kvLmUpdateWizard</name>
+    <message>
+        <source>Lumet firmware update</source>
+        <translation>Lumet-Firmware-Update</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Introduction&lt;/h3&gt;&lt;p&gt;By clicking on &apos;Next&apos; you&apos;ll be offered the option to update the firmware on your Lumet. The firmware is specific software for the Lumet. Updates are designed to improve the performance of this software.&lt;/p&gt;&lt;p&gt;When performing the update the original firmware will be erased. It&apos;s therefore important that the update process is not interrupted. Please observe the following rules while the update is in progress:&lt;/p&gt;&lt;ul&gt;&lt;li&gt;Do not attempt to shut down your Mac or PC computer, nor the Korvane Desktop application running on it.&lt;/li&gt;&lt;li&gt;Do not remove the Lumet from the PC Interface.&lt;/li&gt;&lt;li&gt;Do not disconnect the USB connector of your PC Interface from your Mac or PC or otherwise interrupt the connection between the Lumet and your Mac or PC computer.&lt;/li&gt;&lt;li&gt;When performing the update from a notebook or other type of portable computer, please make sure it is connected to a power outlet or its batteries have been sufficiently charged.&lt;/li&gt;&lt;/ul&gt;&lt;p&gt;You&apos;ll know the update process has been completed when the message &quot;Firmware update successfully completed&quot; appears on the window of the Korvane Desktop. The Lumet will then automatically restart and perform a brief initialisation.&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Einführung&lt;/h3&gt;&lt;p&gt;Wenn Sie auf „Weiter“ klicken, erhalten Sie die Möglichkeit, die Firmware Ihres Lumet zu aktualisieren. Die Firmware ist die spezielle Software des Lumet. Updates sollen die Leistung dieser Software verbessern.&lt;/p&gt;&lt;p&gt;Bei der Aktualisierung wird die ursprüngliche Firmware gelöscht. Deshalb ist es wichtig, dass der Aktualisierungsvorgang nicht unterbrochen wird. Bitte beachten Sie während der Aktualisierung die folgenden Regeln:&lt;/p&gt;&lt;ul&gt;&lt;li&gt;Fahren Sie Ihren Mac oder PC nicht herunter und beenden Sie nicht die darauf laufende Anwendung Korvane Desktop.&lt;/li&gt;&lt;li&gt;Nehmen Sie das Lumet nicht vom PC Interface ab.&lt;/li&gt;&lt;li&gt;Ziehen Sie den USB-Stecker Ihres PC Interface nicht von Ihrem Mac oder PC ab und unterbrechen Sie die Verbindung zwischen dem Lumet und Ihrem Mac oder PC auch nicht auf andere Weise.&lt;/li&gt;&lt;li&gt;Wenn Sie die Aktualisierung auf einem Notebook oder einem anderen tragbaren Computer durchführen, sorgen Sie dafür, dass es an eine Steckdose angeschlossen oder sein Akku ausreichend geladen ist.&lt;/li&gt;&lt;/ul&gt;&lt;p&gt;Die Aktualisierung ist abgeschlossen, wenn im Fenster von Korvane Desktop die Meldung „Firmware-Update erfolgreich abgeschlossen“ erscheint. Das Lumet startet dann automatisch neu und führt eine kurze Initialisierung durch.&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>kvLmUpdateWizardPage1</name>
+    <message>
+        <source>Start update</source>
+        <translation>Update starten</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Lumet firmware update&lt;/h3&gt;&lt;p&gt;Click on the &quot;%1&quot; button to start updating the firmware.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Attention:&lt;/b&gt; Make sure the update process will not be interrupted!&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Lumet-Firmware-Update&lt;/h3&gt;&lt;p&gt;Klicken Sie auf die Schaltfläche „%1“, um die Aktualisierung der Firmware zu starten.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Achtung:&lt;/b&gt; Stellen Sie sicher, dass der Aktualisierungsvorgang nicht unterbrochen wird!&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>Fertig</translation>
+    </message>
+    <message>
+        <source>Update error</source>
+        <translation>Update-Fehler</translation>
+    </message>
+    <message>
+        <source>The update can not be started.</source>
+        <translation>Das Update kann nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Update file error</source>
+        <translation>Fehler in der Update-Datei</translation>
+    </message>
+    <message>
+        <source>The update file can not be used.</source>
+        <translation>Die Update-Datei kann nicht verwendet werden.</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;The firmware update has been successfully completed.&lt;/p&gt;&lt;p&gt;One more moment please: the Lumet will now automatically restart en and perform a brief initialisation.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Das Firmware-Update wurde erfolgreich abgeschlossen.&lt;/p&gt;&lt;p&gt;Einen Moment bitte: Das Lumet startet jetzt automatisch neu und führt eine kurze Initialisierung durch.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;The firmware update was not completed. Please perform this update again.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Das Firmware-Update wurde nicht abgeschlossen. Bitte führen Sie dieses Update erneut durch.&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>kvMileagelogProxyModel</name>
+    <message>
+        <source>Private</source>
+        <translation>Privat</translation>
+    </message>
+    <message>
+        <source>Business</source>
+        <translation>Geschäftlich</translation>
+    </message>
+    <message>
+        <source>Commute</source>
+        <translation>Arbeitsweg</translation>
+    </message>
+    <message>
+        <source>No GPS</source>
+        <translation>Kein GPS</translation>
+    </message>
+</context>
+<context>
+    <name>kvMileagelogView</name>
+    <message>
+        <source>Delete selected record(s)</source>
+        <translation>Ausgewählte Einträge löschen</translation>
+    </message>
+    <message>
+        <source>Insert new record before</source>
+        <translation>Neuen Eintrag davor einfügen</translation>
+    </message>
+    <message>
+        <source>Insert new record after</source>
+        <translation>Neuen Eintrag danach einfügen</translation>
+    </message>
+    <message>
+        <source>Get Info</source>
+        <translation>Informationen</translation>
+    </message>
+    <message>
+        <source>Ctrl+I</source>
+        <translation>Ctrl+I</translation>
+    </message>
+    <message>
+        <source>Add record</source>
+        <translation>Eintrag hinzufügen</translation>
+    </message>
+    <message>
+        <source>The new record could not be added to the library.</source>
+        <translation>Der neue Eintrag konnte nicht zur Bibliothek hinzugefügt werden.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>kvRegionWizard</name>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>Fertigstellen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Update Settings</source>
+        <translation>Update-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Many countries in the world, but even within the European Union, have their own, unique rules and regulations when it comes to interacting with police speed traps. In this light some established liberties, such as the right to receive information, seem to have been discarded in some countries. Nevertheless, it is the responsibility of the user to make sure you know and abide by all applicable law.
+
+In order to help you ensure that your Korvane keeps complying with your local rules and regulations, it is important to correctly answer the following questions. Future software updates will take into account the provided information, so no conflicting functionalities will be available on your Korvane.</source>
+        <translation>Viele Länder der Welt, selbst innerhalb der Europäischen Union, haben eigene Vorschriften für den Umgang mit polizeilichen Geschwindigkeitskontrollen. Dabei scheinen in manchen Ländern selbst etablierte Freiheiten wie das Recht auf Information aufgegeben worden zu sein. Dennoch liegt es in der Verantwortung des Benutzers, alle geltenden Gesetze zu kennen und einzuhalten.
+
+Damit Ihr Korvane weiterhin den örtlichen Vorschriften entspricht, ist es wichtig, die folgenden Fragen richtig zu beantworten. Künftige Software-Updates berücksichtigen Ihre Angaben, sodass auf Ihrem Korvane keine Funktionen verfügbar sind, die ihnen widersprechen.</translation>
+    </message>
+    <message>
+        <source>Click &apos;Finish&apos; to set your Update Settings.  If required you can reset your Update Settings under &apos;Korvane Desktop&apos; --&gt; &apos;Preferences...&apos; --&gt; &apos;Update Settings&apos;.</source>
+        <translation>Klicken Sie auf &apos;Fertigstellen&apos;, um Ihre Update-Einstellungen zu speichern.  Bei Bedarf können Sie sie unter &apos;Korvane Desktop&apos; --&gt; &apos;Einstellungen...&apos; --&gt; &apos;Update-Einstellungen&apos; ändern.</translation>
+    </message>
+</context>
+<context>
+    <name>kvRegionWizardPage1</name>
+    <message>
+        <source>Are you allowed to use Radar Alerting functionality in your country?</source>
+        <translation>Dürfen Sie in Ihrem Land Radarwarnungen nutzen?</translation>
+    </message>
+</context>
+<context>
+    <name>kvRegionWizardPage2</name>
+    <message>
+        <source>Are you allowed to use Laser Alerting functionality in your country? </source>
+        <translation>Dürfen Sie in Ihrem Land Laserwarnungen nutzen? </translation>
+    </message>
+</context>
+<context>
+    <name>kvRegionWizardPage3</name>
+    <message>
+        <source>Are you allowed to use BeamGuard functionality in your country?</source>
+        <translation>Dürfen Sie in Ihrem Land BeamGuard nutzen?</translation>
     </message>
 </context>
 <context>
@@ -223,10 +1094,233 @@ Korvane Desktop</translation>
     </message>
 </context>
 <context>
+    <name>kvSmartSelectionDialog</name>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Trip #</source>
+        <translation>Fahrt Nr.</translation>
+    </message>
+    <message>
+        <source>Trip type</source>
+        <translation>Fahrtart</translation>
+    </message>
+    <message>
+        <source>Start time</source>
+        <translation>Startzeit</translation>
+    </message>
+    <message>
+        <source>End time</source>
+        <translation>Endzeit</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>Start (%1)</source>
+        <translation>Start (%1)</translation>
+    </message>
+    <message>
+        <source>End (%1)</source>
+        <translation>Ende (%1)</translation>
+    </message>
+    <message>
+        <source>Distance</source>
+        <translation>Strecke</translation>
+    </message>
+    <message>
+        <source>From postal</source>
+        <translation>PLZ von</translation>
+    </message>
+    <message>
+        <source>From street</source>
+        <translation>Straße von</translation>
+    </message>
+    <message>
+        <source>From city</source>
+        <translation>Ort von</translation>
+    </message>
+    <message>
+        <source>To postal</source>
+        <translation>PLZ nach</translation>
+    </message>
+    <message>
+        <source>To street</source>
+        <translation>Straße nach</translation>
+    </message>
+    <message>
+        <source>To city</source>
+        <translation>Ort nach</translation>
+    </message>
+    <message>
+        <source>Pitstop</source>
+        <translation>Zwischenstopp</translation>
+    </message>
+    <message>
+        <source>Route</source>
+        <translation>Route</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notizen</translation>
+    </message>
+    <message>
+        <source>From GPS location</source>
+        <translation>GPS-Position von</translation>
+    </message>
+    <message>
+        <source>To GPS location</source>
+        <translation>GPS-Position nach</translation>
+    </message>
+    <message>
+        <source>contains</source>
+        <translation>enthält</translation>
+    </message>
+    <message>
+        <source>does not contain</source>
+        <translation>enthält nicht</translation>
+    </message>
+    <message>
+        <source>is</source>
+        <translation>ist</translation>
+    </message>
+    <message>
+        <source>is not</source>
+        <translation>ist nicht</translation>
+    </message>
+    <message>
+        <source>starts with</source>
+        <translation>beginnt mit</translation>
+    </message>
+    <message>
+        <source>ends with</source>
+        <translation>endet mit</translation>
+    </message>
+    <message>
+        <source>is greater than</source>
+        <translation>ist größer als</translation>
+    </message>
+    <message>
+        <source>is less than</source>
+        <translation>ist kleiner als</translation>
+    </message>
+    <message>
+        <source>is on or after</source>
+        <translation>ist am oder nach dem</translation>
+    </message>
+    <message>
+        <source>is on or before</source>
+        <translation>ist am oder vor dem</translation>
+    </message>
+    <message>
+        <source>is after</source>
+        <translation>ist nach</translation>
+    </message>
+    <message>
+        <source>is before</source>
+        <translation>ist vor</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>Privat</translation>
+    </message>
+    <message>
+        <source>Business</source>
+        <translation>Geschäftlich</translation>
+    </message>
+    <message>
+        <source>Commute</source>
+        <translation>Arbeitsweg</translation>
+    </message>
+    <message>
+        <source>Edit Smart MileageLog folder</source>
+        <translation>Intelligenten MileageLog-Ordner bearbeiten</translation>
+    </message>
+    <message>
+        <source>New Smart MileageLog folder</source>
+        <translation>Neuer intelligenter MileageLog-Ordner</translation>
+    </message>
+    <message>
+        <source>mi</source>
+        <translation>mi</translation>
+    </message>
+    <message>
+        <source>km</source>
+        <translation>km</translation>
+    </message>
+    <message>
+        <source>Rule kept as stored: %1, operator %2, type %3, value &quot;%4&quot;</source>
+        <translation>Regel bleibt wie gespeichert: %1, Operator %2, Typ %3, Wert „%4“</translation>
+    </message>
+    <message>
+        <source>There already is a folder with the name: &quot;%1&quot;.
+Please use a name that doesn&apos;t exist yet.</source>
+        <translation>Es gibt bereits einen Ordner mit dem Namen: „%1“.
+Bitte wählen Sie einen Namen, der noch nicht existiert.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>The smart folder &quot;%1&quot; could not be saved.
+The library may be read-only or damaged; nothing was changed.</source>
+        <translation>Der intelligente Ordner „%1“ konnte nicht gespeichert werden.
+Die Bibliothek ist möglicherweise schreibgeschützt oder beschädigt; es wurde nichts geändert.</translation>
+    </message>
+</context>
+<context>
     <name>kvUpgrade</name>
     <message>
         <source>Converting database to latest version..</source>
-        <translation type="unfinished"></translation>
+        <translation>Datenbank wird auf die neueste Version umgestellt..</translation>
+    </message>
+</context>
+<context>
+    <name>kvloadktl</name>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Select a Trapola file</source>
+        <translation>Trapola-Datei auswählen</translation>
+    </message>
+    <message>
+        <source>Trapola files (%1)</source>
+        <translation>Trapola-Dateien (%1)</translation>
+    </message>
+    <message>
+        <source>Your Korvane device does not currently support this Trapola version. Please check for software updates.</source>
+        <comment>trapola version warning</comment>
+        <translation>Ihr Korvane-Gerät unterstützt diese Trapola-Version derzeit nicht. Bitte suchen Sie nach Software-Updates.</translation>
+    </message>
+</context>
+<context>
+    <name>kvloadsoundsktl</name>
+    <message>
+        <source>Select a QRI Sounds file</source>
+        <translation>QRI-Sounds-Datei auswählen</translation>
+    </message>
+    <message>
+        <source>QRI Sounds files (*.qri_snd)</source>
+        <translation>QRI-Sounds-Dateien (*.qri_snd)</translation>
+    </message>
+    <message>
+        <source>Select a Trapola file</source>
+        <translation>Trapola-Datei auswählen</translation>
+    </message>
+    <message>
+        <source>Trapola files (*.ktl *.tl2)</source>
+        <translation>Trapola-Dateien (*.ktl *.tl2)</translation>
+    </message>
+    <message>
+        <source>Your Korvane QRI does not currently support this Trapola version. Please check for Korvane Operating System software updates first.</source>
+        <comment>trapola version warning</comment>
+        <translation>Ihr Korvane QRI unterstützt diese Trapola-Version derzeit nicht. Bitte suchen Sie zuerst nach Updates für das Korvane Operating System.</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,445 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es_ES">
 <context>
+    <name>DeviceRegistration</name>
+    <message>
+        <source>Vehicle information</source>
+        <translation>Datos del vehículo</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>In order for this database to correctly track your MileageLog and
+AlertBook data it is required to enter the information below.</source>
+        <translation>Para que esta base de datos registre correctamente sus datos de MileageLog
+y AlertBook, es necesario introducir la información siguiente.</translation>
+    </message>
+    <message>
+        <source>This information is strictly for your own references and for use in reports
+you choose to generate. Korvane Desktop will not communicate any of this
+information over the internet to Korvane, nor to any other paries.</source>
+        <translation>Esta información es solo para su propia referencia y para los informes que
+decida generar. Korvane Desktop no enviará nada de esta información por
+internet a Korvane ni a ningún tercero.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Make of vehicle:</source>
+        <translation>Marca del vehículo:</translation>
+    </message>
+    <message>
+        <source>Model of vehicle:</source>
+        <translation>Modelo del vehículo:</translation>
+    </message>
+    <message>
+        <source>License plate:</source>
+        <translation>Matrícula:</translation>
+    </message>
+    <message>
+        <source>Name of driver:</source>
+        <translation>Nombre del conductor:</translation>
+    </message>
+</context>
+<context>
+    <name>Device_Base</name>
+    <message>
+        <source>The Korvane device did not accept the request. Please wait a moment and try again.</source>
+        <translation>El dispositivo Korvane no ha aceptado la solicitud. Espere un momento y vuelva a intentarlo.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Aceptar</translation>
+    </message>
+</context>
+<context>
+    <name>Device_Lm</name>
+    <message>
+        <source>Lumet</source>
+        <translation>Lumet</translation>
+    </message>
+    <message>
+        <source>Make of vehicle</source>
+        <translation>Marca del vehículo</translation>
+    </message>
+    <message>
+        <source>Model of vehicle</source>
+        <translation>Modelo del vehículo</translation>
+    </message>
+    <message>
+        <source>Licence plate</source>
+        <translation>Matrícula</translation>
+    </message>
+    <message>
+        <source>Name of driver</source>
+        <translation>Nombre del conductor</translation>
+    </message>
+    <message>
+        <source>Memory</source>
+        <translation>Memoria</translation>
+    </message>
+    <message>
+        <source>Import log to database</source>
+        <translation>Importar registro a la base de datos</translation>
+    </message>
+    <message>
+        <source>Erase Lumet</source>
+        <translation>Borrar Lumet</translation>
+    </message>
+    <message>
+        <source>Software versions</source>
+        <translation>Versiones de software</translation>
+    </message>
+    <message>
+        <source>We recommend to regularly check here to find and install all available software updates for your Korvane.</source>
+        <translation>Le recomendamos que compruebe aquí con regularidad si hay actualizaciones de software para su Korvane y que las instale.</translation>
+    </message>
+    <message>
+        <source>Korvane Operating System</source>
+        <translation>Korvane Operating System</translation>
+    </message>
+    <message>
+        <source>Lumet firmware</source>
+        <translation>Firmware Lumet</translation>
+    </message>
+    <message>
+        <source>Harmonet firmware</source>
+        <translation>Firmware Harmonet</translation>
+    </message>
+    <message>
+        <source>Lumora firmware</source>
+        <translation>Firmware Lumora</translation>
+    </message>
+    <message>
+        <source>Check for QRI updates</source>
+        <translation>Buscar actualizaciones de QRI</translation>
+    </message>
+    <message>
+        <source>Trapola and Sounds</source>
+        <translation>Trapola y Sounds</translation>
+    </message>
+    <message>
+        <source>Use the &apos;Load&apos; button to help install a new Trapola or Sounds file on your QRI</source>
+        <comment>KTL and Sounds introtext</comment>
+        <translation>Use el botón &apos;Cargar&apos; para instalar un nuevo archivo Trapola o Sounds en su QRI</translation>
+    </message>
+    <message>
+        <source>Korvane Trapola</source>
+        <translation>Korvane Trapola</translation>
+    </message>
+    <message>
+        <source>Load</source>
+        <translation>Cargar</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Opciones</translation>
+    </message>
+    <message>
+        <source>Automatically check for QRI updates when Lumet is connected</source>
+        <translation>Buscar actualizaciones de QRI automáticamente al conectar el Lumet</translation>
+    </message>
+    <message>
+        <source>N/A</source>
+        <translation>N/D</translation>
+    </message>
+    <message>
+        <source>Empty</source>
+        <comment>Flash content</comment>
+        <translation>Vacía</translation>
+    </message>
+    <message>
+        <source>MileageLog data</source>
+        <comment>Flash content</comment>
+        <translation>Datos de MileageLog</translation>
+    </message>
+    <message>
+        <source>Trapola data</source>
+        <comment>Flash content</comment>
+        <translation>Datos de Trapola</translation>
+    </message>
+    <message>
+        <source>Trapola data (demo)</source>
+        <comment>Flash content</comment>
+        <translation>Datos de Trapola (demo)</translation>
+    </message>
+    <message>
+        <source>QRI QX-01/QX-02 KOS update</source>
+        <comment>Flash content</comment>
+        <translation>Actualización KOS de QRI QX-01/QX-02</translation>
+    </message>
+    <message>
+        <source>QRI QX-01/QX-02 KOS update (demo)</source>
+        <comment>Flash content</comment>
+        <translation>Actualización KOS de QRI QX-01/QX-02 (demo)</translation>
+    </message>
+    <message>
+        <source>QRI QX-03 KOS update</source>
+        <comment>Flash content</comment>
+        <translation>Actualización KOS de QRI QX-03</translation>
+    </message>
+    <message>
+        <source>QRI QX-03 KOS update (demo)</source>
+        <comment>Flash content</comment>
+        <translation>Actualización KOS de QRI QX-03 (demo)</translation>
+    </message>
+    <message>
+        <source>TU firmware</source>
+        <comment>Flash content</comment>
+        <translation>Firmware TU</translation>
+    </message>
+    <message>
+        <source>WEN firmware</source>
+        <comment>Flash content</comment>
+        <translation>Firmware WEN</translation>
+    </message>
+    <message>
+        <source>QRI Sounds</source>
+        <comment>Flash content</comment>
+        <translation>QRI Sounds</translation>
+    </message>
+    <message>
+        <source>QRI Sounds (demo)</source>
+        <comment>Flash content</comment>
+        <translation>QRI Sounds (demo)</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <comment>Flash content</comment>
+        <translation>Desconocido</translation>
+    </message>
+    <message>
+        <source>Importing log data</source>
+        <translation>Importando datos del registro</translation>
+    </message>
+</context>
+<context>
+    <name>Device_Trelle</name>
+    <message>
+        <source>Trelle</source>
+        <translation>Trelle</translation>
+    </message>
+    <message>
+        <source>Make of vehicle</source>
+        <translation>Marca del vehículo</translation>
+    </message>
+    <message>
+        <source>Model of vehicle</source>
+        <translation>Modelo del vehículo</translation>
+    </message>
+    <message>
+        <source>Licence plate</source>
+        <translation>Matrícula</translation>
+    </message>
+    <message>
+        <source>Name of driver</source>
+        <translation>Nombre del conductor</translation>
+    </message>
+    <message>
+        <source>Import log to database</source>
+        <translation>Importar registro a la base de datos</translation>
+    </message>
+    <message>
+        <source>Software versions</source>
+        <translation>Versiones de software</translation>
+    </message>
+    <message>
+        <source>We recommend to regularly check here to find and install all available software updates for your Korvane.</source>
+        <translation>Le recomendamos que compruebe aquí con regularidad si hay actualizaciones de software para su Korvane y que las instale.</translation>
+    </message>
+    <message>
+        <source>Trelle software</source>
+        <translation>Software Trelle</translation>
+    </message>
+    <message>
+        <source>Harmonet firmware</source>
+        <translation>Firmware Harmonet</translation>
+    </message>
+    <message>
+        <source>Lumora firmware</source>
+        <translation>Firmware Lumora</translation>
+    </message>
+    <message>
+        <source>Check for updates</source>
+        <translation>Buscar actualizaciones</translation>
+    </message>
+    <message>
+        <source>Trapola</source>
+        <translation>Trapola</translation>
+    </message>
+    <message>
+        <source>Use the &apos;Load&apos; button to help install a new Trapola file on your trelle</source>
+        <comment>KTL introtext</comment>
+        <translation>Use el botón &apos;Cargar&apos; para instalar un nuevo archivo Trapola en su Trelle</translation>
+    </message>
+    <message>
+        <source>Korvane Trapola</source>
+        <translation>Korvane Trapola</translation>
+    </message>
+    <message>
+        <source>Load</source>
+        <translation>Cargar</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Opciones</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates when Trelle is connected</source>
+        <translation>Buscar actualizaciones automáticamente al conectar el Trelle</translation>
+    </message>
+    <message>
+        <source>N/A</source>
+        <translation>N/D</translation>
+    </message>
+    <message>
+        <source>Importing log data</source>
+        <translation>Importando datos del registro</translation>
+    </message>
+</context>
+<context>
+    <name>Device_ZRT</name>
+    <message>
+        <source>USB key</source>
+        <translation>Llave USB</translation>
+    </message>
+    <message>
+        <source>Make of vehicle</source>
+        <translation>Marca del vehículo</translation>
+    </message>
+    <message>
+        <source>Model of vehicle</source>
+        <translation>Modelo del vehículo</translation>
+    </message>
+    <message>
+        <source>Licence plate</source>
+        <translation>Matrícula</translation>
+    </message>
+    <message>
+        <source>Name of driver</source>
+        <translation>Nombre del conductor</translation>
+    </message>
+    <message>
+        <source>Memory</source>
+        <translation>Memoria</translation>
+    </message>
+    <message>
+        <source>Import log to database</source>
+        <translation>Importar registro a la base de datos</translation>
+    </message>
+    <message>
+        <source>Software versions</source>
+        <translation>Versiones de software</translation>
+    </message>
+    <message>
+        <source>We recommend to regularly check here to find and install all available software updates for your Korvane.</source>
+        <translation>Le recomendamos que compruebe aquí con regularidad si hay actualizaciones de software para su Korvane y que las instale.</translation>
+    </message>
+    <message>
+        <source>Operating System</source>
+        <translation>Sistema operativo</translation>
+    </message>
+    <message>
+        <source>HZD firmware</source>
+        <translation>Firmware HZD</translation>
+    </message>
+    <message>
+        <source>Lumora firmware</source>
+        <translation>Firmware Lumora</translation>
+    </message>
+    <message>
+        <source>Check for ZRT updates</source>
+        <translation>Buscar actualizaciones de ZRT</translation>
+    </message>
+    <message>
+        <source>Trapola</source>
+        <translation>Trapola</translation>
+    </message>
+    <message>
+        <source>Use the &apos;Load&apos; button to help install a new Trapola file on your ZRT.</source>
+        <comment>KTL and Sounds introtext</comment>
+        <translation>Use el botón &apos;Cargar&apos; para instalar un nuevo archivo Trapola en su ZRT.</translation>
+    </message>
+    <message>
+        <source>Korvane Trapola</source>
+        <translation>Korvane Trapola</translation>
+    </message>
+    <message>
+        <source>Load</source>
+        <translation>Cargar</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Opciones</translation>
+    </message>
+    <message>
+        <source>Automatically check for ZRT updates when USB key is connected</source>
+        <translation>Buscar actualizaciones de ZRT automáticamente al conectar la llave USB</translation>
+    </message>
+    <message>
+        <source>N/A</source>
+        <translation>N/D</translation>
+    </message>
+    <message>
+        <source>Importing log data</source>
+        <translation>Importando datos del registro</translation>
+    </message>
+</context>
+<context>
+    <name>FirmwareUpdate</name>
+    <message>
+        <source>Korvane device update</source>
+        <translation>Actualización del dispositivo Korvane</translation>
+    </message>
+    <message>
+        <source>Load</source>
+        <translation>Cargar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Korvane QRI software updates</source>
+        <translation>Actualizaciones de software de Korvane QRI</translation>
+    </message>
+</context>
+<context>
+    <name>KTLDialog</name>
+    <message>
+        <source>Trapola update</source>
+        <translation>Actualización de Trapola</translation>
+    </message>
+    <message>
+        <source>Load Trapola</source>
+        <translation>Cargar Trapola</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>1.</source>
+        <translation>1.</translation>
+    </message>
+    <message>
+        <source>2.</source>
+        <translation>2.</translation>
+    </message>
+    <message>
+        <source>Obtain the latest version of the Korvane Trapola from %1 or from your local distributor.</source>
+        <translation>Obtenga la versión más reciente de Korvane Trapola en %1 o de su distribuidor local.</translation>
+    </message>
+    <message>
+        <source>Hit &apos;Load Trapola&apos; and select the file.</source>
+        <translation>Pulse &apos;Cargar Trapola&apos; y seleccione el archivo.</translation>
+    </message>
+</context>
+<context>
     <name>KorvaneDesktop</name>
     <message>
         <source>Search</source>
@@ -144,26 +583,41 @@ Korvane Desktop</translation>
     </message>
 </context>
 <context>
+    <name>LicenseDialog</name>
+    <message>
+        <source>License agreement</source>
+        <translation>Acuerdo de licencia</translation>
+    </message>
+    <message>
+        <source>Agree</source>
+        <translation>Acepto</translation>
+    </message>
+    <message>
+        <source>Don&apos;t agree</source>
+        <translation>No acepto</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>Radar</source>
-        <translation type="unfinished"></translation>
+        <translation>Radar</translation>
     </message>
     <message>
         <source>Trapola</source>
-        <translation type="unfinished"></translation>
+        <translation>Trapola</translation>
     </message>
     <message>
         <source>Specs</source>
-        <translation type="unfinished"></translation>
+        <translation>Specs</translation>
     </message>
     <message>
         <source>Laser</source>
-        <translation type="unfinished"></translation>
+        <translation>Láser</translation>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished"></translation>
+        <translation>Desconocido</translation>
     </message>
     <message>
         <source>Version %1.%2.%3</source>
@@ -183,28 +637,445 @@ Korvane Desktop</translation>
     </message>
 </context>
 <context>
-    <name>kvDatabase</name>
+    <name>SmartSelectionDialog</name>
     <message>
-        <source>The database &quot;%1&quot; appears to be corrupted and cannot be opened. For further help please contact your local Korvane distributor.</source>
-        <translation type="unfinished"></translation>
+        <source>New Smart MileageLog folder</source>
+        <translation>Nueva carpeta inteligente de MileageLog</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Match </source>
+        <translation>Cumplir </translation>
+    </message>
+    <message>
+        <source>all</source>
+        <translation>todas</translation>
+    </message>
+    <message>
+        <source>any</source>
+        <translation>alguna de</translation>
+    </message>
+    <message>
+        <source>Match the folowing rule:</source>
+        <translation>Cumplir la siguiente regla:</translation>
+    </message>
+    <message>
+        <source>of the following rules:</source>
+        <translation>las siguientes reglas:</translation>
+    </message>
+</context>
+<context>
+    <name>SoundsKTLDialog</name>
+    <message>
+        <source>QRI Sounds and Trapola update</source>
+        <translation>Actualización de QRI Sounds y Trapola</translation>
+    </message>
+    <message>
+        <source>Load Trapola</source>
+        <translation>Cargar Trapola</translation>
+    </message>
+    <message>
+        <source>Load QRI Sounds</source>
+        <translation>Cargar QRI Sounds</translation>
+    </message>
+    <message>
+        <source>Load Trapola or Sounds</source>
+        <translation>Cargar Trapola o Sounds</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>1.</source>
+        <translation>1.</translation>
+    </message>
+    <message>
+        <source>2.</source>
+        <translation>2.</translation>
+    </message>
+    <message>
+        <source>3.</source>
+        <translation>3.</translation>
+    </message>
+    <message>
+        <source>Obtain the latest Korvane Trapola and QRI Sounds file from %1 or from your local distributor.</source>
+        <translation>Obtenga el archivo más reciente de Korvane Trapola y QRI Sounds en %1 o de su distribuidor local.</translation>
+    </message>
+    <message>
+        <source>Hit &apos;Load Trapola&apos; or &apos;Load QRI Sounds&apos; and select the file.</source>
+        <translation>Pulse &apos;Cargar Trapola&apos; o &apos;Cargar QRI Sounds&apos; y seleccione el archivo.</translation>
+    </message>
+    <message>
+        <source>After the file has been copied to your Lumet, you can place the Lumet in your car and install the update.</source>
+        <translation>Una vez copiado el archivo en su Lumet, puede colocar el Lumet en su coche e instalar la actualización.</translation>
+    </message>
+</context>
+<context>
+    <name>kvAlertBookProxyModel</name>
+    <message>
+        <source>No GPS</source>
+        <translation>Sin GPS</translation>
+    </message>
+</context>
+<context>
+    <name>kvAlertBookView</name>
+    <message>
+        <source>Delete selected record(s)</source>
+        <translation>Eliminar registro(s) seleccionado(s)</translation>
+    </message>
+</context>
+<context>
+    <name>kvBetaLicenseDialog</name>
+    <message>
+        <source>Attention: Important information regarding our Beta Software!</source>
+        <translation>Atención: ¡información importante sobre nuestro software beta!</translation>
+    </message>
+    <message>
+        <source>To keep bugs and malperformance to a minimum, the official releases of the Korvane software have to be tested thoroughly. This testing involves Beta Software versions, which serve to obtain feedback and to find defects. As part of this testing, Korvane may make (licences to) Beta Software available to the general public. Beta Software may contain significant issues: it must only be used by end users who are aware of its experimental nature, and never where users rely on its performance, professionally or privately. Before using Beta Software, make sure you have imported your data, such as TripTrace, AlertBook and other related data files and applications, to your Mac or PC and/or made proper back-ups. By downloading, installing or using any of the software, Beta Software included, you declare that you agree to the Software Licence Agreement.</source>
+        <translation>Para reducir al mínimo los errores y el mal funcionamiento, las versiones oficiales del software de Korvane deben probarse a fondo. Estas pruebas incluyen versiones beta del software, que sirven para obtener comentarios y detectar defectos. Como parte de estas pruebas, Korvane puede poner el software beta (o licencias del mismo) a disposición del público general. El software beta puede contener problemas importantes: solo deben utilizarlo usuarios finales conscientes de su carácter experimental y nunca en situaciones en las que los usuarios dependan de su funcionamiento, ya sea a nivel profesional o privado. Antes de utilizar software beta, asegúrese de haber importado sus datos, como TripTrace, AlertBook y otros archivos de datos y aplicaciones relacionados, a su Mac o PC y/o de haber hecho copias de seguridad adecuadas. Al descargar, instalar o utilizar cualquier parte del software, incluido el software beta, usted declara que acepta el Acuerdo de licencia de software.</translation>
+    </message>
+</context>
+<context>
+    <name>kvComboEditDelegate</name>
+    <message>
+        <source>Business</source>
+        <translation>Negocios</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>Privado</translation>
+    </message>
+    <message>
+        <source>Commute</source>
+        <translation>Casa-trabajo</translation>
+    </message>
+</context>
+<context>
+    <name>kvDataView</name>
+    <message>
+        <source>The selected records could not be deleted from the library.</source>
+        <translation>No se han podido eliminar de la biblioteca los registros seleccionados.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+</context>
+<context>
+    <name>kvDatabase</name>
+    <message>
+        <source>The database &quot;%1&quot; appears to be corrupted and cannot be opened. For further help please contact your local Korvane distributor.</source>
+        <translation>La base de datos &quot;%1&quot; parece estar dañada y no se puede abrir. Para más ayuda, póngase en contacto con su distribuidor local de Korvane.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Aceptar</translation>
     </message>
 </context>
 <context>
     <name>kvDownloadManager</name>
     <message>
         <source>Downloading</source>
-        <translation type="unfinished"></translation>
+        <translation>Descargando</translation>
+    </message>
+</context>
+<context>
+    <name>kvFirmwareUpdateDialog</name>
+    <message>
+        <source>Korvane %1 software updates</source>
+        <translation>Actualizaciones de software de Korvane %1</translation>
+    </message>
+    <message>
+        <source>This window searches for Beta Software that is available for your Korvane system: new versions of the K.O.S. (Korvane Operating System) or of the firmware of its individual modules, such as the Harmonet.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Note:&lt;/b&gt; your Korvane unit installs updates one at a time. After each update, check for updates again until Korvane Desktop reports that your unit is up to date.</source>
+        <comment>Explenation text left side of KOS/Firmware update window</comment>
+        <translation>Esta ventana busca software beta disponible para su sistema Korvane: nuevas versiones del K.O.S. (Korvane Operating System) o del firmware de sus módulos individuales, como el Harmonet.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Nota:&lt;/b&gt; su unidad Korvane instala las actualizaciones de una en una. Después de cada actualización, vuelva a buscar actualizaciones hasta que Korvane Desktop indique que su unidad está actualizada.</translation>
+    </message>
+    <message>
+        <source>This window lists all available software updates for your Korvane unit: the K.O.S. (Korvane Operating System) or the firmware of its individual modules, such as the Harmonet.&lt;br/&gt;&lt;br/&gt;We recommend that you check for updates regularly and install every update that is available.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Note:&lt;/b&gt; your Korvane unit installs updates one at a time. After each update, check for updates again until Korvane Desktop reports that your unit is up to date.</source>
+        <comment>Explenation text left side of KOS/Firmware update window</comment>
+        <translation>Esta ventana muestra todas las actualizaciones de software disponibles para su unidad Korvane: el K.O.S. (Korvane Operating System) o el firmware de sus módulos individuales, como el Harmonet.&lt;br/&gt;&lt;br/&gt;Le recomendamos que busque actualizaciones con regularidad e instale todas las que estén disponibles.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Nota:&lt;/b&gt; su unidad Korvane instala las actualizaciones de una en una. Después de cada actualización, vuelva a buscar actualizaciones hasta que Korvane Desktop indique que su unidad está actualizada.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>%1 is up to date</source>
+        <translation>%1 está actualizado</translation>
+    </message>
+    <message>
+        <source>The release notes of this update could not be downloaded.</source>
+        <translation>No se han podido descargar las notas de la versión de esta actualización.</translation>
+    </message>
+    <message>
+        <source>The license agreement of this update could not be downloaded. The update cannot be installed without it. Please check your internet connection and try again.</source>
+        <translation>No se ha podido descargar el acuerdo de licencia de esta actualización. Sin él no se puede instalar la actualización. Compruebe su conexión a Internet e inténtelo de nuevo.</translation>
+    </message>
+    <message>
+        <source>The update could not be downloaded. Please check your internet connection and try again.</source>
+        <translation>No se ha podido descargar la actualización. Compruebe su conexión a Internet e inténtelo de nuevo.</translation>
+    </message>
+    <message>
+        <source>The Korvane Desktop cannot check for software updates at this moment, since it is not possible to connect with the server. Please make sure your internet connection is active or try again later.</source>
+        <translation>Korvane Desktop no puede buscar actualizaciones de software en este momento porque no es posible conectar con el servidor. Asegúrese de que su conexión a Internet esté activa o inténtelo más tarde.</translation>
     </message>
 </context>
 <context>
     <name>kvImportRecords</name>
     <message>
         <source>Importing MileageLog records</source>
-        <translation type="unfinished"></translation>
+        <translation>Importando registros del libro de kilometraje</translation>
+    </message>
+</context>
+<context>
+    <name>kvLastCheck</name>
+    <message>
+        <source>Last checked: %1</source>
+        <translation>Última comprobación: %1</translation>
+    </message>
+    <message>
+        <source>January</source>
+        <translation>enero</translation>
+    </message>
+    <message>
+        <source>February</source>
+        <translation>febrero</translation>
+    </message>
+    <message>
+        <source>March</source>
+        <translation>marzo</translation>
+    </message>
+    <message>
+        <source>April</source>
+        <translation>abril</translation>
+    </message>
+    <message>
+        <source>May</source>
+        <translation>mayo</translation>
+    </message>
+    <message>
+        <source>June</source>
+        <translation>junio</translation>
+    </message>
+    <message>
+        <source>July</source>
+        <translation>julio</translation>
+    </message>
+    <message>
+        <source>August</source>
+        <translation>agosto</translation>
+    </message>
+    <message>
+        <source>September</source>
+        <translation>septiembre</translation>
+    </message>
+    <message>
+        <source>October</source>
+        <translation>octubre</translation>
+    </message>
+    <message>
+        <source>November</source>
+        <translation>noviembre</translation>
+    </message>
+    <message>
+        <source>December</source>
+        <translation>diciembre</translation>
+    </message>
+</context>
+<context>
+    <name>kvLmUpdateWizard</name>
+    <message>
+        <source>Lumet firmware update</source>
+        <translation>Actualización del firmware del Lumet</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuar</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Introduction&lt;/h3&gt;&lt;p&gt;By clicking on &apos;Next&apos; you&apos;ll be offered the option to update the firmware on your Lumet. The firmware is specific software for the Lumet. Updates are designed to improve the performance of this software.&lt;/p&gt;&lt;p&gt;When performing the update the original firmware will be erased. It&apos;s therefore important that the update process is not interrupted. Please observe the following rules while the update is in progress:&lt;/p&gt;&lt;ul&gt;&lt;li&gt;Do not attempt to shut down your Mac or PC computer, nor the Korvane Desktop application running on it.&lt;/li&gt;&lt;li&gt;Do not remove the Lumet from the PC Interface.&lt;/li&gt;&lt;li&gt;Do not disconnect the USB connector of your PC Interface from your Mac or PC or otherwise interrupt the connection between the Lumet and your Mac or PC computer.&lt;/li&gt;&lt;li&gt;When performing the update from a notebook or other type of portable computer, please make sure it is connected to a power outlet or its batteries have been sufficiently charged.&lt;/li&gt;&lt;/ul&gt;&lt;p&gt;You&apos;ll know the update process has been completed when the message &quot;Firmware update successfully completed&quot; appears on the window of the Korvane Desktop. The Lumet will then automatically restart and perform a brief initialisation.&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Introducción&lt;/h3&gt;&lt;p&gt;Al hacer clic en &apos;Siguiente&apos; se le ofrecerá la opción de actualizar el firmware de su Lumet. El firmware es el software específico del Lumet. Las actualizaciones sirven para mejorar el rendimiento de este software.&lt;/p&gt;&lt;p&gt;Durante la actualización se borra el firmware original. Por eso es importante que el proceso de actualización no se interrumpa. Respete las siguientes reglas mientras la actualización esté en curso:&lt;/p&gt;&lt;ul&gt;&lt;li&gt;No intente apagar su Mac o PC ni cerrar la aplicación Korvane Desktop que se ejecuta en él.&lt;/li&gt;&lt;li&gt;No retire el Lumet del PC Interface.&lt;/li&gt;&lt;li&gt;No desconecte el conector USB de su PC Interface de su Mac o PC ni interrumpa de ninguna otra forma la conexión entre el Lumet y su Mac o PC.&lt;/li&gt;&lt;li&gt;Si realiza la actualización desde un portátil u otro tipo de ordenador portátil, asegúrese de que esté conectado a la red eléctrica o de que su batería tenga carga suficiente.&lt;/li&gt;&lt;/ul&gt;&lt;p&gt;Sabrá que el proceso de actualización ha terminado cuando aparezca el mensaje &quot;Actualización del firmware completada correctamente&quot; en la ventana de Korvane Desktop. A continuación, el Lumet se reiniciará automáticamente y realizará una breve inicialización.&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>kvLmUpdateWizardPage1</name>
+    <message>
+        <source>Start update</source>
+        <translation>Iniciar actualización</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Lumet firmware update&lt;/h3&gt;&lt;p&gt;Click on the &quot;%1&quot; button to start updating the firmware.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Attention:&lt;/b&gt; Make sure the update process will not be interrupted!&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Actualización del firmware del Lumet&lt;/h3&gt;&lt;p&gt;Haga clic en el botón &quot;%1&quot; para empezar a actualizar el firmware.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Atención:&lt;/b&gt; ¡asegúrese de que el proceso de actualización no se interrumpa!&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>Finalizar</translation>
+    </message>
+    <message>
+        <source>Update error</source>
+        <translation>Error de actualización</translation>
+    </message>
+    <message>
+        <source>The update can not be started.</source>
+        <translation>No se puede iniciar la actualización.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Update file error</source>
+        <translation>Error en el archivo de actualización</translation>
+    </message>
+    <message>
+        <source>The update file can not be used.</source>
+        <translation>No se puede utilizar el archivo de actualización.</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;The firmware update has been successfully completed.&lt;/p&gt;&lt;p&gt;One more moment please: the Lumet will now automatically restart en and perform a brief initialisation.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;La actualización del firmware se ha completado correctamente.&lt;/p&gt;&lt;p&gt;Un momento, por favor: el Lumet se reiniciará automáticamente y realizará una breve inicialización.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;The firmware update was not completed. Please perform this update again.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;La actualización del firmware no se ha completado. Vuelva a realizar esta actualización.&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>kvMileagelogProxyModel</name>
+    <message>
+        <source>Private</source>
+        <translation>Privado</translation>
+    </message>
+    <message>
+        <source>Business</source>
+        <translation>Negocios</translation>
+    </message>
+    <message>
+        <source>Commute</source>
+        <translation>Casa-trabajo</translation>
+    </message>
+    <message>
+        <source>No GPS</source>
+        <translation>Sin GPS</translation>
+    </message>
+</context>
+<context>
+    <name>kvMileagelogView</name>
+    <message>
+        <source>Delete selected record(s)</source>
+        <translation>Eliminar registro(s) seleccionado(s)</translation>
+    </message>
+    <message>
+        <source>Insert new record before</source>
+        <translation>Insertar registro nuevo antes</translation>
+    </message>
+    <message>
+        <source>Insert new record after</source>
+        <translation>Insertar registro nuevo después</translation>
+    </message>
+    <message>
+        <source>Get Info</source>
+        <translation>Obtener información</translation>
+    </message>
+    <message>
+        <source>Ctrl+I</source>
+        <translation>Ctrl+I</translation>
+    </message>
+    <message>
+        <source>Add record</source>
+        <translation>Añadir registro</translation>
+    </message>
+    <message>
+        <source>The new record could not be added to the library.</source>
+        <translation>No se ha podido añadir el nuevo registro a la biblioteca.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+</context>
+<context>
+    <name>kvRegionWizard</name>
+    <message>
+        <source>Yes</source>
+        <translation>Sí</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Atrás</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Siguiente</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>Finalizar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Update Settings</source>
+        <translation>Ajustes de actualización</translation>
+    </message>
+    <message>
+        <source>Many countries in the world, but even within the European Union, have their own, unique rules and regulations when it comes to interacting with police speed traps. In this light some established liberties, such as the right to receive information, seem to have been discarded in some countries. Nevertheless, it is the responsibility of the user to make sure you know and abide by all applicable law.
+
+In order to help you ensure that your Korvane keeps complying with your local rules and regulations, it is important to correctly answer the following questions. Future software updates will take into account the provided information, so no conflicting functionalities will be available on your Korvane.</source>
+        <translation>Muchos países del mundo, incluso dentro de la Unión Europea, tienen sus propias normas cuando se trata de los controles de velocidad de la policía. Por ello, algunas libertades reconocidas, como el derecho a recibir información, parecen haberse dejado de lado en algunos países. Aun así, es responsabilidad del usuario conocer y cumplir toda la legislación aplicable.
+
+Para ayudarle a que su Korvane siga cumpliendo las normas locales, es importante que responda correctamente a las siguientes preguntas. Las futuras actualizaciones de software tendrán en cuenta sus respuestas, de modo que su Korvane no tendrá funciones que las contradigan.</translation>
+    </message>
+    <message>
+        <source>Click &apos;Finish&apos; to set your Update Settings.  If required you can reset your Update Settings under &apos;Korvane Desktop&apos; --&gt; &apos;Preferences...&apos; --&gt; &apos;Update Settings&apos;.</source>
+        <translation>Pulse &apos;Finalizar&apos; para guardar sus ajustes de actualización.  Si es necesario, puede cambiarlos en &apos;Korvane Desktop&apos; --&gt; &apos;Preferencias...&apos; --&gt; &apos;Ajustes de actualización&apos;.</translation>
+    </message>
+</context>
+<context>
+    <name>kvRegionWizardPage1</name>
+    <message>
+        <source>Are you allowed to use Radar Alerting functionality in your country?</source>
+        <translation>¿Está permitido en su país el uso de avisos de radar?</translation>
+    </message>
+</context>
+<context>
+    <name>kvRegionWizardPage2</name>
+    <message>
+        <source>Are you allowed to use Laser Alerting functionality in your country? </source>
+        <translation>¿Está permitido en su país el uso de avisos de láser? </translation>
+    </message>
+</context>
+<context>
+    <name>kvRegionWizardPage3</name>
+    <message>
+        <source>Are you allowed to use BeamGuard functionality in your country?</source>
+        <translation>¿Está permitido en su país el uso de BeamGuard?</translation>
     </message>
 </context>
 <context>
@@ -223,10 +1094,233 @@ Korvane Desktop</translation>
     </message>
 </context>
 <context>
+    <name>kvSmartSelectionDialog</name>
+    <message>
+        <source>Date</source>
+        <translation>Fecha</translation>
+    </message>
+    <message>
+        <source>Trip #</source>
+        <translation>N.º de viaje</translation>
+    </message>
+    <message>
+        <source>Trip type</source>
+        <translation>Tipo de viaje</translation>
+    </message>
+    <message>
+        <source>Start time</source>
+        <translation>Hora de inicio</translation>
+    </message>
+    <message>
+        <source>End time</source>
+        <translation>Hora de fin</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Duración</translation>
+    </message>
+    <message>
+        <source>Start (%1)</source>
+        <translation>Inicio (%1)</translation>
+    </message>
+    <message>
+        <source>End (%1)</source>
+        <translation>Fin (%1)</translation>
+    </message>
+    <message>
+        <source>Distance</source>
+        <translation>Distancia</translation>
+    </message>
+    <message>
+        <source>From postal</source>
+        <translation>C.P. de origen</translation>
+    </message>
+    <message>
+        <source>From street</source>
+        <translation>Calle de origen</translation>
+    </message>
+    <message>
+        <source>From city</source>
+        <translation>Ciudad de origen</translation>
+    </message>
+    <message>
+        <source>To postal</source>
+        <translation>C.P. de destino</translation>
+    </message>
+    <message>
+        <source>To street</source>
+        <translation>Calle de destino</translation>
+    </message>
+    <message>
+        <source>To city</source>
+        <translation>Ciudad de destino</translation>
+    </message>
+    <message>
+        <source>Pitstop</source>
+        <translation>Parada</translation>
+    </message>
+    <message>
+        <source>Route</source>
+        <translation>Ruta</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notas</translation>
+    </message>
+    <message>
+        <source>From GPS location</source>
+        <translation>Posición GPS de origen</translation>
+    </message>
+    <message>
+        <source>To GPS location</source>
+        <translation>Posición GPS de destino</translation>
+    </message>
+    <message>
+        <source>contains</source>
+        <translation>contiene</translation>
+    </message>
+    <message>
+        <source>does not contain</source>
+        <translation>no contiene</translation>
+    </message>
+    <message>
+        <source>is</source>
+        <translation>es</translation>
+    </message>
+    <message>
+        <source>is not</source>
+        <translation>no es</translation>
+    </message>
+    <message>
+        <source>starts with</source>
+        <translation>empieza por</translation>
+    </message>
+    <message>
+        <source>ends with</source>
+        <translation>termina en</translation>
+    </message>
+    <message>
+        <source>is greater than</source>
+        <translation>es mayor que</translation>
+    </message>
+    <message>
+        <source>is less than</source>
+        <translation>es menor que</translation>
+    </message>
+    <message>
+        <source>is on or after</source>
+        <translation>es el o después del</translation>
+    </message>
+    <message>
+        <source>is on or before</source>
+        <translation>es el o antes del</translation>
+    </message>
+    <message>
+        <source>is after</source>
+        <translation>es posterior a</translation>
+    </message>
+    <message>
+        <source>is before</source>
+        <translation>es anterior a</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>Privado</translation>
+    </message>
+    <message>
+        <source>Business</source>
+        <translation>Trabajo</translation>
+    </message>
+    <message>
+        <source>Commute</source>
+        <translation>Desplazamiento al trabajo</translation>
+    </message>
+    <message>
+        <source>Edit Smart MileageLog folder</source>
+        <translation>Editar carpeta inteligente de MileageLog</translation>
+    </message>
+    <message>
+        <source>New Smart MileageLog folder</source>
+        <translation>Nueva carpeta inteligente de MileageLog</translation>
+    </message>
+    <message>
+        <source>mi</source>
+        <translation>mi</translation>
+    </message>
+    <message>
+        <source>km</source>
+        <translation>km</translation>
+    </message>
+    <message>
+        <source>Rule kept as stored: %1, operator %2, type %3, value &quot;%4&quot;</source>
+        <translation>Regla conservada tal como está guardada: %1, operador %2, tipo %3, valor &quot;%4&quot;</translation>
+    </message>
+    <message>
+        <source>There already is a folder with the name: &quot;%1&quot;.
+Please use a name that doesn&apos;t exist yet.</source>
+        <translation>Ya existe una carpeta con el nombre: &quot;%1&quot;.
+Utilice un nombre que aún no exista.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>The smart folder &quot;%1&quot; could not be saved.
+The library may be read-only or damaged; nothing was changed.</source>
+        <translation>No se ha podido guardar la carpeta inteligente &quot;%1&quot;.
+Puede que la biblioteca sea de solo lectura o esté dañada; no se ha cambiado nada.</translation>
+    </message>
+</context>
+<context>
     <name>kvUpgrade</name>
     <message>
         <source>Converting database to latest version..</source>
-        <translation type="unfinished"></translation>
+        <translation>Convirtiendo la base de datos a la última versión..</translation>
+    </message>
+</context>
+<context>
+    <name>kvloadktl</name>
+    <message>
+        <source>Ok</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Select a Trapola file</source>
+        <translation>Seleccione un archivo Trapola</translation>
+    </message>
+    <message>
+        <source>Trapola files (%1)</source>
+        <translation>Archivos Trapola (%1)</translation>
+    </message>
+    <message>
+        <source>Your Korvane device does not currently support this Trapola version. Please check for software updates.</source>
+        <comment>trapola version warning</comment>
+        <translation>Su dispositivo Korvane no admite por ahora esta versión de Trapola. Compruebe si hay actualizaciones de software.</translation>
+    </message>
+</context>
+<context>
+    <name>kvloadsoundsktl</name>
+    <message>
+        <source>Select a QRI Sounds file</source>
+        <translation>Seleccione un archivo QRI Sounds</translation>
+    </message>
+    <message>
+        <source>QRI Sounds files (*.qri_snd)</source>
+        <translation>Archivos QRI Sounds (*.qri_snd)</translation>
+    </message>
+    <message>
+        <source>Select a Trapola file</source>
+        <translation>Seleccione un archivo Trapola</translation>
+    </message>
+    <message>
+        <source>Trapola files (*.ktl *.tl2)</source>
+        <translation>Archivos Trapola (*.ktl *.tl2)</translation>
+    </message>
+    <message>
+        <source>Your Korvane QRI does not currently support this Trapola version. Please check for Korvane Operating System software updates first.</source>
+        <comment>trapola version warning</comment>
+        <translation>Su Korvane QRI no admite por ahora esta versión de Trapola. Compruebe primero si hay actualizaciones del Korvane Operating System.</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,445 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="nl_NL">
 <context>
+    <name>DeviceRegistration</name>
+    <message>
+        <source>Vehicle information</source>
+        <translation>Voertuiggegevens</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Opslaan</translation>
+    </message>
+    <message>
+        <source>In order for this database to correctly track your MileageLog and
+AlertBook data it is required to enter the information below.</source>
+        <translation>Om uw MileageLog- en AlertBook-gegevens correct in deze database bij te
+houden, moet u de onderstaande gegevens invullen.</translation>
+    </message>
+    <message>
+        <source>This information is strictly for your own references and for use in reports
+you choose to generate. Korvane Desktop will not communicate any of this
+information over the internet to Korvane, nor to any other paries.</source>
+        <translation>Deze gegevens zijn uitsluitend bestemd voor uw eigen administratie en voor
+de rapporten die u zelf maakt. Korvane Desktop verstuurt deze gegevens niet
+via internet naar Korvane of naar andere partijen.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuleren</translation>
+    </message>
+    <message>
+        <source>Make of vehicle:</source>
+        <translation>Merk voertuig:</translation>
+    </message>
+    <message>
+        <source>Model of vehicle:</source>
+        <translation>Model voertuig:</translation>
+    </message>
+    <message>
+        <source>License plate:</source>
+        <translation>Kenteken:</translation>
+    </message>
+    <message>
+        <source>Name of driver:</source>
+        <translation>Naam bestuurder:</translation>
+    </message>
+</context>
+<context>
+    <name>Device_Base</name>
+    <message>
+        <source>The Korvane device did not accept the request. Please wait a moment and try again.</source>
+        <translation>Het Korvane-apparaat heeft het verzoek niet aangenomen. Wacht even en probeer het opnieuw.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+</context>
+<context>
+    <name>Device_Lm</name>
+    <message>
+        <source>Lumet</source>
+        <translation>Lumet</translation>
+    </message>
+    <message>
+        <source>Make of vehicle</source>
+        <translation>Merk voertuig</translation>
+    </message>
+    <message>
+        <source>Model of vehicle</source>
+        <translation>Model voertuig</translation>
+    </message>
+    <message>
+        <source>Licence plate</source>
+        <translation>Kenteken</translation>
+    </message>
+    <message>
+        <source>Name of driver</source>
+        <translation>Naam bestuurder</translation>
+    </message>
+    <message>
+        <source>Memory</source>
+        <translation>Geheugen</translation>
+    </message>
+    <message>
+        <source>Import log to database</source>
+        <translation>Log importeren in database</translation>
+    </message>
+    <message>
+        <source>Erase Lumet</source>
+        <translation>Lumet wissen</translation>
+    </message>
+    <message>
+        <source>Software versions</source>
+        <translation>Softwareversies</translation>
+    </message>
+    <message>
+        <source>We recommend to regularly check here to find and install all available software updates for your Korvane.</source>
+        <translation>Wij raden u aan hier regelmatig te controleren of er software-updates voor uw Korvane zijn en deze te installeren.</translation>
+    </message>
+    <message>
+        <source>Korvane Operating System</source>
+        <translation>Korvane Operating System</translation>
+    </message>
+    <message>
+        <source>Lumet firmware</source>
+        <translation>Lumet-firmware</translation>
+    </message>
+    <message>
+        <source>Harmonet firmware</source>
+        <translation>Harmonet-firmware</translation>
+    </message>
+    <message>
+        <source>Lumora firmware</source>
+        <translation>Lumora-firmware</translation>
+    </message>
+    <message>
+        <source>Check for QRI updates</source>
+        <translation>Zoeken naar QRI-updates</translation>
+    </message>
+    <message>
+        <source>Trapola and Sounds</source>
+        <translation>Trapola en Sounds</translation>
+    </message>
+    <message>
+        <source>Use the &apos;Load&apos; button to help install a new Trapola or Sounds file on your QRI</source>
+        <comment>KTL and Sounds introtext</comment>
+        <translation>Gebruik de knop &apos;Laden&apos; om een nieuw Trapola- of Sounds-bestand op uw QRI te installeren</translation>
+    </message>
+    <message>
+        <source>Korvane Trapola</source>
+        <translation>Korvane Trapola</translation>
+    </message>
+    <message>
+        <source>Load</source>
+        <translation>Laden</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Opties</translation>
+    </message>
+    <message>
+        <source>Automatically check for QRI updates when Lumet is connected</source>
+        <translation>Automatisch zoeken naar QRI-updates wanneer de Lumet wordt aangesloten</translation>
+    </message>
+    <message>
+        <source>N/A</source>
+        <translation>n.v.t.</translation>
+    </message>
+    <message>
+        <source>Empty</source>
+        <comment>Flash content</comment>
+        <translation>Leeg</translation>
+    </message>
+    <message>
+        <source>MileageLog data</source>
+        <comment>Flash content</comment>
+        <translation>MileageLog-gegevens</translation>
+    </message>
+    <message>
+        <source>Trapola data</source>
+        <comment>Flash content</comment>
+        <translation>Trapola-gegevens</translation>
+    </message>
+    <message>
+        <source>Trapola data (demo)</source>
+        <comment>Flash content</comment>
+        <translation>Trapola-gegevens (demo)</translation>
+    </message>
+    <message>
+        <source>QRI QX-01/QX-02 KOS update</source>
+        <comment>Flash content</comment>
+        <translation>QRI QX-01/QX-02 KOS-update</translation>
+    </message>
+    <message>
+        <source>QRI QX-01/QX-02 KOS update (demo)</source>
+        <comment>Flash content</comment>
+        <translation>QRI QX-01/QX-02 KOS-update (demo)</translation>
+    </message>
+    <message>
+        <source>QRI QX-03 KOS update</source>
+        <comment>Flash content</comment>
+        <translation>QRI QX-03 KOS-update</translation>
+    </message>
+    <message>
+        <source>QRI QX-03 KOS update (demo)</source>
+        <comment>Flash content</comment>
+        <translation>QRI QX-03 KOS-update (demo)</translation>
+    </message>
+    <message>
+        <source>TU firmware</source>
+        <comment>Flash content</comment>
+        <translation>TU-firmware</translation>
+    </message>
+    <message>
+        <source>WEN firmware</source>
+        <comment>Flash content</comment>
+        <translation>WEN-firmware</translation>
+    </message>
+    <message>
+        <source>QRI Sounds</source>
+        <comment>Flash content</comment>
+        <translation>QRI Sounds</translation>
+    </message>
+    <message>
+        <source>QRI Sounds (demo)</source>
+        <comment>Flash content</comment>
+        <translation>QRI Sounds (demo)</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <comment>Flash content</comment>
+        <translation>Onbekend</translation>
+    </message>
+    <message>
+        <source>Importing log data</source>
+        <translation>Loggegevens importeren</translation>
+    </message>
+</context>
+<context>
+    <name>Device_Trelle</name>
+    <message>
+        <source>Trelle</source>
+        <translation>Trelle</translation>
+    </message>
+    <message>
+        <source>Make of vehicle</source>
+        <translation>Merk voertuig</translation>
+    </message>
+    <message>
+        <source>Model of vehicle</source>
+        <translation>Model voertuig</translation>
+    </message>
+    <message>
+        <source>Licence plate</source>
+        <translation>Kenteken</translation>
+    </message>
+    <message>
+        <source>Name of driver</source>
+        <translation>Naam bestuurder</translation>
+    </message>
+    <message>
+        <source>Import log to database</source>
+        <translation>Log importeren in database</translation>
+    </message>
+    <message>
+        <source>Software versions</source>
+        <translation>Softwareversies</translation>
+    </message>
+    <message>
+        <source>We recommend to regularly check here to find and install all available software updates for your Korvane.</source>
+        <translation>Wij raden u aan hier regelmatig te controleren of er software-updates voor uw Korvane zijn en deze te installeren.</translation>
+    </message>
+    <message>
+        <source>Trelle software</source>
+        <translation>Trelle-software</translation>
+    </message>
+    <message>
+        <source>Harmonet firmware</source>
+        <translation>Harmonet-firmware</translation>
+    </message>
+    <message>
+        <source>Lumora firmware</source>
+        <translation>Lumora-firmware</translation>
+    </message>
+    <message>
+        <source>Check for updates</source>
+        <translation>Zoeken naar updates</translation>
+    </message>
+    <message>
+        <source>Trapola</source>
+        <translation>Trapola</translation>
+    </message>
+    <message>
+        <source>Use the &apos;Load&apos; button to help install a new Trapola file on your trelle</source>
+        <comment>KTL introtext</comment>
+        <translation>Gebruik de knop &apos;Laden&apos; om een nieuw Trapola-bestand op uw Trelle te installeren</translation>
+    </message>
+    <message>
+        <source>Korvane Trapola</source>
+        <translation>Korvane Trapola</translation>
+    </message>
+    <message>
+        <source>Load</source>
+        <translation>Laden</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Opties</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates when Trelle is connected</source>
+        <translation>Automatisch zoeken naar updates wanneer de Trelle wordt aangesloten</translation>
+    </message>
+    <message>
+        <source>N/A</source>
+        <translation>n.v.t.</translation>
+    </message>
+    <message>
+        <source>Importing log data</source>
+        <translation>Loggegevens importeren</translation>
+    </message>
+</context>
+<context>
+    <name>Device_ZRT</name>
+    <message>
+        <source>USB key</source>
+        <translation>USB-sleutel</translation>
+    </message>
+    <message>
+        <source>Make of vehicle</source>
+        <translation>Merk voertuig</translation>
+    </message>
+    <message>
+        <source>Model of vehicle</source>
+        <translation>Model voertuig</translation>
+    </message>
+    <message>
+        <source>Licence plate</source>
+        <translation>Kenteken</translation>
+    </message>
+    <message>
+        <source>Name of driver</source>
+        <translation>Naam bestuurder</translation>
+    </message>
+    <message>
+        <source>Memory</source>
+        <translation>Geheugen</translation>
+    </message>
+    <message>
+        <source>Import log to database</source>
+        <translation>Log importeren in database</translation>
+    </message>
+    <message>
+        <source>Software versions</source>
+        <translation>Softwareversies</translation>
+    </message>
+    <message>
+        <source>We recommend to regularly check here to find and install all available software updates for your Korvane.</source>
+        <translation>Wij raden u aan hier regelmatig te controleren of er software-updates voor uw Korvane zijn en deze te installeren.</translation>
+    </message>
+    <message>
+        <source>Operating System</source>
+        <translation>Besturingssysteem</translation>
+    </message>
+    <message>
+        <source>HZD firmware</source>
+        <translation>HZD-firmware</translation>
+    </message>
+    <message>
+        <source>Lumora firmware</source>
+        <translation>Lumora-firmware</translation>
+    </message>
+    <message>
+        <source>Check for ZRT updates</source>
+        <translation>Zoeken naar ZRT-updates</translation>
+    </message>
+    <message>
+        <source>Trapola</source>
+        <translation>Trapola</translation>
+    </message>
+    <message>
+        <source>Use the &apos;Load&apos; button to help install a new Trapola file on your ZRT.</source>
+        <comment>KTL and Sounds introtext</comment>
+        <translation>Gebruik de knop &apos;Laden&apos; om een nieuw Trapola-bestand op uw ZRT te installeren.</translation>
+    </message>
+    <message>
+        <source>Korvane Trapola</source>
+        <translation>Korvane Trapola</translation>
+    </message>
+    <message>
+        <source>Load</source>
+        <translation>Laden</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Opties</translation>
+    </message>
+    <message>
+        <source>Automatically check for ZRT updates when USB key is connected</source>
+        <translation>Automatisch zoeken naar ZRT-updates wanneer de USB-sleutel wordt aangesloten</translation>
+    </message>
+    <message>
+        <source>N/A</source>
+        <translation>n.v.t.</translation>
+    </message>
+    <message>
+        <source>Importing log data</source>
+        <translation>Loggegevens importeren</translation>
+    </message>
+</context>
+<context>
+    <name>FirmwareUpdate</name>
+    <message>
+        <source>Korvane device update</source>
+        <translation>Korvane-apparaat bijwerken</translation>
+    </message>
+    <message>
+        <source>Load</source>
+        <translation>Laden</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuleren</translation>
+    </message>
+    <message>
+        <source>Korvane QRI software updates</source>
+        <translation>Korvane QRI-software-updates</translation>
+    </message>
+</context>
+<context>
+    <name>KTLDialog</name>
+    <message>
+        <source>Trapola update</source>
+        <translation>Trapola-update</translation>
+    </message>
+    <message>
+        <source>Load Trapola</source>
+        <translation>Trapola laden</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuleren</translation>
+    </message>
+    <message>
+        <source>1.</source>
+        <translation>1.</translation>
+    </message>
+    <message>
+        <source>2.</source>
+        <translation>2.</translation>
+    </message>
+    <message>
+        <source>Obtain the latest version of the Korvane Trapola from %1 or from your local distributor.</source>
+        <translation>Haal de nieuwste versie van de Korvane Trapola op via %1 of bij uw lokale distributeur.</translation>
+    </message>
+    <message>
+        <source>Hit &apos;Load Trapola&apos; and select the file.</source>
+        <translation>Klik op &apos;Trapola laden&apos; en selecteer het bestand.</translation>
+    </message>
+</context>
+<context>
     <name>KorvaneDesktop</name>
     <message>
         <source>Search</source>
@@ -144,26 +583,41 @@ Korvane Desktop</translation>
     </message>
 </context>
 <context>
+    <name>LicenseDialog</name>
+    <message>
+        <source>License agreement</source>
+        <translation>Licentieovereenkomst</translation>
+    </message>
+    <message>
+        <source>Agree</source>
+        <translation>Akkoord</translation>
+    </message>
+    <message>
+        <source>Don&apos;t agree</source>
+        <translation>Niet akkoord</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>Radar</source>
-        <translation type="unfinished"></translation>
+        <translation>Radar</translation>
     </message>
     <message>
         <source>Trapola</source>
-        <translation type="unfinished"></translation>
+        <translation>Trapola</translation>
     </message>
     <message>
         <source>Specs</source>
-        <translation type="unfinished"></translation>
+        <translation>Specs</translation>
     </message>
     <message>
         <source>Laser</source>
-        <translation type="unfinished"></translation>
+        <translation>Laser</translation>
     </message>
     <message>
         <source>Unknown</source>
-        <translation type="unfinished"></translation>
+        <translation>Onbekend</translation>
     </message>
     <message>
         <source>Version %1.%2.%3</source>
@@ -183,28 +637,445 @@ Korvane Desktop</translation>
     </message>
 </context>
 <context>
-    <name>kvDatabase</name>
+    <name>SmartSelectionDialog</name>
     <message>
-        <source>The database &quot;%1&quot; appears to be corrupted and cannot be opened. For further help please contact your local Korvane distributor.</source>
-        <translation type="unfinished"></translation>
+        <source>New Smart MileageLog folder</source>
+        <translation>Nieuwe slimme MileageLog-map</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuleren</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Naam</translation>
+    </message>
+    <message>
+        <source>Match </source>
+        <translation>Voldoe aan </translation>
+    </message>
+    <message>
+        <source>all</source>
+        <translation>alle</translation>
+    </message>
+    <message>
+        <source>any</source>
+        <translation>een van de</translation>
+    </message>
+    <message>
+        <source>Match the folowing rule:</source>
+        <translation>Voldoe aan de volgende regel:</translation>
+    </message>
+    <message>
+        <source>of the following rules:</source>
+        <translation>volgende regels:</translation>
+    </message>
+</context>
+<context>
+    <name>SoundsKTLDialog</name>
+    <message>
+        <source>QRI Sounds and Trapola update</source>
+        <translation>QRI Sounds- en Trapola-update</translation>
+    </message>
+    <message>
+        <source>Load Trapola</source>
+        <translation>Trapola laden</translation>
+    </message>
+    <message>
+        <source>Load QRI Sounds</source>
+        <translation>QRI Sounds laden</translation>
+    </message>
+    <message>
+        <source>Load Trapola or Sounds</source>
+        <translation>Trapola of Sounds laden</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuleren</translation>
+    </message>
+    <message>
+        <source>1.</source>
+        <translation>1.</translation>
+    </message>
+    <message>
+        <source>2.</source>
+        <translation>2.</translation>
+    </message>
+    <message>
+        <source>3.</source>
+        <translation>3.</translation>
+    </message>
+    <message>
+        <source>Obtain the latest Korvane Trapola and QRI Sounds file from %1 or from your local distributor.</source>
+        <translation>Haal het nieuwste Korvane Trapola- en QRI Sounds-bestand op via %1 of bij uw lokale distributeur.</translation>
+    </message>
+    <message>
+        <source>Hit &apos;Load Trapola&apos; or &apos;Load QRI Sounds&apos; and select the file.</source>
+        <translation>Klik op &apos;Trapola laden&apos; of &apos;QRI Sounds laden&apos; en selecteer het bestand.</translation>
+    </message>
+    <message>
+        <source>After the file has been copied to your Lumet, you can place the Lumet in your car and install the update.</source>
+        <translation>Nadat het bestand naar uw Lumet is gekopieerd, kunt u de Lumet in uw auto plaatsen en de update installeren.</translation>
+    </message>
+</context>
+<context>
+    <name>kvAlertBookProxyModel</name>
+    <message>
+        <source>No GPS</source>
+        <translation>Geen GPS</translation>
+    </message>
+</context>
+<context>
+    <name>kvAlertBookView</name>
+    <message>
+        <source>Delete selected record(s)</source>
+        <translation>Geselecteerde record(s) verwijderen</translation>
+    </message>
+</context>
+<context>
+    <name>kvBetaLicenseDialog</name>
+    <message>
+        <source>Attention: Important information regarding our Beta Software!</source>
+        <translation>Let op: belangrijke informatie over onze bètasoftware!</translation>
+    </message>
+    <message>
+        <source>To keep bugs and malperformance to a minimum, the official releases of the Korvane software have to be tested thoroughly. This testing involves Beta Software versions, which serve to obtain feedback and to find defects. As part of this testing, Korvane may make (licences to) Beta Software available to the general public. Beta Software may contain significant issues: it must only be used by end users who are aware of its experimental nature, and never where users rely on its performance, professionally or privately. Before using Beta Software, make sure you have imported your data, such as TripTrace, AlertBook and other related data files and applications, to your Mac or PC and/or made proper back-ups. By downloading, installing or using any of the software, Beta Software included, you declare that you agree to the Software Licence Agreement.</source>
+        <translation>Om fouten en slechte prestaties tot een minimum te beperken, moeten de officiële versies van de Korvane-software grondig worden getest. Bij dat testen worden bètaversies van de software gebruikt, die dienen om feedback te verzamelen en fouten op te sporen. Als onderdeel van dit testen kan Korvane bètasoftware (of licenties daarop) beschikbaar stellen aan het grote publiek. Bètasoftware kan aanzienlijke problemen bevatten: ze mag alleen worden gebruikt door eindgebruikers die zich bewust zijn van het experimentele karakter ervan, en nooit wanneer gebruikers zakelijk of privé op de werking ervan vertrouwen. Zorg ervoor dat u, voordat u bètasoftware gebruikt, uw gegevens, zoals TripTrace, AlertBook en andere bijbehorende gegevensbestanden en toepassingen, naar uw Mac of pc hebt geïmporteerd en/of degelijke back-ups hebt gemaakt. Door software te downloaden, te installeren of te gebruiken, bètasoftware inbegrepen, verklaart u akkoord te gaan met de softwarelicentieovereenkomst.</translation>
+    </message>
+</context>
+<context>
+    <name>kvComboEditDelegate</name>
+    <message>
+        <source>Business</source>
+        <translation>Zakelijk</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>Privé</translation>
+    </message>
+    <message>
+        <source>Commute</source>
+        <translation>Woon-werk</translation>
+    </message>
+</context>
+<context>
+    <name>kvDataView</name>
+    <message>
+        <source>The selected records could not be deleted from the library.</source>
+        <translation>De geselecteerde records konden niet uit de bibliotheek worden verwijderd.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>kvDatabase</name>
+    <message>
+        <source>The database &quot;%1&quot; appears to be corrupted and cannot be opened. For further help please contact your local Korvane distributor.</source>
+        <translation>De database &quot;%1&quot; lijkt beschadigd en kan niet worden geopend. Neem voor verdere hulp contact op met uw Korvane-dealer.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
     </message>
 </context>
 <context>
     <name>kvDownloadManager</name>
     <message>
         <source>Downloading</source>
-        <translation type="unfinished"></translation>
+        <translation>Downloaden</translation>
+    </message>
+</context>
+<context>
+    <name>kvFirmwareUpdateDialog</name>
+    <message>
+        <source>Korvane %1 software updates</source>
+        <translation>Korvane %1-software-updates</translation>
+    </message>
+    <message>
+        <source>This window searches for Beta Software that is available for your Korvane system: new versions of the K.O.S. (Korvane Operating System) or of the firmware of its individual modules, such as the Harmonet.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Note:&lt;/b&gt; your Korvane unit installs updates one at a time. After each update, check for updates again until Korvane Desktop reports that your unit is up to date.</source>
+        <comment>Explenation text left side of KOS/Firmware update window</comment>
+        <translation>Dit venster zoekt naar bètasoftware die beschikbaar is voor uw Korvane-systeem: nieuwe versies van het K.O.S. (Korvane Operating System) of van de firmware van de afzonderlijke modules, zoals de Harmonet.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Let op:&lt;/b&gt; uw Korvane-apparaat installeert updates één voor één. Controleer na elke update opnieuw op updates, totdat Korvane Desktop meldt dat uw apparaat up-to-date is.</translation>
+    </message>
+    <message>
+        <source>This window lists all available software updates for your Korvane unit: the K.O.S. (Korvane Operating System) or the firmware of its individual modules, such as the Harmonet.&lt;br/&gt;&lt;br/&gt;We recommend that you check for updates regularly and install every update that is available.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Note:&lt;/b&gt; your Korvane unit installs updates one at a time. After each update, check for updates again until Korvane Desktop reports that your unit is up to date.</source>
+        <comment>Explenation text left side of KOS/Firmware update window</comment>
+        <translation>Dit venster toont alle beschikbare software-updates voor uw Korvane-apparaat: het K.O.S. (Korvane Operating System) of de firmware van de afzonderlijke modules, zoals de Harmonet.&lt;br/&gt;&lt;br/&gt;Wij raden u aan regelmatig op updates te controleren en elke beschikbare update te installeren.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Let op:&lt;/b&gt; uw Korvane-apparaat installeert updates één voor één. Controleer na elke update opnieuw op updates, totdat Korvane Desktop meldt dat uw apparaat up-to-date is.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>%1 is up to date</source>
+        <translation>%1 is up-to-date</translation>
+    </message>
+    <message>
+        <source>The release notes of this update could not be downloaded.</source>
+        <translation>De release notes van deze update konden niet worden gedownload.</translation>
+    </message>
+    <message>
+        <source>The license agreement of this update could not be downloaded. The update cannot be installed without it. Please check your internet connection and try again.</source>
+        <translation>De licentieovereenkomst van deze update kon niet worden gedownload. Zonder deze overeenkomst kan de update niet worden geïnstalleerd. Controleer uw internetverbinding en probeer het opnieuw.</translation>
+    </message>
+    <message>
+        <source>The update could not be downloaded. Please check your internet connection and try again.</source>
+        <translation>De update kon niet worden gedownload. Controleer uw internetverbinding en probeer het opnieuw.</translation>
+    </message>
+    <message>
+        <source>The Korvane Desktop cannot check for software updates at this moment, since it is not possible to connect with the server. Please make sure your internet connection is active or try again later.</source>
+        <translation>Korvane Desktop kan op dit moment niet op software-updates controleren, omdat er geen verbinding met de server kan worden gemaakt. Controleer of uw internetverbinding actief is of probeer het later opnieuw.</translation>
     </message>
 </context>
 <context>
     <name>kvImportRecords</name>
     <message>
         <source>Importing MileageLog records</source>
-        <translation type="unfinished"></translation>
+        <translation>Rittenregistratie importeren</translation>
+    </message>
+</context>
+<context>
+    <name>kvLastCheck</name>
+    <message>
+        <source>Last checked: %1</source>
+        <translation>Laatst gecontroleerd: %1</translation>
+    </message>
+    <message>
+        <source>January</source>
+        <translation>januari</translation>
+    </message>
+    <message>
+        <source>February</source>
+        <translation>februari</translation>
+    </message>
+    <message>
+        <source>March</source>
+        <translation>maart</translation>
+    </message>
+    <message>
+        <source>April</source>
+        <translation>april</translation>
+    </message>
+    <message>
+        <source>May</source>
+        <translation>mei</translation>
+    </message>
+    <message>
+        <source>June</source>
+        <translation>juni</translation>
+    </message>
+    <message>
+        <source>July</source>
+        <translation>juli</translation>
+    </message>
+    <message>
+        <source>August</source>
+        <translation>augustus</translation>
+    </message>
+    <message>
+        <source>September</source>
+        <translation>september</translation>
+    </message>
+    <message>
+        <source>October</source>
+        <translation>oktober</translation>
+    </message>
+    <message>
+        <source>November</source>
+        <translation>november</translation>
+    </message>
+    <message>
+        <source>December</source>
+        <translation>december</translation>
+    </message>
+</context>
+<context>
+    <name>kvLmUpdateWizard</name>
+    <message>
+        <source>Lumet firmware update</source>
+        <translation>Lumet-firmware bijwerken</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuleren</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Doorgaan</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Introduction&lt;/h3&gt;&lt;p&gt;By clicking on &apos;Next&apos; you&apos;ll be offered the option to update the firmware on your Lumet. The firmware is specific software for the Lumet. Updates are designed to improve the performance of this software.&lt;/p&gt;&lt;p&gt;When performing the update the original firmware will be erased. It&apos;s therefore important that the update process is not interrupted. Please observe the following rules while the update is in progress:&lt;/p&gt;&lt;ul&gt;&lt;li&gt;Do not attempt to shut down your Mac or PC computer, nor the Korvane Desktop application running on it.&lt;/li&gt;&lt;li&gt;Do not remove the Lumet from the PC Interface.&lt;/li&gt;&lt;li&gt;Do not disconnect the USB connector of your PC Interface from your Mac or PC or otherwise interrupt the connection between the Lumet and your Mac or PC computer.&lt;/li&gt;&lt;li&gt;When performing the update from a notebook or other type of portable computer, please make sure it is connected to a power outlet or its batteries have been sufficiently charged.&lt;/li&gt;&lt;/ul&gt;&lt;p&gt;You&apos;ll know the update process has been completed when the message &quot;Firmware update successfully completed&quot; appears on the window of the Korvane Desktop. The Lumet will then automatically restart and perform a brief initialisation.&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Inleiding&lt;/h3&gt;&lt;p&gt;Door op &apos;Volgende&apos; te klikken krijgt u de mogelijkheid de firmware van uw Lumet bij te werken. De firmware is speciale software voor de Lumet. Updates zijn bedoeld om de prestaties van deze software te verbeteren.&lt;/p&gt;&lt;p&gt;Tijdens het bijwerken wordt de oorspronkelijke firmware gewist. Het is daarom belangrijk dat het bijwerken niet wordt onderbroken. Houd u tijdens het bijwerken aan de volgende regels:&lt;/p&gt;&lt;ul&gt;&lt;li&gt;Probeer uw Mac of pc niet af te sluiten en sluit ook het programma Korvane Desktop niet af.&lt;/li&gt;&lt;li&gt;Verwijder de Lumet niet uit de PC Interface.&lt;/li&gt;&lt;li&gt;Koppel de USB-stekker van uw PC Interface niet los van uw Mac of pc en onderbreek de verbinding tussen de Lumet en uw Mac of pc op geen enkele andere manier.&lt;/li&gt;&lt;li&gt;Voert u de update uit op een notebook of een andere draagbare computer, zorg er dan voor dat die op het stopcontact is aangesloten of dat de accu voldoende is opgeladen.&lt;/li&gt;&lt;/ul&gt;&lt;p&gt;U weet dat het bijwerken klaar is wanneer de melding &quot;Firmware-update met succes voltooid&quot; in het venster van Korvane Desktop verschijnt. De Lumet start daarna automatisch opnieuw op en voert een korte initialisatie uit.&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>kvLmUpdateWizardPage1</name>
+    <message>
+        <source>Start update</source>
+        <translation>Update starten</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Lumet firmware update&lt;/h3&gt;&lt;p&gt;Click on the &quot;%1&quot; button to start updating the firmware.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Attention:&lt;/b&gt; Make sure the update process will not be interrupted!&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Lumet-firmware bijwerken&lt;/h3&gt;&lt;p&gt;Klik op de knop &quot;%1&quot; om het bijwerken van de firmware te starten.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Let op:&lt;/b&gt; zorg ervoor dat het bijwerken niet wordt onderbroken!&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuleren</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>Voltooien</translation>
+    </message>
+    <message>
+        <source>Update error</source>
+        <translation>Updatefout</translation>
+    </message>
+    <message>
+        <source>The update can not be started.</source>
+        <translation>De update kan niet worden gestart.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Update file error</source>
+        <translation>Fout in updatebestand</translation>
+    </message>
+    <message>
+        <source>The update file can not be used.</source>
+        <translation>Het updatebestand kan niet worden gebruikt.</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;The firmware update has been successfully completed.&lt;/p&gt;&lt;p&gt;One more moment please: the Lumet will now automatically restart en and perform a brief initialisation.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;De firmware-update is met succes voltooid.&lt;/p&gt;&lt;p&gt;Nog even geduld: de Lumet start nu automatisch opnieuw op en voert een korte initialisatie uit.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;The firmware update was not completed. Please perform this update again.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;De firmware-update is niet voltooid. Voer deze update opnieuw uit.&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>kvMileagelogProxyModel</name>
+    <message>
+        <source>Private</source>
+        <translation>Privé</translation>
+    </message>
+    <message>
+        <source>Business</source>
+        <translation>Zakelijk</translation>
+    </message>
+    <message>
+        <source>Commute</source>
+        <translation>Woon-werk</translation>
+    </message>
+    <message>
+        <source>No GPS</source>
+        <translation>Geen GPS</translation>
+    </message>
+</context>
+<context>
+    <name>kvMileagelogView</name>
+    <message>
+        <source>Delete selected record(s)</source>
+        <translation>Geselecteerde record(s) verwijderen</translation>
+    </message>
+    <message>
+        <source>Insert new record before</source>
+        <translation>Nieuw record hiervoor invoegen</translation>
+    </message>
+    <message>
+        <source>Insert new record after</source>
+        <translation>Nieuw record hierna invoegen</translation>
+    </message>
+    <message>
+        <source>Get Info</source>
+        <translation>Info bekijken</translation>
+    </message>
+    <message>
+        <source>Ctrl+I</source>
+        <translation>Ctrl+I</translation>
+    </message>
+    <message>
+        <source>Add record</source>
+        <translation>Record toevoegen</translation>
+    </message>
+    <message>
+        <source>The new record could not be added to the library.</source>
+        <translation>Het nieuwe record kon niet aan de bibliotheek worden toegevoegd.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>kvRegionWizard</name>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nee</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Vorige</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Volgende</translation>
+    </message>
+    <message>
+        <source>Finish</source>
+        <translation>Voltooien</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuleren</translation>
+    </message>
+    <message>
+        <source>Update Settings</source>
+        <translation>Update-instellingen</translation>
+    </message>
+    <message>
+        <source>Many countries in the world, but even within the European Union, have their own, unique rules and regulations when it comes to interacting with police speed traps. In this light some established liberties, such as the right to receive information, seem to have been discarded in some countries. Nevertheless, it is the responsibility of the user to make sure you know and abide by all applicable law.
+
+In order to help you ensure that your Korvane keeps complying with your local rules and regulations, it is important to correctly answer the following questions. Future software updates will take into account the provided information, so no conflicting functionalities will be available on your Korvane.</source>
+        <translation>Veel landen in de wereld, en zelfs binnen de Europese Unie, hebben hun eigen, unieke regels als het gaat om snelheidscontroles door de politie. Daardoor lijken sommige gevestigde vrijheden, zoals het recht om informatie te ontvangen, in sommige landen te zijn losgelaten. Het blijft echter de verantwoordelijkheid van de gebruiker om alle geldende wetgeving te kennen en na te leven.
+
+Om ervoor te zorgen dat uw Korvane aan uw lokale regels blijft voldoen, is het belangrijk dat u de volgende vragen juist beantwoordt. Toekomstige software-updates houden rekening met deze antwoorden, zodat er geen functies op uw Korvane komen die daarmee in strijd zijn.</translation>
+    </message>
+    <message>
+        <source>Click &apos;Finish&apos; to set your Update Settings.  If required you can reset your Update Settings under &apos;Korvane Desktop&apos; --&gt; &apos;Preferences...&apos; --&gt; &apos;Update Settings&apos;.</source>
+        <translation>Klik op &apos;Voltooien&apos; om uw update-instellingen vast te leggen.  Indien nodig kunt u ze later wijzigen onder &apos;Korvane Desktop&apos; --&gt; &apos;Voorkeuren...&apos; --&gt; &apos;Update-instellingen&apos;.</translation>
+    </message>
+</context>
+<context>
+    <name>kvRegionWizardPage1</name>
+    <message>
+        <source>Are you allowed to use Radar Alerting functionality in your country?</source>
+        <translation>Mag u in uw land radarwaarschuwingen gebruiken?</translation>
+    </message>
+</context>
+<context>
+    <name>kvRegionWizardPage2</name>
+    <message>
+        <source>Are you allowed to use Laser Alerting functionality in your country? </source>
+        <translation>Mag u in uw land laserwaarschuwingen gebruiken? </translation>
+    </message>
+</context>
+<context>
+    <name>kvRegionWizardPage3</name>
+    <message>
+        <source>Are you allowed to use BeamGuard functionality in your country?</source>
+        <translation>Mag u in uw land BeamGuard gebruiken?</translation>
     </message>
 </context>
 <context>
@@ -223,10 +1094,233 @@ Korvane Desktop</translation>
     </message>
 </context>
 <context>
+    <name>kvSmartSelectionDialog</name>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Trip #</source>
+        <translation>Rit nr.</translation>
+    </message>
+    <message>
+        <source>Trip type</source>
+        <translation>Ritsoort</translation>
+    </message>
+    <message>
+        <source>Start time</source>
+        <translation>Begintijd</translation>
+    </message>
+    <message>
+        <source>End time</source>
+        <translation>Eindtijd</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Duur</translation>
+    </message>
+    <message>
+        <source>Start (%1)</source>
+        <translation>Begin (%1)</translation>
+    </message>
+    <message>
+        <source>End (%1)</source>
+        <translation>Eind (%1)</translation>
+    </message>
+    <message>
+        <source>Distance</source>
+        <translation>Afstand</translation>
+    </message>
+    <message>
+        <source>From postal</source>
+        <translation>Postcode van</translation>
+    </message>
+    <message>
+        <source>From street</source>
+        <translation>Straat van</translation>
+    </message>
+    <message>
+        <source>From city</source>
+        <translation>Plaats van</translation>
+    </message>
+    <message>
+        <source>To postal</source>
+        <translation>Postcode naar</translation>
+    </message>
+    <message>
+        <source>To street</source>
+        <translation>Straat naar</translation>
+    </message>
+    <message>
+        <source>To city</source>
+        <translation>Plaats naar</translation>
+    </message>
+    <message>
+        <source>Pitstop</source>
+        <translation>Tussenstop</translation>
+    </message>
+    <message>
+        <source>Route</source>
+        <translation>Route</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Opmerkingen</translation>
+    </message>
+    <message>
+        <source>From GPS location</source>
+        <translation>GPS-positie van</translation>
+    </message>
+    <message>
+        <source>To GPS location</source>
+        <translation>GPS-positie naar</translation>
+    </message>
+    <message>
+        <source>contains</source>
+        <translation>bevat</translation>
+    </message>
+    <message>
+        <source>does not contain</source>
+        <translation>bevat niet</translation>
+    </message>
+    <message>
+        <source>is</source>
+        <translation>is</translation>
+    </message>
+    <message>
+        <source>is not</source>
+        <translation>is niet</translation>
+    </message>
+    <message>
+        <source>starts with</source>
+        <translation>begint met</translation>
+    </message>
+    <message>
+        <source>ends with</source>
+        <translation>eindigt op</translation>
+    </message>
+    <message>
+        <source>is greater than</source>
+        <translation>is groter dan</translation>
+    </message>
+    <message>
+        <source>is less than</source>
+        <translation>is kleiner dan</translation>
+    </message>
+    <message>
+        <source>is on or after</source>
+        <translation>is op of na</translation>
+    </message>
+    <message>
+        <source>is on or before</source>
+        <translation>is op of voor</translation>
+    </message>
+    <message>
+        <source>is after</source>
+        <translation>is na</translation>
+    </message>
+    <message>
+        <source>is before</source>
+        <translation>is voor</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>Privé</translation>
+    </message>
+    <message>
+        <source>Business</source>
+        <translation>Zakelijk</translation>
+    </message>
+    <message>
+        <source>Commute</source>
+        <translation>Woon-werk</translation>
+    </message>
+    <message>
+        <source>Edit Smart MileageLog folder</source>
+        <translation>Slimme MileageLog-map bewerken</translation>
+    </message>
+    <message>
+        <source>New Smart MileageLog folder</source>
+        <translation>Nieuwe slimme MileageLog-map</translation>
+    </message>
+    <message>
+        <source>mi</source>
+        <translation>mi</translation>
+    </message>
+    <message>
+        <source>km</source>
+        <translation>km</translation>
+    </message>
+    <message>
+        <source>Rule kept as stored: %1, operator %2, type %3, value &quot;%4&quot;</source>
+        <translation>Regel blijft zoals opgeslagen: %1, operator %2, type %3, waarde &quot;%4&quot;</translation>
+    </message>
+    <message>
+        <source>There already is a folder with the name: &quot;%1&quot;.
+Please use a name that doesn&apos;t exist yet.</source>
+        <translation>Er is al een map met de naam: &quot;%1&quot;.
+Kies een naam die nog niet bestaat.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>The smart folder &quot;%1&quot; could not be saved.
+The library may be read-only or damaged; nothing was changed.</source>
+        <translation>De slimme map &quot;%1&quot; kon niet worden opgeslagen.
+De bibliotheek is mogelijk alleen-lezen of beschadigd; er is niets gewijzigd.</translation>
+    </message>
+</context>
+<context>
     <name>kvUpgrade</name>
     <message>
         <source>Converting database to latest version..</source>
-        <translation type="unfinished"></translation>
+        <translation>Database wordt omgezet naar de nieuwste versie..</translation>
+    </message>
+</context>
+<context>
+    <name>kvloadktl</name>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Select a Trapola file</source>
+        <translation>Selecteer een Trapola-bestand</translation>
+    </message>
+    <message>
+        <source>Trapola files (%1)</source>
+        <translation>Trapola-bestanden (%1)</translation>
+    </message>
+    <message>
+        <source>Your Korvane device does not currently support this Trapola version. Please check for software updates.</source>
+        <comment>trapola version warning</comment>
+        <translation>Uw Korvane-apparaat ondersteunt deze Trapola-versie op dit moment niet. Controleer of er software-updates zijn.</translation>
+    </message>
+</context>
+<context>
+    <name>kvloadsoundsktl</name>
+    <message>
+        <source>Select a QRI Sounds file</source>
+        <translation>Selecteer een QRI Sounds-bestand</translation>
+    </message>
+    <message>
+        <source>QRI Sounds files (*.qri_snd)</source>
+        <translation>QRI Sounds-bestanden (*.qri_snd)</translation>
+    </message>
+    <message>
+        <source>Select a Trapola file</source>
+        <translation>Selecteer een Trapola-bestand</translation>
+    </message>
+    <message>
+        <source>Trapola files (*.ktl *.tl2)</source>
+        <translation>Trapola-bestanden (*.ktl *.tl2)</translation>
+    </message>
+    <message>
+        <source>Your Korvane QRI does not currently support this Trapola version. Please check for Korvane Operating System software updates first.</source>
+        <comment>trapola version warning</comment>
+        <translation>Uw Korvane QRI ondersteunt deze Trapola-versie op dit moment niet. Controleer eerst of er updates van het Korvane Operating System zijn.</translation>
     </message>
 </context>
 </TS>
