@@ -1,0 +1,63 @@
+#pragma once
+// The CSV export job: turns the trips of the current trip view into the text of a CSV file in
+// the full layout (1) or the tax report layout (2), in its own thread. The window sets the
+// inputs, starts the job and, on finished(), takes csvText() when hasResult() says the job
+// completed.
+#include "library/kvdatabase.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <atomic>
+
+class kvCsvExport : public QThread
+{
+    Q_OBJECT
+public:
+    enum Layout { NoLayout = 0, FullReport = 1, TaxReport = 2 };
+
+    explicit kvCsvExport(QObject *parent = nullptr);
+    // Cancels a running job and waits for it.
+    ~kvCsvExport() override;
+
+    // The setters are ignored while a job runs.
+    void setRecords(const QList<RecordRow> &rows);
+    void setLayoutType(int layout);
+    // The distance unit, read by the caller in the GUI thread.
+    void setMiles(bool miles);
+
+    // Starts a job; false (and nothing started) while the previous one still runs.
+    bool startExport();
+    // Asks a running job to stop after the row it is working on; it then ends without result.
+    void cancel();
+
+    // The text of the last completed job.
+    QString csvText() const;
+    // Whether the last job ended with a new text (not cancelled, layout 1 or 2).
+    bool hasResult() const { return m_hasResult; }
+
+    // The two layouts over rows (also called directly, in any thread).
+    QString generateFullReportCsv(const QList<RecordRow> &rows);
+    QString generateTaxReportCsv(const QList<RecordRow> &rows);
+
+signals:
+    void actionProgress(int percent, const QString &tag);
+
+protected:
+    void run() override;
+
+private:
+    bool cancelled() const { return m_cancel.load(std::memory_order_relaxed); }
+    QString unitText() const;
+    QString tripTypeText(const RecordRow &row) const;
+
+    std::atomic<int> m_runMode{0};
+    QList<RecordRow> m_rows;
+    QString m_resultText;
+    int m_layoutType = NoLayout;
+    bool m_miles = false;
+    std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_hasResult{false};
+};
