@@ -5,7 +5,8 @@
 // - PrintLayoutReference/n: the plain pagination that lays the page out again after each row
 //   (tests/support); fails when its pages differ from the job's.
 // - PrintToPdf/n: layout plus drawing every page into a PDF file, as the print action does.
-// - CsvFull/n, CsvTax/n: the two CSV layouts; CsvWrite/n: writing the full text to a file.
+// - CsvFull/n, CsvTax/n: the two CSV layouts; CsvEncode/n: the full text in the local 8-bit
+//   encoding; CsvWrite/n: writing the full text to a file (encoding, write, sync, rename).
 #include "reports/kvcsvexport.h"
 #include "reports/kvprintrecords.h"
 #include "shell/kvreportactions.h"
@@ -141,6 +142,15 @@ void CsvTax(benchmark::State &state)
     perRow(state, count);
 }
 
+void CsvEncode(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    kvCsvExport job;
+    const QString text = job.generateFullReportCsv(trips(count));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(text.toLocal8Bit());
+}
+
 void CsvWrite(benchmark::State &state)
 {
     const int count = int(state.range(0));
@@ -167,6 +177,7 @@ BENCHMARK(PrintLayoutReference)->Arg(2000)->Iterations(1)->Unit(benchmark::kMill
 BENCHMARK(PrintToPdf)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(CsvFull)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CsvTax)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(CsvEncode)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CsvWrite)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

@@ -95,19 +95,21 @@ QString kvCsvExport::unitText() const
     return m_miles ? tr("mi") : tr("km");
 }
 
-QString kvCsvExport::tripTypeText(const RecordRow &row) const
+QStringList kvCsvExport::tripTypeNames() const
 {
-    switch (row.value(TripType).toInt()) {
-    case 1:
-        return tr("Private");
-    case 2:
-        return tr("Business");
-    case 3:
-        return tr("Commute");
-    default:
-        return QString();
-    }
+    return {QString(), tr("Private"), tr("Business"), tr("Commute")};
 }
+
+namespace {
+
+// The name of a trip's type (1 to 3), empty for any other value.
+QString tripTypeText(const RecordRow &row, const QStringList &names)
+{
+    const int type = row.value(TripType).toInt();
+    return type >= 1 && type <= 3 ? names.at(type) : QString();
+}
+
+} // namespace
 
 namespace {
 
@@ -154,12 +156,15 @@ QString kvCsvExport::generateFullReportCsv(const QList<RecordRow> &rows)
 {
     const QString unit = unitText();
     const QString noGps = tr("No GPS");
+    const QStringList typeNames = tripTypeNames();
     const QLocale locale;
     auto distance = [&](double km) {
         return formatNumber(kvUnits::toDisplay(km, m_miles), 1, locale);
     };
 
     kvCsvTable table;
+    // About 370 characters a trip with its route and pit-stop lines.
+    table.reserve(rows.size() * 400 + 512);
     table.setHeader({tr("Date"),
                      tr("Trip #"),
                      tr("Trip type"),
@@ -195,7 +200,7 @@ QString kvCsvExport::generateFullReportCsv(const QList<RecordRow> &rows)
         if (dateText.isEmpty())
             dateText = noGps;
         const QString numberText = text(row, TripNumber);
-        const QString typeText = tripTypeText(row);
+        const QString typeText = tripTypeText(row, typeNames);
         const double startKm = number(row, TripStartKm);
         const double finishKm = number(row, TripFinishKm);
         const QStringList routes = groupEntries(text(row, TripRouteVia));
@@ -256,6 +261,7 @@ QString kvCsvExport::generateTaxReportCsv(const QList<RecordRow> &rows)
 {
     const QString unit = unitText();
     const QString noGps = tr("No GPS");
+    const QStringList typeNames = tripTypeNames();
     const QStringList months = monthNames("kvCsvExport", false);
     const QLocale locale;
     auto distance = [&](double km) {
@@ -263,6 +269,8 @@ QString kvCsvExport::generateTaxReportCsv(const QList<RecordRow> &rows)
     };
 
     kvCsvTable table;
+    // About 240 characters a trip with its route line.
+    table.reserve(rows.size() * 260 + 256);
     table.setHeader({tr("Date"), tr("Trip #"), tr("Start"), tr("End"),
                      tr("Distance (%1)").arg(unit), tr("From"), tr("To"), tr("Route"),
                      tr("Destination"), tr("Notes"), tr("Trip type")});
@@ -276,7 +284,7 @@ QString kvCsvExport::generateTaxReportCsv(const QList<RecordRow> &rows)
         const QString date = text(row, TripDate);
         const bool located = !date.isEmpty() && !text(row, TripStopGps).isEmpty();
         const QString dateText = dayMonthYear(date, months);
-        const QString typeText = tripTypeText(row);
+        const QString typeText = tripTypeText(row, typeNames);
         const double startKm = number(row, TripStartKm);
         const double finishKm = number(row, TripFinishKm);
 

@@ -51,7 +51,8 @@ protected:
 private:
     bool cancelled() const { return m_cancel.load(std::memory_order_relaxed); }
     QString unitText() const;
-    QString tripTypeText(const RecordRow &row) const;
+    // The translated names of the trip types, indexed by type (1 to 3).
+    QStringList tripTypeNames() const;
 
     std::atomic<int> m_runMode{0};
     QList<RecordRow> m_rows;

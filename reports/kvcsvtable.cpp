@@ -9,9 +9,11 @@ void appendLine(QString &out, const QStringList &fields)
         const QString &field = fields.at(i);
         out += QLatin1Char('"');
         if (field.contains(QLatin1Char('"'))) {
-            QString doubled = field;
-            doubled.replace(QLatin1String("\""), QLatin1String("\"\""));
-            out += doubled;
+            for (const QChar c : field) {
+                if (c == QLatin1Char('"'))
+                    out += QLatin1Char('"');
+                out += c;
+            }
         } else {
             out += field;
         }
@@ -19,36 +21,27 @@ void appendLine(QString &out, const QStringList &fields)
     }
 }
 
-qsizetype lineLength(const QStringList &fields)
-{
-    qsizetype length = 0;
-    for (const QString &field : fields)
-        length += field.size() + 3;
-    return length + 1;
-}
-
 } // namespace
 
 void kvCsvTable::setHeader(const QStringList &fields)
 {
-    m_header = fields;
+    QString header;
+    appendLine(header, fields);
+    m_text.replace(0, m_headerSize, header);
+    m_headerSize = header.size();
+}
+
+void kvCsvTable::reserve(qsizetype characters)
+{
+    m_text.reserve(characters);
 }
 
 void kvCsvTable::addRow(const QStringList &fields)
 {
-    m_rows.append(fields);
+    appendLine(m_text, fields);
 }
 
 QString kvCsvTable::toString() const
 {
-    // Sized up front: the export of a large log is one text of many megabytes.
-    qsizetype length = lineLength(m_header);
-    for (const QStringList &row : m_rows)
-        length += lineLength(row);
-    QString out;
-    out.reserve(length);
-    appendLine(out, m_header);
-    for (const QStringList &row : m_rows)
-        appendLine(out, row);
-    return out;
+    return m_text;
 }

@@ -2,7 +2,6 @@
 // Collects a header and rows of field texts and renders them as CSV text: every field in
 // double quotes, fields separated by ",", lines ended by CR LF. A quote inside a field is
 // doubled so that any reader gets the field back as it was (RFC 4180).
-#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +11,10 @@ public:
     kvCsvTable() = default;
 
     void setHeader(const QStringList &fields);
+    // Room for this many characters of text, so that a large export is not copied as it grows.
+    void reserve(qsizetype characters);
+    // Rows are written out as they are added: a large export keeps one text, not millions of
+    // field strings.
     void addRow(const QStringList &fields);
 
     // The header line (when it has fields), then every row in the order added; a row without
@@ -19,6 +22,6 @@ public:
     QString toString() const;
 
 private:
-    QStringList m_header;
-    QList<QStringList> m_rows;
+    QString m_text;             // header line, then the rows
+    qsizetype m_headerSize = 0; // characters of the header line in m_text
 };

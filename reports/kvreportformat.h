@@ -51,13 +51,17 @@ enum AlertColumn {
     AlertGps = 11,
 };
 
+// A cell as text or number; a missing cell reads as empty text or 0. (No copy of the value:
+// these run for every cell of a large export.)
 inline QString text(const RecordRow &row, int column)
 {
-    return row.value(column).toString();
+    const auto it = row.constFind(column);
+    return it == row.constEnd() ? QString() : it->toString();
 }
 inline double number(const RecordRow &row, int column)
 {
-    return row.value(column).toDouble();
+    const auto it = row.constFind(column);
+    return it == row.constEnd() ? 0.0 : it->toDouble();
 }
 
 // A stored "yyyyMMdd" date; false (and zeros) when it is empty or no valid date.

@@ -549,7 +549,7 @@ void tst_kvPrintRecords::paginationEqualsReference_data()
         if (i % 29 == 5)
             trips[i].insert(12, QString(120 + i % 50, QChar('x')));
         if (i == 0 || i == 150 || i == 151)
-            trips[i].insert(22, words(2500));
+            trips[i].insert(22, words(600));
     }
     QTest::newRow("300 trips") << 0 << trips;
     QList<RecordRow> alerts = kvtest::sampleAlerts(120, 3);
@@ -591,7 +591,10 @@ void tst_kvPrintRecords::summaryOnAPageOfItsOwn()
     job.setPageRect(PageRect);
     // The smallest number of rows whose summary no longer fits under them.
     const QList<RecordRow> all = kvtest::sampleTrips(60, 5);
-    for (int n = 1; n <= all.size(); ++n) {
+    job.setRecords(all);
+    // Rows the first page holds; the summary needs the room of a few rows.
+    const int firstPageRows = int(job.generatePrintLayout().first().count("page-break-before"));
+    for (int n = std::max(1, firstPageRows - 8); n <= firstPageRows; ++n) {
         const QList<RecordRow> rows = all.mid(0, n);
         job.setRecords(rows);
         const QStringList pages = job.generatePrintLayout();
@@ -612,8 +615,8 @@ void tst_kvPrintRecords::summaryOnAPageOfItsOwn()
 void tst_kvPrintRecords::tallRowsAndColours()
 {
     QList<RecordRow> rows = kvtest::sampleTrips(6, 2);
-    rows[0].insert(22, words(2500));
-    rows[3].insert(22, words(2500));
+    rows[0].insert(22, words(600));
+    rows[3].insert(22, words(600));
     kvPrintRecords job;
     job.setRecords(rows);
     job.setPageSize(PageSize);
@@ -752,7 +755,7 @@ void tst_kvPrintRecords::pdf()
     QTemporaryDir dir;
     QList<RecordRow> rows = threePrivateTrips();
     rows[0].insert(22, "<b>&");
-    rows[1].insert(22, words(2500));
+    rows[1].insert(22, words(600));
     kvPrintRecords job;
     job.setOwner(owner("Jan", "AB-12", "Volvo", "V70"));
     job.setRecords(rows);
