@@ -118,28 +118,26 @@ void PrintToPdf(benchmark::State &state)
     perRow(state, count);
 }
 
-void CsvFull(benchmark::State &state)
+void csvLayout(benchmark::State &state, bool tax)
 {
     const int count = int(state.range(0));
     const QList<RecordRow> &rows = trips(count);
     kvCsvExport job;
     qsizetype size = 0;
     for (auto _ : state)
-        size = job.generateFullReportCsv(rows).size();
+        size = (tax ? job.generateTaxReportCsv(rows) : job.generateFullReportCsv(rows)).size();
     state.counters["chars"] = double(size);
     perRow(state, count);
 }
 
+void CsvFull(benchmark::State &state)
+{
+    csvLayout(state, false);
+}
+
 void CsvTax(benchmark::State &state)
 {
-    const int count = int(state.range(0));
-    const QList<RecordRow> &rows = trips(count);
-    kvCsvExport job;
-    qsizetype size = 0;
-    for (auto _ : state)
-        size = job.generateTaxReportCsv(rows).size();
-    state.counters["chars"] = double(size);
-    perRow(state, count);
+    csvLayout(state, true);
 }
 
 void CsvEncode(benchmark::State &state)

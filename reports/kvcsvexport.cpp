@@ -21,14 +21,8 @@ QStringList emptyFields(int count)
 } // namespace
 
 kvCsvExport::kvCsvExport(QObject *parent)
-    : QThread(parent)
+    : kvReportJob(parent)
 {}
-
-kvCsvExport::~kvCsvExport()
-{
-    cancel();
-    wait();
-}
 
 void kvCsvExport::setRecords(const QList<RecordRow> &rows)
 {
@@ -51,21 +45,6 @@ void kvCsvExport::setMiles(bool miles)
     m_miles = miles;
 }
 
-bool kvCsvExport::startExport()
-{
-    if (isRunning())
-        return false;
-    m_cancel = false;
-    m_runMode = 1;
-    start(QThread::InheritPriority);
-    return true;
-}
-
-void kvCsvExport::cancel()
-{
-    m_cancel = true;
-}
-
 QString kvCsvExport::csvText() const
 {
     return m_resultText;
@@ -73,21 +52,21 @@ QString kvCsvExport::csvText() const
 
 void kvCsvExport::run()
 {
-    if (m_runMode == 1) {
-        QString text;
-        bool produced = false;
-        if (m_layoutType == FullReport) {
-            text = generateFullReportCsv(m_rows);
-            produced = true;
-        } else if (m_layoutType == TaxReport) {
-            text = generateTaxReportCsv(m_rows);
-            produced = true;
-        }
-        if (produced && !cancelled())
-            m_resultText = text;
-        m_hasResult = produced && !cancelled();
+    if (!takeRequest())
+        return;
+    QString text;
+    bool produced = false;
+    if (m_layoutType == FullReport) {
+        text = generateFullReportCsv(m_rows);
+        produced = true;
+    } else if (m_layoutType == TaxReport) {
+        text = generateTaxReportCsv(m_rows);
+        produced = true;
     }
-    m_runMode = 0;
+    // Any other layout leaves the text of the last job.
+    if (produced && !cancelled())
+        m_resultText = text;
+    setHasResult(produced && !cancelled());
 }
 
 QString kvCsvExport::unitText() const
@@ -226,29 +205,23 @@ QString kvCsvExport::generateFullReportCsv(const QList<RecordRow> &rows)
                << text(row, TripRemarks) << gpsField(TripStartGps) << gpsField(TripStopGps);
         table.addRow(fields);
 
-        // Further route points and pit stops each get a line of their own.
-        for (qsizetype r = 1; r < routes.size(); ++r) {
-            const QString route = fullRouteText(routes.at(r));
-            if (route.isEmpty())
-                continue;
-            QStringList extra = emptyFields(23);
-            extra[0] = dateText;
-            extra[1] = numberText;
-            extra[2] = typeText;
-            extra[19] = route;
-            table.addRow(extra);
-        }
-        for (qsizetype p = 1; p < pitstops.size(); ++p) {
-            const QString pitstop = pitstopText(pitstops.at(p));
-            if (pitstop.isEmpty())
-                continue;
-            QStringList extra = emptyFields(23);
-            extra[0] = dateText;
-            extra[1] = numberText;
-            extra[2] = typeText;
-            extra[18] = pitstop;
-            table.addRow(extra);
-        }
+        // Further route points, then further pit stops, each get a line of their own.
+        auto addExtraRows = [&](const QStringList &entries, QString (*entryText)(const QString &),
+                                int field) {
+            for (qsizetype e = 1; e < entries.size(); ++e) {
+                const QString entry = entryText(entries.at(e));
+                if (entry.isEmpty())
+                    continue;
+                QStringList extra = emptyFields(23);
+                extra[0] = dateText;
+                extra[1] = numberText;
+                extra[2] = typeText;
+                extra[field] = entry;
+                table.addRow(extra);
+            }
+        };
+        addExtraRows(routes, fullRouteText, 19);
+        addExtraRows(pitstops, pitstopText, 18);
 
         const int percent = progress.step(i, n);
         if (percent >= 0)

@@ -4,23 +4,19 @@
 // inputs, starts the job and, on finished(), takes csvText() when hasResult() says the job
 // completed.
 #include "library/kvdatabase.h"
+#include "reports/kvreportjob.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
-#include <atomic>
-
-class kvCsvExport : public QThread
+class kvCsvExport : public kvReportJob
 {
     Q_OBJECT
 public:
     enum Layout { NoLayout = 0, FullReport = 1, TaxReport = 2 };
 
     explicit kvCsvExport(QObject *parent = nullptr);
-    // Cancels a running job and waits for it.
-    ~kvCsvExport() override;
 
     // The setters are ignored while a job runs.
     void setRecords(const QList<RecordRow> &rows);
@@ -29,36 +25,25 @@ public:
     void setMiles(bool miles);
 
     // Starts a job; false (and nothing started) while the previous one still runs.
-    bool startExport();
-    // Asks a running job to stop after the row it is working on; it then ends without result.
-    void cancel();
+    bool startExport() { return startJob(); }
 
     // The text of the last completed job.
     QString csvText() const;
-    // Whether the last job ended with a new text (not cancelled, layout 1 or 2).
-    bool hasResult() const { return m_hasResult; }
 
     // The two layouts over rows (also called directly, in any thread).
     QString generateFullReportCsv(const QList<RecordRow> &rows);
     QString generateTaxReportCsv(const QList<RecordRow> &rows);
 
-signals:
-    void actionProgress(int percent, const QString &tag);
-
 protected:
     void run() override;
 
 private:
-    bool cancelled() const { return m_cancel.load(std::memory_order_relaxed); }
     QString unitText() const;
     // The translated names of the trip types, indexed by type (1 to 3).
     QStringList tripTypeNames() const;
 
-    std::atomic<int> m_runMode{0};
     QList<RecordRow> m_rows;
     QString m_resultText;
     int m_layoutType = NoLayout;
     bool m_miles = false;
-    std::atomic<bool> m_cancel{false};
-    std::atomic<bool> m_hasResult{false};
 };

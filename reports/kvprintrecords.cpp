@@ -125,14 +125,8 @@ kvPrintOwner kvPrintOwner::fromLibrary(QSqlDatabase db)
 }
 
 kvPrintRecords::kvPrintRecords(QObject *parent)
-    : QThread(parent)
+    : kvReportJob(parent)
 {}
-
-kvPrintRecords::~kvPrintRecords()
-{
-    cancel();
-    wait();
-}
 
 void kvPrintRecords::setPrintType(int type)
 {
@@ -170,21 +164,6 @@ void kvPrintRecords::setMiles(bool miles)
         m_miles = miles;
 }
 
-bool kvPrintRecords::startPrint()
-{
-    if (isRunning())
-        return false;
-    m_cancel = false;
-    m_runMode = 1;
-    start(QThread::InheritPriority);
-    return true;
-}
-
-void kvPrintRecords::cancel()
-{
-    m_cancel = true;
-}
-
 QStringList kvPrintRecords::pages() const
 {
     return m_pages;
@@ -192,13 +171,12 @@ QStringList kvPrintRecords::pages() const
 
 void kvPrintRecords::run()
 {
-    if (m_runMode == 1) {
-        QStringList pages = generatePrintLayout();
-        if (!cancelled())
-            m_pages = std::move(pages);
-        m_hasResult = !cancelled();
-    }
-    m_runMode = 0;
+    if (!takeRequest())
+        return;
+    QStringList pages = generatePrintLayout();
+    if (!cancelled())
+        m_pages = std::move(pages);
+    setHasResult(!cancelled());
 }
 
 QString kvPrintRecords::title() const

@@ -4,14 +4,12 @@
 // unit read in the GUI thread), starts the job and, on finished(), draws pages() when
 // hasResult() says the job completed.
 #include "library/kvdatabase.h"
+#include "reports/kvreportjob.h"
 
 #include <QList>
 #include <QRect>
 #include <QSizeF>
 #include <QStringList>
-#include <QThread>
-
-#include <atomic>
 
 class QTextDocument;
 
@@ -27,15 +25,13 @@ struct kvPrintOwner
     static kvPrintOwner fromLibrary(QSqlDatabase db);
 };
 
-class kvPrintRecords : public QThread
+class kvPrintRecords : public kvReportJob
 {
     Q_OBJECT
 public:
     enum PrintType { MileageLog = 0, AlertBook = 1 };
 
     explicit kvPrintRecords(QObject *parent = nullptr);
-    // Cancels a running job and waits for it.
-    ~kvPrintRecords() override;
 
     // The setters are ignored while a job runs.
     void setPrintType(int type);
@@ -46,13 +42,10 @@ public:
     void setMiles(bool miles);
 
     // Starts a job; false (and nothing started) while the previous one still runs.
-    bool startPrint();
-    // Asks a running job to stop; it then ends without result.
-    void cancel();
+    bool startPrint() { return startJob(); }
 
     // One complete HTML text per page of the last completed job.
     QStringList pages() const;
-    bool hasResult() const { return m_hasResult; }
 
     // The parts of a page, built with the owner data and unit set.
     QString tripFirstPageHeader(const QDate &first, const QDate &last, int page, int count) const;
@@ -83,14 +76,10 @@ public:
     static const QString RowColour;
     static const QString AlternateRowColour;
 
-signals:
-    void actionProgress(int percent, const QString &tag);
-
 protected:
     void run() override;
 
 private:
-    bool cancelled() const { return m_cancel.load(std::memory_order_relaxed); }
     QString title() const;
     QString titledFirstPageHeader(const QString &title, const QDate &first, const QDate &last,
                                   int page, int count) const;
@@ -100,13 +89,10 @@ private:
     QStringList m_pages;
     QSizeF m_pageSize{-1.0, -1.0};
     QRect m_pageRect;
-    std::atomic<int> m_runMode{0};
     QList<RecordRow> m_rows;
     int m_printType = MileageLog;
     kvPrintOwner m_owner;
     bool m_miles = false;
-    std::atomic<bool> m_cancel{false};
-    std::atomic<bool> m_hasResult{false};
     int m_layoutCount = 0;
     mutable QStringList m_shortMonths;
     mutable QStringList m_longMonths;
