@@ -1,0 +1,753 @@
+#include "reports/kvprintrecords.h"
+
+#include "library/kvhelpers.h"
+#include "library/kvunits.h"
+#include "reports/kvreportformat.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QTextDocument>
+#include <QTime>
+
+#include <algorithm>
+
+using namespace kvreport;
+
+const QString kvPrintRecords::TableOpening =
+    QStringLiteral(R"(<table cellspacing="1" cellpadding="0" width="100%">)");
+const QString kvPrintRecords::RowColour = QStringLiteral("#FFFFFF");
+const QString kvPrintRecords::AlternateRowColour = QStringLiteral("#E7E7E8");
+
+namespace {
+
+const QString ProgressTag = QStringLiteral("gen_print_layout");
+
+QString escaped(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+QString fourDigits(int year)
+{
+    return QString::number(year).rightJustified(4, QLatin1Char('0'));
+}
+
+// Openings of the cells of a printed row.
+QString firstCell(int width)
+{
+    return QStringLiteral(
+               R"(<td width="%1" style="padding:3px;padding-left:10px;font-size:6px;font-family:Arial">)")
+        .arg(width);
+}
+QString cell(int width)
+{
+    return QStringLiteral(R"(<td width="%1" style="padding:3px;font-size:6px;font-family:Arial">)")
+        .arg(width);
+}
+const QString FreeCell =
+    QStringLiteral(R"(<td style="padding:3px;font-size:6px;font-family:Arial">)");
+const QString CellEnd = QStringLiteral("</td>");
+
+const QString First50 = firstCell(50);
+const QString Cell50 = cell(50);
+const QString Cell90 = cell(90);
+const QString Cell120 = cell(120);
+const QString Cell145 = cell(145);
+const QString Cell210 = cell(210);
+
+// Cells of a column-title row.
+const QString TitleFirst = QStringLiteral(
+    R"(<td width="50" style="padding:4px;padding-left:10px;font-size:6px;color:#FFF;font-weight:bold;font-family:Arial">%1</td>)");
+QString titleCell(int width)
+{
+    return QStringLiteral(
+               R"(<td width="%1" style="padding:4px;font-size:6px;color:#FFF;font-weight:bold;font-family:Arial">)")
+               .arg(width) +
+           QStringLiteral("%1</td>");
+}
+const QString TitleFree = QStringLiteral(
+    R"(<td style="padding:4px;font-size:6px;color:#FFF;font-weight:bold;font-family:Arial">%1</td>)");
+const QString TitleLast = QStringLiteral(
+    R"(<td width="50"style="padding:4px;font-size:6px;color:#FFF;font-weight:bold;font-family:Arial">%1</td>)");
+
+QString rowOpening(const QString &colour)
+{
+    return QStringLiteral(R"(<tr bgcolor=")") + colour +
+           QStringLiteral(R"(" style="page-break-before:auto;">)");
+}
+
+// "street, place (country)" of stored texts.
+QString placeText(const QString &street, const QString &place, const QString &country)
+{
+    return escaped(street) + QLatin1String(", ") + escaped(place) + QLatin1String(" (") +
+           escaped(country) + QLatin1Char(')');
+}
+
+// The route points of a trip: "street, city" each, joined by " > ".
+QString routeText(const QString &routeVia)
+{
+    const QStringList parts = routeVia.split(QLatin1Char(':'), Qt::KeepEmptyParts);
+    QString out;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QStringList fields = groupFields(parts.at(i));
+        if (fields.size() < 2)
+            continue;
+        if (fields.size() >= 3)
+            out += escaped(fields.at(2)) + QLatin1String(", ");
+        out += escaped(fields.at(1));
+        if (i + 1 < parts.size())
+            out += QLatin1String(" > ");
+    }
+    return out;
+}
+
+// Sort key of a dated trip: date, start time, sortid.
+struct TripKey
+{
+    qint64 date;
+    qint64 time;
+    qint64 sortId;
+    auto operator<=>(const TripKey &) const = default;
+};
+
+} // namespace
+
+kvPrintOwner kvPrintOwner::fromLibrary(QSqlDatabase db)
+{
+    kvPrintOwner owner;
+    if (!db.isOpen())
+        return owner;
+    owner.driver = getSetting(QString::fromLatin1(kvdb::KeyOwnerName), db).toString();
+    owner.license = getSetting(QString::fromLatin1(kvdb::KeyOwnerLicense), db).toString();
+    owner.carBrand = getSetting(QString::fromLatin1(kvdb::KeyOwnerCarBrand), db).toString();
+    owner.carType = getSetting(QString::fromLatin1(kvdb::KeyOwnerCarType), db).toString();
+    return owner;
+}
+
+kvPrintRecords::kvPrintRecords(QObject *parent)
+    : kvReportJob(parent)
+{}
+
+void kvPrintRecords::setPrintType(int type)
+{
+    if (!isRunning())
+        m_printType = type;
+}
+
+void kvPrintRecords::setPageSize(const QSizeF &size)
+{
+    if (!isRunning())
+        m_pageSize = size;
+}
+
+void kvPrintRecords::setPageRect(const QRect &rect)
+{
+    if (!isRunning())
+        m_pageRect = rect;
+}
+
+void kvPrintRecords::setRecords(const QList<RecordRow> &rows)
+{
+    if (!isRunning())
+        m_rows = rows;
+}
+
+void kvPrintRecords::setOwner(const kvPrintOwner &owner)
+{
+    if (!isRunning())
+        m_owner = owner;
+}
+
+void kvPrintRecords::setMiles(bool miles)
+{
+    if (!isRunning())
+        m_miles = miles;
+}
+
+QStringList kvPrintRecords::pages() const
+{
+    return m_pages;
+}
+
+void kvPrintRecords::run()
+{
+    if (!takeRequest())
+        return;
+    QStringList pages = generatePrintLayout();
+    if (!cancelled())
+        m_pages = std::move(pages);
+    setHasResult(!cancelled());
+}
+
+QString kvPrintRecords::title() const
+{
+    return m_printType == AlertBook ? tr("AlertBook data") : tr("Mileagelog data");
+}
+
+const QStringList &kvPrintRecords::shortMonths() const
+{
+    if (m_shortMonths.isEmpty())
+        m_shortMonths = monthNames("kvPrintRecords", false);
+    return m_shortMonths;
+}
+
+QString kvPrintRecords::dateText(const QDate &date) const
+{
+    if (!date.isValid())
+        return QStringLiteral("  ");
+    if (m_longMonths.isEmpty())
+        m_longMonths = monthNames("kvPrintRecords", true);
+    return QString::number(date.day()) + QLatin1Char(' ') + m_longMonths.value(date.month() - 1) +
+           QLatin1Char(' ') + fourDigits(date.year());
+}
+
+namespace {
+
+QString firstHeader(const QString &title, const QString &period, const QString &driver,
+                    const QString &license, const QString &vehicle, const QString &page)
+{
+    QString out;
+    out += QStringLiteral(
+        R"(<table bgcolor="#E7E7E8" style="margin-left:1px;margin-right:1px;" cellspacing="0" cellpadding="0" height="32" width="100%">)");
+    out += QStringLiteral("<tr>");
+    out +=
+        QStringLiteral(
+            R"(<td style="padding:4px;padding-left:10px;font-size:9pt;font-weight:bold;font-family:Arial;">)") +
+        title + QStringLiteral("</td>");
+    out += QStringLiteral(R"(<td style="padding:4px;">)");
+    out += QStringLiteral("<table>");
+    out += period;
+    out += driver;
+    out += QStringLiteral("</table>");
+    out += QStringLiteral("</td>");
+    out += QStringLiteral(R"(<td style="padding:4px;">)");
+    out += QStringLiteral("<table>");
+    out += license;
+    out += vehicle;
+    out += QStringLiteral("</table>");
+    out += QStringLiteral("</td>");
+    out += page;
+    out += QStringLiteral("</tr>");
+    out += QStringLiteral("</table>");
+    return out;
+}
+
+// One label row of the first-page header; value is the already escaped value text.
+QString labelRow(const QString &label, const QString &value)
+{
+    return QStringLiteral(R"(<tr><td style="font-size:6px;font-family:Arial">)") + label +
+           QStringLiteral(R"(:&nbsp;&nbsp;</td><td style="font-size:6px;font-family:Arial">)") +
+           value + QStringLiteral("</td>");
+}
+
+} // namespace
+
+QString kvPrintRecords::titledFirstPageHeader(const QString &title, const QDate &first,
+                                              const QDate &last, int page, int count) const
+{
+    // Values go in by concatenation: a "%2" in an owner's name stays as typed.
+    const QString period = labelRow(tr("Period"), dateText(first) + QLatin1Char(' ') + tr("to") +
+                                                      QLatin1Char(' ') + dateText(last));
+    const QString pageCell =
+        QStringLiteral(
+            R"(<td width="300" align="right" style="padding:4px;font-size:6px;font-family:Arial;padding-right:10px;">)") +
+        tr("Page") + QLatin1Char(' ') + QString::number(page) + QLatin1String(" / ") +
+        QString::number(count) + QStringLiteral("</td>");
+    return firstHeader(title, period, labelRow(tr("Driver"), escaped(m_owner.driver)),
+                       labelRow(tr("License"), escaped(m_owner.license)),
+                       labelRow(tr("Vehicle"), escaped(m_owner.carBrand) + QLatin1Char(' ') +
+                                                   escaped(m_owner.carType)),
+                       pageCell);
+}
+
+QString kvPrintRecords::tripFirstPageHeader(const QDate &first, const QDate &last, int page,
+                                            int count) const
+{
+    return titledFirstPageHeader(tr("Mileagelog data"), first, last, page, count);
+}
+
+QString kvPrintRecords::alertFirstPageHeader(const QDate &first, const QDate &last, int page,
+                                             int count) const
+{
+    return titledFirstPageHeader(tr("AlertBook data"), first, last, page, count);
+}
+
+QString kvPrintRecords::followingPageHeader(const QDate &first, const QDate &last, int page,
+                                            int count) const
+{
+    const QString dateFormat = QStringLiteral("dd-MM-yyyy");
+    QString out;
+    out += QStringLiteral(
+        R"(<table style="margin-left:1px;margin-right:1px;" cellspacing="0" cellpadding="0" width="100%">)");
+    out += QStringLiteral(R"(<tr bgcolor="#E7E7E8">)");
+    out +=
+        QStringLiteral(
+            R"(<td style="padding:4px;padding-left:10px;font-size:6px;color:#000;font-weight:bold;font-family:Arial;">)") +
+        title() + QStringLiteral("</td>");
+    out +=
+        QStringLiteral(
+            R"(<td align="right" style="padding:4px;padding-right:10px;font-size:6px;color:#000;font-family:Arial;">)") +
+        escaped(m_owner.license) + QStringLiteral("&nbsp;&nbsp;&nbsp;") + tr("Period") +
+        QLatin1Char(' ') + first.toString(dateFormat) + QLatin1Char(' ') + tr("to") +
+        QLatin1Char(' ') + last.toString(dateFormat) + QStringLiteral("&nbsp;&nbsp;&nbsp;") +
+        tr("Page") + QLatin1Char(' ') + QString::number(page) + QLatin1String(" / ") +
+        QString::number(count) + QStringLiteral("</td>");
+    out += QStringLiteral("</tr>");
+    out += QStringLiteral("</table>");
+    return out;
+}
+
+QString kvPrintRecords::tripColumnHeaderRow() const
+{
+    QString out = QStringLiteral(R"(<tr bgcolor="#6D6E71">)");
+    out += TitleFirst.arg(tr("Date"));
+    out += titleCell(30).arg(tr("Trip #"));
+    out += titleCell(50).arg(tr("Start"));
+    out += titleCell(50).arg(tr("End"));
+    out += titleCell(40).arg(tr("Distance"));
+    out += TitleFree.arg(tr("From"));
+    out += TitleFree.arg(tr("To"));
+    out += titleCell(160).arg(tr("Route"));
+    out += titleCell(90).arg(tr("Destination"));
+    out += titleCell(120).arg(tr("Notes"));
+    out += TitleLast.arg(tr("Trip type"));
+    out += QStringLiteral("</tr>");
+    return out;
+}
+
+QString kvPrintRecords::alertColumnHeaderRow() const
+{
+    const QString speedUnit = m_miles ? tr("mph") : tr("kph");
+    QString out = QStringLiteral(R"(<tr bgcolor="#6D6E71">)");
+    out += TitleFirst.arg(tr("Date"));
+    out += titleCell(50).arg(tr("Trip #"));
+    out += titleCell(50).arg(tr("Time"));
+    out += titleCell(50).arg(tr("Trap type"));
+    out += titleCell(50).arg(tr("Speed (%1)").arg(speedUnit));
+    out += titleCell(120).arg(tr("Trap details"));
+    out += TitleFree.arg(tr("Location"));
+    out += titleCell(50).arg(tr("Direction (%1)").arg(QChar(0x00B0)));
+    out += titleCell(120).arg(tr("GPS Coordinate"));
+    out += QStringLiteral("</tr>");
+    return out;
+}
+
+QString kvPrintRecords::tripRowHtml(const RecordRow &row, const QString &colour) const
+{
+    const QLocale locale;
+    const QString date = text(row, TripDate);
+    const bool located = !date.isEmpty() && !text(row, TripStopGps).isEmpty();
+    const double startKm = number(row, TripStartKm);
+    const double finishKm = number(row, TripFinishKm);
+    auto distance = [&](double km) {
+        return formatNumber(kvUnits::toDisplay(km, m_miles), 1, locale);
+    };
+    auto place = [&](int street, int city, int country) {
+        const QString streetText = text(row, street);
+        const QString cityText = text(row, city);
+        if (!located && (streetText.isEmpty() || cityText.isEmpty()))
+            return QString();
+        return placeText(streetText, cityText, text(row, country));
+    };
+    const QString routeVia = text(row, TripRouteVia);
+
+    QString out = rowOpening(colour);
+    out += First50 + dayMonthYear(date, shortMonths()) + CellEnd;
+    out += Cell50 + QString::number(row.value(TripNumber).toInt()) + CellEnd;
+    out += Cell50 + distance(startKm) + CellEnd;
+    out += Cell50 + distance(finishKm) + CellEnd;
+    out += Cell50 + distance(finishKm - startKm) + CellEnd;
+    out += FreeCell + place(TripStreetFrom, TripLocationFrom, TripCountryFrom) + CellEnd;
+    out += FreeCell + place(TripStreetTo, TripLocationTo, TripCountryTo) + CellEnd;
+    out += Cell210 + (located && !routeVia.isEmpty() ? routeText(routeVia) : QString()) + CellEnd;
+    out += Cell90 + escaped(text(row, TripVisitAddress)) + CellEnd;
+    out += Cell145 + (date.isEmpty() ? tr("No GPS") : escaped(text(row, TripRemarks))) + CellEnd;
+    QString type;
+    switch (row.value(TripType).toInt()) {
+    case 1:
+        type = tr("Private");
+        break;
+    case 2:
+        type = tr("Business");
+        break;
+    case 3:
+        type = tr("Commute");
+        break;
+    default:
+        break;
+    }
+    out += Cell50 + type + CellEnd;
+    out += QStringLiteral("</tr>");
+    return out;
+}
+
+QString kvPrintRecords::alertRowHtml(const RecordRow &row, const QString &colour) const
+{
+    const QString date = text(row, AlertDate);
+    const QString gps = text(row, AlertGps);
+    const bool located = !date.isEmpty() && !gps.isEmpty();
+    const QString time = text(row, AlertTime);
+    QString timeCell;
+    if (located && !time.isEmpty()) {
+        // "hh:mm:ss"; an unreadable time leaves the two colons alone.
+        timeCell = timeText(time, true);
+        if (timeCell.isEmpty()) {
+            const QTime parsed = QTime::fromString(time, QStringLiteral("hhmmss"));
+            timeCell = parsed.toString(QStringLiteral("hh")) + QLatin1Char(':') +
+                       parsed.toString(QStringLiteral("mm")) + QLatin1Char(':') +
+                       parsed.toString(QStringLiteral("ss"));
+        }
+    }
+    const QString street = text(row, AlertStreet);
+    const QString location = text(row, AlertLocation);
+
+    QString out = rowOpening(colour);
+    out += First50 + (located ? dayMonthYear(date, shortMonths()) : QString()) + CellEnd;
+    out += Cell50 + QString::number(row.value(AlertNumber).toInt()) + CellEnd;
+    out += Cell50 + timeCell + CellEnd;
+    out += Cell50 + escaped(alertTypeName(row.value(AlertType))) + CellEnd;
+    out += Cell50 +
+           formatNumber(kvUnits::toDisplay(number(row, AlertSpeed), m_miles), 1, QLocale()) +
+           CellEnd;
+    out += Cell120 + escaped(alertDetailText(row.value(AlertType), row.value(AlertInfo))) + CellEnd;
+    out += FreeCell +
+           (located || (!street.isEmpty() && !location.isEmpty())
+                ? placeText(street, location, text(row, AlertCountry))
+                : QString()) +
+           CellEnd;
+    out += Cell50 + (located ? QString::number(row.value(AlertDirection).toInt()) : QString()) +
+           CellEnd;
+    out += Cell120 + (located ? positionText(gps) : QString()) + CellEnd;
+    out += QStringLiteral("</tr>");
+    return out;
+}
+
+QString kvPrintRecords::tripSummaryHtml(const QList<RecordRow> &rows) const
+{
+    double total = 0.0;
+    double typeDistance[4] = {0.0, 0.0, 0.0, 0.0};
+    int typeCount[4] = {0, 0, 0, 0};
+    double start = 0.0;
+    double end = 0.0;
+    // Start and End are the readings of the earliest and the latest dated trip, whatever the
+    // print order; rows without a date leave them to the first and the last row.
+    bool dated = false;
+    TripKey earliest{}, latest{};
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const RecordRow &row = rows.at(i);
+        const double startKm = number(row, TripStartKm);
+        const double finishKm = number(row, TripFinishKm);
+        const double distance = finishKm - startKm;
+        total += distance;
+        const int type = row.value(TripType).toInt();
+        if (type >= 1 && type <= 3) {
+            ++typeCount[type];
+            typeDistance[type] += distance;
+        }
+        int y, m, d;
+        if (parseDate(text(row, TripDate), &y, &m, &d)) {
+            const TripKey key{qint64(y) * 10000 + m * 100 + d,
+                              text(row, TripStartTime).toLongLong(),
+                              row.value(TripSortId).toLongLong()};
+            if (!dated || key < earliest) {
+                earliest = key;
+                start = startKm;
+            }
+            if (!dated || key >= latest) {
+                latest = key;
+                end = finishKm;
+            }
+            dated = true;
+        }
+    }
+    if (!dated && !rows.isEmpty()) {
+        start = number(rows.first(), TripStartKm);
+        end = number(rows.last(), TripFinishKm);
+    }
+
+    const QLocale locale;
+    auto shown = [&](double km) {
+        return formatNumber(kvUnits::toDisplay(km, m_miles), 1, locale);
+    };
+    const QString longUnit = m_miles ? tr("miles") : tr("kilometers");
+    const QString shortUnit = m_miles ? tr("mile") : tr("km");
+    const QString over = tr("over");
+    const QString trips = tr("trips");
+    const QString titleCellText = QStringLiteral(
+        R"(<td width="120" style="padding:4px;font-size:6px;color:#FFF;font-weight:bold;font-family:Arial">)");
+    const QString valueCell =
+        QStringLiteral(R"(<td width="120" style="padding:3px;font-size:6px;font-family:Arial">)");
+    auto typeCell = [&](int type) {
+        if (typeDistance[type] == 0.0)
+            return valueCell + tr("None") + CellEnd;
+        return valueCell + shown(typeDistance[type]) + QLatin1Char(' ') + shortUnit +
+               QLatin1Char(' ') + over + QLatin1Char(' ') + QString::number(typeCount[type]) +
+               QLatin1Char(' ') + trips + CellEnd;
+    };
+
+    QString out;
+    out += QStringLiteral("<br/><br/><br/>");
+    out += QStringLiteral(
+        R"(<table style="margin-left:1px;margin-right:1px;" cellspacing="0" width="100%">)");
+    out += QStringLiteral(R"(<tr bgcolor="#E7E7E8">)");
+    out +=
+        QStringLiteral(
+            R"(<td style="padding:2px;padding-left:10px;font-size:9px;font-weight:bold;font-family:Arial;">)") +
+        tr("Summary") + CellEnd;
+    out += QStringLiteral("</tr>");
+    out += QStringLiteral("</table>");
+    out += TableOpening;
+    out += QStringLiteral(R"(<tr bgcolor="#6D6E71">)");
+    out +=
+        QStringLiteral(
+            R"(<td width="60" style="padding:4px;padding-left:10px;font-size:6px;color:#FFF;font-weight:bold;font-family:Arial">)") +
+        tr("Start") + CellEnd;
+    out +=
+        QStringLiteral(
+            R"(<td width="60" style="padding:4px;font-size:6px;color:#FFF;font-weight:bold;font-family:Arial">)") +
+        tr("End") + CellEnd;
+    out += titleCellText + tr("Private %1").arg(longUnit) + CellEnd;
+    out += titleCellText + tr("Business %1").arg(longUnit) + CellEnd;
+    out += titleCellText + tr("Commute %1").arg(longUnit) + CellEnd;
+    out += TitleFree.arg(tr("Total %1").arg(longUnit));
+    out += QStringLiteral("</tr>");
+    out += QStringLiteral("<tr>");
+    out +=
+        QStringLiteral(
+            R"(<td width="60" style="padding:3px;padding-left:10px;font-size:6px;font-family:Arial">)") +
+        shown(start) + QLatin1Char(' ') + shortUnit + CellEnd;
+    out +=
+        QStringLiteral(R"(<td width="60" style="padding:3px;font-size:6px;font-family:Arial">)") +
+        shown(end) + QLatin1Char(' ') + shortUnit + CellEnd;
+    out += typeCell(1);
+    out += typeCell(2);
+    out += typeCell(3);
+    out += FreeCell + shown(total) + QLatin1Char(' ') + shortUnit + QLatin1Char(' ') + over +
+           QLatin1Char(' ') + QString::number(rows.size()) + QLatin1Char(' ') + trips + CellEnd;
+    out += QStringLiteral("</tr>");
+    out += QStringLiteral("</table>");
+    return out;
+}
+
+QString kvPrintRecords::firstPageHeader(const QDate &first, const QDate &last, int page,
+                                        int count) const
+{
+    switch (m_printType) {
+    case MileageLog:
+        return tripFirstPageHeader(first, last, page, count);
+    case AlertBook:
+        return alertFirstPageHeader(first, last, page, count);
+    default:
+        return QString();
+    }
+}
+
+QString kvPrintRecords::columnHeaderRow() const
+{
+    switch (m_printType) {
+    case MileageLog:
+        return tripColumnHeaderRow();
+    case AlertBook:
+        return alertColumnHeaderRow();
+    default:
+        return QString();
+    }
+}
+
+QString kvPrintRecords::rowHtml(const RecordRow &row, const QString &colour) const
+{
+    switch (m_printType) {
+    case MileageLog:
+        return tripRowHtml(row, colour);
+    case AlertBook:
+        return alertRowHtml(row, colour);
+    default:
+        return QString();
+    }
+}
+
+void kvPrintRecords::printPeriod(const QList<RecordRow> &rows, QDate *first, QDate *last) const
+{
+    int firstValue = 99999999;
+    int lastValue = 0;
+    const int column = m_printType == MileageLog ? int(TripDate) : int(AlertDate);
+    if (m_printType == MileageLog || m_printType == AlertBook) {
+        for (const RecordRow &row : rows) {
+            const QString date = text(row, column);
+            if (date.isEmpty())
+                continue;
+            const int v = date.toInt();
+            // Alerts without a clock of their own carry 20000000: never the start.
+            if (v < firstValue && !(m_printType == AlertBook && v == 20000000))
+                firstValue = v;
+            if (v > lastValue)
+                lastValue = v;
+        }
+    }
+    const QString format = QStringLiteral("yyyyMMdd");
+    *first = QDate::fromString(QString::number(firstValue), format);
+    *last = QDate::fromString(QString::number(lastValue), format);
+}
+
+QStringList kvPrintRecords::generatePrintLayout()
+{
+    // Month names follow the language of this job.
+    m_shortMonths.clear();
+    m_longMonths.clear();
+    m_layoutCount = 0;
+
+    const QList<RecordRow> &rows = m_rows;
+    const qsizetype n = rows.size();
+    QDate first, last;
+    printPeriod(rows, &first, &last);
+    const QString measureFirstHeader = firstPageHeader(first, last, 0, 0);
+    const QString measureHeader = (m_printType == MileageLog || m_printType == AlertBook)
+                                      ? followingPageHeader(first, last, 0, 0)
+                                      : QString();
+    const QString columns = columnHeaderRow();
+    const QString tableStart = TableOpening + columns;
+    const QString tableEnd = QStringLiteral("</table>");
+
+    QTextDocument document;
+    document.setPageSize(m_pageSize);
+    const int pageHeight = m_pageRect.height();
+
+    // Rows are rendered once, in the colour the alternation gives them; a row that opens a
+    // page after an overflow is white. Only the rows of the page being laid out are kept.
+    QStringList rendered;
+    qsizetype renderedFrom = 0;
+    auto rowText = [&](qsizetype i, bool opensPage) {
+        while (renderedFrom + rendered.size() <= i) {
+            const qsizetype r = renderedFrom + rendered.size();
+            rendered.append(rowHtml(rows.at(r), r % 2 == 0 ? RowColour : AlternateRowColour));
+        }
+        if (opensPage && i % 2 == 1)
+            return rowHtml(rows.at(i), RowColour);
+        return rendered.at(i - renderedFrom);
+    };
+    auto forgetRowsBefore = [&](qsizetype i) {
+        const qsizetype drop = std::min<qsizetype>(i - renderedFrom, rendered.size());
+        rendered.remove(0, drop);
+        renderedFrom += drop;
+    };
+    auto pageText = [&](qsizetype start, qsizetype count, bool opened) {
+        QString out;
+        for (qsizetype i = start; i < start + count; ++i)
+            out += rowText(i, opened && i == start);
+        return out;
+    };
+
+    QStringList bodies;
+    auto overflows = [&](const QString &body) {
+        document.setHtml((bodies.isEmpty() ? measureFirstHeader : measureHeader) + body);
+        ++m_layoutCount;
+        return document.size().toSize().height() > pageHeight;
+    };
+
+    kvreport::ProgressRule progress;
+    qsizetype reported = 0; // rows whose progress has been reported
+    auto reportUpTo = [&](qsizetype end) {
+        for (; reported < end; ++reported) {
+            const int percent = progress.step(reported, n);
+            if (percent >= 0)
+                emit actionProgress(percent, ProgressTag);
+        }
+    };
+
+    // A page is laid out with its rows added one at a time until one does not fit; that row
+    // opens the next page. The first page of the job is tried from its first row on, a page
+    // opened by an overflow from its second. Rather than laying a page out again for every
+    // row, the search starts from the row count of the page before and closes in on the first
+    // count that overflows; a page never gets shorter by adding a row, so the breaks are the
+    // same.
+    qsizetype start = 0;
+    bool opened = false; // whether the current page was opened by an overflow
+    qsizetype guess = 1;
+    while (start < n) {
+        if (cancelled())
+            return {};
+        const qsizetype remaining = n - start;
+        const qsizetype minCount = bodies.isEmpty() && start == 0 && !opened ? 1 : 2;
+        if (remaining < minCount)
+            break;
+        auto test = [&](qsizetype count) {
+            return overflows(tableStart + pageText(start, count, opened) + tableEnd);
+        };
+        // fits: a count known to fit (minCount - 1 is never tried, so it counts as fitting);
+        // over: the smallest count known to overflow, remaining + 1 when none is known.
+        qsizetype fits = minCount - 1;
+        qsizetype over = remaining + 1;
+        const qsizetype k = std::clamp<qsizetype>(guess, minCount, remaining);
+        if (test(k)) {
+            over = k;
+            for (qsizetype step = 1; over - step > fits; step *= 2) {
+                if (cancelled())
+                    return {};
+                if (!test(over - step)) {
+                    fits = over - step;
+                    break;
+                }
+                over -= step;
+            }
+        } else {
+            fits = k;
+            for (qsizetype step = 1; fits + step < over; step *= 2) {
+                if (cancelled())
+                    return {};
+                if (test(fits + step)) {
+                    over = fits + step;
+                    break;
+                }
+                fits += step;
+            }
+        }
+        while (over - fits > 1) {
+            if (cancelled())
+                return {};
+            const qsizetype middle = fits + (over - fits) / 2;
+            if (test(middle))
+                over = middle;
+            else
+                fits = middle;
+        }
+        if (over > remaining) {
+            // Every remaining row fits: this is the last page.
+            break;
+        }
+        // The row at count over does not fit: the page closes with the rows before it.
+        const qsizetype kept = over - 1;
+        bodies.append(tableStart + pageText(start, kept, opened) + tableEnd);
+        reportUpTo(start + over);
+        start += kept;
+        forgetRowsBefore(start);
+        opened = true;
+        guess = std::max<qsizetype>(kept, 1);
+    }
+    reportUpTo(n);
+    if (cancelled())
+        return {};
+
+    const QString lastRows = pageText(start, n - start, opened);
+    if (m_printType == MileageLog) {
+        const QString summary = tripSummaryHtml(rows);
+        if (overflows(tableStart + lastRows + tableEnd + summary)) {
+            bodies.append(tableStart + lastRows + tableEnd);
+            bodies.append(summary);
+        } else {
+            bodies.append(tableStart + lastRows + tableEnd + summary);
+        }
+    } else if (m_printType == AlertBook) {
+        bodies.append(tableStart + lastRows + tableEnd);
+    } else {
+        return {};
+    }
+
+    QStringList pages;
+    const int count = int(bodies.size());
+    for (int page = 1; page <= count; ++page) {
+        pages.append((page == 1 ? firstPageHeader(first, last, page, count)
+                                : followingPageHeader(first, last, page, count)) +
+                     bodies.at(page - 1));
+    }
+    return pages;
+}
