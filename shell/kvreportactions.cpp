@@ -23,11 +23,6 @@ const QString PrintTag = QStringLiteral("gen_print_layout");
 const QString CsvTag = QStringLiteral("gen_csv_layout");
 const QString DrawTag = QStringLiteral("print_pages");
 
-QString trWindow(const char *text)
-{
-    return QCoreApplication::translate("KorvaneDesktop", text);
-}
-
 } // namespace
 
 void kvSetUpReportPrinter(QPrinter *printer)
@@ -51,8 +46,9 @@ bool kvWriteCsvFile(const QString &path, const QString &text, QWidget *parent)
         return true;
     kvprompt::tell(
         QMessageBox::Warning, QString(),
-        trWindow("The CSV file could not be written:\n%1").arg(QDir::toNativeSeparators(path)),
-        trWindow("OK"), parent);
+        QCoreApplication::translate("KorvaneDesktop", "The CSV file could not be written:\n%1")
+            .arg(QDir::toNativeSeparators(path)),
+        QCoreApplication::translate("KorvaneDesktop", "OK"), parent);
     return false;
 }
 
@@ -194,7 +190,8 @@ bool kvReportActions::print(const QList<RecordRow> &rows, int printType)
     setPrintBusy(true);
     m_printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
     kvSetUpReportPrinter(m_printer.get());
-    emit progressStarted(trWindow("Generating print layout"), PrintTag);
+    emit progressStarted(QCoreApplication::translate("KorvaneDesktop", "Generating print layout"),
+                         PrintTag);
 
     // Everything the job needs from the library and the settings is read here, in the thread
     // that owns the connection.
@@ -238,14 +235,15 @@ void kvReportActions::doPrint()
         emit progressCleared(DrawTag);
         if (!ok) {
             kvprompt::tell(QMessageBox::Warning, QString(),
-                           trWindow("The printout could not be completed."), trWindow("OK"),
-                           m_window);
+                           QCoreApplication::translate("KorvaneDesktop",
+                                                       "The printout could not be completed."),
+                           QCoreApplication::translate("KorvaneDesktop", "OK"), m_window);
         }
         m_drawer->deleteLater();
         m_drawer = nullptr;
         endPrint(ok);
     });
-    emit progressStarted(trWindow("Printing"), DrawTag);
+    emit progressStarted(QCoreApplication::translate("KorvaneDesktop", "Printing"), DrawTag);
     m_drawer->start();
 }
 
@@ -268,7 +266,8 @@ bool kvReportActions::exportCsv(const QList<RecordRow> &rows, const QString &lib
     if (choice == 0)
         return false;
     setExportBusy(true);
-    emit progressStarted(trWindow("Generating CSV file"), CsvTag);
+    emit progressStarted(QCoreApplication::translate("KorvaneDesktop", "Generating CSV file"),
+                         CsvTag);
     m_libraryName = libraryName;
     m_csvJob->setRecords(rows);
     m_csvJob->setLayoutType(choice);
@@ -287,7 +286,7 @@ void kvReportActions::writeCsvToFile()
     if (m_csvJob->hasResult()) {
         kvFileDialogRequest request;
         request.kind = kvFileDialogRequest::SaveFile;
-        request.caption = trWindow("Save CSV file");
+        request.caption = QCoreApplication::translate("KorvaneDesktop", "Save CSV file");
         request.directory = kvProposedCsvFileName(m_libraryName);
         request.filter = QStringLiteral("CSV Files (*.csv)");
         request.parent = m_window;

@@ -2,6 +2,33 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>CsvExportDialog</name>
+    <message>
+        <source>Export as CSV file</source>
+        <translation>Als CSV-Datei exportieren</translation>
+    </message>
+    <message>
+        <source>Please choose the file layout:</source>
+        <translation>Bitte wählen Sie das Dateiformat:</translation>
+    </message>
+    <message>
+        <source>Full report layout</source>
+        <translation>Vollständiger Bericht</translation>
+    </message>
+    <message>
+        <source>Tax report layout</source>
+        <translation>Bericht für das Finanzamt</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Exportieren</translation>
+    </message>
+</context>
+<context>
     <name>DeviceRegistration</name>
     <message>
         <source>Vehicle information</source>
@@ -581,6 +608,36 @@ Korvane Desktop</translation>
         <source>Check for Korvane Desktop update</source>
         <translation>Nach Update für Korvane Desktop suchen</translation>
     </message>
+    <message>
+        <source>The CSV file could not be written:
+%1</source>
+        <translation>Die CSV-Datei konnte nicht gespeichert werden:
+%1</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Generating print layout</source>
+        <translation>Druckansicht wird erstellt</translation>
+    </message>
+    <message>
+        <source>The printout could not be completed.</source>
+        <translation>Der Druck konnte nicht abgeschlossen werden.</translation>
+    </message>
+    <message>
+        <source>Printing</source>
+        <translation>Wird gedruckt</translation>
+    </message>
+    <message>
+        <source>Generating CSV file</source>
+        <translation>CSV-Datei wird erstellt</translation>
+    </message>
+    <message>
+        <source>Save CSV file</source>
+        <translation>CSV-Datei speichern</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>
@@ -760,6 +817,189 @@ Korvane Desktop</translation>
     <message>
         <source>Commute</source>
         <translation>Arbeitsweg</translation>
+    </message>
+</context>
+<context>
+    <name>kvCsvExport</name>
+    <message>
+        <source>mi</source>
+        <translation>mi</translation>
+    </message>
+    <message>
+        <source>km</source>
+        <translation>km</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>Privat</translation>
+    </message>
+    <message>
+        <source>Business</source>
+        <translation>Geschäftlich</translation>
+    </message>
+    <message>
+        <source>Commute</source>
+        <translation>Arbeitsweg</translation>
+    </message>
+    <message>
+        <source>No GPS</source>
+        <translation>Kein GPS</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Trip #</source>
+        <translation>Fahrt Nr.</translation>
+    </message>
+    <message>
+        <source>Trip type</source>
+        <translation>Fahrtart</translation>
+    </message>
+    <message>
+        <source>Start time</source>
+        <translation>Startzeit</translation>
+    </message>
+    <message>
+        <source>End time</source>
+        <translation>Endzeit</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>Start (%1)</source>
+        <translation>Start (%1)</translation>
+    </message>
+    <message>
+        <source>End (%1)</source>
+        <translation>Ende (%1)</translation>
+    </message>
+    <message>
+        <source>Distance (%1)</source>
+        <translation>Strecke (%1)</translation>
+    </message>
+    <message>
+        <source>From postal</source>
+        <translation>PLZ Start</translation>
+    </message>
+    <message>
+        <source>From street</source>
+        <translation>Straße Start</translation>
+    </message>
+    <message>
+        <source>From city</source>
+        <translation>Ort Start</translation>
+    </message>
+    <message>
+        <source>From country</source>
+        <translation>Land Start</translation>
+    </message>
+    <message>
+        <source>To postal</source>
+        <translation>PLZ Ziel</translation>
+    </message>
+    <message>
+        <source>To street</source>
+        <translation>Straße Ziel</translation>
+    </message>
+    <message>
+        <source>To city</source>
+        <translation>Ort Ziel</translation>
+    </message>
+    <message>
+        <source>To country</source>
+        <translation>Land Ziel</translation>
+    </message>
+    <message>
+        <source>Destination</source>
+        <translation>Ziel</translation>
+    </message>
+    <message>
+        <source>Pitstop</source>
+        <translation>Zwischenstopp</translation>
+    </message>
+    <message>
+        <source>Route</source>
+        <translation>Route</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notizen</translation>
+    </message>
+    <message>
+        <source>From GPS location</source>
+        <translation>GPS-Position Start</translation>
+    </message>
+    <message>
+        <source>To GPS location</source>
+        <translation>GPS-Position Ziel</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>Ende</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Von</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Nach</translation>
+    </message>
+    <message>
+        <source>Jan</source>
+        <translation>Jan</translation>
+    </message>
+    <message>
+        <source>Feb</source>
+        <translation>Feb</translation>
+    </message>
+    <message>
+        <source>Mar</source>
+        <translation>Mär</translation>
+    </message>
+    <message>
+        <source>Apr</source>
+        <translation>Apr</translation>
+    </message>
+    <message>
+        <source>May</source>
+        <translation>Mai</translation>
+    </message>
+    <message>
+        <source>Jun</source>
+        <translation>Jun</translation>
+    </message>
+    <message>
+        <source>Jul</source>
+        <translation>Jul</translation>
+    </message>
+    <message>
+        <source>Aug</source>
+        <translation>Aug</translation>
+    </message>
+    <message>
+        <source>Sep</source>
+        <translation>Sep</translation>
+    </message>
+    <message>
+        <source>Oct</source>
+        <translation>Okt</translation>
+    </message>
+    <message>
+        <source>Nov</source>
+        <translation>Nov</translation>
+    </message>
+    <message>
+        <source>Dec</source>
+        <translation>Dez</translation>
     </message>
 </context>
 <context>
@@ -1012,6 +1252,277 @@ Korvane Desktop</translation>
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>kvPrintRecords</name>
+    <message>
+        <source>AlertBook data</source>
+        <translation>Warnungsprotokoll</translation>
+    </message>
+    <message>
+        <source>Mileagelog data</source>
+        <translation>Fahrtenbuch</translation>
+    </message>
+    <message>
+        <source>Period</source>
+        <translation>Zeitraum</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>bis</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>Seite</translation>
+    </message>
+    <message>
+        <source>Driver</source>
+        <translation>Fahrer</translation>
+    </message>
+    <message>
+        <source>License</source>
+        <translation>Kennzeichen</translation>
+    </message>
+    <message>
+        <source>Vehicle</source>
+        <translation>Fahrzeug</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Trip #</source>
+        <translation>Fahrt Nr.</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>Ende</translation>
+    </message>
+    <message>
+        <source>Distance</source>
+        <translation>Strecke</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Von</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Nach</translation>
+    </message>
+    <message>
+        <source>Route</source>
+        <translation>Route</translation>
+    </message>
+    <message>
+        <source>Destination</source>
+        <translation>Ziel</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notizen</translation>
+    </message>
+    <message>
+        <source>Trip type</source>
+        <translation>Fahrtart</translation>
+    </message>
+    <message>
+        <source>mph</source>
+        <translation>mph</translation>
+    </message>
+    <message>
+        <source>kph</source>
+        <translation>km/h</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Uhrzeit</translation>
+    </message>
+    <message>
+        <source>Trap type</source>
+        <translation>Kontrollart</translation>
+    </message>
+    <message>
+        <source>Speed (%1)</source>
+        <translation>Geschwindigkeit (%1)</translation>
+    </message>
+    <message>
+        <source>Trap details</source>
+        <translation>Kontrolldetails</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>Ort</translation>
+    </message>
+    <message>
+        <source>Direction (%1)</source>
+        <translation>Richtung (%1)</translation>
+    </message>
+    <message>
+        <source>GPS Coordinate</source>
+        <translation>GPS-Koordinate</translation>
+    </message>
+    <message>
+        <source>No GPS</source>
+        <translation>Kein GPS</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>Privat</translation>
+    </message>
+    <message>
+        <source>Business</source>
+        <translation>Geschäftlich</translation>
+    </message>
+    <message>
+        <source>Commute</source>
+        <translation>Arbeitsweg</translation>
+    </message>
+    <message>
+        <source>miles</source>
+        <translation>Meilen</translation>
+    </message>
+    <message>
+        <source>kilometers</source>
+        <translation>Kilometer</translation>
+    </message>
+    <message>
+        <source>mile</source>
+        <translation>mi</translation>
+    </message>
+    <message>
+        <source>km</source>
+        <translation>km</translation>
+    </message>
+    <message>
+        <source>over</source>
+        <translation>in</translation>
+    </message>
+    <message>
+        <source>trips</source>
+        <translation>Fahrten</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>Zusammenfassung</translation>
+    </message>
+    <message>
+        <source>Private %1</source>
+        <translation>Privat %1</translation>
+    </message>
+    <message>
+        <source>Business %1</source>
+        <translation>Geschäftlich %1</translation>
+    </message>
+    <message>
+        <source>Commute %1</source>
+        <translation>Arbeitsweg %1</translation>
+    </message>
+    <message>
+        <source>Total %1</source>
+        <translation>Gesamt %1</translation>
+    </message>
+    <message>
+        <source>Jan</source>
+        <translation>Jan</translation>
+    </message>
+    <message>
+        <source>Feb</source>
+        <translation>Feb</translation>
+    </message>
+    <message>
+        <source>Mar</source>
+        <translation>Mär</translation>
+    </message>
+    <message>
+        <source>Apr</source>
+        <translation>Apr</translation>
+    </message>
+    <message>
+        <source>May</source>
+        <translation>Mai</translation>
+    </message>
+    <message>
+        <source>Jun</source>
+        <translation>Jun</translation>
+    </message>
+    <message>
+        <source>Jul</source>
+        <translation>Jul</translation>
+    </message>
+    <message>
+        <source>Aug</source>
+        <translation>Aug</translation>
+    </message>
+    <message>
+        <source>Sep</source>
+        <translation>Sep</translation>
+    </message>
+    <message>
+        <source>Oct</source>
+        <translation>Okt</translation>
+    </message>
+    <message>
+        <source>Nov</source>
+        <translation>Nov</translation>
+    </message>
+    <message>
+        <source>Dec</source>
+        <translation>Dez</translation>
+    </message>
+    <message>
+        <source>January</source>
+        <translation>Januar</translation>
+    </message>
+    <message>
+        <source>February</source>
+        <translation>Februar</translation>
+    </message>
+    <message>
+        <source>March</source>
+        <translation>März</translation>
+    </message>
+    <message>
+        <source>April</source>
+        <translation>April</translation>
+    </message>
+    <message>
+        <source>June</source>
+        <translation>Juni</translation>
+    </message>
+    <message>
+        <source>July</source>
+        <translation>Juli</translation>
+    </message>
+    <message>
+        <source>August</source>
+        <translation>August</translation>
+    </message>
+    <message>
+        <source>September</source>
+        <translation>September</translation>
+    </message>
+    <message>
+        <source>October</source>
+        <translation>Oktober</translation>
+    </message>
+    <message>
+        <source>November</source>
+        <translation>November</translation>
+    </message>
+    <message>
+        <source>December</source>
+        <translation>Dezember</translation>
     </message>
 </context>
 <context>

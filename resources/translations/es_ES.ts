@@ -2,6 +2,33 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es_ES">
 <context>
+    <name>CsvExportDialog</name>
+    <message>
+        <source>Export as CSV file</source>
+        <translation>Exportar como archivo CSV</translation>
+    </message>
+    <message>
+        <source>Please choose the file layout:</source>
+        <translation>Elija el formato del archivo:</translation>
+    </message>
+    <message>
+        <source>Full report layout</source>
+        <translation>Informe completo</translation>
+    </message>
+    <message>
+        <source>Tax report layout</source>
+        <translation>Informe para Hacienda</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Exportar</translation>
+    </message>
+</context>
+<context>
     <name>DeviceRegistration</name>
     <message>
         <source>Vehicle information</source>
@@ -581,6 +608,36 @@ Korvane Desktop</translation>
         <source>Check for Korvane Desktop update</source>
         <translation>Buscar actualizaciones de Korvane Desktop</translation>
     </message>
+    <message>
+        <source>The CSV file could not be written:
+%1</source>
+        <translation>No se ha podido guardar el archivo CSV:
+%1</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Generating print layout</source>
+        <translation>Preparando la impresión</translation>
+    </message>
+    <message>
+        <source>The printout could not be completed.</source>
+        <translation>No se ha podido completar la impresión.</translation>
+    </message>
+    <message>
+        <source>Printing</source>
+        <translation>Imprimiendo</translation>
+    </message>
+    <message>
+        <source>Generating CSV file</source>
+        <translation>Generando el archivo CSV</translation>
+    </message>
+    <message>
+        <source>Save CSV file</source>
+        <translation>Guardar archivo CSV</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>
@@ -760,6 +817,189 @@ Korvane Desktop</translation>
     <message>
         <source>Commute</source>
         <translation>Casa-trabajo</translation>
+    </message>
+</context>
+<context>
+    <name>kvCsvExport</name>
+    <message>
+        <source>mi</source>
+        <translation>mi</translation>
+    </message>
+    <message>
+        <source>km</source>
+        <translation>km</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>Privado</translation>
+    </message>
+    <message>
+        <source>Business</source>
+        <translation>Profesional</translation>
+    </message>
+    <message>
+        <source>Commute</source>
+        <translation>Domicilio-trabajo</translation>
+    </message>
+    <message>
+        <source>No GPS</source>
+        <translation>Sin GPS</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Fecha</translation>
+    </message>
+    <message>
+        <source>Trip #</source>
+        <translation>N.º trayecto</translation>
+    </message>
+    <message>
+        <source>Trip type</source>
+        <translation>Tipo de trayecto</translation>
+    </message>
+    <message>
+        <source>Start time</source>
+        <translation>Hora de inicio</translation>
+    </message>
+    <message>
+        <source>End time</source>
+        <translation>Hora de fin</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Duración</translation>
+    </message>
+    <message>
+        <source>Start (%1)</source>
+        <translation>Inicio (%1)</translation>
+    </message>
+    <message>
+        <source>End (%1)</source>
+        <translation>Fin (%1)</translation>
+    </message>
+    <message>
+        <source>Distance (%1)</source>
+        <translation>Distancia (%1)</translation>
+    </message>
+    <message>
+        <source>From postal</source>
+        <translation>Código postal de origen</translation>
+    </message>
+    <message>
+        <source>From street</source>
+        <translation>Calle de origen</translation>
+    </message>
+    <message>
+        <source>From city</source>
+        <translation>Ciudad de origen</translation>
+    </message>
+    <message>
+        <source>From country</source>
+        <translation>País de origen</translation>
+    </message>
+    <message>
+        <source>To postal</source>
+        <translation>Código postal de destino</translation>
+    </message>
+    <message>
+        <source>To street</source>
+        <translation>Calle de destino</translation>
+    </message>
+    <message>
+        <source>To city</source>
+        <translation>Ciudad de destino</translation>
+    </message>
+    <message>
+        <source>To country</source>
+        <translation>País de destino</translation>
+    </message>
+    <message>
+        <source>Destination</source>
+        <translation>Destino</translation>
+    </message>
+    <message>
+        <source>Pitstop</source>
+        <translation>Parada</translation>
+    </message>
+    <message>
+        <source>Route</source>
+        <translation>Ruta</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notas</translation>
+    </message>
+    <message>
+        <source>From GPS location</source>
+        <translation>Posición GPS de origen</translation>
+    </message>
+    <message>
+        <source>To GPS location</source>
+        <translation>Posición GPS de destino</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Inicio</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>Fin</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Desde</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Hasta</translation>
+    </message>
+    <message>
+        <source>Jan</source>
+        <translation>ene</translation>
+    </message>
+    <message>
+        <source>Feb</source>
+        <translation>feb</translation>
+    </message>
+    <message>
+        <source>Mar</source>
+        <translation>mar</translation>
+    </message>
+    <message>
+        <source>Apr</source>
+        <translation>abr</translation>
+    </message>
+    <message>
+        <source>May</source>
+        <translation>may</translation>
+    </message>
+    <message>
+        <source>Jun</source>
+        <translation>jun</translation>
+    </message>
+    <message>
+        <source>Jul</source>
+        <translation>jul</translation>
+    </message>
+    <message>
+        <source>Aug</source>
+        <translation>ago</translation>
+    </message>
+    <message>
+        <source>Sep</source>
+        <translation>sept</translation>
+    </message>
+    <message>
+        <source>Oct</source>
+        <translation>oct</translation>
+    </message>
+    <message>
+        <source>Nov</source>
+        <translation>nov</translation>
+    </message>
+    <message>
+        <source>Dec</source>
+        <translation>dic</translation>
     </message>
 </context>
 <context>
@@ -1012,6 +1252,277 @@ Korvane Desktop</translation>
     <message>
         <source>OK</source>
         <translation>Aceptar</translation>
+    </message>
+</context>
+<context>
+    <name>kvPrintRecords</name>
+    <message>
+        <source>AlertBook data</source>
+        <translation>Registro de alertas</translation>
+    </message>
+    <message>
+        <source>Mileagelog data</source>
+        <translation>Registro de trayectos</translation>
+    </message>
+    <message>
+        <source>Period</source>
+        <translation>Periodo</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>a</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>Página</translation>
+    </message>
+    <message>
+        <source>Driver</source>
+        <translation>Conductor</translation>
+    </message>
+    <message>
+        <source>License</source>
+        <translation>Matrícula</translation>
+    </message>
+    <message>
+        <source>Vehicle</source>
+        <translation>Vehículo</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Fecha</translation>
+    </message>
+    <message>
+        <source>Trip #</source>
+        <translation>N.º trayecto</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Inicio</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>Fin</translation>
+    </message>
+    <message>
+        <source>Distance</source>
+        <translation>Distancia</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Desde</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Hasta</translation>
+    </message>
+    <message>
+        <source>Route</source>
+        <translation>Ruta</translation>
+    </message>
+    <message>
+        <source>Destination</source>
+        <translation>Destino</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notas</translation>
+    </message>
+    <message>
+        <source>Trip type</source>
+        <translation>Tipo de trayecto</translation>
+    </message>
+    <message>
+        <source>mph</source>
+        <translation>mph</translation>
+    </message>
+    <message>
+        <source>kph</source>
+        <translation>km/h</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Hora</translation>
+    </message>
+    <message>
+        <source>Trap type</source>
+        <translation>Tipo de control</translation>
+    </message>
+    <message>
+        <source>Speed (%1)</source>
+        <translation>Velocidad (%1)</translation>
+    </message>
+    <message>
+        <source>Trap details</source>
+        <translation>Detalles del control</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>Ubicación</translation>
+    </message>
+    <message>
+        <source>Direction (%1)</source>
+        <translation>Dirección (%1)</translation>
+    </message>
+    <message>
+        <source>GPS Coordinate</source>
+        <translation>Coordenada GPS</translation>
+    </message>
+    <message>
+        <source>No GPS</source>
+        <translation>Sin GPS</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>Privado</translation>
+    </message>
+    <message>
+        <source>Business</source>
+        <translation>Profesional</translation>
+    </message>
+    <message>
+        <source>Commute</source>
+        <translation>Domicilio-trabajo</translation>
+    </message>
+    <message>
+        <source>miles</source>
+        <translation>millas</translation>
+    </message>
+    <message>
+        <source>kilometers</source>
+        <translation>kilómetros</translation>
+    </message>
+    <message>
+        <source>mile</source>
+        <translation>mi</translation>
+    </message>
+    <message>
+        <source>km</source>
+        <translation>km</translation>
+    </message>
+    <message>
+        <source>over</source>
+        <translation>en</translation>
+    </message>
+    <message>
+        <source>trips</source>
+        <translation>trayectos</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Ninguno</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>Resumen</translation>
+    </message>
+    <message>
+        <source>Private %1</source>
+        <translation>Privado %1</translation>
+    </message>
+    <message>
+        <source>Business %1</source>
+        <translation>Profesional %1</translation>
+    </message>
+    <message>
+        <source>Commute %1</source>
+        <translation>Domicilio-trabajo %1</translation>
+    </message>
+    <message>
+        <source>Total %1</source>
+        <translation>Total %1</translation>
+    </message>
+    <message>
+        <source>Jan</source>
+        <translation>ene</translation>
+    </message>
+    <message>
+        <source>Feb</source>
+        <translation>feb</translation>
+    </message>
+    <message>
+        <source>Mar</source>
+        <translation>mar</translation>
+    </message>
+    <message>
+        <source>Apr</source>
+        <translation>abr</translation>
+    </message>
+    <message>
+        <source>May</source>
+        <translation>mayo</translation>
+    </message>
+    <message>
+        <source>Jun</source>
+        <translation>jun</translation>
+    </message>
+    <message>
+        <source>Jul</source>
+        <translation>jul</translation>
+    </message>
+    <message>
+        <source>Aug</source>
+        <translation>ago</translation>
+    </message>
+    <message>
+        <source>Sep</source>
+        <translation>sept</translation>
+    </message>
+    <message>
+        <source>Oct</source>
+        <translation>oct</translation>
+    </message>
+    <message>
+        <source>Nov</source>
+        <translation>nov</translation>
+    </message>
+    <message>
+        <source>Dec</source>
+        <translation>dic</translation>
+    </message>
+    <message>
+        <source>January</source>
+        <translation>enero</translation>
+    </message>
+    <message>
+        <source>February</source>
+        <translation>febrero</translation>
+    </message>
+    <message>
+        <source>March</source>
+        <translation>marzo</translation>
+    </message>
+    <message>
+        <source>April</source>
+        <translation>abril</translation>
+    </message>
+    <message>
+        <source>June</source>
+        <translation>junio</translation>
+    </message>
+    <message>
+        <source>July</source>
+        <translation>julio</translation>
+    </message>
+    <message>
+        <source>August</source>
+        <translation>agosto</translation>
+    </message>
+    <message>
+        <source>September</source>
+        <translation>septiembre</translation>
+    </message>
+    <message>
+        <source>October</source>
+        <translation>octubre</translation>
+    </message>
+    <message>
+        <source>November</source>
+        <translation>noviembre</translation>
+    </message>
+    <message>
+        <source>December</source>
+        <translation>diciembre</translation>
     </message>
 </context>
 <context>

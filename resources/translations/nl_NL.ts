@@ -2,6 +2,33 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="nl_NL">
 <context>
+    <name>CsvExportDialog</name>
+    <message>
+        <source>Export as CSV file</source>
+        <translation>Exporteren als CSV-bestand</translation>
+    </message>
+    <message>
+        <source>Please choose the file layout:</source>
+        <translation>Kies de indeling van het bestand:</translation>
+    </message>
+    <message>
+        <source>Full report layout</source>
+        <translation>Volledig overzicht</translation>
+    </message>
+    <message>
+        <source>Tax report layout</source>
+        <translation>Overzicht voor de belastingdienst</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuleren</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Exporteren</translation>
+    </message>
+</context>
+<context>
     <name>DeviceRegistration</name>
     <message>
         <source>Vehicle information</source>
@@ -581,6 +608,36 @@ Korvane Desktop</translation>
         <source>Check for Korvane Desktop update</source>
         <translation>Controleren op update van Korvane Desktop</translation>
     </message>
+    <message>
+        <source>The CSV file could not be written:
+%1</source>
+        <translation>Het CSV-bestand kon niet worden opgeslagen:
+%1</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Generating print layout</source>
+        <translation>Afdruk wordt opgemaakt</translation>
+    </message>
+    <message>
+        <source>The printout could not be completed.</source>
+        <translation>Het afdrukken kon niet worden voltooid.</translation>
+    </message>
+    <message>
+        <source>Printing</source>
+        <translation>Bezig met afdrukken</translation>
+    </message>
+    <message>
+        <source>Generating CSV file</source>
+        <translation>CSV-bestand wordt gemaakt</translation>
+    </message>
+    <message>
+        <source>Save CSV file</source>
+        <translation>CSV-bestand opslaan</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>
@@ -760,6 +817,189 @@ Korvane Desktop</translation>
     <message>
         <source>Commute</source>
         <translation>Woon-werk</translation>
+    </message>
+</context>
+<context>
+    <name>kvCsvExport</name>
+    <message>
+        <source>mi</source>
+        <translation>mijl</translation>
+    </message>
+    <message>
+        <source>km</source>
+        <translation>km</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>Privé</translation>
+    </message>
+    <message>
+        <source>Business</source>
+        <translation>Zakelijk</translation>
+    </message>
+    <message>
+        <source>Commute</source>
+        <translation>Woon-werk</translation>
+    </message>
+    <message>
+        <source>No GPS</source>
+        <translation>Geen GPS</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Trip #</source>
+        <translation>Rit nr.</translation>
+    </message>
+    <message>
+        <source>Trip type</source>
+        <translation>Soort rit</translation>
+    </message>
+    <message>
+        <source>Start time</source>
+        <translation>Begintijd</translation>
+    </message>
+    <message>
+        <source>End time</source>
+        <translation>Eindtijd</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Duur</translation>
+    </message>
+    <message>
+        <source>Start (%1)</source>
+        <translation>Begin (%1)</translation>
+    </message>
+    <message>
+        <source>End (%1)</source>
+        <translation>Einde (%1)</translation>
+    </message>
+    <message>
+        <source>Distance (%1)</source>
+        <translation>Afstand (%1)</translation>
+    </message>
+    <message>
+        <source>From postal</source>
+        <translation>Postcode van</translation>
+    </message>
+    <message>
+        <source>From street</source>
+        <translation>Straat van</translation>
+    </message>
+    <message>
+        <source>From city</source>
+        <translation>Plaats van</translation>
+    </message>
+    <message>
+        <source>From country</source>
+        <translation>Land van</translation>
+    </message>
+    <message>
+        <source>To postal</source>
+        <translation>Postcode naar</translation>
+    </message>
+    <message>
+        <source>To street</source>
+        <translation>Straat naar</translation>
+    </message>
+    <message>
+        <source>To city</source>
+        <translation>Plaats naar</translation>
+    </message>
+    <message>
+        <source>To country</source>
+        <translation>Land naar</translation>
+    </message>
+    <message>
+        <source>Destination</source>
+        <translation>Bestemming</translation>
+    </message>
+    <message>
+        <source>Pitstop</source>
+        <translation>Tussenstop</translation>
+    </message>
+    <message>
+        <source>Route</source>
+        <translation>Route</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Opmerkingen</translation>
+    </message>
+    <message>
+        <source>From GPS location</source>
+        <translation>GPS-positie van</translation>
+    </message>
+    <message>
+        <source>To GPS location</source>
+        <translation>GPS-positie naar</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Begin</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>Einde</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Van</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Naar</translation>
+    </message>
+    <message>
+        <source>Jan</source>
+        <translation>jan</translation>
+    </message>
+    <message>
+        <source>Feb</source>
+        <translation>feb</translation>
+    </message>
+    <message>
+        <source>Mar</source>
+        <translation>mrt</translation>
+    </message>
+    <message>
+        <source>Apr</source>
+        <translation>apr</translation>
+    </message>
+    <message>
+        <source>May</source>
+        <translation>mei</translation>
+    </message>
+    <message>
+        <source>Jun</source>
+        <translation>jun</translation>
+    </message>
+    <message>
+        <source>Jul</source>
+        <translation>jul</translation>
+    </message>
+    <message>
+        <source>Aug</source>
+        <translation>aug</translation>
+    </message>
+    <message>
+        <source>Sep</source>
+        <translation>sep</translation>
+    </message>
+    <message>
+        <source>Oct</source>
+        <translation>okt</translation>
+    </message>
+    <message>
+        <source>Nov</source>
+        <translation>nov</translation>
+    </message>
+    <message>
+        <source>Dec</source>
+        <translation>dec</translation>
     </message>
 </context>
 <context>
@@ -1012,6 +1252,277 @@ Korvane Desktop</translation>
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>kvPrintRecords</name>
+    <message>
+        <source>AlertBook data</source>
+        <translation>Waarschuwingslogboek</translation>
+    </message>
+    <message>
+        <source>Mileagelog data</source>
+        <translation>Rittenregistratie</translation>
+    </message>
+    <message>
+        <source>Period</source>
+        <translation>Periode</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>t/m</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>Pagina</translation>
+    </message>
+    <message>
+        <source>Driver</source>
+        <translation>Bestuurder</translation>
+    </message>
+    <message>
+        <source>License</source>
+        <translation>Kenteken</translation>
+    </message>
+    <message>
+        <source>Vehicle</source>
+        <translation>Voertuig</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Trip #</source>
+        <translation>Rit nr.</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Begin</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>Einde</translation>
+    </message>
+    <message>
+        <source>Distance</source>
+        <translation>Afstand</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Van</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Naar</translation>
+    </message>
+    <message>
+        <source>Route</source>
+        <translation>Route</translation>
+    </message>
+    <message>
+        <source>Destination</source>
+        <translation>Bestemming</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Opmerkingen</translation>
+    </message>
+    <message>
+        <source>Trip type</source>
+        <translation>Soort rit</translation>
+    </message>
+    <message>
+        <source>mph</source>
+        <translation>mph</translation>
+    </message>
+    <message>
+        <source>kph</source>
+        <translation>km/u</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Tijd</translation>
+    </message>
+    <message>
+        <source>Trap type</source>
+        <translation>Soort controle</translation>
+    </message>
+    <message>
+        <source>Speed (%1)</source>
+        <translation>Snelheid (%1)</translation>
+    </message>
+    <message>
+        <source>Trap details</source>
+        <translation>Details controle</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>Locatie</translation>
+    </message>
+    <message>
+        <source>Direction (%1)</source>
+        <translation>Richting (%1)</translation>
+    </message>
+    <message>
+        <source>GPS Coordinate</source>
+        <translation>GPS-coördinaat</translation>
+    </message>
+    <message>
+        <source>No GPS</source>
+        <translation>Geen GPS</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>Privé</translation>
+    </message>
+    <message>
+        <source>Business</source>
+        <translation>Zakelijk</translation>
+    </message>
+    <message>
+        <source>Commute</source>
+        <translation>Woon-werk</translation>
+    </message>
+    <message>
+        <source>miles</source>
+        <translation>mijl</translation>
+    </message>
+    <message>
+        <source>kilometers</source>
+        <translation>kilometer</translation>
+    </message>
+    <message>
+        <source>mile</source>
+        <translation>mijl</translation>
+    </message>
+    <message>
+        <source>km</source>
+        <translation>km</translation>
+    </message>
+    <message>
+        <source>over</source>
+        <translation>in</translation>
+    </message>
+    <message>
+        <source>trips</source>
+        <translation>ritten</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Geen</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>Overzicht</translation>
+    </message>
+    <message>
+        <source>Private %1</source>
+        <translation>Privé %1</translation>
+    </message>
+    <message>
+        <source>Business %1</source>
+        <translation>Zakelijk %1</translation>
+    </message>
+    <message>
+        <source>Commute %1</source>
+        <translation>Woon-werk %1</translation>
+    </message>
+    <message>
+        <source>Total %1</source>
+        <translation>Totaal %1</translation>
+    </message>
+    <message>
+        <source>Jan</source>
+        <translation>jan</translation>
+    </message>
+    <message>
+        <source>Feb</source>
+        <translation>feb</translation>
+    </message>
+    <message>
+        <source>Mar</source>
+        <translation>mrt</translation>
+    </message>
+    <message>
+        <source>Apr</source>
+        <translation>apr</translation>
+    </message>
+    <message>
+        <source>May</source>
+        <translation>mei</translation>
+    </message>
+    <message>
+        <source>Jun</source>
+        <translation>jun</translation>
+    </message>
+    <message>
+        <source>Jul</source>
+        <translation>jul</translation>
+    </message>
+    <message>
+        <source>Aug</source>
+        <translation>aug</translation>
+    </message>
+    <message>
+        <source>Sep</source>
+        <translation>sep</translation>
+    </message>
+    <message>
+        <source>Oct</source>
+        <translation>okt</translation>
+    </message>
+    <message>
+        <source>Nov</source>
+        <translation>nov</translation>
+    </message>
+    <message>
+        <source>Dec</source>
+        <translation>dec</translation>
+    </message>
+    <message>
+        <source>January</source>
+        <translation>januari</translation>
+    </message>
+    <message>
+        <source>February</source>
+        <translation>februari</translation>
+    </message>
+    <message>
+        <source>March</source>
+        <translation>maart</translation>
+    </message>
+    <message>
+        <source>April</source>
+        <translation>april</translation>
+    </message>
+    <message>
+        <source>June</source>
+        <translation>juni</translation>
+    </message>
+    <message>
+        <source>July</source>
+        <translation>juli</translation>
+    </message>
+    <message>
+        <source>August</source>
+        <translation>augustus</translation>
+    </message>
+    <message>
+        <source>September</source>
+        <translation>september</translation>
+    </message>
+    <message>
+        <source>October</source>
+        <translation>oktober</translation>
+    </message>
+    <message>
+        <source>November</source>
+        <translation>november</translation>
+    </message>
+    <message>
+        <source>December</source>
+        <translation>december</translation>
     </message>
 </context>
 <context>
