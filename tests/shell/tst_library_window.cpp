@@ -268,6 +268,7 @@ private Q_SLOTS:
     void footerEmptyCases();
     void importFinishedUpdatesAlertFooter();
     void importAfterCloseOnlyRewritesFooter();
+    void clickingEntriesShowsPages();
 
 private:
     QTemporaryDir m_dir;
@@ -337,8 +338,7 @@ void TestLibraryWindow::openRefused_data()
     QTest::newRow("missing file") << "missing" << QStringList{notWritableText()} << false;
     QTest::newRow("read-only file") << "readonly" << QStringList{notWritableText()} << false;
     // The library calls the file damaged itself; no second box follows.
-    QTest::newRow("damaged file") << "damaged" << QStringList{QStringLiteral("corrupted")}
-                                  << false;
+    QTest::newRow("damaged file") << "damaged" << QStringList{QStringLiteral("corrupted")} << false;
     QTest::newRow("dbversion 9")
         << "version9"
         << QStringList{QStringLiteral(
@@ -976,6 +976,35 @@ void TestLibraryWindow::importAfterCloseOnlyRewritesFooter()
     emit window.importer()->importFinished();
     QCOMPARE(window.footerText->text(), QString());
     QVERIFY(!window.mileageLogModel);
+}
+
+void TestLibraryWindow::clickingEntriesShowsPages()
+{
+    const QString path = buildTripLibrary(newPath(QStringLiteral("Family car.kvdl")), 40, 5);
+    QVERIFY(addFooterTrips(path));
+    Window window;
+    window.connectPanel(Device_Api::LmDevice, QStringLiteral("LM-R"));
+    QVERIFY(belongsTo(path, QStringLiteral("LM-R")));
+    QVERIFY(window.libraryOpen(path));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto click = [](QListWidgetItem *item) {
+        QListWidget *list = item->listWidget();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(item).center());
+    };
+    click(window.mileageLogEntry);
+    QCoreApplication::processEvents();
+    QCOMPARE(window.pageStack()->currentWidget(), window.mileageLogView);
+    QVERIFY(window.footerText->text().startsWith(QStringLiteral("Number of trips: 43    ")));
+    QCOMPARE(window.deviceEntry->listWidget()->currentItem(), nullptr);
+    click(window.alertBookEntry);
+    QCOMPARE(window.pageStack()->currentWidget(), window.alertBookView);
+    QCOMPARE(window.footerText->text(), QStringLiteral("Records: 5"));
+    click(window.deviceEntry);
+    QCOMPARE(window.pageStack()->currentWidget(), window.findChild<kvtest::TestDevicePanel *>());
+    QCOMPARE(window.footerText->text(), QString());
+    QCOMPARE(window.mileageLogEntry->listWidget()->currentItem(), nullptr);
 }
 
 KV_TEST_MAIN(TestLibraryWindow)
