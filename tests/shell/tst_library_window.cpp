@@ -658,9 +658,13 @@ void TestLibraryWindow::closeFailureAsks()
     prompts.answers.prepend(0);
     QVERIFY(!window.libraryOpen(buildTripLibrary(newPath(), 1)));
     QCOMPARE(window.libraryInfo.path(), path);
+    prompts.answers.prepend(0);
+    window.quitApplication();
+    QVERIFY(window.libraryInfo.isOpen());
+    QVERIFY(window.deviceApi()->isRunning());
 
     QVERIFY(window.libraryClose());
-    QCOMPARE(prompts.asked.size(), 3);
+    QCOMPARE(prompts.asked.size(), 4);
     QVERIFY(!window.libraryInfo.isOpen());
     QCOMPARE(kvtest::fileHash(path), hash);
 }
