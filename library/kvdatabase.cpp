@@ -68,8 +68,10 @@ bool createNewLibrary(QSqlDatabase db)
 
 } // namespace
 
-bool openDatabase(const QString &path)
+bool openDatabase(const QString &path, bool *userTold)
 {
+    if (userTold)
+        *userTold = false;
     const QString name = QString::fromLatin1(QSqlDatabase::defaultConnection);
     if (QSqlDatabase::contains(name)) {
         // Drop the previous connection first, so the replacement is not refused as "in use".
@@ -93,6 +95,9 @@ bool openDatabase(const QString &path)
         }
     } else {
         if (!checkDatabase(db)) {
+            // checkDatabase refuses only after its own box.
+            if (userTold)
+                *userTold = true;
             db.close();
             return false;
         }

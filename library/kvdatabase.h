@@ -58,7 +58,8 @@ QString createStatement(const QString &table);
 // Opens (or creates) the library at path as the default connection, checks it and upgrades it.
 // False when the file cannot be opened, is damaged (after telling the user) or the upgrade
 // failed; the file is then left as it was and the connection closed.
-bool openDatabase(const QString &path);
+// userTold (when given) is set when the user was already told why the file was refused.
+bool openDatabase(const QString &path, bool *userTold = nullptr);
 // True when the file has a non-zero "dbversion"; creates missing tables (not in a file of a
 // newer schema). Tells the user the file is damaged and returns false otherwise.
 bool checkDatabase(QSqlDatabase db);

@@ -8,14 +8,14 @@
 #include "library/kvrulecodes.h"
 #include "shell/kvcollectionwidget.h"
 #include "shell/mainprogressview.h"
+#include "views/focusawarelineedit.h"
+#include "views/kvcollectionlabel.h"
 #include "views/kvcomboeditdelegate.h"
 #include "views/kvdateeditdelegate.h"
 #include "views/kvlineeditdelegate.h"
 #include "views/kvlocalizedtimeeditdelegate.h"
-#include "views/kvtimeeditdelegate.h"
-#include "views/focusawarelineedit.h"
-#include "views/kvcollectionlabel.h"
 #include "views/kvsearchlineedit.h"
+#include "views/kvtimeeditdelegate.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -136,6 +136,13 @@ KorvaneDesktop::~KorvaneDesktop()
     }
     if (m_importer) {
         m_importer->abortAndWait();
+        // Unsaved edits were offered to the library by the close before quitting; what is
+        // left of an open library goes without writing.
+        if (libraryInfo.isOpen()) {
+            tearDownLibraryViews();
+            libraryInfo.setOpen(false);
+            closeDefaultConnection();
+        }
         m_importer.reset();
     }
     deleteItemDelegates();
@@ -189,8 +196,6 @@ void KorvaneDesktop::createWorkerJobs(const KorvaneDesktopSetup &setup)
     connect(m_importer.get(), &kvImportRecords::importFinished, this,
             &KorvaneDesktop::updateModels);
 }
-
-void KorvaneDesktop::buildColumnHeaderTables() {}
 
 void KorvaneDesktop::buildWidgetTree()
 {
@@ -505,6 +510,9 @@ void KorvaneDesktop::writeAppSettings()
 void KorvaneDesktop::quitApplication()
 {
     writeAppSettings();
+    // The user may keep the library open when its changes could not be saved: no quitting then.
+    if (!libraryClose())
+        return;
     if (m_deviceApi && m_deviceApi->isRunning())
         m_deviceApi->shutdown();
     QCoreApplication::quit();

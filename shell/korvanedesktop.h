@@ -7,10 +7,12 @@
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
+#include <QMap>
 #include <QModelIndex>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <memory>
 
 class BridgeBackend;
@@ -30,6 +32,8 @@ class VolumeSource;
 class focusawareLineEdit;
 class kvAlertBookProxyModel;
 class kvAlertBookView;
+class kvCollectionInfo;
+class kvDataView;
 class kvCollectionLabel;
 class kvCollectionWidget;
 class kvCollectionWidgetItem;
@@ -88,6 +92,10 @@ public:
     kvImportRecords *importer() const { return m_importer.get(); }
     MainProgressView *progressView() const { return m_progressView; }
     QStackedLayout *pageStack() const { return viewStack; }
+
+    // Makes panel the window's current device of the given type (1 LM, 2 Trelle, 3 ZRT): a
+    // previous panel is deleted, the device list names it and its page is shown.
+    void setCurrentDevicePanel(int type, Device_Base *panel);
 
 public Q_SLOTS:
     void addSmartFolder();
@@ -247,6 +255,31 @@ private:
     QWidget *buildFooterPanel();
     void createDeviceApi(KorvaneDesktopSetup &setup);
     void createMenus();
+
+    // Record views of the open library.
+    void applyHeaderTitles();
+    kvMileagelogView *createMileageLogView(const kvCollectionInfo &folder);
+    void rebuildMileageLogModel();
+    void createAlertBookView();
+    void deleteAllViews();
+    void deleteAlertBookView();
+    void setUpLibraryViews();
+    void tearDownLibraryViews();
+    void layoutFolderList();
+    kvMileagelogView *currentTripView() const;
+    kvDataView *currentRecordView() const;
+    bool isRecordTextEditor(const QModelIndex &index) const;
+    bool isLineEditorCell(const QModelIndex &index) const;
+    void selectListItem(QListWidgetItem *item);
+
+    // Library open, create and close.
+    static void closeDefaultConnection();
+    void tellUser(const QString &text);
+    void takeLibraryIntoUse(const QString &path);
+    bool createLibraryFile(const QString &path, const QMap<QString, QVariant> &keys);
+    bool checkDeviceLibraryMatch();
+
+    QList<QMetaObject::Connection> m_libraryConnections;
 
     QString m_pendingLibraryPath;
     int m_splitterLeft = DefaultSplitterLeft;

@@ -7,17 +7,14 @@ void KorvaneDesktop::addSmartFolder() {}
 void KorvaneDesktop::editSmartFolder(int) {}
 void KorvaneDesktop::performSearch() {}
 void KorvaneDesktop::showWidgetContextMenu(const QPoint &) {}
-void KorvaneDesktop::stackedLayoutCurrentWidgetChanged(int) {}
 void KorvaneDesktop::refreshFolderView() {}
 void KorvaneDesktop::folder_finishEdit() {}
 void KorvaneDesktop::folder_insertEditor(QListWidgetItem *) {}
 void KorvaneDesktop::folder_removeEditor(QListWidgetItem *) {}
 void KorvaneDesktop::folder_onEditTextChange(const QString &) {}
-void KorvaneDesktop::setSelectedFolder(const QModelIndex &) {}
 void KorvaneDesktop::addEmptyFolder() {}
 void KorvaneDesktop::openAboutDialog() {}
 void KorvaneDesktop::openPreferencesDialog() {}
-void KorvaneDesktop::metricsChanged() {}
 void KorvaneDesktop::checkForDesktopUpdates() {}
 void KorvaneDesktop::desktopUpdateDialogResult(int) {}
 void KorvaneDesktop::device_Connected(int) {}
@@ -29,9 +26,7 @@ void KorvaneDesktop::removeFolderFromList(int) {}
 void KorvaneDesktop::removeSmartFolderFromList(int) {}
 void KorvaneDesktop::addSmartFolderToList(int) {}
 void KorvaneDesktop::performFolderNameEdit() {}
-void KorvaneDesktop::processItemFolderUpdate(QListWidgetItem *) {}
 void KorvaneDesktop::updateDeviceMenu() {}
-void KorvaneDesktop::updateRecordsMenu() {}
 void KorvaneDesktop::printAction() {}
 void KorvaneDesktop::doPrint() {}
 void KorvaneDesktop::exportToCsv() {}
@@ -40,19 +35,6 @@ void KorvaneDesktop::updateSearchField() {}
 void KorvaneDesktop::updateSearchFieldF() {}
 void KorvaneDesktop::updatePrintMenu(QListWidgetItem *) {}
 void KorvaneDesktop::updatePrintMenu() {}
-bool KorvaneDesktop::action_NewLibrary()
-{
-    return false;
-}
-void KorvaneDesktop::action_OpenLibrary() {}
-bool KorvaneDesktop::libraryOpen(const QString &)
-{
-    return false;
-}
-bool KorvaneDesktop::libraryClose()
-{
-    return false;
-}
 void KorvaneDesktop::importMileageLogFile() {}
 void KorvaneDesktop::treeEdit_undoAction() {}
 void KorvaneDesktop::treeEdit_deleteAction() {}
@@ -62,8 +44,4 @@ void KorvaneDesktop::treeEdit_pasteAction() {}
 void KorvaneDesktop::treeEdit_selectAll() {}
 void KorvaneDesktop::treeEdit_deselectAll() {}
 void KorvaneDesktop::treeEdit_updateActions() {}
-void KorvaneDesktop::handleWidgetEditability(QWidget *) {}
-void KorvaneDesktop::cleanupViewWidget(QWidget *) {}
-void KorvaneDesktop::updateFooterMessage() {}
 void KorvaneDesktop::updateCollectionView(int) {}
-void KorvaneDesktop::updateModels() {}

@@ -320,7 +320,8 @@ void TestDeviceApiLm::unplugMidTransfer()
     QTRY_VERIFY_WITH_TIMEOUT(!rig.api->isBusy(), Wait);
     QCOMPARE(rig.done->size(), 0);
     QCOMPARE(rig.api->deviceType(), 0);
-    QCOMPARE(rig.api->lmFlashContent(), -1);
+    // The link loss ends the session at once; the worker forgets the unit when its read fails.
+    QTRY_COMPARE_WITH_TIMEOUT(rig.api->lmFlashContent(), -1, Wait);
     // Plugged in again, it is found again.
     rig.plug();
     QTRY_COMPARE_WITH_TIMEOUT(rig.initDone->size(), 2, Wait);

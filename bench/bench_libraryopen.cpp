@@ -1,0 +1,99 @@
+// Opening a library of 100,000 trips and 10,000 alerts with two folders in the main window,
+// until the whole-log view has painted its first screen (goal: at most one second).
+#include "devicelink/volumesource.h"
+#include "library/kvcollections.h"
+#include "library/kvdatabase.h"
+#include "shell/korvanedesktop.h"
+#include "tests/support/fakevolumesource.h"
+#include "tests/support/librarybuilder.h"
+#include "tests/support/simbridgebackend.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QStackedLayout>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int Trips = 100000;
+constexpr int Alerts = 10000;
+
+QString buildBenchLibrary(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(QStringLiteral("bench.kvdl"));
+    if (!kvtest::buildLibrary(path, kvdb::SchemaVersion, {Trips, Alerts}))
+        qFatal("cannot build the library");
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("folders"));
+        db.setDatabaseName(path);
+        if (!db.open())
+            qFatal("cannot open the library");
+        const int work = addCollection(QStringLiteral("Work"), db);
+        const int home = addCollection(QStringLiteral("Home"), db);
+        db.transaction();
+        for (int id = 1; id <= Trips; id += 7)
+            addRecordToCollection(id % 2 ? work : home, id, db);
+        db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("folders"));
+    return path;
+}
+
+void BM_LibraryOpen(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = buildBenchLibrary(dir);
+
+    KorvaneDesktopSetup setup;
+    setup.bridgeBackend = std::make_shared<kvtest::SimBridgeBackend>();
+    setup.volumeSource = new kvtest::FakeVolumeSource;
+    setup.mapShapePath.clear();
+    setup.mapIsoCodesPath.clear();
+    setup.postalFolder = dir.path();
+    KorvaneDesktop window(nullptr, setup);
+    window.show();
+    QCoreApplication::processEvents();
+
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!window.libraryOpen(path))
+            qFatal("the library did not open");
+        // The first screen of the shown page, painted.
+        QWidget *page = window.pageStack()->currentWidget();
+        benchmark::DoNotOptimize(page->grab());
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        window.libraryClose();
+    }
+    state.counters["trips"] = Trips;
+    state.counters["alerts"] = Alerts;
+}
+BENCHMARK(BM_LibraryOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    app.setOrganizationName(QStringLiteral("Korvane"));
+    app.setApplicationName(QStringLiteral("Korvane Desktop"));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

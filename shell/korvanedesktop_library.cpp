@@ -1,0 +1,322 @@
+// Which library the window has open: open, create and close, and whether it belongs to the
+// connected device.
+#include "shell/korvanedesktop.h"
+
+#include "devicepanels/device_base.h"
+#include "library/kvdatabase.h"
+#include "library/kvdeviceentry.h"
+#include "library/kvhelpers.h"
+#include "library/kvprompt.h"
+#include "library/kvtablemodel.h"
+#include "shell/kvcollectionwidget.h"
+#include "shell/kvvehicledatadialog.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QStackedLayout>
+#include <QUuid>
+
+#include <cstdio>
+
+void KorvaneDesktop::closeDefaultConnection()
+{
+    const QString name = QString::fromLatin1(QSqlDatabase::defaultConnection);
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+namespace {
+
+// The registry's code of a device type.
+int knownDeviceCode(int deviceType)
+{
+    switch (deviceType) {
+    case 1:
+        return 0;
+    case 2:
+        return 1;
+    case 3:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+// Replaces target by source in one step, so the target is either the old file or the new one.
+bool replaceFile(const QString &source, const QString &target)
+{
+    return std::rename(QFile::encodeName(source).constData(),
+                       QFile::encodeName(target).constData()) == 0;
+}
+
+} // namespace
+
+void KorvaneDesktop::tellUser(const QString &text)
+{
+    kvprompt::tell(QMessageBox::Information, QCoreApplication::applicationName(), text, tr("Ok"),
+                   this);
+}
+
+bool KorvaneDesktop::libraryOpen(const QString &path)
+{
+    if (path.isEmpty()) {
+        updatePrintMenu(nullptr);
+        return false;
+    }
+    if (libraryInfo.isOpen() && !libraryClose())
+        return false;
+
+    // Opened for writing rather than asked: the permission bits alone miss a read-only mount
+    // and whatever else refuses the write.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
+        tellUser(tr("The database cannot be openend because it is not writable. Please verify "
+                    "the permissions of the file."));
+        return false;
+    }
+    file.close();
+
+    bool told = false;
+    if (!openDatabase(path, &told)) {
+        closeDefaultConnection();
+        // A file the library already called damaged gets no second box.
+        if (!told)
+            tellUser(tr("Can not read the database file. The file might be damaged or be a "
+                        "wrong format."));
+        updatePrintMenu(nullptr);
+        return false;
+    }
+
+    const int version = getSetting(QStringLiteral("dbversion"), QSqlDatabase::database()).toInt();
+    if (version > kvdb::SchemaVersion) {
+        closeDefaultConnection();
+        tellUser(tr("The database cannot be opened by this Korvane Desktop version. The database "
+                    "has been modified by a newer Korvane Desktop. Please update the Korvane "
+                    "Desktop to the latest version."));
+        closeLibraryAction->setEnabled(libraryInfo.isOpen());
+        newFolderAction->setEnabled(false);
+        newSmartFolderAction->setEnabled(false);
+        updatePrintMenu(nullptr);
+        return false;
+    }
+
+    takeLibraryIntoUse(path);
+    if (currentDevicePanel) {
+        selectListItem(deviceEntry);
+        currentDevicePanel->updateLibraryInfo(true);
+    } else {
+        selectListItem(mileageLogEntry);
+    }
+    libraryStatus->setText(tr("Name: %1").arg(libraryInfo.libraryName()));
+    updatePrintMenu(nullptr);
+    return checkDeviceLibraryMatch();
+}
+
+void KorvaneDesktop::takeLibraryIntoUse(const QString &path)
+{
+    libraryInfo.setOpen(true);
+    libraryInfo.setPath(path);
+    QSettings().setValue(QStringLiteral("defaultlib"), path);
+    editMenu->setEnabled(true);
+    closeLibraryAction->setEnabled(true);
+    newFolderAction->setEnabled(true);
+    newSmartFolderAction->setEnabled(true);
+    addFolderButton->setEnabled(true);
+    setUpLibraryViews();
+}
+
+bool KorvaneDesktop::action_NewLibrary()
+{
+    if (currentDeviceType == 0) {
+        kvprompt::ask({QMessageBox::Warning,
+                       QCoreApplication::applicationName(),
+                       tr("You first need to connect a Korvane device to this computer before a "
+                          "new database can be created."),
+                       QString(),
+                       {{tr("Ok"), QMessageBox::AcceptRole}},
+                       -1,
+                       -1,
+                       this});
+        return false;
+    }
+
+    QString name = kvprompt::chooseFile({kvFileDialogRequest::SaveFile, tr("Create new database"),
+                                         documentsDir(), tr("Database files (*.kvdl)"), this});
+    if (name.isEmpty()) {
+        enableLibraryMenu();
+        return false;
+    }
+
+    kvDeviceRegistration registration;
+    if (kvprompt::runDialog(&registration) != QDialog::Accepted)
+        return false;
+    if (!currentDevicePanel)
+        return false;
+    const QVariant deviceId = currentDevicePanel->deviceId();
+    const int typeCode = knownDeviceCode(currentDeviceType);
+
+    if (name.split(QLatin1Char('.')).constLast() != QLatin1String("kvdl")) {
+        name += QStringLiteral(".kvdl");
+        // The file dialog confirmed the name without the extension, not this one.
+        if (QFileInfo::exists(name) &&
+            kvprompt::ask({QMessageBox::Warning,
+                           QCoreApplication::applicationName(),
+                           tr("The file \"%1\" already exists. Do you want to replace it?")
+                               .arg(QFileInfo(name).fileName()),
+                           QString(),
+                           {{tr("Cancel"), QMessageBox::RejectRole},
+                            {tr("Replace"), QMessageBox::DestructiveRole}},
+                           0,
+                           0,
+                           this}) != 1)
+            return false;
+    }
+
+    if (!libraryClose())
+        return false;
+
+    const QMap<QString, QVariant> keys = {
+        {QStringLiteral("korvanedevice_registered"), true},
+        {QStringLiteral("korvanedevice_matchedid"), deviceId},
+        {QStringLiteral("korvanedevice_ownername"), registration.ownerName()},
+        {QStringLiteral("korvanedevice_ownercarbrand"), registration.ownerCarBrand()},
+        {QStringLiteral("korvanedevice_ownercartype"), registration.ownerCarType()},
+        {QStringLiteral("korvanedevice_ownerlicense"), registration.ownerLicense()},
+    };
+    if (!createLibraryFile(name, keys)) {
+        tellUser(tr("The new database could not be created. Please verify that the folder is "
+                    "writable and has enough free space."));
+        enableLibraryMenu();
+        return false;
+    }
+
+    takeLibraryIntoUse(name);
+    registerDevice(typeCode, deviceId, name, registration.ownerName(), registration.ownerCarBrand(),
+                   registration.ownerCarType(), registration.ownerLicense());
+    selectListItem(mileageLogEntry);
+    libraryStatus->setText(tr("Name: %1").arg(libraryInfo.libraryName()));
+    libraryList->show();
+    if (currentDevicePanel)
+        currentDevicePanel->updateLibraryInfo(true);
+    return true;
+}
+
+bool KorvaneDesktop::createLibraryFile(const QString &path, const QMap<QString, QVariant> &keys)
+{
+    // Built complete under a name of its own beside the chosen one; the chosen file (an older
+    // library the user replaces) is only replaced once the new one exists.
+    const QFileInfo target(path);
+    const QString temporary = target.absoluteDir().filePath(
+        QStringLiteral(".%1.%2.new")
+            .arg(target.fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    bool ok = openDatabase(temporary);
+    if (ok) {
+        QSqlDatabase db = QSqlDatabase::database();
+        for (const QString &key :
+             {QStringLiteral("korvanedevice_registered"), QStringLiteral("korvanedevice_matchedid"),
+              QStringLiteral("korvanedevice_ownername"),
+              QStringLiteral("korvanedevice_ownercarbrand"),
+              QStringLiteral("korvanedevice_ownercartype"),
+              QStringLiteral("korvanedevice_ownerlicense")}) {
+            ok = ok && setSetting(key, keys.value(key), db);
+        }
+    }
+    closeDefaultConnection();
+    if (ok)
+        ok = replaceFile(temporary, path);
+    if (!ok) {
+        QFile::remove(temporary);
+        return false;
+    }
+    if (!openDatabase(path)) {
+        closeDefaultConnection();
+        return false;
+    }
+    return true;
+}
+
+bool KorvaneDesktop::libraryClose()
+{
+    if (!libraryInfo.isOpen())
+        return true;
+    folder_finishEdit();
+
+    bool stored = true;
+    {
+        QSqlDatabase db = QSqlDatabase::database();
+        if (!db.transaction()) {
+            stored = false;
+        } else {
+            stored = (!mileageLogModel || mileageLogModel->submitAll()) &&
+                     (!alertBookModel || alertBookModel->submitAll()) && db.commit();
+            if (!stored)
+                db.rollback();
+        }
+    }
+    if (!stored) {
+        const int answer = kvprompt::ask(
+            {QMessageBox::Warning,
+             QCoreApplication::applicationName(),
+             tr("Your changes to the database could not be saved."),
+             tr("You can keep the database open with your changes, or close it without them."),
+             {{tr("Keep open"), QMessageBox::RejectRole},
+              {tr("Close without saving"), QMessageBox::DestructiveRole}},
+             0,
+             0,
+             this});
+        if (answer != 1)
+            return false;
+    }
+
+    tearDownLibraryViews();
+    closeDefaultConnection();
+
+    libraryStatus->setText(tr("No database open"));
+    libraryInfo.setOpen(false);
+    updatePrintMenu(nullptr);
+    closeLibraryAction->setEnabled(false);
+    newFolderAction->setEnabled(false);
+    newSmartFolderAction->setEnabled(false);
+    if (currentDevicePanel)
+        currentDevicePanel->updateLibraryInfo(false);
+    addFolderButton->setEnabled(false);
+    editMenu->setEnabled(false);
+    if (currentDevicePanel) {
+        deviceList->setCurrentItem(deviceEntry);
+        viewStack->setCurrentWidget(currentDevicePanel);
+    } else {
+        deviceList->setCurrentItem(nullptr);
+        viewStack->setCurrentWidget(emptyView);
+    }
+    footerText->setText(QString());
+    return true;
+}
+
+void KorvaneDesktop::action_OpenLibrary()
+{
+    libraryOpen(kvprompt::chooseFile({kvFileDialogRequest::OpenFile, tr("Open existing database"),
+                                      documentsDir(), tr("Database files (*.kvdl)"), this}));
+}
+
+bool KorvaneDesktop::checkDeviceLibraryMatch()
+{
+    // Until the window asks the user about a library of another device, it only answers.
+    if (!libraryInfo.isOpen())
+        return false;
+    if (!currentDevicePanel)
+        return true;
+    return deviceMatches(currentDevicePanel->deviceId(), QSqlDatabase::database());
+}

@@ -1,0 +1,619 @@
+// The record views of an open library: models, views and their column set-up, the titles in
+// the current unit, the footer, the switch of menus with the shown page, the selection of the
+// side-list entries, and the window's current device panel.
+#include "shell/korvanedesktop.h"
+
+#include "devicepanels/device_base.h"
+#include "library/kvcollections.h"
+#include "library/kvimportrecords.h"
+#include "library/kvtablemodel.h"
+#include "library/kvunits.h"
+#include "shell/kvcollectionwidget.h"
+#include "shell/mainprogressview.h"
+#include "views/focusawarelineedit.h"
+#include "views/kvalertbookproxymodel.h"
+#include "views/kvalertbookview.h"
+#include "views/kvcollectionlabel.h"
+#include "views/kvcomboeditdelegate.h"
+#include "views/kvdateeditdelegate.h"
+#include "views/kvlineeditdelegate.h"
+#include "views/kvlocalizedtimeeditdelegate.h"
+#include "views/kvmileagelogproxymodel.h"
+#include "views/kvmileagelogview.h"
+#include "views/kvsearchlineedit.h"
+#include "views/kvtimeeditdelegate.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QStackedLayout>
+
+namespace {
+
+const QString tripViewStyle =
+    QStringLiteral("#ritregView { border:0;font-family:\"Lucida Grande\"; font-size: 10px; "
+                   "alternate-background-color: #e0e8ec; selection-background-color:#97cadf;"
+                   "selection-color:#000; } #ritregView::item { border-right: 1px solid #94999b; } "
+                   "#ritregView::item:selected { border-right: 1px solid #94999b; "
+                   "background-color:#97cadf;}");
+const QString tripHeaderStyle =
+    QStringLiteral("#tvHHeader::section { font-size:10px;border:0; border-bottom:1px solid #000; "
+                   "border-right:1px solid #bfc9cd; background-color: #cbd4d8; color: #57676f; "
+                   "selection-background-color:#cbd4d8; selection-color:#57676f; }");
+constexpr int HeaderHeight = 28;
+
+// The Edit menu serves text editors only; a combo box of the trip type has nothing to cut or
+// paste.
+bool isTextDelegate(const QAbstractItemDelegate *delegate)
+{
+    return qobject_cast<const kvLineEditDelegate *>(delegate) ||
+           qobject_cast<const kvDateEditDelegate *>(delegate) ||
+           qobject_cast<const kvTimeEditDelegate *>(delegate) ||
+           qobject_cast<const kvLocalizedTimeEditDelegate *>(delegate);
+}
+
+void releaseModel(kvTableModel *model)
+{
+    // The statement of the model's last select() must be released before the connection goes.
+    QSqlQuery query = model->query();
+    query.finish();
+    model->clear();
+}
+
+} // namespace
+
+void KorvaneDesktop::buildColumnHeaderTables()
+{
+    const bool miles = kvUnits::isMilesSetting(QSettings().value(QStringLiteral("defaultMetric")));
+    const QString distance = miles ? tr("mi") : tr("km");
+    const QString speed = miles ? tr("mph") : tr("kph");
+    const QString degree = QString(QChar(0x00B0));
+
+    auto store = [](QHash<QString, kvColumnInfo *> &table, const QString &field,
+                    const QString &title) {
+        delete table.take(field);
+        table.insert(field, new kvColumnInfo(field, title, field == QLatin1String("id")));
+    };
+
+    const QList<std::pair<const char *, QString>> trips = {
+        {"id", tr("Record #")},
+        {"sortid", tr("Record #")},
+        {"date", tr("Date")},
+        {"number", tr("Trip #")},
+        {"type", tr("Trip type")},
+        {"starttime", tr("Start time")},
+        {"endtime", tr("End time")},
+        {"duration", tr("Duration")},
+        {"startkm", tr("Start (%1)").arg(distance)},
+        {"endkm", tr("End (%1)").arg(distance)},
+        {"distance", tr("Distance (%1)").arg(distance)},
+        {"zipfrom", tr("From postal")},
+        {"streetfrom", tr("From street")},
+        {"locationfrom", tr("From city")},
+        {"countryfrom", tr("From country")},
+        {"zipto", tr("To postal")},
+        {"streetto", tr("To street")},
+        {"locationto", tr("To city")},
+        {"countryto", tr("To country")},
+        {"visitaddress", tr("Destination")},
+        {"pitstopinfo", tr("Pitstop")},
+        {"routevia", tr("Route")},
+        {"remarks", tr("Notes")},
+        {"startgps", tr("From GPS location")},
+        {"stopgps", tr("To GPS location")},
+        {"direction", tr("Direction (%1)").arg(degree)},
+        {"speed", tr("Speed (%1)").arg(speed)},
+    };
+    for (const auto &[field, title] : trips)
+        store(mileageLogColumns, QString::fromLatin1(field), title);
+
+    const QList<std::pair<const char *, QString>> alerts = {
+        {"id", tr("Record #")},
+        {"date", tr("Date")},
+        {"number", tr("Trip #")},
+        {"time", tr("Time")},
+        {"type", tr("Trap type")},
+        {"speed", tr("Speed (%1)").arg(speed)},
+        {"info", tr("Trap details")},
+        {"street", tr("Street")},
+        {"location", tr("City")},
+        {"country", tr("Country")},
+        {"direction", tr("Direction (%1)").arg(degree)},
+        {"gps", tr("GPS coordinate")},
+        {"amplitude", tr("Amplitude")},
+        {"sortid", tr("Sort id")},
+    };
+    for (const auto &[field, title] : alerts)
+        store(alertBookColumns, QString::fromLatin1(field), title);
+}
+
+void KorvaneDesktop::applyHeaderTitles()
+{
+    auto apply = [](kvTableModel *model, const QStringList &fields,
+                    const QHash<QString, kvColumnInfo *> &columns) {
+        if (!model)
+            return;
+        for (int i = 0; i < fields.size(); ++i) {
+            if (const kvColumnInfo *info = columns.value(fields.at(i)))
+                model->setHeaderData(i, Qt::Horizontal, info->title(), Qt::EditRole);
+        }
+    };
+    apply(mileageLogModel, mileageLogFields, mileageLogColumns);
+    apply(alertBookModel, alertBookFields, alertBookColumns);
+}
+
+kvMileagelogView *KorvaneDesktop::createMileageLogView(const kvCollectionInfo &folder)
+{
+    auto *view = new kvMileagelogView(mileageLogModel);
+    view->setObjectName(QStringLiteral("ritregView"));
+    view->setStyleSheet(tripViewStyle);
+    view->horizontalHeader()->setObjectName(QStringLiteral("tvHHeader"));
+    view->horizontalHeader()->setStyleSheet(tripHeaderStyle);
+    view->horizontalHeader()->setFixedHeight(HeaderHeight);
+
+    view->setItemDelegateForColumn(1, lineEditDelegate);
+    view->setItemDelegateForColumn(3, lineEditDelegate);
+    view->setItemDelegateForColumn(2, dateEditDelegate);
+    view->setItemDelegateForColumn(4, comboEditDelegate);
+    view->setItemDelegateForColumn(5, localizedTimeEditDelegate);
+    view->setItemDelegateForColumn(6, localizedTimeEditDelegate);
+    view->setItemDelegateForColumn(7, timeEditDelegate);
+    for (int column = 8; column <= 24; ++column)
+        view->setItemDelegateForColumn(column, lineEditDelegate);
+    for (int column : {0, 25, 26, 27})
+        view->setColumnHidden(column, true);
+
+    view->sortByColumn(1, Qt::AscendingOrder);
+    view->setCollection(folder);
+
+    connect(view, &kvDataView::recordsRemoved, this, &KorvaneDesktop::updateFooterMessage);
+    connect(view, &kvDataView::recordsRemoved, this, &KorvaneDesktop::refreshFolderView);
+    connect(view, &kvMileagelogView::recordInserted, this, &KorvaneDesktop::updateFooterMessage);
+    connect(view, &kvMileagelogView::recordInserted, this, &KorvaneDesktop::refreshFolderView);
+    connect(view, &kvDataView::widgetBecameActive, this, &KorvaneDesktop::handleWidgetEditability);
+    connect(view, qOverload<QWidget *>(&kvDataView::widgetBecameInactive), this,
+            &KorvaneDesktop::cleanupViewWidget);
+    connect(view, &kvMileagelogView::dragEnded, folderList, &kvCollectionWidget::clearRubberBand);
+    connect(view, &kvMileagelogView::dragInProgress, folderList,
+            &kvCollectionWidget::clearRubberBand);
+    connect(view->proxyModel(), &kvMileagelogProxyModel::tripTypeChanged, this,
+            &KorvaneDesktop::updateFooterMessage);
+    connect(view->proxyModel(), &kvMileagelogProxyModel::tripMileageChanged, this,
+            &KorvaneDesktop::updateFooterMessage);
+
+    view->resizeColumnsToContents();
+    viewStack->addWidget(view);
+    return view;
+}
+
+void KorvaneDesktop::rebuildMileageLogModel()
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    const QList<kvCollectionInfo> folders = loadCollections(db);
+    const QList<kvCollectionInfo> smartFolders = loadSmartCollections(db);
+
+    delete mileageLogModel;
+    mileageLogModel = new kvTableModel(nullptr, db);
+    mileageLogModel->setTable(QStringLiteral("records"));
+    mileageLogModel->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    mileageLogModel->setSort(1, Qt::AscendingOrder);
+    mileageLogModel->select();
+    applyHeaderTitles();
+    m_importer->setMileageLogModel(mileageLogModel);
+
+    mileageLogView = createMileageLogView(kvCollectionInfo());
+    for (const kvCollectionInfo &folder : folders)
+        folderViews.append(createMileageLogView(folder));
+    for (const kvCollectionInfo &folder : smartFolders)
+        folderViews.append(createMileageLogView(folder));
+}
+
+void KorvaneDesktop::createAlertBookView()
+{
+    alertBookModel = new kvTableModel(nullptr, QSqlDatabase::database());
+    alertBookModel->setTable(QStringLiteral("records_alertbook"));
+    alertBookModel->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    alertBookModel->select();
+    applyHeaderTitles();
+
+    alertBookProxy = new kvAlertBookProxyModel(this);
+    alertBookProxy->setSourceModel(alertBookModel);
+    alertBookProxy->sort(0, Qt::AscendingOrder);
+
+    alertBookView = new kvAlertBookView(centralWidget());
+    alertBookView->setObjectName(QStringLiteral("alertbookView"));
+    alertBookView->setStyleSheet(
+        QString(tripViewStyle)
+            .replace(QLatin1String("ritregView"), QLatin1String("alertbookView")));
+    alertBookView->horizontalHeader()->setObjectName(QStringLiteral("abHHeader"));
+    alertBookView->horizontalHeader()->setStyleSheet(
+        QString(tripHeaderStyle).replace(QLatin1String("tvHHeader"), QLatin1String("abHHeader")));
+    alertBookView->horizontalHeader()->setFixedHeight(HeaderHeight);
+    alertBookView->setModel(alertBookProxy);
+
+    alertBookView->setItemDelegateForColumn(0, lineEditDelegate);
+    alertBookView->setItemDelegateForColumn(2, lineEditDelegate);
+    alertBookView->setItemDelegateForColumn(1, dateEditDelegate);
+    alertBookView->setItemDelegateForColumn(3, localizedTimeEditDelegate);
+    for (int column = 4; column <= 11; ++column)
+        alertBookView->setItemDelegateForColumn(column, lineEditDelegate);
+    for (int column = 12; column <= 15; ++column)
+        alertBookView->setColumnHidden(column, true);
+    alertBookView->sortByColumn(0, Qt::AscendingOrder);
+
+    connect(alertBookView, &kvDataView::recordsRemoved, this, &KorvaneDesktop::refreshFolderView);
+    connect(alertBookView, &kvDataView::widgetBecameActive, this,
+            &KorvaneDesktop::handleWidgetEditability);
+    connect(alertBookView, qOverload<QWidget *>(&kvDataView::widgetBecameInactive), this,
+            &KorvaneDesktop::cleanupViewWidget);
+    viewStack->addWidget(alertBookView);
+    m_importer->setAlertBookModel(alertBookModel);
+}
+
+void KorvaneDesktop::deleteAllViews()
+{
+    // The import thread lets go of the model before it goes.
+    m_importer->setMileageLogModel(nullptr);
+    delete mileageLogView;
+    mileageLogView = nullptr;
+    while (!folderViews.isEmpty())
+        delete folderViews.takeFirst();
+    if (mileageLogModel) {
+        releaseModel(mileageLogModel);
+        delete mileageLogModel;
+        mileageLogModel = nullptr;
+    }
+}
+
+void KorvaneDesktop::deleteAlertBookView()
+{
+    m_importer->setAlertBookModel(nullptr);
+    delete alertBookProxy;
+    alertBookProxy = nullptr;
+    delete alertBookView;
+    alertBookView = nullptr;
+    if (alertBookModel) {
+        releaseModel(alertBookModel);
+        delete alertBookModel;
+        alertBookModel = nullptr;
+    }
+}
+
+void KorvaneDesktop::setUpLibraryViews()
+{
+    rebuildMileageLogModel();
+    createAlertBookView();
+
+    m_libraryConnections << connect(folderCaption, &kvCollectionLabel::dragEntered, folderList,
+                                    &kvCollectionWidget::clearRubberBand);
+    libraryList->show();
+
+    m_libraryConnections << connect(libraryList, &QListWidget::itemClicked, this,
+                                    &KorvaneDesktop::processItemFolderUpdate)
+                         << connect(libraryList, &QListWidget::itemClicked, this,
+                                    &KorvaneDesktop::folder_removeEditor)
+                         << connect(folderList, &kvCollectionWidget::collectionEmptied, this,
+                                    &KorvaneDesktop::refreshFolderView)
+                         << connect(folderList,
+                                    qOverload<int>(&kvCollectionWidget::removeCollection), this,
+                                    &KorvaneDesktop::removeFolderFromList)
+                         << connect(folderList, &kvCollectionWidget::removeSmartCollection, this,
+                                    &KorvaneDesktop::removeSmartFolderFromList)
+                         << connect(folderList, &kvCollectionWidget::editSmartCollection, this,
+                                    &KorvaneDesktop::editSmartFolder)
+                         << connect(folderList, &kvCollectionWidget::editCollectionName, this,
+                                    &KorvaneDesktop::performFolderNameEdit)
+                         << connect(folderList, &QListWidget::itemClicked, this,
+                                    &KorvaneDesktop::processItemFolderUpdate)
+                         << connect(folderList, &QListWidget::itemClicked, this,
+                                    &KorvaneDesktop::folder_removeEditor)
+                         << connect(folderList, &QListWidget::itemDoubleClicked, this,
+                                    &KorvaneDesktop::folder_insertEditor)
+                         << connect(folderList, &kvCollectionWidget::printRequested, this,
+                                    &KorvaneDesktop::printAction)
+                         << connect(folderList, &kvCollectionWidget::exportRequested, this,
+                                    &KorvaneDesktop::exportToCsv);
+    layoutFolderList();
+}
+
+void KorvaneDesktop::tearDownLibraryViews()
+{
+    libraryList->hide();
+    for (const QMetaObject::Connection &connection : std::as_const(m_libraryConnections))
+        disconnect(connection);
+    m_libraryConnections.clear();
+
+    activeCellEditor = nullptr;
+    deleteAllViews();
+    deleteAlertBookView();
+    layoutFolderList();
+
+    currentListItem = nullptr;
+    selectedListItem = nullptr;
+    selectedListIndex = QModelIndex();
+    printMenuAction->setEnabled(false);
+    exportAction->setEnabled(false);
+}
+
+void KorvaneDesktop::layoutFolderList()
+{
+    // The folder entries themselves are listed by the folder list.
+    if (folderList->count() > 0) {
+        folderList->setFixedHeight(folderList->count() * 23 + 20);
+        folderCaption->show();
+        folderList->show();
+    } else {
+        folderCaption->hide();
+        folderList->hide();
+    }
+    updatePrintMenu(nullptr);
+}
+
+void KorvaneDesktop::metricsChanged()
+{
+    buildColumnHeaderTables();
+    if (libraryInfo.isOpen()) {
+        applyHeaderTitles();
+        updateFooterMessage();
+    }
+}
+
+void KorvaneDesktop::updateModels()
+{
+    // An import may end after its library was closed: nothing is left to reload then.
+    if (mileageLogModel && alertBookModel) {
+        mileageLogModel->select();
+        alertBookModel->select();
+        updateFooterMessage();
+        m_progressView->clear(QString());
+        return;
+    }
+    updateFooterMessage();
+}
+
+kvMileagelogView *KorvaneDesktop::currentTripView() const
+{
+    QWidget *page = viewStack->currentWidget();
+    if (!page)
+        return nullptr;
+    if (page == mileageLogView)
+        return mileageLogView;
+    for (kvMileagelogView *view : folderViews) {
+        if (view == page)
+            return view;
+    }
+    return nullptr;
+}
+
+kvDataView *KorvaneDesktop::currentRecordView() const
+{
+    if (alertBookView && viewStack->currentWidget() == alertBookView)
+        return alertBookView;
+    return currentTripView();
+}
+
+void KorvaneDesktop::stackedLayoutCurrentWidgetChanged(int index)
+{
+    updateFooterMessage();
+    QWidget *page = index < 0 ? nullptr : viewStack->currentWidget();
+    const bool records = qobject_cast<kvDataView *>(page) != nullptr;
+    const bool device = qobject_cast<Device_Base *>(page) != nullptr;
+    recordsMenu->setEnabled(records);
+    deviceMenu->setEnabled(device);
+}
+
+void KorvaneDesktop::updateRecordsMenu()
+{
+    recordsMenu->clear();
+    if (auto *view = qobject_cast<kvDataView *>(viewStack->currentWidget()))
+        recordsMenu->addActions(view->recordActions());
+}
+
+bool KorvaneDesktop::isRecordTextEditor(const QModelIndex &index) const
+{
+    if (alertBookView && viewStack->currentWidget() == alertBookView)
+        return true;
+    const kvMileagelogView *view = currentTripView();
+    return view && isTextDelegate(view->itemDelegateForIndex(index));
+}
+
+bool KorvaneDesktop::isLineEditorCell(const QModelIndex &index) const
+{
+    const kvDataView *view = currentRecordView();
+    return view && qobject_cast<kvLineEditDelegate *>(view->itemDelegateForIndex(index));
+}
+
+void KorvaneDesktop::handleWidgetEditability(QWidget *editor)
+{
+    if (editor == activeCellEditor)
+        return;
+    if (!editor) {
+        activeCellEditor = nullptr;
+        return;
+    }
+    connect(editor, &QWidget::customContextMenuRequested, this,
+            &KorvaneDesktop::showWidgetContextMenu, Qt::UniqueConnection);
+    const kvDataView *view = currentRecordView();
+    const QModelIndex index = view ? view->currentIndex() : QModelIndex();
+    if (!isRecordTextEditor(index)) {
+        activeCellEditor = nullptr;
+        return;
+    }
+    activeCellEditor = editor;
+    treeEdit_updateActions();
+    if (activeCellEditor && isLineEditorCell(index)) {
+        if (auto *line = qobject_cast<QLineEdit *>(activeCellEditor))
+            connect(line, &QLineEdit::selectionChanged, this,
+                    &KorvaneDesktop::treeEdit_updateActions, Qt::UniqueConnection);
+    }
+}
+
+void KorvaneDesktop::cleanupViewWidget(QWidget *)
+{
+    activeCellEditor = nullptr;
+}
+
+void KorvaneDesktop::updateFooterMessage()
+{
+    const bool miles = kvUnits::isMilesSetting(QSettings().value(QStringLiteral("defaultMetric")));
+    footerText->setText(QString());
+    QWidget *page = viewStack->currentWidget();
+    if (viewStack->count() == 0 || !page)
+        return;
+    if (currentDevicePanel && page == currentDevicePanel)
+        return;
+
+    if (alertBookView && page == alertBookView) {
+        const int n = alertBookProxy->rowCount();
+        footerText->setText(n == 0 ? tr("No records") : tr("Records: %1").arg(n));
+        return;
+    }
+    const kvMileagelogView *view = currentTripView();
+    if (!view)
+        return;
+    const kvMileagelogProxyModel *proxy = view->proxyModel();
+    const int n = proxy->rowCount();
+    if (n == 0) {
+        footerText->setText(tr("No records"));
+        return;
+    }
+    const double total = kvUnits::toDisplay(proxy->totalDistance(0), miles);
+    const double business = kvUnits::toDisplay(proxy->totalDistance(2), miles);
+    const double commuting = kvUnits::toDisplay(proxy->totalDistance(3), miles);
+    const double personal = kvUnits::toDisplay(proxy->totalDistance(1), miles);
+    const QLocale locale;
+    const QString unit = miles ? tr("Miles") : tr("Kilometers");
+    footerText->setText(
+        tr("Number of trips: %1    %6 Total: %2 - %6 Business: %3 (of which Commuting: %4) - "
+           "%6 Private: %5",
+           "Number of trips: 123    Kilometer Total: 100 - Kilometer Business: 50 (of which "
+           "Commuting: 25)- Kilometer Private: 50")
+            .arg(QString::number(n), locale.toString(total, 'f', 1),
+                 locale.toString(business + commuting, 'f', 1), locale.toString(commuting, 'f', 1),
+                 locale.toString(personal, 'f', 1), unit));
+}
+
+void KorvaneDesktop::selectListItem(QListWidgetItem *item)
+{
+    currentListItem = item;
+    printMenuAction->setEnabled(false);
+    exportAction->setEnabled(false);
+    if (!item)
+        return;
+    updatePrintMenu(item);
+    QListWidget *owner = item->listWidget();
+    for (kvCollectionWidget *list : {deviceList, libraryList, folderList}) {
+        if (list != owner)
+            list->setCurrentItem(nullptr);
+    }
+    if (owner) {
+        owner->setCurrentItem(item);
+        owner->setFocus(Qt::OtherFocusReason);
+    }
+    processItemFolderUpdate(item);
+}
+
+void KorvaneDesktop::processItemFolderUpdate(QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    QListWidget *owner = item->listWidget();
+    for (kvCollectionWidget *list : {deviceList, libraryList, folderList}) {
+        if (list != owner)
+            list->setCurrentItem(nullptr);
+    }
+    setSelectedFolder(owner ? owner->currentIndex() : QModelIndex());
+    deleteAction->setEnabled(owner == folderList);
+}
+
+void KorvaneDesktop::setSelectedFolder(const QModelIndex &index)
+{
+    kvCollectionWidget *owner = nullptr;
+    for (kvCollectionWidget *list : {deviceList, libraryList, folderList}) {
+        if (index.isValid() && index.model() == list->model())
+            owner = list;
+    }
+    QListWidgetItem *item = owner ? owner->itemFromIndex(index) : nullptr;
+    if (!item)
+        return;
+    for (kvCollectionWidget *list : {deviceList, libraryList, folderList}) {
+        if (list != owner)
+            list->setCurrentItem(nullptr);
+    }
+    searchField->setEnabled(false);
+    searchArea->setEnabled(false);
+    footerText->setText(QString());
+
+    auto show = [this](QWidget *page) {
+        if (!page)
+            return;
+        viewStack->setCurrentWidget(page);
+        searchField->setEnabled(true);
+        searchArea->setEnabled(true);
+    };
+    if (item == deviceEntry) {
+        item->setSelected(true);
+        if (currentDevicePanel)
+            viewStack->setCurrentWidget(currentDevicePanel);
+    } else if (libraryInfo.isOpen()) {
+        if (item == alertBookEntry) {
+            show(alertBookView);
+        } else if (item == mileageLogEntry) {
+            show(mileageLogView);
+        } else if (auto *entry = dynamic_cast<kvCollectionWidgetItem *>(item);
+                   entry && folderViews.contains(entry->view())) {
+            kvMileagelogView *view = entry->view();
+            view->setInsertDisabled(true);
+            const bool plain = view->collection().kind() == kvCollectionInfo::Folder;
+            if (plain)
+                view->refreshFilter();
+            view->setRecordActionsDisabled(!plain);
+            show(view);
+        }
+    }
+    updatePrintMenu(nullptr);
+    deleteAction->setEnabled(owner == folderList);
+    selectedListItem = item;
+    selectedListIndex = index;
+    // Showing the page already shown changes no page, so the footer is written here as well.
+    updateFooterMessage();
+}
+
+void KorvaneDesktop::setCurrentDevicePanel(int type, Device_Base *panel)
+{
+    currentDeviceType = type;
+    if (currentDevicePanel && currentDevicePanel != panel) {
+        qWarning() << Q_FUNC_INFO << "current device view was not NULL";
+        delete currentDevicePanel.data();
+    }
+    currentDevicePanel = panel;
+    if (!panel)
+        return;
+
+    struct Entry
+    {
+        QString text;
+        const char *icon;
+    };
+    const Entry entry = type == 1   ? Entry{tr("Lumet"), ":/images/lm.png"}
+                        : type == 2 ? Entry{tr("Trelle"), ":/images/trelle.png"}
+                                    : Entry{tr("USB key"), ":/images/zrt_icon.png"};
+    deviceEntry->setText(entry.text);
+    deviceEntry->setIcon(QIcon(QString::fromLatin1(entry.icon)));
+
+    // In the stack first: making the entry current shows the panel.
+    viewStack->addWidget(panel);
+    deviceList->setFixedHeight(43);
+    deviceStatus->hide();
+    deviceEntry->setHidden(false);
+    deviceList->setEnabled(true);
+    deviceList->setCurrentItem(deviceEntry);
+    viewStack->setCurrentWidget(panel);
+    selectListItem(deviceEntry);
+}
