@@ -638,6 +638,263 @@ Korvane Desktop</translation>
         <source>Save CSV file</source>
         <translation>CSV-Datei speichern</translation>
     </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>The database cannot be openend because it is not writable. Please verify the permissions of the file.</source>
+        <translation>Die Datenbank kann nicht geöffnet werden, da sie nicht beschreibbar ist. Bitte überprüfen Sie die Zugriffsrechte der Datei.</translation>
+    </message>
+    <message>
+        <source>Can not read the database file. The file might be damaged or be a wrong format.</source>
+        <translation>Die Datenbankdatei kann nicht gelesen werden. Die Datei ist möglicherweise beschädigt oder hat ein falsches Format.</translation>
+    </message>
+    <message>
+        <source>The database cannot be opened by this Korvane Desktop version. The database has been modified by a newer Korvane Desktop. Please update the Korvane Desktop to the latest version.</source>
+        <translation>Die Datenbank kann mit dieser Version von Korvane Desktop nicht geöffnet werden. Sie wurde von einer neueren Version von Korvane Desktop geändert. Bitte aktualisieren Sie Korvane Desktop auf die neueste Version.</translation>
+    </message>
+    <message>
+        <source>Name: %1</source>
+        <translation>Name: %1</translation>
+    </message>
+    <message>
+        <source>You first need to connect a Korvane device to this computer before a new database can be created.</source>
+        <translation>Bevor eine neue Datenbank angelegt werden kann, müssen Sie ein Korvane-Gerät an diesen Computer anschließen.</translation>
+    </message>
+    <message>
+        <source>Create new database</source>
+        <translation>Neue Datenbank anlegen</translation>
+    </message>
+    <message>
+        <source>Database files (*.kvdl)</source>
+        <translation>Datenbankdateien (*.kvdl)</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; already exists. Do you want to replace it?</source>
+        <translation>Die Datei „%1“ ist bereits vorhanden. Möchten Sie sie ersetzen?</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Ersetzen</translation>
+    </message>
+    <message>
+        <source>The new database could not be created. Please verify that the folder is writable and has enough free space.</source>
+        <translation>Die neue Datenbank konnte nicht angelegt werden. Bitte prüfen Sie, ob der Ordner beschreibbar ist und genügend freier Speicherplatz vorhanden ist.</translation>
+    </message>
+    <message>
+        <source>Your changes to the database could not be saved.</source>
+        <translation>Ihre Änderungen an der Datenbank konnten nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>You can keep the database open with your changes, or close it without them.</source>
+        <translation>Sie können die Datenbank mit Ihren Änderungen geöffnet lassen oder sie ohne die Änderungen schließen.</translation>
+    </message>
+    <message>
+        <source>Keep open</source>
+        <translation>Geöffnet lassen</translation>
+    </message>
+    <message>
+        <source>Close without saving</source>
+        <translation>Ohne Speichern schließen</translation>
+    </message>
+    <message>
+        <source>Open existing database</source>
+        <translation>Vorhandene Datenbank öffnen</translation>
+    </message>
+    <message>
+        <source>mi</source>
+        <translation>mi</translation>
+    </message>
+    <message>
+        <source>km</source>
+        <translation>km</translation>
+    </message>
+    <message>
+        <source>mph</source>
+        <translation>mph</translation>
+    </message>
+    <message>
+        <source>kph</source>
+        <translation>km/h</translation>
+    </message>
+    <message>
+        <source>Record #</source>
+        <translation>Datensatz Nr.</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Trip #</source>
+        <translation>Fahrt Nr.</translation>
+    </message>
+    <message>
+        <source>Trip type</source>
+        <translation>Fahrtart</translation>
+    </message>
+    <message>
+        <source>Start time</source>
+        <translation>Startzeit</translation>
+    </message>
+    <message>
+        <source>End time</source>
+        <translation>Endzeit</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>Start (%1)</source>
+        <translation>Start (%1)</translation>
+    </message>
+    <message>
+        <source>End (%1)</source>
+        <translation>Ende (%1)</translation>
+    </message>
+    <message>
+        <source>Distance (%1)</source>
+        <translation>Strecke (%1)</translation>
+    </message>
+    <message>
+        <source>From postal</source>
+        <translation>PLZ von</translation>
+    </message>
+    <message>
+        <source>From street</source>
+        <translation>Straße von</translation>
+    </message>
+    <message>
+        <source>From city</source>
+        <translation>Ort von</translation>
+    </message>
+    <message>
+        <source>From country</source>
+        <translation>Land von</translation>
+    </message>
+    <message>
+        <source>To postal</source>
+        <translation>PLZ nach</translation>
+    </message>
+    <message>
+        <source>To street</source>
+        <translation>Straße nach</translation>
+    </message>
+    <message>
+        <source>To city</source>
+        <translation>Ort nach</translation>
+    </message>
+    <message>
+        <source>To country</source>
+        <translation>Land nach</translation>
+    </message>
+    <message>
+        <source>Destination</source>
+        <translation>Ziel</translation>
+    </message>
+    <message>
+        <source>Pitstop</source>
+        <translation>Zwischenstopp</translation>
+    </message>
+    <message>
+        <source>Route</source>
+        <translation>Route</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notizen</translation>
+    </message>
+    <message>
+        <source>From GPS location</source>
+        <translation>GPS-Position von</translation>
+    </message>
+    <message>
+        <source>To GPS location</source>
+        <translation>GPS-Position nach</translation>
+    </message>
+    <message>
+        <source>Direction (%1)</source>
+        <translation>Richtung (%1)</translation>
+    </message>
+    <message>
+        <source>Speed (%1)</source>
+        <translation>Geschwindigkeit (%1)</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Uhrzeit</translation>
+    </message>
+    <message>
+        <source>Trap type</source>
+        <translation>Art der Kontrolle</translation>
+    </message>
+    <message>
+        <source>Trap details</source>
+        <translation>Details der Kontrolle</translation>
+    </message>
+    <message>
+        <source>Street</source>
+        <translation>Straße</translation>
+    </message>
+    <message>
+        <source>City</source>
+        <translation>Ort</translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation>Land</translation>
+    </message>
+    <message>
+        <source>GPS coordinate</source>
+        <translation>GPS-Koordinate</translation>
+    </message>
+    <message>
+        <source>Amplitude</source>
+        <translation>Amplitude</translation>
+    </message>
+    <message>
+        <source>Sort id</source>
+        <translation>Sortier-ID</translation>
+    </message>
+    <message>
+        <source>No records</source>
+        <translation>Keine Datensätze</translation>
+    </message>
+    <message>
+        <source>Records: %1</source>
+        <translation>Datensätze: %1</translation>
+    </message>
+    <message>
+        <source>Miles</source>
+        <translation>Meilen</translation>
+    </message>
+    <message>
+        <source>Kilometers</source>
+        <translation>Kilometer</translation>
+    </message>
+    <message>
+        <source>Number of trips: %1    %6 Total: %2 - %6 Business: %3 (of which Commuting: %4) - %6 Private: %5</source>
+        <comment>Number of trips: 123    Kilometer Total: 100 - Kilometer Business: 50 (of which Commuting: 25)- Kilometer Private: 50</comment>
+        <translation>Anzahl Fahrten: %1    %6 gesamt: %2 - %6 geschäftlich: %3 (davon Arbeitsweg: %4) - %6 privat: %5</translation>
+    </message>
+    <message>
+        <source>Lumet</source>
+        <translation>Lumet</translation>
+    </message>
+    <message>
+        <source>Trelle</source>
+        <translation>Trelle</translation>
+    </message>
+    <message>
+        <source>USB key</source>
+        <translation>USB-Stick</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>

@@ -638,6 +638,263 @@ Korvane Desktop</translation>
         <source>Save CSV file</source>
         <translation>Guardar archivo CSV</translation>
     </message>
+    <message>
+        <source>Ok</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>The database cannot be openend because it is not writable. Please verify the permissions of the file.</source>
+        <translation>No se puede abrir la base de datos porque no se puede escribir en ella. Compruebe los permisos del archivo.</translation>
+    </message>
+    <message>
+        <source>Can not read the database file. The file might be damaged or be a wrong format.</source>
+        <translation>No se puede leer el archivo de la base de datos. Puede que el archivo esté dañado o tenga un formato incorrecto.</translation>
+    </message>
+    <message>
+        <source>The database cannot be opened by this Korvane Desktop version. The database has been modified by a newer Korvane Desktop. Please update the Korvane Desktop to the latest version.</source>
+        <translation>Esta versión de Korvane Desktop no puede abrir la base de datos. La base de datos ha sido modificada por una versión más reciente de Korvane Desktop. Actualice Korvane Desktop a la última versión.</translation>
+    </message>
+    <message>
+        <source>Name: %1</source>
+        <translation>Nombre: %1</translation>
+    </message>
+    <message>
+        <source>You first need to connect a Korvane device to this computer before a new database can be created.</source>
+        <translation>Antes de crear una base de datos nueva, conecte un dispositivo Korvane a este ordenador.</translation>
+    </message>
+    <message>
+        <source>Create new database</source>
+        <translation>Crear base de datos nueva</translation>
+    </message>
+    <message>
+        <source>Database files (*.kvdl)</source>
+        <translation>Archivos de base de datos (*.kvdl)</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; already exists. Do you want to replace it?</source>
+        <translation>El archivo «%1» ya existe. ¿Desea reemplazarlo?</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Reemplazar</translation>
+    </message>
+    <message>
+        <source>The new database could not be created. Please verify that the folder is writable and has enough free space.</source>
+        <translation>No se ha podido crear la base de datos nueva. Compruebe que se puede escribir en la carpeta y que hay suficiente espacio libre.</translation>
+    </message>
+    <message>
+        <source>Your changes to the database could not be saved.</source>
+        <translation>No se han podido guardar los cambios en la base de datos.</translation>
+    </message>
+    <message>
+        <source>You can keep the database open with your changes, or close it without them.</source>
+        <translation>Puede mantener abierta la base de datos con sus cambios o cerrarla sin ellos.</translation>
+    </message>
+    <message>
+        <source>Keep open</source>
+        <translation>Mantener abierta</translation>
+    </message>
+    <message>
+        <source>Close without saving</source>
+        <translation>Cerrar sin guardar</translation>
+    </message>
+    <message>
+        <source>Open existing database</source>
+        <translation>Abrir base de datos existente</translation>
+    </message>
+    <message>
+        <source>mi</source>
+        <translation>mi</translation>
+    </message>
+    <message>
+        <source>km</source>
+        <translation>km</translation>
+    </message>
+    <message>
+        <source>mph</source>
+        <translation>mph</translation>
+    </message>
+    <message>
+        <source>kph</source>
+        <translation>km/h</translation>
+    </message>
+    <message>
+        <source>Record #</source>
+        <translation>Registro n.º</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Fecha</translation>
+    </message>
+    <message>
+        <source>Trip #</source>
+        <translation>Viaje n.º</translation>
+    </message>
+    <message>
+        <source>Trip type</source>
+        <translation>Tipo de viaje</translation>
+    </message>
+    <message>
+        <source>Start time</source>
+        <translation>Hora de inicio</translation>
+    </message>
+    <message>
+        <source>End time</source>
+        <translation>Hora de fin</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Duración</translation>
+    </message>
+    <message>
+        <source>Start (%1)</source>
+        <translation>Inicio (%1)</translation>
+    </message>
+    <message>
+        <source>End (%1)</source>
+        <translation>Fin (%1)</translation>
+    </message>
+    <message>
+        <source>Distance (%1)</source>
+        <translation>Distancia (%1)</translation>
+    </message>
+    <message>
+        <source>From postal</source>
+        <translation>C.P. origen</translation>
+    </message>
+    <message>
+        <source>From street</source>
+        <translation>Calle origen</translation>
+    </message>
+    <message>
+        <source>From city</source>
+        <translation>Ciudad origen</translation>
+    </message>
+    <message>
+        <source>From country</source>
+        <translation>País origen</translation>
+    </message>
+    <message>
+        <source>To postal</source>
+        <translation>C.P. destino</translation>
+    </message>
+    <message>
+        <source>To street</source>
+        <translation>Calle destino</translation>
+    </message>
+    <message>
+        <source>To city</source>
+        <translation>Ciudad destino</translation>
+    </message>
+    <message>
+        <source>To country</source>
+        <translation>País destino</translation>
+    </message>
+    <message>
+        <source>Destination</source>
+        <translation>Destino</translation>
+    </message>
+    <message>
+        <source>Pitstop</source>
+        <translation>Parada</translation>
+    </message>
+    <message>
+        <source>Route</source>
+        <translation>Ruta</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notas</translation>
+    </message>
+    <message>
+        <source>From GPS location</source>
+        <translation>Posición GPS origen</translation>
+    </message>
+    <message>
+        <source>To GPS location</source>
+        <translation>Posición GPS destino</translation>
+    </message>
+    <message>
+        <source>Direction (%1)</source>
+        <translation>Dirección (%1)</translation>
+    </message>
+    <message>
+        <source>Speed (%1)</source>
+        <translation>Velocidad (%1)</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Hora</translation>
+    </message>
+    <message>
+        <source>Trap type</source>
+        <translation>Tipo de control</translation>
+    </message>
+    <message>
+        <source>Trap details</source>
+        <translation>Detalles del control</translation>
+    </message>
+    <message>
+        <source>Street</source>
+        <translation>Calle</translation>
+    </message>
+    <message>
+        <source>City</source>
+        <translation>Ciudad</translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation>País</translation>
+    </message>
+    <message>
+        <source>GPS coordinate</source>
+        <translation>Coordenada GPS</translation>
+    </message>
+    <message>
+        <source>Amplitude</source>
+        <translation>Amplitud</translation>
+    </message>
+    <message>
+        <source>Sort id</source>
+        <translation>ID de orden</translation>
+    </message>
+    <message>
+        <source>No records</source>
+        <translation>Ningún registro</translation>
+    </message>
+    <message>
+        <source>Records: %1</source>
+        <translation>Registros: %1</translation>
+    </message>
+    <message>
+        <source>Miles</source>
+        <translation>Millas</translation>
+    </message>
+    <message>
+        <source>Kilometers</source>
+        <translation>Kilómetros</translation>
+    </message>
+    <message>
+        <source>Number of trips: %1    %6 Total: %2 - %6 Business: %3 (of which Commuting: %4) - %6 Private: %5</source>
+        <comment>Number of trips: 123    Kilometer Total: 100 - Kilometer Business: 50 (of which Commuting: 25)- Kilometer Private: 50</comment>
+        <translation>Número de viajes: %1    %6 total: %2 - %6 de negocios: %3 (de los cuales, trayecto al trabajo: %4) - %6 privados: %5</translation>
+    </message>
+    <message>
+        <source>Lumet</source>
+        <translation>Lumet</translation>
+    </message>
+    <message>
+        <source>Trelle</source>
+        <translation>Trelle</translation>
+    </message>
+    <message>
+        <source>USB key</source>
+        <translation>Llave USB</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>

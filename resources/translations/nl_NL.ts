@@ -638,6 +638,263 @@ Korvane Desktop</translation>
         <source>Save CSV file</source>
         <translation>CSV-bestand opslaan</translation>
     </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>The database cannot be openend because it is not writable. Please verify the permissions of the file.</source>
+        <translation>De database kan niet worden geopend omdat er niet naar geschreven kan worden. Controleer de rechten van het bestand.</translation>
+    </message>
+    <message>
+        <source>Can not read the database file. The file might be damaged or be a wrong format.</source>
+        <translation>Het databasebestand kan niet worden gelezen. Het bestand is mogelijk beschadigd of heeft een verkeerd formaat.</translation>
+    </message>
+    <message>
+        <source>The database cannot be opened by this Korvane Desktop version. The database has been modified by a newer Korvane Desktop. Please update the Korvane Desktop to the latest version.</source>
+        <translation>De database kan niet worden geopend met deze versie van Korvane Desktop. De database is gewijzigd door een nieuwere Korvane Desktop. Werk Korvane Desktop bij naar de nieuwste versie.</translation>
+    </message>
+    <message>
+        <source>Name: %1</source>
+        <translation>Naam: %1</translation>
+    </message>
+    <message>
+        <source>You first need to connect a Korvane device to this computer before a new database can be created.</source>
+        <translation>U moet eerst een Korvane-apparaat op deze computer aansluiten voordat een nieuwe database kan worden aangemaakt.</translation>
+    </message>
+    <message>
+        <source>Create new database</source>
+        <translation>Nieuwe database aanmaken</translation>
+    </message>
+    <message>
+        <source>Database files (*.kvdl)</source>
+        <translation>Databasebestanden (*.kvdl)</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; already exists. Do you want to replace it?</source>
+        <translation>Het bestand &quot;%1&quot; bestaat al. Wilt u het vervangen?</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuleren</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Vervangen</translation>
+    </message>
+    <message>
+        <source>The new database could not be created. Please verify that the folder is writable and has enough free space.</source>
+        <translation>De nieuwe database kon niet worden aangemaakt. Controleer of er naar de map geschreven kan worden en of er genoeg vrije ruimte is.</translation>
+    </message>
+    <message>
+        <source>Your changes to the database could not be saved.</source>
+        <translation>Uw wijzigingen in de database konden niet worden opgeslagen.</translation>
+    </message>
+    <message>
+        <source>You can keep the database open with your changes, or close it without them.</source>
+        <translation>U kunt de database met uw wijzigingen open houden, of haar zonder de wijzigingen sluiten.</translation>
+    </message>
+    <message>
+        <source>Keep open</source>
+        <translation>Open houden</translation>
+    </message>
+    <message>
+        <source>Close without saving</source>
+        <translation>Sluiten zonder opslaan</translation>
+    </message>
+    <message>
+        <source>Open existing database</source>
+        <translation>Bestaande database openen</translation>
+    </message>
+    <message>
+        <source>mi</source>
+        <translation>mi</translation>
+    </message>
+    <message>
+        <source>km</source>
+        <translation>km</translation>
+    </message>
+    <message>
+        <source>mph</source>
+        <translation>mph</translation>
+    </message>
+    <message>
+        <source>kph</source>
+        <translation>km/u</translation>
+    </message>
+    <message>
+        <source>Record #</source>
+        <translation>Record #</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Trip #</source>
+        <translation>Rit #</translation>
+    </message>
+    <message>
+        <source>Trip type</source>
+        <translation>Ritsoort</translation>
+    </message>
+    <message>
+        <source>Start time</source>
+        <translation>Begintijd</translation>
+    </message>
+    <message>
+        <source>End time</source>
+        <translation>Eindtijd</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Duur</translation>
+    </message>
+    <message>
+        <source>Start (%1)</source>
+        <translation>Begin (%1)</translation>
+    </message>
+    <message>
+        <source>End (%1)</source>
+        <translation>Eind (%1)</translation>
+    </message>
+    <message>
+        <source>Distance (%1)</source>
+        <translation>Afstand (%1)</translation>
+    </message>
+    <message>
+        <source>From postal</source>
+        <translation>Postcode van</translation>
+    </message>
+    <message>
+        <source>From street</source>
+        <translation>Straat van</translation>
+    </message>
+    <message>
+        <source>From city</source>
+        <translation>Plaats van</translation>
+    </message>
+    <message>
+        <source>From country</source>
+        <translation>Land van</translation>
+    </message>
+    <message>
+        <source>To postal</source>
+        <translation>Postcode naar</translation>
+    </message>
+    <message>
+        <source>To street</source>
+        <translation>Straat naar</translation>
+    </message>
+    <message>
+        <source>To city</source>
+        <translation>Plaats naar</translation>
+    </message>
+    <message>
+        <source>To country</source>
+        <translation>Land naar</translation>
+    </message>
+    <message>
+        <source>Destination</source>
+        <translation>Bezoekadres</translation>
+    </message>
+    <message>
+        <source>Pitstop</source>
+        <translation>Tussenstop</translation>
+    </message>
+    <message>
+        <source>Route</source>
+        <translation>Route</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Opmerkingen</translation>
+    </message>
+    <message>
+        <source>From GPS location</source>
+        <translation>GPS-positie van</translation>
+    </message>
+    <message>
+        <source>To GPS location</source>
+        <translation>GPS-positie naar</translation>
+    </message>
+    <message>
+        <source>Direction (%1)</source>
+        <translation>Richting (%1)</translation>
+    </message>
+    <message>
+        <source>Speed (%1)</source>
+        <translation>Snelheid (%1)</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Tijd</translation>
+    </message>
+    <message>
+        <source>Trap type</source>
+        <translation>Soort controle</translation>
+    </message>
+    <message>
+        <source>Trap details</source>
+        <translation>Details controle</translation>
+    </message>
+    <message>
+        <source>Street</source>
+        <translation>Straat</translation>
+    </message>
+    <message>
+        <source>City</source>
+        <translation>Plaats</translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation>Land</translation>
+    </message>
+    <message>
+        <source>GPS coordinate</source>
+        <translation>GPS-coördinaat</translation>
+    </message>
+    <message>
+        <source>Amplitude</source>
+        <translation>Amplitude</translation>
+    </message>
+    <message>
+        <source>Sort id</source>
+        <translation>Sorteer-id</translation>
+    </message>
+    <message>
+        <source>No records</source>
+        <translation>Geen records</translation>
+    </message>
+    <message>
+        <source>Records: %1</source>
+        <translation>Records: %1</translation>
+    </message>
+    <message>
+        <source>Miles</source>
+        <translation>Mijlen</translation>
+    </message>
+    <message>
+        <source>Kilometers</source>
+        <translation>Kilometers</translation>
+    </message>
+    <message>
+        <source>Number of trips: %1    %6 Total: %2 - %6 Business: %3 (of which Commuting: %4) - %6 Private: %5</source>
+        <comment>Number of trips: 123    Kilometer Total: 100 - Kilometer Business: 50 (of which Commuting: 25)- Kilometer Private: 50</comment>
+        <translation>Aantal ritten: %1    %6 totaal: %2 - %6 zakelijk: %3 (waarvan woon-werk: %4) - %6 privé: %5</translation>
+    </message>
+    <message>
+        <source>Lumet</source>
+        <translation>Lumet</translation>
+    </message>
+    <message>
+        <source>Trelle</source>
+        <translation>Trelle</translation>
+    </message>
+    <message>
+        <source>USB key</source>
+        <translation>USB-sleutel</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>
