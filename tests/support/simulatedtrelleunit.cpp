@@ -168,7 +168,7 @@ bool SimulatedTrelleUnit::takeFault(const QByteArray &step, QByteArray &out)
             out.clear();
             break;
         case Fault::SlowReply:
-            m_delayNow = 180;
+            m_delayNow = 100;
             return false; // carried out as usual
         }
         return true;

@@ -22,7 +22,7 @@ public:
         Silence,    // the step gets no answer and is not carried out
         WrongReply, // the step gets "XERR" and is not carried out
         Unplug,     // the unit is pulled out at this step
-        SlowReply,  // the step is carried out and answered 180 ms late
+        SlowReply,  // the step is carried out and answered 100 ms late (within a ping's 200 ms)
     };
     struct ListEntry
     {
