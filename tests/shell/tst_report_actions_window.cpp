@@ -12,11 +12,10 @@
 #include "shell/kvreportactions.h"
 #include "shell/mainprogressview.h"
 #include "support/csvreader.h"
-#include "support/fakevolumesource.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
-#include "support/simbridgebackend.h"
 #include "support/testdevicepanel.h"
+#include "support/windowsetup.h"
 #include "views/kvmileagelogproxymodel.h"
 #include "views/kvmileagelogview.h"
 
@@ -37,22 +36,11 @@
 
 namespace {
 
-KorvaneDesktopSetup simulatedSetup()
-{
-    KorvaneDesktopSetup setup;
-    setup.bridgeBackend = std::make_shared<kvtest::SimBridgeBackend>();
-    setup.volumeSource = new kvtest::FakeVolumeSource;
-    setup.mapShapePath.clear();
-    setup.mapIsoCodesPath.clear();
-    setup.postalFolder = QStringLiteral("/nonexistent");
-    return setup;
-}
-
 class Window : public KorvaneDesktop
 {
 public:
     Window()
-        : KorvaneDesktop(nullptr, simulatedSetup())
+        : KorvaneDesktop(nullptr, kvtest::simulatedWindowSetup())
     {}
     using KorvaneDesktop::alertBookEntry;
     using KorvaneDesktop::deviceEntry;
