@@ -5,21 +5,47 @@
 
 namespace {
 
-QString coordinateText(quint32 value, quint32 offset, const char *positive, const char *negative)
+// Appends the decimal digits of value.
+char *appendNumber(char *out, quint32 value)
 {
-    QString text;
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0)
+        *out++ = digits[--n];
+    return out;
+}
+
+// "N 52 21.1234": hemisphere, degrees, minutes and four decimals of the minute. Written
+// straight into a buffer: the reports turn every trip's two positions into text.
+QString coordinateText(quint32 value, quint32 offset, char positive, char negative)
+{
+    char hemisphere;
     quint32 a;
     if (value / offset == 1) {
-        text = QLatin1String(positive);
+        hemisphere = positive;
         a = value - offset;
     } else {
-        text = QLatin1String(negative);
+        hemisphere = negative;
         a = offset - (value % offset);
     }
-    return text + QStringLiteral("%1 %2.%3")
-                      .arg(a / kvcoord::UnitsPerDegree)
-                      .arg((a % kvcoord::UnitsPerDegree) / kvcoord::UnitsPerMinute)
-                      .arg(a % kvcoord::UnitsPerMinute, 4, 10, QLatin1Char('0'));
+    char buffer[32];
+    char *out = buffer;
+    *out++ = hemisphere;
+    *out++ = ' ';
+    out = appendNumber(out, a / kvcoord::UnitsPerDegree);
+    *out++ = ' ';
+    out = appendNumber(out, (a % kvcoord::UnitsPerDegree) / kvcoord::UnitsPerMinute);
+    *out++ = '.';
+    const quint32 fraction = a % kvcoord::UnitsPerMinute;
+    *out++ = char('0' + fraction / 1000);
+    *out++ = char('0' + fraction / 100 % 10);
+    *out++ = char('0' + fraction / 10 % 10);
+    *out++ = char('0' + fraction % 10);
+    return QString::fromLatin1(buffer, out - buffer);
 }
 
 int parseCoordinate(const QString &text, qint64 offset, QStringView positive, QStringView negative)
@@ -31,9 +57,9 @@ int parseCoordinate(const QString &text, qint64 offset, QStringView positive, QS
     if (pieces.size() != 2)
         return 0;
     // 64-bit: a large degree count would overflow int arithmetic.
-    const qint64 a = qint64(parts.at(1).toInt()) * kvcoord::UnitsPerDegree
-                     + qint64(pieces.at(0).toInt()) * kvcoord::UnitsPerMinute
-                     + qint64(pieces.at(1).toInt());
+    const qint64 a = qint64(parts.at(1).toInt()) * kvcoord::UnitsPerDegree +
+                     qint64(pieces.at(0).toInt()) * kvcoord::UnitsPerMinute +
+                     qint64(pieces.at(1).toInt());
     qint64 result;
     if (parts.at(0) == positive)
         result = offset + a;
@@ -57,12 +83,12 @@ double coordinateDegrees(quint32 value, quint32 offset)
 
 QString latitudeText(quint32 value)
 {
-    return coordinateText(value, kvcoord::LatitudeOffset, "N ", "S ");
+    return coordinateText(value, kvcoord::LatitudeOffset, 'N', 'S');
 }
 
 QString longitudeText(quint32 value)
 {
-    return coordinateText(value, kvcoord::LongitudeOffset, "E ", "W ");
+    return coordinateText(value, kvcoord::LongitudeOffset, 'E', 'W');
 }
 
 int parseLatitude(const QString &text)

@@ -7,6 +7,7 @@
 #include "library/kvimportrecords.h"
 #include "library/kvrulecodes.h"
 #include "shell/kvcollectionwidget.h"
+#include "shell/kvreportactions.h"
 #include "shell/mainprogressview.h"
 #include "views/focusawarelineedit.h"
 #include "views/kvcollectionlabel.h"
@@ -188,7 +189,7 @@ void KorvaneDesktop::deleteItemDelegates()
 
 void KorvaneDesktop::createWorkerJobs(const KorvaneDesktopSetup &setup)
 {
-    // The print and CSV jobs are created here once the reports are wired in.
+    m_reports = new kvReportActions(this, this);
     const QString postalFolder =
         setup.postalFolder.isEmpty() ? applicationDir() : setup.postalFolder;
     m_importer =
@@ -453,8 +454,16 @@ void KorvaneDesktop::createDeviceApi(KorvaneDesktopSetup &setup)
             qOverload<int>(&MainProgressView::setProgress));
     connect(m_deviceApi.get(), &Device_Api::done, m_progressView,
             qOverload<>(&MainProgressView::clear));
-    // The print and CSV jobs' actionProgress(int,QString) reach the progress view once the
-    // reports are wired in.
+
+    // The report jobs' progress, their end and the busy state behind the two menu entries.
+    connect(m_reports, &kvReportActions::progressStarted, this,
+            qOverload<const QString &, const QString &>(&KorvaneDesktop::setupMainProgress));
+    connect(m_reports, &kvReportActions::progressChanged, m_progressView,
+            qOverload<int, const QString &>(&MainProgressView::setProgress));
+    connect(m_reports, &kvReportActions::progressCleared, m_progressView,
+            qOverload<const QString &>(&MainProgressView::clear));
+    connect(m_reports, &kvReportActions::busyChanged, this,
+            [this] { updatePrintMenu(currentListItem); });
 }
 
 void KorvaneDesktop::setPendingLibraryPath(const QString &path)
@@ -515,6 +524,9 @@ void KorvaneDesktop::quitApplication()
         return;
     if (m_deviceApi && m_deviceApi->isRunning())
         m_deviceApi->shutdown();
+    // A layout or export still running is cancelled and waited for: its thread must not
+    // outlive the window, and nothing of it is wanted any more.
+    m_reports->shutdown();
     QCoreApplication::quit();
 }
 

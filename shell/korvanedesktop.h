@@ -38,13 +38,12 @@ class kvCollectionLabel;
 class kvCollectionWidget;
 class kvCollectionWidgetItem;
 class kvComboEditDelegate;
-class kvCsvExport;
 class kvDateEditDelegate;
 class kvImportRecords;
 class kvLineEditDelegate;
 class kvLocalizedTimeEditDelegate;
 class kvMileagelogView;
-class kvPrintRecords;
+class kvReportActions;
 class kvSearchLineEdit;
 class kvTableModel;
 class kvTimeEditDelegate;
@@ -91,6 +90,7 @@ public:
     Device_Api *deviceApi() const { return m_deviceApi.get(); }
     kvImportRecords *importer() const { return m_importer.get(); }
     MainProgressView *progressView() const { return m_progressView; }
+    kvReportActions *reportActions() const { return m_reports; }
     QStackedLayout *pageStack() const { return viewStack; }
 
     // Makes panel the window's current device of the given type (1 LM, 2 Trelle, 3 ZRT): a
@@ -133,9 +133,7 @@ public Q_SLOTS:
     void enableLibraryMenu();
     void updateRecordsMenu();
     void printAction();
-    void doPrint();
     void exportToCsv();
-    void writeCsvToFile();
     void updateSearchField();
     void updateSearchFieldF();
     void updatePrintMenu(QListWidgetItem *item);
@@ -284,8 +282,7 @@ private:
     QString m_pendingLibraryPath;
     int m_splitterLeft = DefaultSplitterLeft;
     std::unique_ptr<kvImportRecords> m_importer;
-    // Created by the reports' wiring; null until then.
-    kvPrintRecords *m_printJob = nullptr;
-    kvCsvExport *m_csvJob = nullptr;
+    // The print and CSV jobs with their dialogs, page drawing and file write.
+    kvReportActions *m_reports = nullptr;
     std::unique_ptr<Device_Api> m_deviceApi;
 };

@@ -1,7 +1,9 @@
 // Slots whose behaviour comes with the window's later features (library open and close,
-// device panels, record views, folders, search, edit menu, print and export, dialogs). Until
+// device panels, record views, folders, search, edit menu, dialogs). Until
 // then they do nothing, so every connection and menu action of the frame can already be made.
 #include "shell/korvanedesktop.h"
+
+#include <QAction>
 
 void KorvaneDesktop::addSmartFolder() {}
 void KorvaneDesktop::editSmartFolder(int) {}
@@ -10,7 +12,6 @@ void KorvaneDesktop::showWidgetContextMenu(const QPoint &) {}
 void KorvaneDesktop::refreshFolderView() {}
 void KorvaneDesktop::folder_finishEdit() {}
 void KorvaneDesktop::folder_insertEditor(QListWidgetItem *) {}
-void KorvaneDesktop::folder_removeEditor(QListWidgetItem *) {}
 void KorvaneDesktop::folder_onEditTextChange(const QString &) {}
 void KorvaneDesktop::addEmptyFolder() {}
 void KorvaneDesktop::openAboutDialog() {}
@@ -27,14 +28,8 @@ void KorvaneDesktop::removeSmartFolderFromList(int) {}
 void KorvaneDesktop::addSmartFolderToList(int) {}
 void KorvaneDesktop::performFolderNameEdit() {}
 void KorvaneDesktop::updateDeviceMenu() {}
-void KorvaneDesktop::printAction() {}
-void KorvaneDesktop::doPrint() {}
-void KorvaneDesktop::exportToCsv() {}
-void KorvaneDesktop::writeCsvToFile() {}
 void KorvaneDesktop::updateSearchField() {}
 void KorvaneDesktop::updateSearchFieldF() {}
-void KorvaneDesktop::updatePrintMenu(QListWidgetItem *) {}
-void KorvaneDesktop::updatePrintMenu() {}
 void KorvaneDesktop::importMileageLogFile() {}
 void KorvaneDesktop::treeEdit_undoAction() {}
 void KorvaneDesktop::treeEdit_deleteAction() {}
@@ -45,3 +40,19 @@ void KorvaneDesktop::treeEdit_selectAll() {}
 void KorvaneDesktop::treeEdit_deselectAll() {}
 void KorvaneDesktop::treeEdit_updateActions() {}
 void KorvaneDesktop::updateCollectionView(int) {}
+
+// A click on a side-list entry: the entry becomes the one "Print..." and "Export..." are for,
+// and a running folder-name edit on another entry ends.
+void KorvaneDesktop::folder_removeEditor(QListWidgetItem *item)
+{
+    if (item != currentListItem) {
+        currentListItem = item;
+        printMenuAction->setEnabled(false);
+        exportAction->setEnabled(false);
+    }
+    // Also for the entry clicked again: showing its page just disabled both.
+    if (item)
+        updatePrintMenu(item);
+    if (editedFolderItem && folderNameEditor && item != editedFolderItem)
+        folder_finishEdit();
+}

@@ -1,0 +1,394 @@
+// "Print..." and "Export..." in the main window: when they are enabled per list entry, which
+// rows and print type go to the jobs, the progress entries, the CSV file written from the
+// window, and quitting while a layout runs.
+#include "library/kvcollections.h"
+#include "library/kvdatabase.h"
+#include "library/kvprompt.h"
+#include "library/kvunits.h"
+#include "reports/kvcsvexport.h"
+#include "reports/kvprintrecords.h"
+#include "shell/korvanedesktop.h"
+#include "shell/kvcollectionwidget.h"
+#include "shell/kvreportactions.h"
+#include "shell/mainprogressview.h"
+#include "support/csvreader.h"
+#include "support/kvtestmain.h"
+#include "support/librarybuilder.h"
+#include "support/testdevicepanel.h"
+#include "support/windowsetup.h"
+#include "views/kvmileagelogproxymodel.h"
+#include "views/kvmileagelogview.h"
+
+#include <QAction>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStackedLayout>
+#include <QTemporaryDir>
+
+namespace {
+
+class Window : public KorvaneDesktop
+{
+public:
+    Window()
+        : KorvaneDesktop(nullptr, kvtest::simulatedWindowSetup())
+    {}
+    using KorvaneDesktop::alertBookEntry;
+    using KorvaneDesktop::deviceEntry;
+    using KorvaneDesktop::exportAction;
+    using KorvaneDesktop::folderViews;
+    using KorvaneDesktop::libraryInfo;
+    using KorvaneDesktop::mileageLogEntry;
+    using KorvaneDesktop::mileageLogView;
+    using KorvaneDesktop::printMenuAction;
+
+    // What a click on a side-list entry does.
+    void click(QListWidgetItem *item)
+    {
+        item->listWidget()->setCurrentItem(item);
+        emit item->listWidget()->itemClicked(item);
+    }
+    // The entry of the first folder; made here while the folder list does not list its
+    // folders itself.
+    QListWidgetItem *folderEntry()
+    {
+        auto *list = findChild<kvCollectionWidget *>(QStringLiteral("col_mileagelogfolders"));
+        if (!list || folderViews.isEmpty())
+            return nullptr;
+        if (list->count() == 0) {
+            auto *item = new kvCollectionWidgetItem(QStringLiteral("Work"));
+            item->setView(folderViews.first());
+            list->addItem(item);
+        }
+        return list->item(0);
+    }
+};
+
+// Answers the CSV layout dialog (1 full, 2 tax, 0 cancel) and the print dialog (a PDF file).
+struct DialogAnswers
+{
+    int csvLayout = 1;
+    QString pdfFile;
+    int csvDialogs = 0;
+    int printDialogs = 0;
+
+    DialogAnswers()
+    {
+        kvprompt::setDialogRunner([this](QDialog *dialog) { return run(dialog); });
+    }
+    ~DialogAnswers() { kvprompt::setDialogRunner({}); }
+
+    int run(QDialog *dialog)
+    {
+        if (auto *print = qobject_cast<QPrintDialog *>(dialog)) {
+            ++printDialogs;
+            print->printer()->setOutputFormat(QPrinter::PdfFormat);
+            print->printer()->setOutputFileName(pdfFile);
+            return QDialog::Accepted;
+        }
+        ++csvDialogs;
+        if (csvLayout == 0) {
+            dialog->findChild<QPushButton *>(QStringLiteral("wCancel"))->click();
+        } else {
+            dialog
+                ->findChild<QRadioButton *>(csvLayout == 2 ? QStringLiteral("wExportTax")
+                                                           : QStringLiteral("wExportStandard"))
+                ->setChecked(true);
+            dialog->findChild<QPushButton *>(QStringLiteral("wExport"))->click();
+        }
+        return dialog->result();
+    }
+};
+
+struct Prompts
+{
+    QList<kvPromptRequest> asked;
+    QList<kvFileDialogRequest> fileRequests;
+    QString saveAs;
+
+    Prompts()
+    {
+        kvprompt::setAnswerer([this](const kvPromptRequest &request) {
+            asked << request;
+            return 0;
+        });
+        kvprompt::setFileDialogAnswerer([this](const kvFileDialogRequest &request) {
+            fileRequests << request;
+            return saveAs;
+        });
+    }
+    ~Prompts()
+    {
+        kvprompt::setAnswerer({});
+        kvprompt::setFileDialogAnswerer({});
+    }
+};
+
+// A library with trips and alerts, and one plain folder holding the first folderTrips trips.
+QString buildLibrary(const QString &path, int trips, int alerts, int folderTrips)
+{
+    if (!kvtest::buildLibrary(path, kvdb::SchemaVersion, {trips, alerts}))
+        return QString();
+    bool ok = true;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("folders"));
+        db.setDatabaseName(path);
+        ok = db.open();
+        QSqlQuery(db).exec(QStringLiteral("DELETE FROM smartcollections"));
+        const int folder = ok ? addCollection(QStringLiteral("Work"), db) : -1;
+        ok = ok && folder > 0;
+        QSqlQuery query(db);
+        ok = ok &&
+             query.exec(
+                 QStringLiteral("SELECT id FROM records ORDER BY id LIMIT %1").arg(folderTrips));
+        while (ok && query.next())
+            ok = addRecordToCollection(folder, query.value(0).toInt(), db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("folders"));
+    return ok ? path : QString();
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestReportActionsWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+
+    void menuEnabling_data();
+    void menuEnabling();
+    void printAlertsNeverExport();
+    void exportWritesFile_data();
+    void exportWritesFile();
+    void quitWhileLayingOut();
+
+private:
+    QTemporaryDir m_dir;
+    int m_file = 0;
+    QString newPath() { return m_dir.filePath(QStringLiteral("lib%1.kvdl").arg(++m_file)); }
+};
+
+void TestReportActionsWindow::init()
+{
+    QVERIFY(m_dir.isValid());
+    QSettings settings;
+    settings.clear();
+    settings.setValue(QStringLiteral("korvanedevice_firststartup"), true);
+    kvUnits::reload();
+}
+
+void TestReportActionsWindow::menuEnabling_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("trips");
+    QTest::addColumn<int>("alerts");
+    QTest::addColumn<int>("folderTrips");
+    QTest::addColumn<bool>("print");
+    QTest::addColumn<bool>("exportCsv");
+
+    QTest::newRow("trips") << "mileagelog" << 4 << 0 << 0 << true << true;
+    QTest::newRow("no trips") << "mileagelog" << 0 << 3 << 0 << false << false;
+    QTest::newRow("alerts") << "alertbook" << 0 << 3 << 0 << true << false;
+    QTest::newRow("no alerts") << "alertbook" << 4 << 0 << 0 << false << false;
+    QTest::newRow("folder with trips") << "folder" << 4 << 0 << 2 << true << true;
+    QTest::newRow("empty folder") << "folder" << 4 << 3 << 0 << false << false;
+    QTest::newRow("device") << "device" << 4 << 3 << 2 << false << false;
+    QTest::newRow("closed") << "closed" << 4 << 3 << 2 << false << false;
+}
+
+void TestReportActionsWindow::menuEnabling()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, trips);
+    QFETCH(int, alerts);
+    QFETCH(int, folderTrips);
+    QFETCH(bool, print);
+    QFETCH(bool, exportCsv);
+
+    const QString path = buildLibrary(newPath(), trips, alerts, folderTrips);
+    QVERIFY(!path.isEmpty());
+    Window window;
+    QVERIFY(!window.printMenuAction->isEnabled());
+    QVERIFY(!window.exportAction->isEnabled());
+    QVERIFY(window.libraryOpen(path));
+    window.setCurrentDevicePanel(
+        1, new kvtest::TestDevicePanel(window.importer(), window.deviceApi(), &window));
+
+    QListWidgetItem *folderEntry = window.folderEntry();
+    QVERIFY(folderEntry);
+    // Every entry first enables what it can, so that a disabled result is the entry's own.
+    window.click(window.mileageLogEntry);
+    QCOMPARE(window.exportAction->isEnabled(), trips > 0);
+    if (entry == QLatin1String("mileagelog"))
+        window.click(window.mileageLogEntry); // the entry clicked again
+    else if (entry == QLatin1String("alertbook"))
+        window.click(window.alertBookEntry);
+    else if (entry == QLatin1String("folder"))
+        window.click(folderEntry);
+    else if (entry == QLatin1String("device"))
+        window.click(window.deviceEntry);
+    else
+        QVERIFY(window.libraryClose());
+    if (entry == QLatin1String("folder"))
+        QCOMPARE(window.pageStack()->currentWidget(), window.folderViews.first());
+    QCOMPARE(window.printMenuAction->isEnabled(), print);
+    QCOMPARE(window.exportAction->isEnabled(), exportCsv);
+}
+
+void TestReportActionsWindow::printAlertsNeverExport()
+{
+    const QString path = buildLibrary(newPath(), 5, 7, 0);
+    QVERIFY(!path.isEmpty());
+    Prompts prompts;
+    DialogAnswers dialogs;
+    dialogs.pdfFile = m_dir.filePath(QStringLiteral("alerts.pdf"));
+    Window window;
+    QVERIFY(window.libraryOpen(path));
+    window.click(window.alertBookEntry);
+    QVERIFY(window.printMenuAction->isEnabled());
+    QVERIFY(!window.exportAction->isEnabled());
+
+    kvReportActions *reports = window.reportActions();
+    QSignalSpy printed(reports, &kvReportActions::printFinished);
+    window.printMenuAction->trigger();
+    QVERIFY(reports->isPrintBusy());
+    // No second printout while this one runs; the progress view shows the layout.
+    QVERIFY(!window.printMenuAction->isEnabled());
+    QVERIFY(window.progressView()->hasEntry(QStringLiteral("gen_print_layout")));
+    QCOMPARE(window.progressView()->entryMessage(QStringLiteral("gen_print_layout")),
+             QStringLiteral("Generating print layout"));
+    QVERIFY(printed.wait(120000));
+    QCOMPARE(printed.first().first().toBool(), true);
+    QVERIFY(!window.progressView()->hasEntry(QStringLiteral("gen_print_layout")));
+    QVERIFY(window.printMenuAction->isEnabled());
+    QCOMPARE(dialogs.printDialogs, 1);
+    const QStringList pages = reports->printJob()->pages();
+    QVERIFY(!pages.isEmpty());
+    QVERIFY(pages.first().contains(QStringLiteral("AlertBook data")));
+    QVERIFY(!pages.join(QString()).contains(QStringLiteral("Mileagelog data")));
+    QVERIFY(QFile::exists(dialogs.pdfFile));
+
+    // Even asked directly (the folder list's context menu), the alert page exports nothing.
+    window.exportToCsv();
+    QCOMPARE(dialogs.csvDialogs, 0);
+    QVERIFY(!reports->isExportBusy());
+    QVERIFY(prompts.fileRequests.isEmpty());
+    QVERIFY(prompts.asked.isEmpty());
+    QVERIFY(window.libraryClose());
+}
+
+void TestReportActionsWindow::exportWritesFile_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("fields");
+
+    QTest::newRow("mileage log, full") << false << 1 << 6 << 23;
+    QTest::newRow("mileage log, tax") << false << 2 << 6 << 11;
+    QTest::newRow("folder, full") << true << 1 << 2 << 23;
+}
+
+void TestReportActionsWindow::exportWritesFile()
+{
+    QFETCH(bool, folder);
+    QFETCH(int, layout);
+    QFETCH(int, rows);
+    QFETCH(int, fields);
+
+    const QString file = m_dir.filePath(QStringLiteral("Family car.kvdl"));
+    QFile::remove(file);
+    const QString path = buildLibrary(file, 6, 2, 2);
+    QVERIFY(!path.isEmpty());
+    Prompts prompts;
+    const QString target = m_dir.filePath(QStringLiteral("trips.csv"));
+    QFile::remove(target);
+    prompts.saveAs = target;
+    DialogAnswers dialogs;
+    dialogs.csvLayout = layout;
+    Window window;
+    QVERIFY(window.libraryOpen(path));
+    QListWidgetItem *entry = folder ? window.folderEntry() : window.mileageLogEntry;
+    QVERIFY(entry);
+    window.click(entry);
+    QVERIFY(window.exportAction->isEnabled());
+    const kvMileagelogView *view = folder ? window.folderViews.first()
+                                          : static_cast<kvMileagelogView *>(window.mileageLogView);
+    QCOMPARE(window.pageStack()->currentWidget(), view);
+
+    kvReportActions *reports = window.reportActions();
+    QSignalSpy exported(reports, &kvReportActions::exportFinished);
+    window.exportAction->trigger();
+    QCOMPARE(dialogs.csvDialogs, 1);
+    QVERIFY(!window.exportAction->isEnabled());
+    QVERIFY(window.progressView()->hasEntry(QStringLiteral("gen_csv_layout")));
+    QVERIFY(exported.wait(60000));
+    QCOMPARE(exported.first().first().toBool(), true);
+    QVERIFY(!window.progressView()->hasEntry(QStringLiteral("gen_csv_layout")));
+    QVERIFY(window.exportAction->isEnabled());
+
+    QCOMPARE(prompts.fileRequests.size(), 1);
+    QCOMPARE(prompts.fileRequests.first().directory,
+             QDir::homePath() + QStringLiteral("/Family car ") +
+                 QDate::currentDate().toString(QStringLiteral("ddMMyy")) + QStringLiteral(".csv"));
+    const QByteArray written = contentOf(target);
+    kvCsvExport direct;
+    const QList<RecordRow> shown = view->proxyModel()->allRows();
+    QCOMPARE(written, (layout == 1 ? direct.generateFullReportCsv(shown)
+                                   : direct.generateTaxReportCsv(shown))
+                          .toLocal8Bit());
+    bool ok = false;
+    const QList<QStringList> records = kvtest::readCsv(QString::fromLocal8Bit(written), &ok);
+    QVERIFY(ok);
+    QVERIFY(records.size() > rows);
+    for (const QStringList &record : records)
+        QCOMPARE(record.size(), fields);
+    QVERIFY(prompts.asked.isEmpty());
+    QVERIFY(window.libraryClose());
+}
+
+void TestReportActionsWindow::quitWhileLayingOut()
+{
+    const QString path = buildLibrary(newPath(), 3000, 0, 0);
+    QVERIFY(!path.isEmpty());
+    Prompts prompts;
+    DialogAnswers dialogs;
+    dialogs.pdfFile = m_dir.filePath(QStringLiteral("never.pdf"));
+    Window window;
+    QVERIFY(window.libraryOpen(path));
+    window.click(window.mileageLogEntry);
+    kvPrintRecords *job = window.reportActions()->printJob();
+    window.printMenuAction->trigger();
+    QVERIFY(job->isRunning());
+
+    window.quitApplication();
+    QVERIFY(!window.libraryInfo.isOpen());
+    QVERIFY(!job->isRunning());
+    QVERIFY(!job->hasResult());
+    // The job's end is already queued: it leads to no print dialog and no printout.
+    QCoreApplication::processEvents();
+    QCOMPARE(dialogs.printDialogs, 0);
+    QVERIFY(!QFile::exists(dialogs.pdfFile));
+    QVERIFY(prompts.asked.isEmpty());
+}
+
+KV_TEST_MAIN(TestReportActionsWindow)
+#include "tst_report_actions_window.moc"
