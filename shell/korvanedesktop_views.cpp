@@ -169,8 +169,9 @@ kvMileagelogView *KorvaneDesktop::createMileageLogView(const kvCollectionInfo &f
     for (int column : {0, 25, 26, 27})
         view->setColumnHidden(column, true);
 
-    view->sortByColumn(1, Qt::AscendingOrder);
+    // Filtered first, so a folder view sorts its own trips only, not the whole log.
     view->setCollection(folder);
+    view->sortByColumn(1, Qt::AscendingOrder);
 
     connect(view, &kvDataView::recordsRemoved, this, &KorvaneDesktop::updateFooterMessage);
     connect(view, &kvDataView::recordsRemoved, this, &KorvaneDesktop::refreshFolderView);

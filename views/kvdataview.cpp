@@ -15,9 +15,17 @@
 
 #include <algorithm>
 
+namespace {
+// Rows measured when fitting a column: the first and last of the table, which show its usual
+// widths; measuring a thousand rows of every column costs a tenth of a second per view.
+constexpr int FitSampleRows = 200;
+} // namespace
+
 kvDataView::kvDataView(QWidget *parent)
     : QTableView(parent)
-{}
+{
+    horizontalHeader()->setResizeContentsPrecision(FitSampleRows);
+}
 
 void kvDataView::resizeColumnsToContents()
 {

@@ -129,6 +129,23 @@ void kvProxyModelBase::ensureKeys(int column) const
     m_numericKeys = false;
     if (const auto *sql = qobject_cast<const QSqlQueryModel *>(source)) {
         m_numericKeys = isNumericType(sql->record().field(column).metaType().id());
+        // With no pending edits a table model's row is the row of its query: all keys read
+        // there in one pass, without a model index and an edit lookup per row.
+        const auto *table = qobject_cast<const QSqlTableModel *>(source);
+        if (table && !table->isDirty() && column < table->record().count()) {
+            QSqlQuery query = table->query();
+            if (query.isActive() && query.isSelect()) {
+                for (int r = 0; r < rows && query.seek(r); ++r) {
+                    SortKey &key = m_keys[size_t(r)];
+                    const QVariant v = query.value(column);
+                    if (m_numericKeys)
+                        key.number = v.toDouble();
+                    else
+                        setTextKey(key, v.toString());
+                    key.known = true;
+                }
+            }
+        }
     } else {
         for (int r = 0; r < rows; ++r) {
             const QVariant v = source->data(source->index(r, column), sortRole());

@@ -32,8 +32,11 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStackedLayout>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -259,6 +262,7 @@ private Q_SLOTS:
     void unitChangeRetitles();
     void hiddenColumns();
     void folderViewsInOrder();
+    void folderViewsShowTheirTripsInLogOrder();
     void menusPerPage();
     void comboEditorNotAdopted();
     void closeLeavesNoModels();
@@ -824,6 +828,55 @@ void TestLibraryWindow::folderViewsInOrder()
     QCOMPARE(kinds, (QList<int>{1, 1, 2}));
     QVERIFY(window.libraryClose());
     QVERIFY(window.folderViews.isEmpty());
+}
+
+void TestLibraryWindow::folderViewsShowTheirTripsInLogOrder()
+{
+    const QString path = buildTripLibrary(newPath(), 6);
+    QList<int> ids;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("folders"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QVERIFY(execOn(db, QStringLiteral("DELETE FROM smartcollections")));
+        // The log order runs against the ids, and members are added out of order.
+        QVERIFY(execOn(db, QStringLiteral("UPDATE records SET sortid = -id")));
+        QSqlQuery query(QStringLiteral("SELECT id FROM records ORDER BY id"), db);
+        while (query.next())
+            ids << query.value(0).toInt();
+        query.finish();
+        QCOMPARE(ids.size(), 6);
+        const int work = addCollection(QStringLiteral("Work"), db);
+        const int home = addCollection(QStringLiteral("Home"), db);
+        QVERIFY(work > 0 && home > 0);
+        for (int i : {1, 4, 3})
+            QVERIFY(addRecordToCollection(work, ids.at(i), db));
+        QVERIFY(addRecordToCollection(home, ids.at(2), db));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("folders"));
+
+    Window window;
+    QVERIFY(window.libraryOpen(path));
+    auto shownIds = [](const kvMileagelogView *view) {
+        QList<int> shown;
+        const QAbstractItemModel *model = view->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            shown << model->index(r, 0).data(Qt::EditRole).toInt();
+        return shown;
+    };
+    QList<int> all = ids;
+    std::reverse(all.begin(), all.end());
+    QCOMPARE(shownIds(window.mileageLogView), all);
+    QCOMPARE(window.folderViews.size(), 2);
+    const QList<int> work{ids.at(4), ids.at(3), ids.at(1)};
+    QCOMPARE(shownIds(window.folderViews.at(0)), work);
+    QCOMPARE(shownIds(window.folderViews.at(1)), QList<int>{ids.at(2)});
+    // Shown, the folder view keeps the same rows.
+    window.pageStack()->setCurrentWidget(window.folderViews.at(0));
+    QCOMPARE(shownIds(window.folderViews.at(0)), work);
+    QVERIFY(window.libraryClose());
 }
 
 void TestLibraryWindow::menusPerPage()
