@@ -106,6 +106,11 @@ bool openDatabase(const QString &path, bool *userTold)
             return false;
         }
     }
+    // The trip list is read in record order; without an index every open sorts the whole
+    // table. Older files gain it here (readers that don't know it are unaffected); a file
+    // from a newer release is left as it is, and a failure only costs speed.
+    if (storedVersion(db) <= kvdb::SchemaVersion)
+        exec(db, QString::fromLatin1(kvdb::CreateRecordsSortIndex));
     exec(db, QStringLiteral("PRAGMA synchronous = 1"));
     exec(db, QStringLiteral("PRAGMA temp_store = 2"));
     return true;

@@ -32,6 +32,10 @@ inline constexpr char CreateSmartFilters[] =
 inline constexpr char CreateSettings[] =
     R"(CREATE TABLE "settings" ("name" VARCHAR PRIMARY KEY NOT NULL , "value" VARCHAR))";
 
+// Files of this release carry it; opening adds it to older ones (record order without a sort).
+inline constexpr char CreateRecordsSortIndex[] =
+    R"(CREATE INDEX IF NOT EXISTS "records_sortid" ON "records" ("sortid"))";
+
 // Table names in the order a file is checked for them.
 inline const QStringList TableNames = {
     "records",          "records_alertbook", "collections", "collections_records",

@@ -260,8 +260,11 @@ bool KorvaneDesktop::libraryClose()
         if (!db.transaction()) {
             stored = false;
         } else {
-            stored = (!mileageLogModel || mileageLogModel->submitAll()) &&
-                     (!alertBookModel || alertBookModel->submitAll()) && db.commit();
+            // An unedited model is not submitted: its submit would reload the whole table.
+            const auto submit = [](kvTableModel *model) {
+                return !model || !model->isDirty() || model->submitAll();
+            };
+            stored = submit(mileageLogModel) && submit(alertBookModel) && db.commit();
             if (!stored)
                 db.rollback();
         }

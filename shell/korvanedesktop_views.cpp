@@ -484,10 +484,11 @@ void KorvaneDesktop::updateFooterMessage()
         footerText->setText(tr("No records"));
         return;
     }
-    const double total = kvUnits::toDisplay(proxy->totalDistance(0), miles);
-    const double business = kvUnits::toDisplay(proxy->totalDistance(2), miles);
-    const double commuting = kvUnits::toDisplay(proxy->totalDistance(3), miles);
-    const double personal = kvUnits::toDisplay(proxy->totalDistance(1), miles);
+    const kvMileagelogProxyModel::DistanceTotals totals = proxy->distanceTotals();
+    const double total = kvUnits::toDisplay(totals.all, miles);
+    const double business = kvUnits::toDisplay(totals.byType[2], miles);
+    const double commuting = kvUnits::toDisplay(totals.byType[3], miles);
+    const double personal = kvUnits::toDisplay(totals.byType[1], miles);
     const QLocale locale;
     const QString unit = miles ? tr("Miles") : tr("Kilometers");
     footerText->setText(

@@ -8,6 +8,9 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlTableModel>
 #include <QTime>
 
 #include <cmath>
@@ -300,17 +303,42 @@ bool kvMileagelogProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &
 
 double kvMileagelogProxyModel::totalDistance(int tripType) const
 {
+    const DistanceTotals totals = distanceTotals();
+    if (tripType == 0)
+        return totals.all;
+    return tripType > 0 && tripType < 4 ? totals.byType[tripType] : 0.0;
+}
+
+kvMileagelogProxyModel::DistanceTotals kvMileagelogProxyModel::distanceTotals() const
+{
+    DistanceTotals totals;
     const QAbstractItemModel *model = sourceModel();
     if (!model)
-        return 0.0;
-    double sum = 0.0;
+        return totals;
+    // With no pending edits a table model's row is the row of its query: read there, without
+    // a model index and an edit lookup per cell (the footer sums every trip of the library).
+    const auto *table = qobject_cast<const QSqlTableModel *>(model);
+    QSqlQuery query;
+    if (table && !table->isDirty() && table->query().isActive() && table->query().isSelect() &&
+        table->record().count() > EndKmColumn)
+        query = table->query();
+    const bool direct = query.isActive();
     const int rows = rowCount();
     for (int r = 0; r < rows; ++r) {
         const int s = mapToSource(index(r, 0)).row();
-        if (tripType != 0 && model->data(model->index(s, TypeColumn)).toInt() != tripType)
-            continue;
-        sum += model->data(model->index(s, EndKmColumn)).toDouble() -
-               model->data(model->index(s, StartKmColumn)).toDouble();
+        int type = 0;
+        double distance = 0.0;
+        if (direct && query.seek(s)) {
+            type = query.value(TypeColumn).toInt();
+            distance = query.value(EndKmColumn).toDouble() - query.value(StartKmColumn).toDouble();
+        } else {
+            type = model->data(model->index(s, TypeColumn)).toInt();
+            distance = model->data(model->index(s, EndKmColumn)).toDouble() -
+                       model->data(model->index(s, StartKmColumn)).toDouble();
+        }
+        totals.all += distance;
+        if (type > 0 && type < 4)
+            totals.byType[type] += distance;
     }
-    return sum;
+    return totals;
 }

@@ -34,6 +34,13 @@ public:
     void setFilters(const QList<kvProxyFilter *> &filters);
     // Kilometres of the visible trips of one type (0 all types).
     double totalDistance(int tripType) const;
+    // Kilometres of the visible trips: all of them and per trip type 1-3, in one pass.
+    struct DistanceTotals
+    {
+        double all = 0.0;
+        double byType[4] = {};
+    };
+    DistanceTotals distanceTotals() const;
 
 signals:
     void tripTypeChanged();

@@ -52,6 +52,8 @@ private Q_SLOTS:
     void unusableFilesAreRefused();
     void missingTableIsCreated();
     void newerVersionIsNotTouched();
+    void sortIndexIsAddedOnOpen_data();
+    void sortIndexIsAddedOnOpen();
     void readOnlyFile();
     void settingsRoundTrip();
     void setSettingKeepsOldValueWhenInsertFails();
@@ -162,8 +164,8 @@ void TestKvDatabase::newerVersionIsNotTouched()
 {
     const QString file = path("newer.kvdl");
     QVERIFY(buildLibrary(file, 8, {3, 3}));
-    QVERIFY(execOnFile(
-        file, {"UPDATE settings SET value='9' WHERE name='dbversion'", "DROP TABLE smartfilters"}));
+    QVERIFY(execOnFile(file, {"UPDATE settings SET value='9' WHERE name='dbversion'",
+                              "DROP TABLE smartfilters", "DROP INDEX records_sortid"}));
     const QByteArray before = fileHash(file);
     QVERIFY(openDatabase(file)); // refusing it is the caller's task
     QSqlDatabase db = QSqlDatabase::database();
@@ -171,6 +173,32 @@ void TestKvDatabase::newerVersionIsNotTouched()
     QVERIFY(!db.tables().contains("smartfilters"));
     db.close();
     QCOMPARE(fileHash(file), before);
+}
+
+void TestKvDatabase::sortIndexIsAddedOnOpen_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("upgraded from 5") << 5;
+    QTest::newRow("current without the index") << 8;
+}
+
+void TestKvDatabase::sortIndexIsAddedOnOpen()
+{
+    QFETCH(int, version);
+    const QString file = path(QString("index%1.kvdl").arg(version));
+    QVERIFY(buildLibrary(file, version, {5, 1}));
+    if (version == kvdb::SchemaVersion)
+        QVERIFY(execOnFile(file, {"DROP INDEX records_sortid"}));
+    QVERIFY(openDatabase(file));
+    QSqlDatabase db = QSqlDatabase::database();
+    // The trip list's order comes from the index, not from a sort of the whole table.
+    QSqlQuery plan(db);
+    QVERIFY(plan.exec("EXPLAIN QUERY PLAN SELECT * FROM records ORDER BY sortid"));
+    QString steps;
+    while (plan.next())
+        steps += plan.value(3).toString() + QLatin1Char('\n');
+    QVERIFY2(steps.contains("records_sortid") && !steps.contains("TEMP B-TREE"), qPrintable(steps));
+    QCOMPARE(readRecords("records", {}, db).size(), 5);
 }
 
 // Root ignores file permissions, so under root the check runs as an unprivileged user.

@@ -49,6 +49,8 @@ QStringList schema(int version)
       << (version >= 2 ? QString::fromLatin1(kvdb::CreateSmartCollections)
                        : QString::fromLatin1(SmartV1))
       << QString::fromLatin1(kvdb::CreateSmartFilters) << QString::fromLatin1(kvdb::CreateSettings);
+    if (version >= kvdb::SchemaVersion)
+        s << QString::fromLatin1(kvdb::CreateRecordsSortIndex);
     return s;
 }
 

@@ -518,6 +518,17 @@ void TestRecordProxyModels::totalDistance()
     QCOMPARE(proxy.totalDistance(3), 100.0);
     proxy.setFilters({new kvProxyFilterRule("type", 3, "2", 5)});
     QCOMPARE(proxy.totalDistance(0), 20.5);
+
+    // A pending edit counts before it is stored.
+    proxy.setFilters({});
+    const int row4 = proxy.mapToSource(proxy.index(3, 0)).row();
+    QVERIFY(library.trips->setData(library.trips->index(row4, kvMileagelogProxyModel::EndKmColumn),
+                                   41.0));
+    QVERIFY(library.trips->isDirty());
+    const kvMileagelogProxyModel::DistanceTotals totals = proxy.distanceTotals();
+    QCOMPARE(totals.all, 41.0);
+    QCOMPARE(totals.byType[3], 10.0);
+    QCOMPARE(totals.byType[1], 10.5);
 }
 
 void TestRecordProxyModels::allRowsInViewOrder()
