@@ -34,6 +34,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -116,6 +117,20 @@ struct Rig
     bool waitForNoPanel() const
     {
         return QTest::qWaitFor([this] { return !window->panel(); }, Wait);
+    }
+    // The library open and the key connected and initialised.
+    bool openLibraryWithKey(const QString &path)
+    {
+        return window->libraryOpen(path) && plugKey() && waitForPanel();
+    }
+    // A test panel of the key's identity as the window's panel.
+    template<class Panel = TestDevicePanel>
+    Panel *installPanel()
+    {
+        auto *panel = new Panel(window->importer(), window->deviceApi(), window.get());
+        panel->id = KeyId;
+        window->setCurrentDevicePanel(Device_Api::ZrtDevice, panel);
+        return panel;
     }
 };
 
@@ -289,6 +304,7 @@ private Q_SLOTS:
     void plugAndUnplug_data();
     void plugAndUnplug();
     void unknownTypeMakesNoPanel();
+    void secondConnectionReplacesPanel();
     void deviceMenu();
 
     void knownDevice_data();
@@ -494,6 +510,24 @@ void TestWindowDevices::unknownTypeMakesNoPanel()
     QVERIFY(!window.panel());
     QCOMPARE(window.pageStack()->count(), pages);
     QVERIFY(window.deviceEntry->isHidden());
+}
+
+void TestWindowDevices::secondConnectionReplacesPanel()
+{
+    Rig rig;
+    Window &window = *rig.window;
+    const int pages = window.pageStack()->count();
+    window.device_Connected(Device_Api::ZrtDevice);
+    const QPointer<Device_Base> first = window.panel();
+    QVERIFY(first);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("current device view was not NULL"));
+    window.device_Connected(Device_Api::LmDevice);
+    QVERIFY(window.panel() != first);
+    QCOMPARE(window.panel()->metaObject()->className(), "Device_Lm");
+    QCOMPARE(window.deviceEntry->text(), QStringLiteral("Lumet"));
+    QCOMPARE(window.page(), window.panel());
+    QCOMPARE(window.pageStack()->count(), pages + 1);
+    QTRY_VERIFY(first.isNull());
 }
 
 void TestWindowDevices::deviceMenu()
@@ -717,9 +751,7 @@ void TestWindowDevices::importRequest()
         QVERIFY(belongsTo(path, library == QLatin1String("own") ? KeyId : OtherId));
         QVERIFY(window.libraryOpen(path));
     }
-    auto *panel = new TestDevicePanel(window.importer(), window.deviceApi(), &window);
-    panel->id = KeyId;
-    window.setCurrentDevicePanel(3, panel);
+    TestDevicePanel *panel = rig.installPanel();
 
     emit panel->importLogData();
     QCOMPARE(panel->importStarts, imports);
@@ -760,8 +792,7 @@ void TestWindowDevices::manualUpdate()
     prompts.files = {chosen};
     Rig rig;
     Window &window = *rig.window;
-    auto *panel = new TestDevicePanel(window.importer(), window.deviceApi(), &window);
-    window.setCurrentDevicePanel(3, panel);
+    TestDevicePanel *panel = rig.installPanel();
 
     emit panel->manualUpdate();
     QCOMPARE(prompts.fileRequests.size(), 1);
@@ -814,19 +845,15 @@ void TestWindowDevices::unplugDuringPanelBox()
     Prompts prompts;
     Rig rig;
     Window &window = *rig.window;
-    QVERIFY(window.libraryOpen(path));
-    QVERIFY(rig.plugKey());
-    QVERIFY(rig.waitForPanel());
+    QVERIFY(rig.openLibraryWithKey(path));
 
-    // A panel of the key's identity whose import asks first.
-    auto *panel = new AskingPanel(window.importer(), window.deviceApi(), &window);
-    panel->id = KeyId;
+    // A panel whose import asks first.
+    auto *panel = rig.installPanel<AskingPanel>();
     panel->busyWhileAsking = busy;
     bool answered = false;
     panel->answered = &answered;
     if (panelReported)
         panel->setConnectionLossReported();
-    window.setCurrentDevicePanel(3, panel);
     QPointer<AskingPanel> guard(panel);
 
     prompts.onAsk = [&](const kvPromptRequest &request) {
@@ -857,13 +884,8 @@ void TestWindowDevices::unplugWhileImportRuns()
     Prompts prompts;
     Rig rig;
     Window &window = *rig.window;
-    QVERIFY(window.libraryOpen(path));
-    QVERIFY(rig.plugKey());
-    QVERIFY(rig.waitForPanel());
-
-    auto *panel = new TestDevicePanel(window.importer(), window.deviceApi(), &window);
-    panel->id = KeyId;
-    window.setCurrentDevicePanel(3, panel);
+    QVERIFY(rig.openLibraryWithKey(path));
+    TestDevicePanel *panel = rig.installPanel();
     QPointer<TestDevicePanel> guard(panel);
     QSignalSpy unlocked(panel, &Device_Base::importToLibraryFinished);
 
@@ -1096,9 +1118,7 @@ void TestWindowDevices::quitWhenBusy()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    auto *panel = new TestDevicePanel(window.importer(), window.deviceApi(), &window);
-    panel->id = KeyId;
-    window.setCurrentDevicePanel(3, panel);
+    TestDevicePanel *panel = rig.installPanel();
     QSignalSpy finished(window.importer(), &kvImportRecords::importFinished);
     if (busy == QLatin1String("panel")) {
         panel->beginOperation();
