@@ -52,6 +52,14 @@ public:
     bool isBusy() const { return m_busy; }
     bool isInitialized() const { return m_initialized; }
 
+    // The window marks a panel whose device went away; the panel may still finish a running
+    // import, but asks nothing more for the gone device.
+    void setDeviceGone() { m_deviceGone = true; }
+    bool isDeviceGone() const { return m_deviceGone; }
+    // The panel itself told the user that its operation failed because the device went, so
+    // the window does not tell it again.
+    bool connectionLossReported() const { return m_connectionLossReported; }
+
     // Writes raw log bytes to the next free "dump<N>.bin" of folderName in the per-user data
     // folder; failures are silent, the import goes on with the data in memory.
     static void saveLogDump(const QByteArray &data, const QString &folderName);
@@ -119,6 +127,7 @@ protected:
 
     void setInitialized() { m_initialized = true; }
     void setBusy(bool busy) { m_busy = busy; }
+    void setConnectionLossReported() { m_connectionLossReported = true; }
 
     kvImportRecords *importThread() const { return m_importThread; }
     Device_Api *deviceApi() const { return m_api; }
@@ -229,6 +238,8 @@ private:
     bool m_initialized = false;
     bool m_busy = false;
     bool m_libraryLocked = false;
+    bool m_deviceGone = false;
+    bool m_connectionLossReported = false;
     QStringList m_extractedFiles;
     QList<QPair<QAction *, QWidget *>> m_menuActions;
     PageWidgets m_standardPage;

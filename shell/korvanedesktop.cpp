@@ -2,11 +2,16 @@
 
 #include "devicelink/device_api.h"
 #include "devicelink/volumesource.h"
+#include "devicepanels/device_base.h"
 #include "devicepanels/updateservices.h"
 #include "library/kvhelpers.h"
 #include "library/kvimportrecords.h"
+#include "library/kvprompt.h"
 #include "library/kvrulecodes.h"
+#include "library/postalcodedatabase.h"
+#include "shell/kvappinfo.h"
 #include "shell/kvcollectionwidget.h"
+#include "shell/kvregionwizard.h"
 #include "shell/kvreportactions.h"
 #include "shell/mainprogressview.h"
 #include "views/focusawarelineedit.h"
@@ -18,7 +23,10 @@
 #include "views/kvsearchlineedit.h"
 #include "views/kvtimeeditdelegate.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -192,6 +200,7 @@ void KorvaneDesktop::createWorkerJobs(const KorvaneDesktopSetup &setup)
     m_reports = new kvReportActions(this, this);
     const QString postalFolder =
         setup.postalFolder.isEmpty() ? applicationDir() : setup.postalFolder;
+    m_postalFolder = postalFolder;
     m_importer =
         std::make_unique<kvImportRecords>(setup.mapShapePath, setup.mapIsoCodesPath, postalFolder);
     connect(m_importer.get(), &kvImportRecords::importFinished, this,
@@ -445,11 +454,17 @@ void KorvaneDesktop::createDeviceApi(KorvaneDesktopSetup &setup)
     currentDeviceType = 0;
     m_deviceApi->setLmText(tr("Connected to\nKorvane Desktop", "LM text"));
 
+    if (setup.deviceTickIntervalMs > 0)
+        m_deviceApi->setTickInterval(setup.deviceTickIntervalMs);
+
+    // Queued also for the USB key, whose signals come from inside the key handler's locked
+    // call, where no box may run and no panel may go.
     connect(m_deviceApi.get(), &Device_Api::deviceConnected, this,
-            &KorvaneDesktop::device_Connected);
+            &KorvaneDesktop::device_Connected, Qt::QueuedConnection);
     connect(m_deviceApi.get(), &Device_Api::deviceDisconnected, this,
-            &KorvaneDesktop::device_DisConnected);
-    connect(m_deviceApi.get(), &Device_Api::initDone, this, &KorvaneDesktop::device_initDone);
+            &KorvaneDesktop::device_DisConnected, Qt::QueuedConnection);
+    connect(m_deviceApi.get(), &Device_Api::initDone, this, &KorvaneDesktop::device_initDone,
+            Qt::QueuedConnection);
     connect(m_deviceApi.get(), &Device_Api::dataProgress, m_progressView,
             qOverload<int>(&MainProgressView::setProgress));
     connect(m_deviceApi.get(), &Device_Api::done, m_progressView,
@@ -471,7 +486,74 @@ void KorvaneDesktop::setPendingLibraryPath(const QString &path)
     m_pendingLibraryPath = path;
 }
 
-void KorvaneDesktop::afterShowStartup() {}
+void KorvaneDesktop::afterShowStartup()
+{
+    QSettings settings;
+    if (settings.value(QStringLiteral("korvanedesktop_runregionwizard")).toBool() &&
+        !settings.value(QStringLiteral("korvanedesktop_regionwizarddone")).toBool()) {
+        kvRegionWizard wizard(nullptr);
+        // Rejected: nothing is written, so it runs again at the next start.
+        if (kvprompt::runDialog(&wizard) == QDialog::Accepted) {
+            wizard.saveRegionAnswers();
+            settings.setValue(QStringLiteral("korvanedesktop_regionwizarddone"), true);
+            settings.setValue(QStringLiteral("korvanedesktop_runregionwizard"), false);
+        }
+    }
+
+    if (postalCodeCountries(m_postalFolder).isEmpty()) {
+        kvprompt::ask(
+            {QMessageBox::Information,
+             QCoreApplication::translate("QObject", "Cannot locate Postal Code database"),
+             QCoreApplication::translate(
+                 "QObject",
+                 "The Postal Code database is missing. As a result Korvane Desktop will not be "
+                 "able to match Postal Codes when importing new Log data.\n\nWe suggest to "
+                 "re-install the Korvane Desktop application to fix this issue. The latest "
+                 "version of the Korvane Desktop application can be downloaded from",
+                 "zipcode database initialisation") +
+                 QLatin1Char(' ') + QLatin1String(kvMakerWebAddress) +
+                 QCoreApplication::translate("QObject", " under 'Downloads'.",
+                                             "zipcode database initialisation"),
+             QString(),
+             {{QCoreApplication::translate("QObject", "Ok"), QMessageBox::RejectRole}},
+             0,
+             0,
+             nullptr});
+    }
+
+    if (!m_pendingLibraryPath.isEmpty()) {
+        // The library asked for wins; the last one is not tried even when it fails.
+        libraryOpen(m_pendingLibraryPath);
+    } else if (settings.value(QStringLiteral("korvanedesktop_opendefaultlib")).toBool()) {
+        const QString last = settings.value(QStringLiteral("defaultlib")).toString();
+        if (!last.isEmpty()) {
+            if (QFileInfo::exists(last)) {
+                libraryOpen(last);
+            } else {
+                kvprompt::ask(
+                    {QMessageBox::Information,
+                     QCoreApplication::applicationName(),
+                     QCoreApplication::translate("QObject",
+                                                 "Unable to open the default database \"%1\".",
+                                                 "default database initialisation")
+                         .arg(last.section(QLatin1Char('/'), -1)),
+                     QString(),
+                     {{QCoreApplication::translate("QObject", "Ok"), QMessageBox::RejectRole}},
+                     0,
+                     0,
+                     nullptr});
+            }
+        }
+    }
+
+    if (settings.value(QStringLiteral("korvanedesktop_checkforupdates")).toBool())
+        startSilentUpdateCheck();
+}
+
+void KorvaneDesktop::startSilentUpdateCheck()
+{
+    // The silent self-update check comes with the self-update dialog.
+}
 
 void KorvaneDesktop::readAppSettings()
 {
@@ -518,8 +600,39 @@ void KorvaneDesktop::writeAppSettings()
 
 void KorvaneDesktop::quitApplication()
 {
+    const bool panelBusy = currentDevicePanel && currentDevicePanel->isBusy();
+    const bool importing = m_importer && m_importer->isRunning();
+    const bool linkBusy = m_deviceApi && m_deviceApi->isBusy();
+    if (panelBusy || importing || linkBusy) {
+        const QString doing = (panelBusy || importing)
+                                  ? tr("processing information", "quitting desktop when busy")
+                                  : tr("communicating \nwith a connected Korvane device",
+                                       "quitting desktop when busy");
+        const int answer = kvprompt::ask(
+            {QMessageBox::Warning,
+             tr("Korvane Desktop"),
+             tr("Korvane Desktop is currently %1.\n\nQuitting Korvane Desktop now might result "
+                "in loss of important data!",
+                "quitting desktop when busy")
+                 .arg(doing),
+             QString(),
+             {{tr("Cancel"), QMessageBox::RejectRole},
+              {tr("Quit anyhow", "quitting desktop when busy"), QMessageBox::AcceptRole}},
+             0,
+             0,
+             nullptr});
+        if (answer != 1)
+            return;
+    }
+
+    if (!libraryInfo.isOpen())
+        QSettings().remove(QStringLiteral("defaultlib"));
+    // A running import is rolled back (the log stays on the device) before the library goes.
+    if (m_importer && m_importer->isRunning())
+        m_importer->abortAndWait();
     writeAppSettings();
-    // The user may keep the library open when its changes could not be saved: no quitting then.
+    // The user may keep the library open when its changes could not be saved: then the
+    // window, the library and the device detection all stay as they are.
     if (!libraryClose())
         return;
     if (m_deviceApi && m_deviceApi->isRunning())
@@ -528,6 +641,13 @@ void KorvaneDesktop::quitApplication()
     // outlive the window, and nothing of it is wanted any more.
     m_reports->shutdown();
     QCoreApplication::quit();
+}
+
+void KorvaneDesktop::closeEvent(QCloseEvent *event)
+{
+    // The window stays unless the quit goes through; then the event loop ends.
+    event->ignore();
+    quitApplication();
 }
 
 void KorvaneDesktop::setupMainProgress(const QString &message, const QString &id)

@@ -20,6 +20,7 @@ class Device_Api;
 class Device_Base;
 class MainProgressView;
 class QAction;
+class QCloseEvent;
 class QFrame;
 class QLabel;
 class QListWidgetItem;
@@ -63,6 +64,8 @@ struct KorvaneDesktopSetup
     QString postalFolder;
     // The "services" file (update address, proxy); empty: the one beside the program.
     QString servicesFile;
+    // The device facade's detection tick; 0: the product's.
+    int deviceTickIntervalMs = 0;
 };
 
 class KorvaneDesktop : public QMainWindow
@@ -94,7 +97,7 @@ public:
     QStackedLayout *pageStack() const { return viewStack; }
 
     // Makes panel the window's current device of the given type (1 LM, 2 Trelle, 3 ZRT): a
-    // previous panel is deleted, the device list names it and its page is shown.
+    // previous panel is released, the device list names it and its page is shown.
     void setCurrentDevicePanel(int type, Device_Base *panel);
 
 public Q_SLOTS:
@@ -278,6 +281,30 @@ private:
     bool checkDeviceLibraryMatch();
 
     QList<QMetaObject::Connection> m_libraryConnections;
+
+    // ---- devices in the window, start-up after show and quitting ----------------------------
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // Wires a new panel to the progress view and the window.
+    void connectDevicePanel(Device_Base *panel);
+    // The window forgets its panel at once and nothing of Device_Api reaches it any more; it
+    // is deleted once control is back in the event loop, or, while its import still runs,
+    // once that import has ended (the library stays locked until then).
+    void releaseDevicePanel();
+    // Create and Open on, Close as the library, unless a gone panel's import still runs.
+    void unlockLibraryMenuAfterDevice();
+    // The answer to "open the device's library?", for the connection it was asked in.
+    void deviceLibraryAnswer(int answer, quint64 session, const QString &path);
+    // The silent check for a newer Korvane Desktop after start-up; comes with the self-update.
+    void startSilentUpdateCheck();
+
+    // Counts device connections: an answer given for an earlier one is ignored.
+    quint64 m_deviceSession = 0;
+    // A removed device's panel kept until its running import has ended.
+    QPointer<Device_Base> m_gonePanel;
+    QString m_postalFolder;
 
     QString m_pendingLibraryPath;
     int m_splitterLeft = DefaultSplitterLeft;

@@ -22,6 +22,7 @@
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QUuid>
 
 #include <cstdio>
@@ -316,10 +317,58 @@ void KorvaneDesktop::action_OpenLibrary()
 
 bool KorvaneDesktop::checkDeviceLibraryMatch()
 {
-    // Until the window asks the user about a library of another device, it only answers.
     if (!libraryInfo.isOpen())
         return false;
-    if (!currentDevicePanel)
+    if (currentDeviceType == 0 || !currentDevicePanel)
         return true;
-    return deviceMatches(currentDevicePanel->deviceId(), QSqlDatabase::database());
+    QSqlDatabase db = QSqlDatabase::database();
+    if (deviceMatches(currentDevicePanel->deviceId(), db))
+        return true;
+
+    const int answer = kvprompt::ask(
+        {QMessageBox::Warning,
+         QCoreApplication::applicationName(),
+         tr("The Log data of this Korvane device does not belong to the current database. If "
+            "this is correct we strongly suggest you create a new database or use the "
+            "corresponding database for the Log data of this Korvane device, as importing the "
+            "Log data into the current database might seriously impair your administration!",
+            "Database and Korvane device not matching message"),
+         tr("How would you like to proceed?", "Database and Korvane device not matching message"),
+         {{tr("Cancel"), QMessageBox::RejectRole},
+          {tr("Use current database"), QMessageBox::AcceptRole},
+          {tr("Open other database"), QMessageBox::AcceptRole},
+          {tr("Create new database"), QMessageBox::AcceptRole}},
+         0,
+         0,
+         this});
+
+    switch (answer) {
+    case 1:
+        // The device may have gone while the box was open.
+        if (currentDevicePanel) {
+            const QVariant id = currentDevicePanel->deviceId();
+            db = QSqlDatabase::database();
+            setSetting(QString::fromLatin1(kvdb::KeyMatchedId), id, db);
+            registerDevice(knownDeviceCode(currentDeviceType), id, libraryInfo.path(),
+                           getSetting(QString::fromLatin1(kvdb::KeyOwnerName), db),
+                           getSetting(QString::fromLatin1(kvdb::KeyOwnerCarBrand), db),
+                           getSetting(QString::fromLatin1(kvdb::KeyOwnerCarType), db),
+                           getSetting(QString::fromLatin1(kvdb::KeyOwnerLicense), db));
+            return true;
+        }
+        libraryClose();
+        return false;
+    case 2:
+        // Run once the event loop is reached again, not inside the caller's open or import.
+        if (libraryClose())
+            QTimer::singleShot(0, this, &KorvaneDesktop::action_OpenLibrary);
+        return false;
+    case 3:
+        if (libraryClose())
+            QTimer::singleShot(0, this, &KorvaneDesktop::action_NewLibrary);
+        return false;
+    default:
+        libraryClose();
+        return false;
+    }
 }

@@ -1,5 +1,5 @@
 // Slots whose behaviour comes with the window's later features (library open and close,
-// device panels, record views, folders, search, edit menu, dialogs). Until
+// record views, folders, search, edit menu, dialogs). Until
 // then they do nothing, so every connection and menu action of the frame can already be made.
 #include "shell/korvanedesktop.h"
 
@@ -18,16 +18,10 @@ void KorvaneDesktop::openAboutDialog() {}
 void KorvaneDesktop::openPreferencesDialog() {}
 void KorvaneDesktop::checkForDesktopUpdates() {}
 void KorvaneDesktop::desktopUpdateDialogResult(int) {}
-void KorvaneDesktop::device_Connected(int) {}
-void KorvaneDesktop::device_DisConnected() {}
-void KorvaneDesktop::device_initDone() {}
-void KorvaneDesktop::device_ImportLogData() {}
-void KorvaneDesktop::device_manualUpdate() {}
 void KorvaneDesktop::removeFolderFromList(int) {}
 void KorvaneDesktop::removeSmartFolderFromList(int) {}
 void KorvaneDesktop::addSmartFolderToList(int) {}
 void KorvaneDesktop::performFolderNameEdit() {}
-void KorvaneDesktop::updateDeviceMenu() {}
 void KorvaneDesktop::updateSearchField() {}
 void KorvaneDesktop::updateSearchFieldF() {}
 void KorvaneDesktop::importMileageLogFile() {}

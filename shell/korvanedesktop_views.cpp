@@ -589,14 +589,14 @@ void KorvaneDesktop::setSelectedFolder(const QModelIndex &index)
 
 void KorvaneDesktop::setCurrentDevicePanel(int type, Device_Base *panel)
 {
-    currentDeviceType = type;
     if (currentDevicePanel && currentDevicePanel != panel) {
         qWarning() << Q_FUNC_INFO << "current device view was not NULL";
-        delete currentDevicePanel.data();
+        releaseDevicePanel();
     }
-    currentDevicePanel = panel;
-    if (!panel)
+    currentDeviceType = type;
+    if (!panel || currentDevicePanel == panel)
         return;
+    currentDevicePanel = panel;
 
     struct Entry
     {
@@ -608,6 +608,7 @@ void KorvaneDesktop::setCurrentDevicePanel(int type, Device_Base *panel)
                                     : Entry{tr("USB key"), ":/images/zrt_icon.png"};
     deviceEntry->setText(entry.text);
     deviceEntry->setIcon(QIcon(QString::fromLatin1(entry.icon)));
+    connectDevicePanel(panel);
 
     // In the stack first: making the entry current shows the panel.
     viewStack->addWidget(panel);
