@@ -146,9 +146,18 @@ std::unique_ptr<QMenu> kvCollectionWidget::contextMenuFor(QListWidgetItem *item)
 
 void kvCollectionWidget::contextMenuEvent(QContextMenuEvent *event)
 {
-    // A mouse menu comes through the viewport, in its coordinates.
-    if (std::unique_ptr<QMenu> menu = contextMenuAt(event->pos()))
-        menu->exec(event->globalPos());
+    // A mouse menu comes through the viewport, in its coordinates; the menu key asks for the
+    // current entry's.
+    QPoint pos = event->pos();
+    QPoint globalPos = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        if (!currentItem())
+            return;
+        pos = visualItemRect(currentItem()).center();
+        globalPos = viewport()->mapToGlobal(pos);
+    }
+    if (std::unique_ptr<QMenu> menu = contextMenuAt(pos))
+        menu->exec(globalPos);
 }
 
 void kvCollectionWidget::removeCollection()

@@ -1,6 +1,7 @@
 // Folders in the main window over temporary libraries: automatic names, the rule editor of
 // smart folders, removal, trips dropped on a folder, the context menus and renaming a folder
 // in place.
+#include "library/devicecoordinates.h"
 #include "library/kvcollections.h"
 #include "library/kvdatabase.h"
 #include "library/kvprompt.h"
@@ -208,6 +209,8 @@ private Q_SLOTS:
     void smartFolderFromRules_data();
     void smartFolderFromRules();
     void smartFolderStoreFailure();
+    void smartFolderNameTaken_data();
+    void smartFolderNameTaken();
     void editingSmartFolderKeepsIt();
     void smartFolderInMiles();
 
@@ -393,6 +396,11 @@ void TestWindowFolders::smartFolderFromRules_data()
     QTest::newRow("time") << QList<Rule>{{"Start time", "is after", "073005"}} << 0;
     QTest::newRow("trip type") << QList<Rule>{{"Trip type", "is", "2"}} << 0;
     QTest::newRow("postal code") << QList<Rule>{{"From postal", "is", "3500XY"}} << 0;
+    // Trip 3 starts at latitude 85500000, longitude 110880003.
+    QTest::newRow("gps position") << QList<Rule>{{"From GPS location", "is not",
+                                                  latitudeText(85500000) + QStringLiteral(", ") +
+                                                      longitudeText(110880003)}}
+                                  << 0;
     QTest::newRow("all of two") << QList<Rule>{{"Distance", "is less than", "50"},
                                                {"From postal", "is", "1011AB"}}
                                 << 0;
@@ -459,6 +467,41 @@ void TestWindowFolders::smartFolderStoreFailure()
     QCOMPARE(window.entryNames(), QStringList{"Work"});
     QCOMPARE(window.folderViews.size(), 1);
     QVERIFY(storedNames(QStringLiteral("smartcollections")).isEmpty());
+    QVERIFY(window.libraryClose());
+}
+
+void TestWindowFolders::smartFolderNameTaken_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a folder's") << "Work";
+    QTest::newRow("a smart folder's") << "Smart";
+}
+
+void TestWindowFolders::smartFolderNameTaken()
+{
+    QFETCH(QString, name);
+    Window window;
+    QVERIFY(openLibrary(window, {QStringLiteral("Work")}, {QStringLiteral("Smart")}));
+    runRuleEditor([&](const RuleForm &form) {
+        form.name->setText(name);
+        form.setRule(0, QStringLiteral("Notes"), QStringLiteral("contains"),
+                     QStringLiteral("Remark"));
+    });
+    window.newSmartFolderAction->trigger();
+    QCOMPARE(m_asked.size(), 1);
+    QVERIFY(m_asked.first().text.startsWith(
+        QStringLiteral("There already is a folder with the name: \"%1\".").arg(name)));
+    QCOMPARE(window.entryNames(), (QStringList{"Work", "Smart"}));
+    QCOMPARE(storedNames(QStringLiteral("smartcollections")), QStringList{"Smart"});
+
+    // Editing "Smart" refuses the plain folder's name too.
+    runRuleEditor([](const RuleForm &form) { form.name->setText(QStringLiteral("Work")); });
+    window.folderList->setCurrentItem(window.entry(QStringLiteral("Smart")));
+    window.folderList->editCollection();
+    QCOMPARE(m_dialogs, 2);
+    QCOMPARE(m_asked.size(), 2);
+    QCOMPARE(window.entryNames(), (QStringList{"Work", "Smart"}));
+    QCOMPARE(storedNames(QStringLiteral("smartcollections")), QStringList{"Smart"});
     QVERIFY(window.libraryClose());
 }
 
