@@ -280,6 +280,7 @@ private:
     QString newFolderName() const;
     QListWidgetItem *folderEntryOf(const kvMileagelogView *view) const;
     void runSmartFolderDialog(kvSmartSelectionDialog *dialog);
+    void removeFolder(int id, int kind);
     int folderEditorWidth(const QString &text) const;
     void refuseFolderName(const QString &text);
     void dropFolderEditor();

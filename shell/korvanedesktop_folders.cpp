@@ -218,44 +218,35 @@ kvMileagelogView *viewOfFolder(const QList<kvMileagelogView *> &views, int id, i
 
 void KorvaneDesktop::removeFolderFromList(int folderId)
 {
+    removeFolder(folderId, kvCollectionInfo::Folder);
+}
+
+void KorvaneDesktop::removeSmartFolderFromList(int smartFolderId)
+{
+    removeFolder(smartFolderId, kvCollectionInfo::SmartFolder);
+}
+
+void KorvaneDesktop::removeFolder(int id, int kind)
+{
     folder_finishEdit();
     // The user chose to delete: an edit that is still open goes with the folder list.
     dropFolderEditor();
     if (!libraryInfo.isOpen())
         return;
-    kvMileagelogView *view = viewOfFolder(folderViews, folderId, kvCollectionInfo::Folder);
-    if (view && !removeCollection(folderId, QSqlDatabase::database())) {
-        tellUser(tr("The folder \"%1\" could not be deleted.\nThe library may be read-only or "
-                    "damaged.")
-                     .arg(view->collection().name()));
-        return;
+    kvMileagelogView *view = viewOfFolder(folderViews, id, kind);
+    if (view) {
+        QSqlDatabase db = QSqlDatabase::database();
+        const bool removed = kind == kvCollectionInfo::Folder ? removeCollection(id, db)
+                                                              : removeSmartCollection(id, db);
+        if (!removed) {
+            tellUser(tr("The folder \"%1\" could not be deleted.\nThe library may be read-only "
+                        "or damaged.")
+                         .arg(view->collection().name()));
+            return;
+        }
     }
     folderViews.removeOne(view);
     // The entries go before the view they point at.
-    layoutFolderList();
-    if (view) {
-        if (activeCellEditor && view->isAncestorOf(activeCellEditor))
-            activeCellEditor = nullptr;
-        delete view;
-    }
-    selectListItem(mileageLogEntry);
-}
-
-void KorvaneDesktop::removeSmartFolderFromList(int smartFolderId)
-{
-    folder_finishEdit();
-    dropFolderEditor();
-    if (!libraryInfo.isOpen())
-        return;
-    kvMileagelogView *view =
-        viewOfFolder(folderViews, smartFolderId, kvCollectionInfo::SmartFolder);
-    if (view && !removeSmartCollection(smartFolderId, QSqlDatabase::database())) {
-        tellUser(tr("The folder \"%1\" could not be deleted.\nThe library may be read-only or "
-                    "damaged.")
-                     .arg(view->collection().name()));
-        return;
-    }
-    folderViews.removeOne(view);
     layoutFolderList();
     if (view) {
         if (activeCellEditor && view->isAncestorOf(activeCellEditor))

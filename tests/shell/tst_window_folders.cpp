@@ -217,6 +217,8 @@ private Q_SLOTS:
     void removeShownFolder_data();
     void removeShownFolder();
     void contextMenuShowsPage();
+    void refusedStoreIsTold_data();
+    void refusedStoreIsTold();
 
     void dropShowsTripsAtOnce_data();
     void dropShowsTripsAtOnce();
@@ -642,6 +644,58 @@ void TestWindowFolders::contextMenuShowsPage()
     QVERIFY(enabled(menu.get(), QStringLiteral("Edit filters")));
     QVERIFY(enabled(menu.get(), QStringLiteral("Print")));
     QVERIFY(enabled(menu.get(), QStringLiteral("Export as CSV")));
+    QVERIFY(window.libraryClose());
+}
+
+void TestWindowFolders::refusedStoreIsTold_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("add") << "add"
+                         << "BEFORE INSERT ON collections"
+                         << "The folder \"Unnamed folder\" could not be created.";
+    QTest::newRow("remove") << "remove"
+                            << "BEFORE DELETE ON collections"
+                            << "The folder \"Work\" could not be deleted.";
+    QTest::newRow("rename") << "rename"
+                            << "BEFORE UPDATE ON collections"
+                            << "The folder \"Work\" could not be renamed.";
+}
+
+void TestWindowFolders::refusedStoreIsTold()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, trigger);
+    QFETCH(QString, message);
+    Window window;
+    QVERIFY(openLibrary(window, {QStringLiteral("Work")}));
+    {
+        QSqlQuery query(QSqlDatabase::database());
+        QVERIFY(query.exec(QStringLiteral("CREATE TEMP TRIGGER refuse %1 BEGIN "
+                                          "SELECT RAISE(ABORT, 'no'); END")
+                               .arg(trigger)));
+    }
+    QSignalSpy pages(window.pageStack(), &QStackedLayout::currentChanged);
+    if (action == QLatin1String("add")) {
+        window.newFolderAction->trigger();
+    } else if (action == QLatin1String("remove")) {
+        window.removeFolderFromList(window.viewOf(QStringLiteral("Work"))->collection().id());
+    } else {
+        window.folder_insertEditor(window.entry(QStringLiteral("Work")));
+        window.folderNameEditor->setText(QStringLiteral("Office"));
+        QTest::keyClick(window.folderNameEditor, Qt::Key_Return);
+        // No edit is left open that could only fail again.
+        QCOMPARE(window.folderNameEditor, nullptr);
+    }
+    QCOMPARE(m_asked.size(), 1);
+    QVERIFY2(m_asked.first().text.startsWith(message), qPrintable(m_asked.first().text));
+    // The list and the library still agree.
+    QCOMPARE(window.entryNames(), QStringList{"Work"});
+    QCOMPARE(storedNames(QStringLiteral("collections")), QStringList{"Work"});
+    QCOMPARE(window.folderViews.size(), 1);
+    QCOMPARE(window.viewOf(QStringLiteral("Work"))->collection().name(), QStringLiteral("Work"));
+    QCOMPARE(pages.size(), 0);
     QVERIFY(window.libraryClose());
 }
 
