@@ -319,17 +319,18 @@ void KorvaneDesktop::folder_insertEditor(QListWidgetItem *item)
     connect(editor, &QLineEdit::returnPressed, this, &KorvaneDesktop::folder_finishEdit);
     connect(editor, &focusawareLineEdit::focusLost, this, &KorvaneDesktop::folder_finishEdit);
     connect(editor, &QLineEdit::textChanged, this, &KorvaneDesktop::folder_onEditTextChange);
-    const QPoint at = folderList->visualItemRect(item).topLeft();
-    editor->move(at);
-    editor->show();
     connect(editor, &QLineEdit::selectionChanged, this, &KorvaneDesktop::treeEdit_updateActions);
     folderNameEditor = editor;
+    // Known before the text is set, so the entry's own text is cleared from behind the editor
+    // at once.
+    editedFolderItem = item;
+    const QPoint at = folderList->visualItemRect(item).topLeft();
     editor->setText(text);
     editor->setGeometry(at.x() + EditorLeft, at.y() + EditorTop, folderEditorWidth(text),
                         EditorHeight);
+    editor->show();
     editor->selectAll();
     editor->setFocus(Qt::OtherFocusReason);
-    editedFolderItem = item;
     treeEdit_updateActions();
 }
 

@@ -920,10 +920,10 @@ void TestWindowFolders::renameEditorWidth()
     font.setPixelSize(12);
     const QFontMetrics metrics(font);
     QCOMPARE(editor->width(), metrics.horizontalAdvance(QStringLiteral("Work")) + 10);
+    // The entry's own name does not show behind or beside the editor.
+    QCOMPARE(work->text(), QString());
     QTest::keyClicks(editor, QStringLiteral("Wo"));
     QCOMPARE(editor->width(), metrics.horizontalAdvance(QStringLiteral("Wo")) + 10);
-    // The entry's own name does not show beside the shorter one.
-    QCOMPARE(work->text(), QString());
     const QString longName(80, QLatin1Char('W'));
     editor->setText(longName);
     QCOMPARE(editor->width(), window.folderList->width() - 52);
@@ -947,7 +947,7 @@ void TestWindowFolders::renameFromContextMenu()
             action->trigger();
     }
     QVERIFY(window.folderNameEditor);
-    QCOMPARE(window.editedFolderItem, window.entry(QStringLiteral("Home")));
+    QCOMPARE(window.editedFolderItem, window.folderList->item(1));
     QCOMPARE(window.folderNameEditor->text(), QStringLiteral("Home"));
     QVERIFY(window.libraryClose());
 }
