@@ -223,6 +223,7 @@ private Q_SLOTS:
     void dropShowsTripsAtOnce_data();
     void dropShowsTripsAtOnce();
     void noDropFrameOnLibraryEntries();
+    void tripTakenOutOfShownFolder();
 
     void renameEnds_data();
     void renameEnds();
@@ -756,6 +757,36 @@ void TestWindowFolders::noDropFrameOnLibraryEntries()
         window.folderList->visualItemRect(window.entry(QStringLiteral("Work"))).center();
     QVERIFY(window.folderList->dragOver(overWork, window.mileageLogView));
     QVERIFY(window.folderList->dropFrame()->isVisible());
+    QVERIFY(window.libraryClose());
+}
+
+void TestWindowFolders::tripTakenOutOfShownFolder()
+{
+    Window window;
+    QVERIFY(openLibrary(window, {QStringLiteral("Work"), QStringLiteral("Home")}));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    kvMileagelogView *view = window.viewOf(QStringLiteral("Work"));
+    QMimeData data;
+    data.setData(QString::fromLatin1(kvMileagelogView::DragMimeType), "103:112:");
+    QVERIFY(window.folderList->dropRecords(&data, view->collection().id()));
+    window.click(window.entry(QStringLiteral("Work")));
+    QVERIFY(window.footerText->text().startsWith(QLatin1String("Number of trips: 2 ")));
+
+    kvprompt::setAnswerer([this](const kvPromptRequest &request) {
+        m_asked << request;
+        return 1;
+    });
+    view->selectRow(0);
+    view->removeRecords();
+    QCOMPARE(m_asked.size(), 1);
+    // Still the same folder page, with the footer of what it shows now.
+    QCOMPARE(shownIds(view), QList<int>{112});
+    QCOMPARE(window.shownPage(), view);
+    QCOMPARE(window.folderList->currentItem(), window.entry(QStringLiteral("Work")));
+    QVERIFY2(window.footerText->text().startsWith(QLatin1String("Number of trips: 1 ")),
+             qPrintable(window.footerText->text()));
+    QVERIFY(window.folderList->isVisible());
     QVERIFY(window.libraryClose());
 }
 
