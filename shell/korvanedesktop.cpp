@@ -157,6 +157,11 @@ KorvaneDesktop::~KorvaneDesktop()
     deleteItemDelegates();
     qDeleteAll(mileageLogColumns);
     qDeleteAll(alertBookColumns);
+    // QWidget's destructor still moves the focus: a line editor losing it must not call
+    // into the part of the window that is already gone.
+    const QList<focusawareLineEdit *> editors = findChildren<focusawareLineEdit *>();
+    for (focusawareLineEdit *editor : editors)
+        disconnect(editor, nullptr, this, nullptr);
 }
 
 void KorvaneDesktop::writeFirstStartDefaults()

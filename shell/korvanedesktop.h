@@ -46,6 +46,7 @@ class kvLocalizedTimeEditDelegate;
 class kvMileagelogView;
 class kvReportActions;
 class kvSearchLineEdit;
+class kvSmartSelectionDialog;
 class kvTableModel;
 class kvTimeEditDelegate;
 
@@ -272,6 +273,21 @@ private:
     bool isRecordTextEditor(const QModelIndex &index) const;
     bool isLineEditorCell(const QModelIndex &index) const;
     void selectListItem(QListWidgetItem *item);
+
+    // Folders of the side list: names, the rule editor, the inline rename.
+    bool folderNameExists(const QString &name, int exceptId, int kind) const;
+    // "sequence": the highest number after prefix in the names that begin with it; "found":
+    // how many names begin with it.
+    QMap<QString, int> uniqueFolderName(const QString &prefix) const;
+    QStringList folderNamesExcept(int smartFolderId) const;
+    QString newFolderName() const;
+    QListWidgetItem *folderEntryOf(const kvMileagelogView *view) const;
+    void runSmartFolderDialog(kvSmartSelectionDialog *dialog);
+    void removeFolder(int id, int kind);
+    int folderEditorWidth(const QString &text) const;
+    void refuseFolderName(const QString &text);
+    void dropFolderEditor();
+    bool m_finishingFolderEdit = false;
 
     // Library open, create and close.
     static void closeDefaultConnection();

@@ -5,23 +5,11 @@
 
 #include <QAction>
 
-void KorvaneDesktop::addSmartFolder() {}
-void KorvaneDesktop::editSmartFolder(int) {}
 void KorvaneDesktop::performSearch() {}
-void KorvaneDesktop::showWidgetContextMenu(const QPoint &) {}
-void KorvaneDesktop::refreshFolderView() {}
-void KorvaneDesktop::folder_finishEdit() {}
-void KorvaneDesktop::folder_insertEditor(QListWidgetItem *) {}
-void KorvaneDesktop::folder_onEditTextChange(const QString &) {}
-void KorvaneDesktop::addEmptyFolder() {}
 void KorvaneDesktop::openAboutDialog() {}
 void KorvaneDesktop::openPreferencesDialog() {}
 void KorvaneDesktop::checkForDesktopUpdates() {}
 void KorvaneDesktop::desktopUpdateDialogResult(int) {}
-void KorvaneDesktop::removeFolderFromList(int) {}
-void KorvaneDesktop::removeSmartFolderFromList(int) {}
-void KorvaneDesktop::addSmartFolderToList(int) {}
-void KorvaneDesktop::performFolderNameEdit() {}
 void KorvaneDesktop::updateSearchField() {}
 void KorvaneDesktop::updateSearchFieldF() {}
 void KorvaneDesktop::importMileageLogFile() {}
@@ -33,20 +21,3 @@ void KorvaneDesktop::treeEdit_pasteAction() {}
 void KorvaneDesktop::treeEdit_selectAll() {}
 void KorvaneDesktop::treeEdit_deselectAll() {}
 void KorvaneDesktop::treeEdit_updateActions() {}
-void KorvaneDesktop::updateCollectionView(int) {}
-
-// A click on a side-list entry: the entry becomes the one "Print..." and "Export..." are for,
-// and a running folder-name edit on another entry ends.
-void KorvaneDesktop::folder_removeEditor(QListWidgetItem *item)
-{
-    if (item != currentListItem) {
-        currentListItem = item;
-        printMenuAction->setEnabled(false);
-        exportAction->setEnabled(false);
-    }
-    // Also for the entry clicked again: showing its page just disabled both.
-    if (item)
-        updatePrintMenu(item);
-    if (editedFolderItem && folderNameEditor && item != editedFolderItem)
-        folder_finishEdit();
-}

@@ -344,7 +344,29 @@ void KorvaneDesktop::tearDownLibraryViews()
 
 void KorvaneDesktop::layoutFolderList()
 {
-    // The folder entries themselves are listed by the folder list.
+    // The entries are made anew: the members that point at entries follow their folder's view.
+    auto viewOf = [this](const QListWidgetItem *item) -> kvMileagelogView * {
+        const auto *entry = dynamic_cast<const kvCollectionWidgetItem *>(item);
+        return entry && item->listWidget() == folderList ? entry->view() : nullptr;
+    };
+    const bool currentIsFolder = currentListItem && currentListItem->listWidget() == folderList;
+    const bool selectedIsFolder = selectedListItem && selectedListItem->listWidget() == folderList;
+    const kvMileagelogView *currentView = viewOf(currentListItem);
+    const kvMileagelogView *selectedView = viewOf(selectedListItem);
+    const kvMileagelogView *listCurrentView = viewOf(folderList->currentItem());
+    dropFolderEditor();
+
+    folderList->setFolderViews(folderViews);
+    if (currentIsFolder)
+        currentListItem = folderEntryOf(currentView);
+    if (selectedIsFolder) {
+        selectedListItem = folderEntryOf(selectedView);
+        selectedListIndex =
+            selectedListItem ? folderList->indexFromItem(selectedListItem) : QModelIndex();
+    }
+    if (QListWidgetItem *entry = folderEntryOf(listCurrentView))
+        folderList->setCurrentItem(entry);
+
     if (folderList->count() > 0) {
         folderList->setFixedHeight(folderList->count() * 23 + 20);
         folderCaption->show();

@@ -1,21 +1,324 @@
 #include "shell/kvcollectionwidget.h"
 
+#include "library/kvcollections.h"
+#include "library/kvprompt.h"
+#include "shell/kvcollectionwidgetselection.h"
+#include "views/kvmileagelogproxymodel.h"
+#include "views/kvmileagelogview.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QSqlDatabase>
+
+namespace {
+
+int folderKind(const QListWidgetItem *item)
+{
+    const auto *entry = dynamic_cast<const kvCollectionWidgetItem *>(item);
+    return entry && entry->view() ? entry->view()->collection().kind() : kvCollectionInfo::None;
+}
+
+} // namespace
+
 kvCollectionWidgetItem::kvCollectionWidgetItem(const QString &text, QListWidget *list)
     : QListWidgetItem(text, list, QListWidgetItem::Type)
 {}
 
+kvCollectionWidgetItem::kvCollectionWidgetItem(kvMileagelogView *view, QListWidget *list)
+    : QListWidgetItem(list, QListWidgetItem::Type)
+    , m_view(view)
+{
+    const kvCollectionInfo folder = view->collection();
+    if (folder.kind() == kvCollectionInfo::Folder) {
+        setIcon(QIcon(QStringLiteral(":/images/collection.png")));
+        setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDropEnabled);
+    } else {
+        // Smart folders keep the default flags, which take no drop.
+        setIcon(QIcon(QStringLiteral(":/images/smartcollection.png")));
+    }
+    setText(folder.name());
+}
+
 kvCollectionWidget::kvCollectionWidget(QWidget *parent)
     : QListWidget(parent)
-{}
+{
+    m_rubberBand = new kvCollectionWidgetSelection(this);
 
-// The folder actions of the context menu and the drop frame come with the folder list's
-// own behaviour; until then these requests have nothing to act on.
-void kvCollectionWidget::removeCollection() {}
+    auto action = [this](const QString &text) { return new QAction(text, this); };
+    m_printFolderAction = action(tr("Print"));
+    m_exportFolderAction = action(tr("Export as CSV"));
+    m_deleteFolderAction = action(tr("Delete folder"));
+    m_deleteSmartFolderAction = action(tr("Delete folder"));
+    m_editFiltersAction = action(tr("Edit filters"));
+    m_editNameAction = action(tr("Edit name"));
+    connect(m_printFolderAction, &QAction::triggered, this, &kvCollectionWidget::printCollection);
+    connect(m_exportFolderAction, &QAction::triggered, this, &kvCollectionWidget::exportCollection);
+    connect(m_deleteFolderAction, &QAction::triggered, this,
+            qOverload<>(&kvCollectionWidget::removeCollection));
+    connect(m_deleteSmartFolderAction, &QAction::triggered, this,
+            qOverload<>(&kvCollectionWidget::removeCollection));
+    connect(m_editFiltersAction, &QAction::triggered, this, &kvCollectionWidget::editCollection);
+    connect(m_editNameAction, &QAction::triggered, this, &kvCollectionWidget::editCollectionName);
 
-void kvCollectionWidget::editCollection() {}
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
+    setSelectionRectVisible(false);
+    setMouseTracking(true);
+}
 
-void kvCollectionWidget::printCollection() {}
+void kvCollectionWidget::setFolderViews(const QList<kvMileagelogView *> &views)
+{
+    // The entries go: nothing may point at them any more.
+    clearRubberBand();
+    m_dropTarget = nullptr;
+    m_contextItem = nullptr;
+    clear();
 
-void kvCollectionWidget::exportCollection() {}
+    QList<kvMileagelogView *> folders;
+    QList<kvMileagelogView *> smartFolders;
+    for (kvMileagelogView *view : views) {
+        if (!view)
+            continue;
+        const int kind = view->collection().kind();
+        if (kind == kvCollectionInfo::Folder)
+            folders << view;
+        else if (kind == kvCollectionInfo::SmartFolder)
+            smartFolders << view;
+    }
+    for (kvMileagelogView *view : std::as_const(folders))
+        addItem(new kvCollectionWidgetItem(view));
+    for (kvMileagelogView *view : std::as_const(smartFolders))
+        addItem(new kvCollectionWidgetItem(view));
+    setFixedHeight(heightFor(count()));
+}
 
-void kvCollectionWidget::clearRubberBand() {}
+kvMileagelogView *kvCollectionWidget::currentView() const
+{
+    const auto *entry = dynamic_cast<const kvCollectionWidgetItem *>(currentItem());
+    return entry ? entry->view() : nullptr;
+}
+
+std::unique_ptr<QMenu> kvCollectionWidget::contextMenuAt(const QPoint &pos)
+{
+    m_contextItem = nullptr;
+    QListWidgetItem *item = itemAt(pos);
+    if (!item)
+        return nullptr;
+    setCurrentItem(item);
+    emit itemClicked(item);
+    // The click may have refilled the list.
+    item = itemAt(pos);
+    const auto *entry = dynamic_cast<const kvCollectionWidgetItem *>(item);
+    if (!entry || !entry->view())
+        return nullptr;
+    m_contextItem = item;
+    return contextMenuFor(item);
+}
+
+std::unique_ptr<QMenu> kvCollectionWidget::contextMenuFor(QListWidgetItem *item)
+{
+    const auto *entry = dynamic_cast<const kvCollectionWidgetItem *>(item);
+    if (!entry || !entry->view())
+        return nullptr;
+    const int kind = entry->view()->collection().kind();
+    if (kind != kvCollectionInfo::Folder && kind != kvCollectionInfo::SmartFolder)
+        return nullptr;
+
+    auto menu = std::make_unique<QMenu>(this);
+    if (kind == kvCollectionInfo::Folder) {
+        menu->addAction(m_deleteFolderAction);
+    } else {
+        menu->addAction(m_deleteSmartFolderAction);
+        menu->addAction(m_editFiltersAction);
+    }
+    menu->addAction(m_editNameAction);
+    menu->addSeparator();
+    menu->addAction(m_exportFolderAction);
+    menu->addAction(m_printFolderAction);
+    const bool hasRows = entry->view()->proxyModel()->rowCount() != 0;
+    m_exportFolderAction->setEnabled(hasRows);
+    m_printFolderAction->setEnabled(hasRows);
+    return menu;
+}
+
+void kvCollectionWidget::contextMenuEvent(QContextMenuEvent *event)
+{
+    // A mouse menu comes through the viewport, in its coordinates; the menu key asks for the
+    // current entry's.
+    QPoint pos = event->pos();
+    QPoint globalPos = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        if (!currentItem())
+            return;
+        pos = visualItemRect(currentItem()).center();
+        globalPos = viewport()->mapToGlobal(pos);
+    }
+    if (std::unique_ptr<QMenu> menu = contextMenuAt(pos))
+        menu->exec(globalPos);
+}
+
+void kvCollectionWidget::removeCollection()
+{
+    const kvMileagelogView *view = currentView();
+    if (!view)
+        return;
+    const kvCollectionInfo folder = view->collection();
+    kvPromptRequest request;
+    request.icon = QMessageBox::Warning;
+    request.title = tr("Korvane Desktop");
+    request.text = tr("Are you sure you want to permanently delete the selected folder?");
+    request.buttons = {{tr("Cancel"), QMessageBox::RejectRole},
+                       {tr("Delete"), QMessageBox::AcceptRole}};
+    request.defaultButton = 1;
+    request.escapeButton = 0;
+    request.parent = this;
+    if (kvprompt::ask(request) != 1)
+        return;
+    if (folder.kind() == kvCollectionInfo::Folder)
+        emit removeCollection(folder.id());
+    else if (folder.kind() == kvCollectionInfo::SmartFolder)
+        emit removeSmartCollection(folder.id());
+}
+
+void kvCollectionWidget::editCollection()
+{
+    const kvMileagelogView *view = currentView();
+    if (view && view->collection().kind() == kvCollectionInfo::SmartFolder)
+        emit editSmartCollection(view->collection().id());
+}
+
+void kvCollectionWidget::printCollection()
+{
+    if (const kvMileagelogView *view = currentView())
+        emit printRequested(view->collection().id());
+}
+
+void kvCollectionWidget::exportCollection()
+{
+    if (const kvMileagelogView *view = currentView())
+        emit exportRequested(view->collection().id());
+}
+
+void kvCollectionWidget::clearRubberBand()
+{
+    m_rubberBand->hide();
+}
+
+void kvCollectionWidget::focusOutEvent(QFocusEvent *event)
+{
+    QListWidget::focusOutEvent(event);
+    emit focusLost();
+}
+
+void kvCollectionWidget::leaveEvent(QEvent *event)
+{
+    QListWidget::leaveEvent(event);
+    m_rubberBand->hide();
+    m_dropTarget = nullptr;
+}
+
+bool kvCollectionWidget::acceptsSource(const QObject *source)
+{
+    // A drag from another program has no source object at all.
+    const auto *widget = qobject_cast<const QWidget *>(source);
+    return widget && widget->objectName() == QLatin1String("ritregView");
+}
+
+void kvCollectionWidget::handleDragEnter(QDragEnterEvent *event)
+{
+    if (acceptsSource(event->source()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void kvCollectionWidget::dragEnterEvent(QDragEnterEvent *event)
+{
+    handleDragEnter(event);
+}
+
+bool kvCollectionWidget::dragOver(const QPoint &pos, const QObject *source)
+{
+    QListWidgetItem *item = itemAt(pos);
+    if (!item || folderKind(item) != kvCollectionInfo::Folder || !acceptsSource(source)) {
+        m_rubberBand->hide();
+        m_dropTarget = nullptr;
+        return false;
+    }
+    if (item != m_dropTarget) {
+        // The frame is a child of the list, the entry's rectangle is the viewport's.
+        m_rubberBandRect =
+            visualItemRect(item).normalized().translated(viewport()->geometry().topLeft());
+        m_rubberBand->setGeometry(m_rubberBandRect);
+        m_rubberBand->setStyleSheet(item == currentItem()
+                                        ? kvCollectionWidgetSelection::CurrentFolderStyle
+                                        : kvCollectionWidgetSelection::OtherFolderStyle);
+        m_rubberBand->show();
+        m_rubberBand->raise();
+        m_dropTarget = item;
+    }
+    return true;
+}
+
+void kvCollectionWidget::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (dragOver(event->position().toPoint(), event->source()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void kvCollectionWidget::handleDrop(QDropEvent *event)
+{
+    QListWidgetItem *target = m_dropTarget;
+    m_rubberBand->hide();
+    m_dropTarget = nullptr;
+    if (!acceptsSource(event->source()) || !target ||
+        folderKind(target) != kvCollectionInfo::Folder) {
+        event->ignore();
+        return;
+    }
+    const int folderId = static_cast<kvCollectionWidgetItem *>(target)->view()->collection().id();
+    dropRecords(event->mimeData(), folderId);
+    event->acceptProposedAction();
+}
+
+void kvCollectionWidget::dropEvent(QDropEvent *event)
+{
+    handleDrop(event);
+}
+
+bool kvCollectionWidget::dropRecords(const QMimeData *data, int folderId)
+{
+    if (!data)
+        return false;
+    QByteArray text = data->data(QString::fromLatin1(kvMileagelogView::DragMimeType));
+    const int end = text.indexOf('\0');
+    if (end >= 0)
+        text.truncate(end);
+    const QStringList parts = QString::fromLatin1(text).split(QLatin1Char(':'));
+
+    QSqlDatabase db = QSqlDatabase::database();
+    if (!db.isOpen() || !db.transaction())
+        return false;
+    for (const QString &part : parts) {
+        bool ok = false;
+        const int recordId = part.toInt(&ok, 10);
+        if (!ok || recordId <= 0)
+            continue;
+        // A half-stored drop would leave the folder with some of the dragged trips only.
+        if (!addRecordToCollection(folderId, recordId, db)) {
+            db.rollback();
+            return false;
+        }
+    }
+    if (!db.commit()) {
+        db.rollback();
+        return false;
+    }
+    emit collectionChanged(folderId);
+    return true;
+}

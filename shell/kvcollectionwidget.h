@@ -1,15 +1,24 @@
 #pragma once
 // The lists of the window's left panel (library, device, folders) and their entries. An entry
-// of a folder carries the trip view of that folder.
+// of a folder carries the trip view of that folder. The folder list offers a context menu per
+// folder and takes trips dragged from a trip view onto a plain folder.
 #include <QListWidget>
 #include <QListWidgetItem>
+#include <QRect>
 
+#include <memory>
+
+class QMenu;
+class QMimeData;
+class kvCollectionWidgetSelection;
 class kvMileagelogView;
 
 class kvCollectionWidgetItem : public QListWidgetItem
 {
 public:
     explicit kvCollectionWidgetItem(const QString &text, QListWidget *list = nullptr);
+    // A folder entry: name, icon and flags from the view's folder.
+    explicit kvCollectionWidgetItem(kvMileagelogView *view, QListWidget *list = nullptr);
 
     // The folder's trip view; null for the library and device entries. Not owned.
     kvMileagelogView *view() const { return m_view; }
@@ -23,7 +32,37 @@ class kvCollectionWidget : public QListWidget
 {
     Q_OBJECT
 public:
+    static constexpr int EntryHeight = 23;
+    static constexpr int ExtraHeight = 20;
+
     explicit kvCollectionWidget(QWidget *parent = nullptr);
+
+    // Refills the list: one entry per plain folder, then one per smart folder.
+    void setFolderViews(const QList<kvMileagelogView *> &views);
+    static int heightFor(int entries) { return entries * EntryHeight + ExtraHeight; }
+
+    // Whether a drag from source may land here: only a trip view of this application.
+    static bool acceptsSource(const QObject *source);
+    // Adds the trips of drag data to a plain folder in one transaction of the default
+    // connection, then announces the folder as changed. False (nothing stored, nothing
+    // announced) when a statement failed.
+    bool dropRecords(const QMimeData *data, int folderId);
+    // What a drag from source over pos (viewport coordinates) does to the drop frame; true when
+    // the entry there takes the drop.
+    bool dragOver(const QPoint &pos, const QObject *source);
+    QListWidgetItem *dropTarget() const { return m_dropTarget; }
+    kvCollectionWidgetSelection *dropFrame() const { return m_rubberBand; }
+
+    // The right click at pos (viewport coordinates): selects the entry there as a click would
+    // and returns its folder's menu, or null when it has none.
+    std::unique_ptr<QMenu> contextMenuAt(const QPoint &pos);
+    // The menu of a folder entry; null for any other entry.
+    std::unique_ptr<QMenu> contextMenuFor(QListWidgetItem *item);
+    QListWidgetItem *contextItem() const { return m_contextItem; }
+
+    // The drag handling the drop frame passes on.
+    void handleDragEnter(QDragEnterEvent *event);
+    void handleDrop(QDropEvent *event);
 
 Q_SIGNALS:
     void collectionEmptied(int id);
@@ -42,4 +81,26 @@ public Q_SLOTS:
     void printCollection();
     void exportCollection();
     void clearRubberBand();
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    kvMileagelogView *currentView() const;
+
+    QRect m_rubberBandRect;
+    kvCollectionWidgetSelection *m_rubberBand = nullptr;
+    QListWidgetItem *m_contextItem = nullptr;
+    QListWidgetItem *m_dropTarget = nullptr;
+    QAction *m_deleteSmartFolderAction = nullptr;
+    QAction *m_editFiltersAction = nullptr;
+    QAction *m_deleteFolderAction = nullptr;
+    QAction *m_editNameAction = nullptr;
+    QAction *m_exportFolderAction = nullptr;
+    QAction *m_printFolderAction = nullptr;
 };

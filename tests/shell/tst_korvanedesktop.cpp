@@ -4,6 +4,7 @@
 #include "devicepanels/updateservices.h"
 #include "shell/korvanedesktop.h"
 #include "shell/kvapplication.h"
+#include "shell/kvcollectionwidget.h"
 #include "shell/mainprogressview.h"
 #include "support/fakevolumesource.h"
 #include "support/kvtestmain.h"
@@ -338,7 +339,9 @@ void TestKorvaneDesktop::initialMenus()
                                  "About",
                                  "Check for Korvane Desktop update"};
     for (QAction *action : m_window->findChildren<QAction *>()) {
-        if (action->isSeparator() || action->menu())
+        // A folder list's context-menu actions are set up when their menu opens.
+        if (action->isSeparator() || action->menu() ||
+            qobject_cast<kvCollectionWidget *>(action->parent()))
             continue;
         QVERIFY2(action->isEnabled() == enabled.contains(action->text()),
                  qPrintable(action->text()));

@@ -1,0 +1,443 @@
+// The folders of the open library in the side list: automatic names, adding plain folders,
+// the rule editor of smart folders, removal, the refresh after trips were dropped on a folder,
+// and renaming a folder in place.
+#include "shell/korvanedesktop.h"
+
+#include "library/kvcollections.h"
+#include "library/kvprompt.h"
+#include "shell/kvcollectionwidget.h"
+#include "views/focusawarelineedit.h"
+#include "views/kvcollectionlabel.h"
+#include "views/kvmileagelogproxymodel.h"
+#include "views/kvmileagelogview.h"
+#include "views/kvsmartselectiondialog.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QRegularExpression>
+#include <QScopedValueRollback>
+#include <QSqlDatabase>
+#include <QStackedLayout>
+
+namespace {
+
+const QString inlineEditStyle = QStringLiteral(
+    "#inlineEdit { font-family: \"Lucida Grande\"; font-size: 12px;border:1px solid #7DAEC6;}");
+
+// Where the name editor sits on its entry: past the icon, a little lower, a fixed height.
+constexpr int EditorLeft = 51;
+constexpr int EditorTop = 2;
+constexpr int EditorHeight = 18;
+// The editor never grows past the list's width less this.
+constexpr int EditorRightMargin = 52;
+
+kvCollectionInfo folderOf(const QListWidgetItem *item)
+{
+    const auto *entry = dynamic_cast<const kvCollectionWidgetItem *>(item);
+    return entry && entry->view() ? entry->view()->collection() : kvCollectionInfo();
+}
+
+} // namespace
+
+bool KorvaneDesktop::folderNameExists(const QString &name, int exceptId, int kind) const
+{
+    for (int i = 0; i < folderList->count(); ++i) {
+        const kvCollectionInfo folder = folderOf(folderList->item(i));
+        if (folder.kind() == kind && folder.id() == exceptId)
+            continue;
+        if (folder.name() == name)
+            return true;
+    }
+    return false;
+}
+
+QMap<QString, int> KorvaneDesktop::uniqueFolderName(const QString &prefix) const
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*(\\d+)\\s*$"));
+    int found = 0;
+    int sequence = 0;
+    for (int i = 0; i < folderList->count(); ++i) {
+        QString name = folderOf(folderList->item(i)).name();
+        if (!name.startsWith(prefix))
+            continue;
+        ++found;
+        const QRegularExpressionMatch match = number.match(name.remove(prefix));
+        bool ok = false;
+        const int value = match.hasMatch() ? match.captured(1).toInt(&ok) : 0;
+        if (ok && value > sequence)
+            sequence = value;
+    }
+    return {{QStringLiteral("sequence"), sequence}, {QStringLiteral("found"), found}};
+}
+
+QStringList KorvaneDesktop::folderNamesExcept(int smartFolderId) const
+{
+    QStringList names;
+    for (int i = 0; i < folderList->count(); ++i) {
+        const kvCollectionInfo folder = folderOf(folderList->item(i));
+        if (folder.kind() == kvCollectionInfo::SmartFolder && folder.id() == smartFolderId)
+            continue;
+        names << folder.name();
+    }
+    return names;
+}
+
+QString KorvaneDesktop::newFolderName() const
+{
+    const QString base = tr("Unnamed folder");
+    const QMap<QString, int> stats = uniqueFolderName(base);
+    if (!folderNameExists(base, 0, kvCollectionInfo::Folder) ||
+        stats.value(QStringLiteral("found")) == 0)
+        return base;
+    // A number too large to read counts as 0 above: step on until the name is free.
+    int sequence = stats.value(QStringLiteral("sequence"));
+    QString name;
+    do {
+        name = base + QLatin1Char(' ') + QString::number(++sequence);
+    } while (folderNameExists(name, 0, kvCollectionInfo::Folder));
+    return name;
+}
+
+QListWidgetItem *KorvaneDesktop::folderEntryOf(const kvMileagelogView *view) const
+{
+    if (!view)
+        return nullptr;
+    for (int i = 0; i < folderList->count(); ++i) {
+        const auto *entry = dynamic_cast<const kvCollectionWidgetItem *>(folderList->item(i));
+        if (entry && entry->view() == view)
+            return folderList->item(i);
+    }
+    return nullptr;
+}
+
+void KorvaneDesktop::addEmptyFolder()
+{
+    folder_finishEdit();
+    // A refused name keeps its edit open; the list must not be rebuilt under it.
+    if (folderNameEditor || !libraryInfo.isOpen() || !mileageLogModel)
+        return;
+    QSqlDatabase db = QSqlDatabase::database();
+    const QString name = newFolderName();
+    const int id = addCollection(name, db);
+    if (id <= 0) {
+        tellUser(tr("The folder \"%1\" could not be created.\nThe library may be read-only or "
+                    "damaged.")
+                     .arg(name));
+        return;
+    }
+    folderViews.append(createMileageLogView(loadCollection(id, db)));
+    layoutFolderList();
+    printMenuAction->setEnabled(false);
+    exportAction->setEnabled(false);
+    if (currentListItem)
+        updatePrintMenu(currentListItem);
+}
+
+void KorvaneDesktop::runSmartFolderDialog(kvSmartSelectionDialog *dialog)
+{
+    if (kvprompt::runDialog(dialog) == QDialog::Accepted)
+        setEnabled(true);
+    dialog->deleteLater();
+}
+
+void KorvaneDesktop::addSmartFolder()
+{
+    folder_finishEdit();
+    if (folderNameEditor || !libraryInfo.isOpen())
+        return;
+    auto *dialog = new kvSmartSelectionDialog(this);
+    connect(dialog, &kvSmartSelectionDialog::addedSmartSelection, this,
+            &KorvaneDesktop::addSmartFolderToList);
+    dialog->setFolderNames(folderNamesExcept(0));
+    runSmartFolderDialog(dialog);
+}
+
+void KorvaneDesktop::editSmartFolder(int smartFolderId)
+{
+    folder_finishEdit();
+    if (folderNameEditor || !libraryInfo.isOpen())
+        return;
+    kvCollectionInfo folder;
+    for (int i = 0; i < folderList->count(); ++i) {
+        const kvCollectionInfo candidate = folderOf(folderList->item(i));
+        if (candidate.kind() == kvCollectionInfo::SmartFolder && candidate.id() == smartFolderId)
+            folder = candidate;
+    }
+    // On an empty descriptor the editor would create a new folder that nothing lists.
+    if (folder.kind() != kvCollectionInfo::SmartFolder)
+        return;
+    auto *dialog = new kvSmartSelectionDialog(folder, this);
+    connect(dialog, &kvSmartSelectionDialog::updatedSmartSelection, this,
+            &KorvaneDesktop::addSmartFolderToList);
+    dialog->setFolderNames(folderNamesExcept(smartFolderId));
+    runSmartFolderDialog(dialog);
+}
+
+void KorvaneDesktop::addSmartFolderToList(int smartFolderId)
+{
+    if (!libraryInfo.isOpen() || !mileageLogModel)
+        return;
+    const kvCollectionInfo folder = loadSmartCollection(smartFolderId, QSqlDatabase::database());
+    kvMileagelogView *folderView = nullptr;
+    if (folder.kind() == kvCollectionInfo::SmartFolder) {
+        for (kvMileagelogView *view : std::as_const(folderViews)) {
+            if (view->collection().id() == folder.id() &&
+                view->collection().kind() == folder.kind())
+                folderView = view;
+        }
+        if (folderView) {
+            folderView->setCollection(folder);
+        } else {
+            folderView = createMileageLogView(folder);
+            folderViews.append(folderView);
+        }
+    }
+    layoutFolderList();
+    if (QListWidgetItem *entry = folderEntryOf(folderView)) {
+        printMenuAction->setEnabled(false);
+        exportAction->setEnabled(false);
+        updatePrintMenu(entry);
+        selectListItem(entry);
+    }
+}
+
+namespace {
+
+// The view of the folder (id, kind) among views; null when none.
+kvMileagelogView *viewOfFolder(const QList<kvMileagelogView *> &views, int id, int kind)
+{
+    for (kvMileagelogView *view : views) {
+        if (view->collection().id() == id && view->collection().kind() == kind)
+            return view;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void KorvaneDesktop::removeFolderFromList(int folderId)
+{
+    removeFolder(folderId, kvCollectionInfo::Folder);
+}
+
+void KorvaneDesktop::removeSmartFolderFromList(int smartFolderId)
+{
+    removeFolder(smartFolderId, kvCollectionInfo::SmartFolder);
+}
+
+void KorvaneDesktop::removeFolder(int id, int kind)
+{
+    folder_finishEdit();
+    // The user chose to delete: an edit that is still open goes with the folder list.
+    dropFolderEditor();
+    if (!libraryInfo.isOpen())
+        return;
+    kvMileagelogView *view = viewOfFolder(folderViews, id, kind);
+    if (view) {
+        QSqlDatabase db = QSqlDatabase::database();
+        const bool removed = kind == kvCollectionInfo::Folder ? removeCollection(id, db)
+                                                              : removeSmartCollection(id, db);
+        if (!removed) {
+            tellUser(tr("The folder \"%1\" could not be deleted.\nThe library may be read-only "
+                        "or damaged.")
+                         .arg(view->collection().name()));
+            return;
+        }
+    }
+    folderViews.removeOne(view);
+    // The entries go before the view they point at.
+    layoutFolderList();
+    if (view) {
+        if (activeCellEditor && view->isAncestorOf(activeCellEditor))
+            activeCellEditor = nullptr;
+        delete view;
+    }
+    selectListItem(mileageLogEntry);
+}
+
+void KorvaneDesktop::refreshFolderView()
+{
+    const bool entries = folderList->count() > 0;
+    folderCaption->setVisible(entries);
+    folderList->setVisible(entries);
+    updatePrintMenu(nullptr);
+    if (selectedListItem)
+        processItemFolderUpdate(selectedListItem);
+}
+
+void KorvaneDesktop::updateCollectionView(int folderId)
+{
+    if (!libraryInfo.isOpen())
+        return;
+    const kvCollectionInfo folder = loadCollection(folderId, QSqlDatabase::database());
+    kvMileagelogView *view = viewOfFolder(folderViews, folder.id(), folder.kind());
+    if (!view)
+        return;
+    view->setCollection(folder);
+    if (viewStack->currentWidget() == view) {
+        updateFooterMessage();
+        if (currentListItem)
+            updatePrintMenu(currentListItem);
+    }
+}
+
+// The Edit menu's context menu for the line editors (search field, name editor, cell editors)
+// comes with the Edit menu actions.
+void KorvaneDesktop::showWidgetContextMenu(const QPoint &) {}
+
+int KorvaneDesktop::folderEditorWidth(const QString &text) const
+{
+    QFont font(QStringLiteral("Lucida Grande"));
+    font.setPixelSize(12);
+    return qMin(QFontMetrics(font).horizontalAdvance(text) + 10,
+                folderList->width() - EditorRightMargin);
+}
+
+void KorvaneDesktop::folder_insertEditor(QListWidgetItem *item)
+{
+    if (!item || item->listWidget() != folderList || !folderOf(item).kind())
+        return;
+    if (folderNameEditor) {
+        if (item == editedFolderItem) {
+            folderNameEditor->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        // Finishing rebuilds the entries, item with them: the next double click opens it.
+        folder_finishEdit();
+        return;
+    }
+    const QString text = item->text();
+    // Over the entry, not an index widget of the list: the list would lay an index widget out
+    // again over the whole text area whenever it lays out its entries.
+    auto *editor = new focusawareLineEdit(folderList->viewport());
+    editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(editor, &QWidget::customContextMenuRequested, this,
+            &KorvaneDesktop::showWidgetContextMenu);
+    editor->setObjectName(QStringLiteral("inlineEdit"));
+    editor->setStyleSheet(inlineEditStyle);
+    connect(editor, &QLineEdit::returnPressed, this, &KorvaneDesktop::folder_finishEdit);
+    connect(editor, &focusawareLineEdit::focusLost, this, &KorvaneDesktop::folder_finishEdit);
+    connect(editor, &QLineEdit::textChanged, this, &KorvaneDesktop::folder_onEditTextChange);
+    connect(editor, &QLineEdit::selectionChanged, this, &KorvaneDesktop::treeEdit_updateActions);
+    folderNameEditor = editor;
+    // Known before the text is set, so the entry's own text is cleared from behind the editor
+    // at once.
+    editedFolderItem = item;
+    const QPoint at = folderList->visualItemRect(item).topLeft();
+    editor->setText(text);
+    editor->setGeometry(at.x() + EditorLeft, at.y() + EditorTop, folderEditorWidth(text),
+                        EditorHeight);
+    editor->show();
+    editor->selectAll();
+    editor->setFocus(Qt::OtherFocusReason);
+    treeEdit_updateActions();
+}
+
+void KorvaneDesktop::performFolderNameEdit()
+{
+    if (currentListItem && currentListItem->listWidget() == folderList)
+        folder_insertEditor(currentListItem);
+}
+
+void KorvaneDesktop::folder_onEditTextChange(const QString &text)
+{
+    if (!folderNameEditor)
+        return;
+    folderNameEditor->resize(folderEditorWidth(text), folderNameEditor->height());
+    // The entry's own name would show beside a shorter one being typed.
+    if (editedFolderItem)
+        editedFolderItem->setText(QString());
+}
+
+void KorvaneDesktop::refuseFolderName(const QString &text)
+{
+    // The box takes the focus: that must not end the edit it is about.
+    focusawareLineEdit *editor = folderNameEditor;
+    editor->setFocusEventsBlocked(true);
+    kvprompt::tell(QMessageBox::Information, QCoreApplication::applicationName(), text, tr("Ok"),
+                   this);
+    if (editor == folderNameEditor) {
+        editor->setFocusEventsBlocked(false);
+        editor->setFocus(Qt::OtherFocusReason);
+        editor->selectAll();
+    }
+}
+
+void KorvaneDesktop::folder_finishEdit()
+{
+    if (!editedFolderItem || !folderNameEditor || m_finishingFolderEdit)
+        return;
+    const QScopedValueRollback<bool> finishing(m_finishingFolderEdit, true);
+    const auto *entry = dynamic_cast<const kvCollectionWidgetItem *>(editedFolderItem);
+    kvMileagelogView *view = entry ? entry->view() : nullptr;
+    if (!view) {
+        dropFolderEditor();
+        return;
+    }
+    kvCollectionInfo folder = view->collection();
+    const QString newName = folderNameEditor->text();
+
+    // Every name another folder or smart folder bears is refused, and so is a blank one: the
+    // list could not tell such folders apart.
+    if (newName.trimmed().isEmpty()) {
+        refuseFolderName(tr("Please enter a name for the folder."));
+        return;
+    }
+    if (folderNameExists(newName, folder.id(), folder.kind())) {
+        refuseFolderName(tr("There already is a folder with the name: \"%1\".\nPlease use a "
+                            "name that doesn't exist yet.")
+                             .arg(newName));
+        return;
+    }
+
+    const QString oldName = folder.name();
+    folder.setName(newName);
+    QSqlDatabase db = QSqlDatabase::database();
+    const bool stored = folder.kind() == kvCollectionInfo::Folder
+                            ? renameCollection(folder.id(), newName, db)
+                            : updateSmartCollection(folder, db);
+    dropFolderEditor();
+    if (stored) {
+        view->setCollection(folder);
+    } else {
+        // The old name stays; keeping the editor open would only fail again.
+        tellUser(tr("The folder \"%1\" could not be renamed.\nThe library may be read-only or "
+                    "damaged.")
+                     .arg(oldName));
+    }
+    layoutFolderList();
+    pasteAction->setEnabled(false);
+    cutAction->setEnabled(false);
+}
+
+// Every caller refills the list next, which also gives the entry its name back.
+void KorvaneDesktop::dropFolderEditor()
+{
+    focusawareLineEdit *editor = folderNameEditor;
+    folderNameEditor = nullptr;
+    editedFolderItem = nullptr;
+    if (!editor)
+        return;
+    // Taking the focus away from the editor must not report back here.
+    disconnect(editor, nullptr, this, nullptr);
+    editor->hide();
+    // It may be in its own key or focus handling right now.
+    editor->deleteLater();
+}
+
+// A click on a side-list entry: the entry becomes the one "Print..." and "Export..." are for,
+// and a running folder-name edit on another entry ends.
+void KorvaneDesktop::folder_removeEditor(QListWidgetItem *item)
+{
+    if (item != currentListItem) {
+        currentListItem = item;
+        printMenuAction->setEnabled(false);
+        exportAction->setEnabled(false);
+    }
+    // Also for the entry clicked again: showing its page just disabled both.
+    if (item)
+        updatePrintMenu(item);
+    if (editedFolderItem && folderNameEditor && item != editedFolderItem)
+        folder_finishEdit();
+}
