@@ -38,7 +38,8 @@ case $mode in
     xvfb)
         command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed"; exit 1; }
         unset QT_QPA_PLATFORM
-        xvfb-run -a sh -c "$start" "$pidfile" "$exe" "$library" >"$log" 2>&1 &
+        # A random first display number: parallel runs of "xvfb-run -a" race for the same one.
+        xvfb-run -a -n $((100 + RANDOM % 800)) sh -c "$start" "$pidfile" "$exe" "$library" >"$log" 2>&1 &
         ;;
     offscreen)
         QT_QPA_PLATFORM=offscreen sh -c "$start" "$pidfile" "$exe" "$library" >"$log" 2>&1 &
