@@ -895,6 +895,138 @@ Korvane Desktop</translation>
         <source>USB key</source>
         <translation>USB-Stick</translation>
     </message>
+    <message>
+        <source>processing information</source>
+        <comment>quitting desktop when busy</comment>
+        <translation>mit der Verarbeitung von Daten beschäftigt</translation>
+    </message>
+    <message>
+        <source>communicating 
+with a connected Korvane device</source>
+        <comment>quitting desktop when busy</comment>
+        <translation>mit der Kommunikation 
+mit einem angeschlossenen Korvane-Gerät beschäftigt</translation>
+    </message>
+    <message>
+        <source>Korvane Desktop</source>
+        <translation>Korvane Desktop</translation>
+    </message>
+    <message>
+        <source>Korvane Desktop is currently %1.
+
+Quitting Korvane Desktop now might result in loss of important data!</source>
+        <comment>quitting desktop when busy</comment>
+        <translation>Korvane Desktop ist gerade %1.
+
+Wenn Sie Korvane Desktop jetzt beenden, können wichtige Daten verloren gehen!</translation>
+    </message>
+    <message>
+        <source>Quit anyhow</source>
+        <comment>quitting desktop when busy</comment>
+        <translation>Trotzdem beenden</translation>
+    </message>
+    <message>
+        <source>Checking Lumet</source>
+        <translation>Lumet wird geprüft</translation>
+    </message>
+    <message>
+        <source>Initializing trelle</source>
+        <translation>Trelle wird initialisiert</translation>
+    </message>
+    <message>
+        <source>Initializing USB key</source>
+        <translation>USB-Stick wird initialisiert</translation>
+    </message>
+    <message>
+        <source>The connection with the Korvane device was lost before the current operation was finished.</source>
+        <translation>Die Verbindung zum Korvane-Gerät wurde unterbrochen, bevor der aktuelle Vorgang abgeschlossen war.</translation>
+    </message>
+    <message>
+        <source>Would you like to open the corresponding database for the current Korvane device?</source>
+        <translation>Möchten Sie die zugehörige Datenbank des aktuellen Korvane-Geräts öffnen?</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No database is currently open.</source>
+        <translation>Derzeit ist keine Datenbank geöffnet.</translation>
+    </message>
+    <message>
+        <source>For the validity of your administration it is important to keep all Log data belonging to the same vehicle in one database. Please first open or create a database where the Log data will be imported into.</source>
+        <translation>Für eine zuverlässige Verwaltung ist es wichtig, alle Log-Daten desselben Fahrzeugs in einer Datenbank zu führen. Bitte öffnen oder erstellen Sie zuerst eine Datenbank, in die die Log-Daten importiert werden.</translation>
+    </message>
+    <message>
+        <source>The Log data of this Korvane device does not belong to the current database.</source>
+        <translation>Die Log-Daten dieses Korvane-Geräts gehören nicht zur aktuellen Datenbank.</translation>
+    </message>
+    <message>
+        <source>Please open the corresponding database or create a new database for this Korvane device.</source>
+        <translation>Bitte öffnen Sie die zugehörige Datenbank oder legen Sie eine neue Datenbank für dieses Korvane-Gerät an.</translation>
+    </message>
+    <message>
+        <source>Open update file</source>
+        <translation>Update-Datei öffnen</translation>
+    </message>
+    <message>
+        <source>Update files (%1)</source>
+        <translation>Update-Dateien (%1)</translation>
+    </message>
+    <message>
+        <source>Unnamed folder</source>
+        <translation>Unbenannter Ordner</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; could not be created.
+The library may be read-only or damaged.</source>
+        <translation>Der Ordner „%1“ konnte nicht angelegt werden.
+Die Bibliothek ist möglicherweise schreibgeschützt oder beschädigt.</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; could not be deleted.
+The library may be read-only or damaged.</source>
+        <translation>Der Ordner „%1“ konnte nicht gelöscht werden.
+Die Bibliothek ist möglicherweise schreibgeschützt oder beschädigt.</translation>
+    </message>
+    <message>
+        <source>Please enter a name for the folder.</source>
+        <translation>Bitte geben Sie einen Namen für den Ordner ein.</translation>
+    </message>
+    <message>
+        <source>There already is a folder with the name: &quot;%1&quot;.
+Please use a name that doesn&apos;t exist yet.</source>
+        <translation>Es gibt bereits einen Ordner mit dem Namen: „%1“.
+Bitte wählen Sie einen Namen, der noch nicht existiert.</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; could not be renamed.
+The library may be read-only or damaged.</source>
+        <translation>Der Ordner „%1“ konnte nicht umbenannt werden.
+Die Bibliothek ist möglicherweise schreibgeschützt oder beschädigt.</translation>
+    </message>
+    <message>
+        <source>The Log data of this Korvane device does not belong to the current database. If this is correct we strongly suggest you create a new database or use the corresponding database for the Log data of this Korvane device, as importing the Log data into the current database might seriously impair your administration!</source>
+        <comment>Database and Korvane device not matching message</comment>
+        <translation>Die Log-Daten dieses Korvane-Geräts gehören nicht zur aktuellen Datenbank. Falls das zutrifft, empfehlen wir Ihnen dringend, eine neue Datenbank anzulegen oder die zugehörige Datenbank für die Log-Daten dieses Korvane-Geräts zu verwenden, da der Import der Log-Daten in die aktuelle Datenbank Ihre Verwaltung erheblich beeinträchtigen kann!</translation>
+    </message>
+    <message>
+        <source>How would you like to proceed?</source>
+        <comment>Database and Korvane device not matching message</comment>
+        <translation>Wie möchten Sie fortfahren?</translation>
+    </message>
+    <message>
+        <source>Use current database</source>
+        <translation>Aktuelle Datenbank verwenden</translation>
+    </message>
+    <message>
+        <source>Open other database</source>
+        <translation>Andere Datenbank öffnen</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>
@@ -948,6 +1080,33 @@ Korvane Desktop</translation>
     <message>
         <source>Korvane Desktop</source>
         <translation>Korvane Desktop</translation>
+    </message>
+    <message>
+        <source>Cannot locate Postal Code database</source>
+        <translation>Postleitzahlen-Datenbank nicht gefunden</translation>
+    </message>
+    <message>
+        <source>The Postal Code database is missing. As a result Korvane Desktop will not be able to match Postal Codes when importing new Log data.
+
+We suggest to re-install the Korvane Desktop application to fix this issue. The latest version of the Korvane Desktop application can be downloaded from</source>
+        <comment>zipcode database initialisation</comment>
+        <translation>Die Postleitzahlen-Datenbank fehlt. Deshalb kann Korvane Desktop beim Import neuer Log-Daten keine Postleitzahlen zuordnen.
+
+Wir empfehlen, Korvane Desktop neu zu installieren, um das Problem zu beheben. Die neueste Version von Korvane Desktop können Sie herunterladen unter</translation>
+    </message>
+    <message>
+        <source> under &apos;Downloads&apos;.</source>
+        <comment>zipcode database initialisation</comment>
+        <translation> im Bereich &apos;Downloads&apos;.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Unable to open the default database &quot;%1&quot;.</source>
+        <comment>default database initialisation</comment>
+        <translation>Die Standarddatenbank &quot;%1&quot; kann nicht geöffnet werden.</translation>
     </message>
 </context>
 <context>
@@ -1059,6 +1218,45 @@ Korvane Desktop</translation>
     <message>
         <source>To keep bugs and malperformance to a minimum, the official releases of the Korvane software have to be tested thoroughly. This testing involves Beta Software versions, which serve to obtain feedback and to find defects. As part of this testing, Korvane may make (licences to) Beta Software available to the general public. Beta Software may contain significant issues: it must only be used by end users who are aware of its experimental nature, and never where users rely on its performance, professionally or privately. Before using Beta Software, make sure you have imported your data, such as TripTrace, AlertBook and other related data files and applications, to your Mac or PC and/or made proper back-ups. By downloading, installing or using any of the software, Beta Software included, you declare that you agree to the Software Licence Agreement.</source>
         <translation>Damit Fehler und Fehlfunktionen auf ein Minimum beschränkt bleiben, müssen die offiziellen Versionen der Korvane-Software gründlich getestet werden. Zu diesen Tests gehören Beta-Versionen der Software, die dazu dienen, Rückmeldungen zu erhalten und Fehler zu finden. Im Rahmen dieser Tests kann Korvane Beta-Software (bzw. Lizenzen dafür) der breiten Öffentlichkeit zur Verfügung stellen. Beta-Software kann erhebliche Probleme enthalten: Sie darf nur von Endbenutzern verwendet werden, die sich ihres experimentellen Charakters bewusst sind, und niemals dort, wo sich Benutzer beruflich oder privat auf ihre Funktion verlassen. Bevor Sie Beta-Software verwenden, sollten Sie Ihre Daten, etwa TripTrace, AlertBook und andere zugehörige Datendateien und Anwendungen, auf Ihren Mac oder PC importiert und/oder ordentliche Sicherungskopien angelegt haben. Mit dem Herunterladen, Installieren oder Verwenden der Software, einschließlich Beta-Software, erklären Sie sich mit dem Software-Lizenzvertrag einverstanden.</translation>
+    </message>
+</context>
+<context>
+    <name>kvCollectionWidget</name>
+    <message>
+        <source>Print</source>
+        <translation>Drucken</translation>
+    </message>
+    <message>
+        <source>Export as CSV</source>
+        <translation>Als CSV exportieren</translation>
+    </message>
+    <message>
+        <source>Delete folder</source>
+        <translation>Ordner löschen</translation>
+    </message>
+    <message>
+        <source>Edit filters</source>
+        <translation>Filter bearbeiten</translation>
+    </message>
+    <message>
+        <source>Edit name</source>
+        <translation>Namen ändern</translation>
+    </message>
+    <message>
+        <source>Korvane Desktop</source>
+        <translation>Korvane Desktop</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to permanently delete the selected folder?</source>
+        <translation>Möchten Sie den ausgewählten Ordner wirklich endgültig löschen?</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
     </message>
 </context>
 <context>

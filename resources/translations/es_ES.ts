@@ -895,6 +895,138 @@ Korvane Desktop</translation>
         <source>USB key</source>
         <translation>Llave USB</translation>
     </message>
+    <message>
+        <source>processing information</source>
+        <comment>quitting desktop when busy</comment>
+        <translation>procesando información</translation>
+    </message>
+    <message>
+        <source>communicating 
+with a connected Korvane device</source>
+        <comment>quitting desktop when busy</comment>
+        <translation>comunicándose 
+con un dispositivo Korvane conectado</translation>
+    </message>
+    <message>
+        <source>Korvane Desktop</source>
+        <translation>Korvane Desktop</translation>
+    </message>
+    <message>
+        <source>Korvane Desktop is currently %1.
+
+Quitting Korvane Desktop now might result in loss of important data!</source>
+        <comment>quitting desktop when busy</comment>
+        <translation>Korvane Desktop está %1 en este momento.
+
+¡Si cierra Korvane Desktop ahora, podría perder datos importantes!</translation>
+    </message>
+    <message>
+        <source>Quit anyhow</source>
+        <comment>quitting desktop when busy</comment>
+        <translation>Salir de todos modos</translation>
+    </message>
+    <message>
+        <source>Checking Lumet</source>
+        <translation>Comprobando Lumet</translation>
+    </message>
+    <message>
+        <source>Initializing trelle</source>
+        <translation>Inicializando Trelle</translation>
+    </message>
+    <message>
+        <source>Initializing USB key</source>
+        <translation>Inicializando llave USB</translation>
+    </message>
+    <message>
+        <source>The connection with the Korvane device was lost before the current operation was finished.</source>
+        <translation>Se perdió la conexión con el dispositivo Korvane antes de que terminara la operación en curso.</translation>
+    </message>
+    <message>
+        <source>Would you like to open the corresponding database for the current Korvane device?</source>
+        <translation>¿Desea abrir la base de datos correspondiente al dispositivo Korvane actual?</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Sí</translation>
+    </message>
+    <message>
+        <source>No database is currently open.</source>
+        <translation>No hay ninguna base de datos abierta.</translation>
+    </message>
+    <message>
+        <source>For the validity of your administration it is important to keep all Log data belonging to the same vehicle in one database. Please first open or create a database where the Log data will be imported into.</source>
+        <translation>Para que su administración sea válida, es importante guardar todos los datos de Log del mismo vehículo en una sola base de datos. Abra o cree primero una base de datos en la que se importarán los datos de Log.</translation>
+    </message>
+    <message>
+        <source>The Log data of this Korvane device does not belong to the current database.</source>
+        <translation>Los datos de Log de este dispositivo Korvane no pertenecen a la base de datos actual.</translation>
+    </message>
+    <message>
+        <source>Please open the corresponding database or create a new database for this Korvane device.</source>
+        <translation>Abra la base de datos correspondiente o cree una nueva base de datos para este dispositivo Korvane.</translation>
+    </message>
+    <message>
+        <source>Open update file</source>
+        <translation>Abrir archivo de actualización</translation>
+    </message>
+    <message>
+        <source>Update files (%1)</source>
+        <translation>Archivos de actualización (%1)</translation>
+    </message>
+    <message>
+        <source>Unnamed folder</source>
+        <translation>Carpeta sin nombre</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; could not be created.
+The library may be read-only or damaged.</source>
+        <translation>No se ha podido crear la carpeta &quot;%1&quot;.
+Es posible que la biblioteca sea de solo lectura o esté dañada.</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; could not be deleted.
+The library may be read-only or damaged.</source>
+        <translation>No se ha podido eliminar la carpeta &quot;%1&quot;.
+Es posible que la biblioteca sea de solo lectura o esté dañada.</translation>
+    </message>
+    <message>
+        <source>Please enter a name for the folder.</source>
+        <translation>Introduzca un nombre para la carpeta.</translation>
+    </message>
+    <message>
+        <source>There already is a folder with the name: &quot;%1&quot;.
+Please use a name that doesn&apos;t exist yet.</source>
+        <translation>Ya existe una carpeta con el nombre: &quot;%1&quot;.
+Utilice un nombre que aún no exista.</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; could not be renamed.
+The library may be read-only or damaged.</source>
+        <translation>No se ha podido cambiar el nombre de la carpeta &quot;%1&quot;.
+Es posible que la biblioteca sea de solo lectura o esté dañada.</translation>
+    </message>
+    <message>
+        <source>The Log data of this Korvane device does not belong to the current database. If this is correct we strongly suggest you create a new database or use the corresponding database for the Log data of this Korvane device, as importing the Log data into the current database might seriously impair your administration!</source>
+        <comment>Database and Korvane device not matching message</comment>
+        <translation>Los datos de Log de este dispositivo Korvane no pertenecen a la base de datos actual. Si esto es correcto, le recomendamos encarecidamente que cree una nueva base de datos o que utilice la base de datos correspondiente para los datos de Log de este dispositivo Korvane, ya que importar los datos de Log en la base de datos actual podría perjudicar seriamente su administración.</translation>
+    </message>
+    <message>
+        <source>How would you like to proceed?</source>
+        <comment>Database and Korvane device not matching message</comment>
+        <translation>¿Cómo desea continuar?</translation>
+    </message>
+    <message>
+        <source>Use current database</source>
+        <translation>Usar la base de datos actual</translation>
+    </message>
+    <message>
+        <source>Open other database</source>
+        <translation>Abrir otra base de datos</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>
@@ -948,6 +1080,33 @@ Korvane Desktop</translation>
     <message>
         <source>Korvane Desktop</source>
         <translation>Korvane Desktop</translation>
+    </message>
+    <message>
+        <source>Cannot locate Postal Code database</source>
+        <translation>No se encuentra la base de datos de códigos postales</translation>
+    </message>
+    <message>
+        <source>The Postal Code database is missing. As a result Korvane Desktop will not be able to match Postal Codes when importing new Log data.
+
+We suggest to re-install the Korvane Desktop application to fix this issue. The latest version of the Korvane Desktop application can be downloaded from</source>
+        <comment>zipcode database initialisation</comment>
+        <translation>Falta la base de datos de códigos postales. Por ello, Korvane Desktop no podrá asignar códigos postales al importar nuevos datos de Log.
+
+Le recomendamos volver a instalar Korvane Desktop para solucionarlo. La versión más reciente de Korvane Desktop se puede descargar en</translation>
+    </message>
+    <message>
+        <source> under &apos;Downloads&apos;.</source>
+        <comment>zipcode database initialisation</comment>
+        <translation> en &apos;Descargas&apos;.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Unable to open the default database &quot;%1&quot;.</source>
+        <comment>default database initialisation</comment>
+        <translation>No se puede abrir la base de datos predeterminada &quot;%1&quot;.</translation>
     </message>
 </context>
 <context>
@@ -1059,6 +1218,45 @@ Korvane Desktop</translation>
     <message>
         <source>To keep bugs and malperformance to a minimum, the official releases of the Korvane software have to be tested thoroughly. This testing involves Beta Software versions, which serve to obtain feedback and to find defects. As part of this testing, Korvane may make (licences to) Beta Software available to the general public. Beta Software may contain significant issues: it must only be used by end users who are aware of its experimental nature, and never where users rely on its performance, professionally or privately. Before using Beta Software, make sure you have imported your data, such as TripTrace, AlertBook and other related data files and applications, to your Mac or PC and/or made proper back-ups. By downloading, installing or using any of the software, Beta Software included, you declare that you agree to the Software Licence Agreement.</source>
         <translation>Para reducir al mínimo los errores y el mal funcionamiento, las versiones oficiales del software de Korvane deben probarse a fondo. Estas pruebas incluyen versiones beta del software, que sirven para obtener comentarios y detectar defectos. Como parte de estas pruebas, Korvane puede poner el software beta (o licencias del mismo) a disposición del público general. El software beta puede contener problemas importantes: solo deben utilizarlo usuarios finales conscientes de su carácter experimental y nunca en situaciones en las que los usuarios dependan de su funcionamiento, ya sea a nivel profesional o privado. Antes de utilizar software beta, asegúrese de haber importado sus datos, como TripTrace, AlertBook y otros archivos de datos y aplicaciones relacionados, a su Mac o PC y/o de haber hecho copias de seguridad adecuadas. Al descargar, instalar o utilizar cualquier parte del software, incluido el software beta, usted declara que acepta el Acuerdo de licencia de software.</translation>
+    </message>
+</context>
+<context>
+    <name>kvCollectionWidget</name>
+    <message>
+        <source>Print</source>
+        <translation>Imprimir</translation>
+    </message>
+    <message>
+        <source>Export as CSV</source>
+        <translation>Exportar como CSV</translation>
+    </message>
+    <message>
+        <source>Delete folder</source>
+        <translation>Eliminar carpeta</translation>
+    </message>
+    <message>
+        <source>Edit filters</source>
+        <translation>Editar filtros</translation>
+    </message>
+    <message>
+        <source>Edit name</source>
+        <translation>Cambiar nombre</translation>
+    </message>
+    <message>
+        <source>Korvane Desktop</source>
+        <translation>Korvane Desktop</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to permanently delete the selected folder?</source>
+        <translation>¿Seguro que desea eliminar definitivamente la carpeta seleccionada?</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminar</translation>
     </message>
 </context>
 <context>

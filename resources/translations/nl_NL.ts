@@ -895,6 +895,138 @@ Korvane Desktop</translation>
         <source>USB key</source>
         <translation>USB-sleutel</translation>
     </message>
+    <message>
+        <source>processing information</source>
+        <comment>quitting desktop when busy</comment>
+        <translation>bezig met het verwerken van gegevens</translation>
+    </message>
+    <message>
+        <source>communicating 
+with a connected Korvane device</source>
+        <comment>quitting desktop when busy</comment>
+        <translation>bezig met communiceren 
+met een aangesloten Korvane-apparaat</translation>
+    </message>
+    <message>
+        <source>Korvane Desktop</source>
+        <translation>Korvane Desktop</translation>
+    </message>
+    <message>
+        <source>Korvane Desktop is currently %1.
+
+Quitting Korvane Desktop now might result in loss of important data!</source>
+        <comment>quitting desktop when busy</comment>
+        <translation>Korvane Desktop is momenteel %1.
+
+Als u Korvane Desktop nu afsluit, kunnen belangrijke gegevens verloren gaan!</translation>
+    </message>
+    <message>
+        <source>Quit anyhow</source>
+        <comment>quitting desktop when busy</comment>
+        <translation>Toch afsluiten</translation>
+    </message>
+    <message>
+        <source>Checking Lumet</source>
+        <translation>Lumet controleren</translation>
+    </message>
+    <message>
+        <source>Initializing trelle</source>
+        <translation>Trelle initialiseren</translation>
+    </message>
+    <message>
+        <source>Initializing USB key</source>
+        <translation>USB-stick initialiseren</translation>
+    </message>
+    <message>
+        <source>The connection with the Korvane device was lost before the current operation was finished.</source>
+        <translation>De verbinding met het Korvane-apparaat is verbroken voordat de huidige bewerking was voltooid.</translation>
+    </message>
+    <message>
+        <source>Would you like to open the corresponding database for the current Korvane device?</source>
+        <translation>Wilt u de bijbehorende database van het huidige Korvane-apparaat openen?</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nee</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No database is currently open.</source>
+        <translation>Er is momenteel geen database geopend.</translation>
+    </message>
+    <message>
+        <source>For the validity of your administration it is important to keep all Log data belonging to the same vehicle in one database. Please first open or create a database where the Log data will be imported into.</source>
+        <translation>Voor een betrouwbare administratie is het belangrijk dat alle Log-gegevens van hetzelfde voertuig in één database staan. Open of maak eerst een database waarin de Log-gegevens worden geïmporteerd.</translation>
+    </message>
+    <message>
+        <source>The Log data of this Korvane device does not belong to the current database.</source>
+        <translation>De Log-gegevens van dit Korvane-apparaat horen niet bij de huidige database.</translation>
+    </message>
+    <message>
+        <source>Please open the corresponding database or create a new database for this Korvane device.</source>
+        <translation>Open de bijbehorende database of maak een nieuwe database aan voor dit Korvane-apparaat.</translation>
+    </message>
+    <message>
+        <source>Open update file</source>
+        <translation>Updatebestand openen</translation>
+    </message>
+    <message>
+        <source>Update files (%1)</source>
+        <translation>Updatebestanden (%1)</translation>
+    </message>
+    <message>
+        <source>Unnamed folder</source>
+        <translation>Naamloze map</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; could not be created.
+The library may be read-only or damaged.</source>
+        <translation>De map &quot;%1&quot; kon niet worden aangemaakt.
+De bibliotheek is mogelijk alleen-lezen of beschadigd.</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; could not be deleted.
+The library may be read-only or damaged.</source>
+        <translation>De map &quot;%1&quot; kon niet worden verwijderd.
+De bibliotheek is mogelijk alleen-lezen of beschadigd.</translation>
+    </message>
+    <message>
+        <source>Please enter a name for the folder.</source>
+        <translation>Voer een naam in voor de map.</translation>
+    </message>
+    <message>
+        <source>There already is a folder with the name: &quot;%1&quot;.
+Please use a name that doesn&apos;t exist yet.</source>
+        <translation>Er is al een map met de naam: &quot;%1&quot;.
+Kies een naam die nog niet bestaat.</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; could not be renamed.
+The library may be read-only or damaged.</source>
+        <translation>De map &quot;%1&quot; kon niet worden hernoemd.
+De bibliotheek is mogelijk alleen-lezen of beschadigd.</translation>
+    </message>
+    <message>
+        <source>The Log data of this Korvane device does not belong to the current database. If this is correct we strongly suggest you create a new database or use the corresponding database for the Log data of this Korvane device, as importing the Log data into the current database might seriously impair your administration!</source>
+        <comment>Database and Korvane device not matching message</comment>
+        <translation>De Log-gegevens van dit Korvane-apparaat horen niet bij de huidige database. Als dit klopt, raden wij u dringend aan een nieuwe database aan te maken of de bijbehorende database te gebruiken voor de Log-gegevens van dit Korvane-apparaat, omdat het importeren van de Log-gegevens in de huidige database uw administratie ernstig kan verstoren!</translation>
+    </message>
+    <message>
+        <source>How would you like to proceed?</source>
+        <comment>Database and Korvane device not matching message</comment>
+        <translation>Hoe wilt u verdergaan?</translation>
+    </message>
+    <message>
+        <source>Use current database</source>
+        <translation>Huidige database gebruiken</translation>
+    </message>
+    <message>
+        <source>Open other database</source>
+        <translation>Andere database openen</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>
@@ -948,6 +1080,33 @@ Korvane Desktop</translation>
     <message>
         <source>Korvane Desktop</source>
         <translation>Korvane Desktop</translation>
+    </message>
+    <message>
+        <source>Cannot locate Postal Code database</source>
+        <translation>Postcodedatabase niet gevonden</translation>
+    </message>
+    <message>
+        <source>The Postal Code database is missing. As a result Korvane Desktop will not be able to match Postal Codes when importing new Log data.
+
+We suggest to re-install the Korvane Desktop application to fix this issue. The latest version of the Korvane Desktop application can be downloaded from</source>
+        <comment>zipcode database initialisation</comment>
+        <translation>De postcodedatabase ontbreekt. Daardoor kan Korvane Desktop bij het importeren van nieuwe Log-gegevens geen postcodes koppelen.
+
+Wij raden u aan Korvane Desktop opnieuw te installeren om dit op te lossen. De nieuwste versie van Korvane Desktop kunt u downloaden van</translation>
+    </message>
+    <message>
+        <source> under &apos;Downloads&apos;.</source>
+        <comment>zipcode database initialisation</comment>
+        <translation> onder &apos;Downloads&apos;.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Unable to open the default database &quot;%1&quot;.</source>
+        <comment>default database initialisation</comment>
+        <translation>De standaarddatabase &quot;%1&quot; kan niet worden geopend.</translation>
     </message>
 </context>
 <context>
@@ -1059,6 +1218,45 @@ Korvane Desktop</translation>
     <message>
         <source>To keep bugs and malperformance to a minimum, the official releases of the Korvane software have to be tested thoroughly. This testing involves Beta Software versions, which serve to obtain feedback and to find defects. As part of this testing, Korvane may make (licences to) Beta Software available to the general public. Beta Software may contain significant issues: it must only be used by end users who are aware of its experimental nature, and never where users rely on its performance, professionally or privately. Before using Beta Software, make sure you have imported your data, such as TripTrace, AlertBook and other related data files and applications, to your Mac or PC and/or made proper back-ups. By downloading, installing or using any of the software, Beta Software included, you declare that you agree to the Software Licence Agreement.</source>
         <translation>Om fouten en slechte prestaties tot een minimum te beperken, moeten de officiële versies van de Korvane-software grondig worden getest. Bij dat testen worden bètaversies van de software gebruikt, die dienen om feedback te verzamelen en fouten op te sporen. Als onderdeel van dit testen kan Korvane bètasoftware (of licenties daarop) beschikbaar stellen aan het grote publiek. Bètasoftware kan aanzienlijke problemen bevatten: ze mag alleen worden gebruikt door eindgebruikers die zich bewust zijn van het experimentele karakter ervan, en nooit wanneer gebruikers zakelijk of privé op de werking ervan vertrouwen. Zorg ervoor dat u, voordat u bètasoftware gebruikt, uw gegevens, zoals TripTrace, AlertBook en andere bijbehorende gegevensbestanden en toepassingen, naar uw Mac of pc hebt geïmporteerd en/of degelijke back-ups hebt gemaakt. Door software te downloaden, te installeren of te gebruiken, bètasoftware inbegrepen, verklaart u akkoord te gaan met de softwarelicentieovereenkomst.</translation>
+    </message>
+</context>
+<context>
+    <name>kvCollectionWidget</name>
+    <message>
+        <source>Print</source>
+        <translation>Afdrukken</translation>
+    </message>
+    <message>
+        <source>Export as CSV</source>
+        <translation>Exporteren als CSV</translation>
+    </message>
+    <message>
+        <source>Delete folder</source>
+        <translation>Map verwijderen</translation>
+    </message>
+    <message>
+        <source>Edit filters</source>
+        <translation>Filters bewerken</translation>
+    </message>
+    <message>
+        <source>Edit name</source>
+        <translation>Naam wijzigen</translation>
+    </message>
+    <message>
+        <source>Korvane Desktop</source>
+        <translation>Korvane Desktop</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to permanently delete the selected folder?</source>
+        <translation>Weet u zeker dat u de geselecteerde map definitief wilt verwijderen?</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuleren</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Verwijderen</translation>
     </message>
 </context>
 <context>
