@@ -14,10 +14,6 @@ void KorvaneDesktop::folder_finishEdit() {}
 void KorvaneDesktop::folder_insertEditor(QListWidgetItem *) {}
 void KorvaneDesktop::folder_onEditTextChange(const QString &) {}
 void KorvaneDesktop::addEmptyFolder() {}
-void KorvaneDesktop::openAboutDialog() {}
-void KorvaneDesktop::openPreferencesDialog() {}
-void KorvaneDesktop::checkForDesktopUpdates() {}
-void KorvaneDesktop::desktopUpdateDialogResult(int) {}
 void KorvaneDesktop::device_Connected(int) {}
 void KorvaneDesktop::device_DisConnected() {}
 void KorvaneDesktop::device_initDone() {}
