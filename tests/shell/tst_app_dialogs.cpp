@@ -11,6 +11,7 @@
 #include "shell/kvregionwizard.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
+#include "support/promptrecorder.h"
 #include "support/readonlyfolder.h"
 #include "support/rendercheck.h"
 #include "support/testdevicepanel.h"
@@ -47,20 +48,7 @@ public:
     }
 };
 
-struct Prompts
-{
-    QList<kvPromptRequest> asked;
-    QList<int> answers; // taken in order; 0 when none is left
-
-    Prompts()
-    {
-        kvprompt::setAnswerer([this](const kvPromptRequest &request) {
-            asked << request;
-            return answers.isEmpty() ? 0 : answers.takeFirst();
-        });
-    }
-    ~Prompts() { kvprompt::setAnswerer({}); }
-};
+using Prompts = kvtest::PromptRecorder;
 
 // What a run of the Preferences dialog saw: its signals and its result.
 struct PreferencesRun

@@ -11,6 +11,7 @@
 #include "shell/kvsoftwareupdatedialog.h"
 #include "support/kvtesthttpserver.h"
 #include "support/kvtestmain.h"
+#include "support/promptrecorder.h"
 #include "support/rendercheck.h"
 #include "support/testdevicepanel.h"
 #include "support/windowsetup.h"
@@ -40,28 +41,7 @@ public:
     {}
 };
 
-struct Prompts
-{
-    QList<kvPromptRequest> asked;
-    QList<int> answers; // taken in order; 0 when none is left
-
-    Prompts()
-    {
-        kvprompt::setAnswerer([this](const kvPromptRequest &request) {
-            asked << request;
-            return answers.isEmpty() ? 0 : answers.takeFirst();
-        });
-    }
-    ~Prompts() { kvprompt::setAnswerer({}); }
-    bool wasAsked(const char *fragment) const
-    {
-        for (const kvPromptRequest &r : asked) {
-            if (r.text.contains(QLatin1String(fragment)))
-                return true;
-        }
-        return false;
-    }
-};
+using Prompts = kvtest::PromptRecorder;
 
 struct Starts
 {
@@ -127,12 +107,13 @@ private Q_SLOTS:
     void progressIn64Bits();
     void authenticPackageIsStartedAndQuits();
     void closeQuestionCancelStartsNothing();
-    void tamperedPackageIsRefused();
-    void badArchiveIsRefused();
+    void refusedPackage_data();
+    void refusedPackage();
     void unverifiedPackageOpensItsFolder_data();
     void unverifiedPackageOpensItsFolder();
     void busyQuestionComesBeforeTheStart_data();
     void busyQuestionComesBeforeTheStart();
+    void failedStartIsTold_data();
     void failedStartIsTold();
     void rendering_data();
     void rendering();
@@ -505,12 +486,29 @@ void TestSoftwareUpdate::closeQuestionCancelStartsNothing()
     QVERIFY(tempIsEmpty());
 }
 
-void TestSoftwareUpdate::tamperedPackageIsRefused()
+void TestSoftwareUpdate::refusedPackage_data()
 {
-    QByteArray other = m_package;
-    other[other.size() / 2] = char(other.at(other.size() / 2) ^ 0x55);
-    serve(true, QStringLiteral("2.2.3"),
-          QCryptographicHash::hash(other, QCryptographicHash::Sha256).toHex());
+    QTest::addColumn<bool>("tampered"); // else: the hash matches, but it is no zip archive
+    QTest::newRow("tampered package") << true;
+    QTest::newRow("not an archive") << false;
+}
+
+// The archive-error box, the files removed, nothing started, and "Update now" inert.
+void TestSoftwareUpdate::refusedPackage()
+{
+    QFETCH(bool, tampered);
+    // Tampered: a sound archive with another program, under the genuine package's hash.
+    QByteArray served = "this is not a zip archive";
+    QByteArray hash = QCryptographicHash::hash(served, QCryptographicHash::Sha256).toHex();
+    if (tampered) {
+        const QString other = m_root.filePath(QStringLiteral("other.zip"));
+        QVERIFY(kvtest::buildZip(other, {{QStringLiteral("setup"), "#!/bin/sh\necho other\n"}}));
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        served = file.readAll();
+        hash = packageHash();
+    }
+    serve(true, QStringLiteral("2.2.3"), hash, true, served);
     Window window;
     Prompts prompts;
     Starts starts;
@@ -523,29 +521,15 @@ void TestSoftwareUpdate::tamperedPackageIsRefused()
     QVERIFY(!QFileInfo::exists(dialog->packageFolder() + QStringLiteral("/setup.zip")));
     QVERIFY(!QFileInfo::exists(dialog->packageFolder() + QStringLiteral("/setup")));
     QVERIFY(dialog->isVisible());
+    dialog->form()->pushButton->click();
+    QCOMPARE(m_server->requestedPaths().count(QStringLiteral("/updates/desktop/setup.zip")), 1);
+    QCOMPARE(dialog->state(), kvSoftwareUpdateDialog::State::Refused);
     dialog->form()->pushButton_2->click();
     QTRY_VERIFY(!dialog);
+    QCOMPARE(prompts.asked.size(), 1);
     QVERIFY(starts.programs.isEmpty());
     QVERIFY(starts.folders.isEmpty());
-    QVERIFY(tempIsEmpty());
-}
-
-void TestSoftwareUpdate::badArchiveIsRefused()
-{
-    const QByteArray notZip = "this is not a zip archive";
-    serve(true, QStringLiteral("2.2.3"),
-          QCryptographicHash::hash(notZip, QCryptographicHash::Sha256).toHex(), true, notZip);
-    Window window;
-    Prompts prompts;
-    Starts starts;
-    QPointer<kvSoftwareUpdateDialog> dialog = openInteractive(window);
-    QVERIFY(dialog);
-    dialog->form()->pushButton->click();
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->state(), kvSoftwareUpdateDialog::State::Refused, 10000);
-    QVERIFY(prompts.wasAsked(ArchiveText));
-    dialog->reject();
-    QTRY_VERIFY(!dialog);
-    QVERIFY(starts.programs.isEmpty());
+    QVERIFY(window.deviceApi()->isRunning());
     QVERIFY(tempIsEmpty());
 }
 
@@ -622,24 +606,57 @@ void TestSoftwareUpdate::busyQuestionComesBeforeTheStart()
     panel->setBusy(false);
 }
 
+void TestSoftwareUpdate::failedStartIsTold_data()
+{
+    QTest::addColumn<QString>("change"); // done to the unpacked program while the user confirms
+    QTest::addColumn<int>("startCalls");
+    QTest::newRow("the start fails") << "" << 1;
+    QTest::newRow("program became a link") << "link" << 0;
+    QTest::newRow("program became a folder") << "folder" << 0;
+    QTest::newRow("program removed") << "remove" << 0;
+}
+
+// Only the unpacked regular file is ever started; anything else ends in the failure box.
 void TestSoftwareUpdate::failedStartIsTold()
 {
+    QFETCH(QString, change);
+    QFETCH(int, startCalls);
     serve(true, QStringLiteral("2.2.3"), packageHash());
     Window window;
-    Prompts prompts;
-    prompts.answers = {1};
+    QList<kvPromptRequest> asked;
+    QPointer<kvSoftwareUpdateDialog> dialog;
+    kvprompt::setAnswerer([&](const kvPromptRequest &request) {
+        asked << request;
+        if (!request.text.contains(QLatin1String(CloseText)))
+            return 0;
+        const QString program = dialog->packageFolder() + QStringLiteral("/setup");
+        const QString elsewhere = m_root.filePath(QStringLiteral("elsewhere"));
+        if (!change.isEmpty())
+            QFile::remove(program);
+        if (change == QLatin1String("link")) {
+            QFile target(elsewhere);
+            if (target.open(QIODevice::WriteOnly))
+                target.write(ProgramBytes);
+            target.close();
+            target.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::link(elsewhere, program);
+        } else if (change == QLatin1String("folder")) {
+            QDir().mkpath(program);
+        }
+        return 1; // Ok
+    });
     Starts starts;
     starts.startResult = false;
-    QPointer<kvSoftwareUpdateDialog> dialog = openInteractive(window);
+    dialog = openInteractive(window);
     QVERIFY(dialog);
     dialog->form()->pushButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog, 10000);
-    QCOMPARE(starts.programs.size(), 1);
-    QCOMPARE(prompts.asked.size(), 2);
-    QCOMPARE(prompts.asked.at(1).title, QStringLiteral("Failed to start the update"));
-    QCOMPARE(prompts.asked.at(1).text,
-             QStringLiteral("Could not start the update. Please try again."));
-    QCOMPARE(prompts.asked.at(1).icon, QMessageBox::Critical);
+    kvprompt::setAnswerer({});
+    QCOMPARE(starts.programs.size(), startCalls);
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked.at(1).title, QStringLiteral("Failed to start the update"));
+    QCOMPARE(asked.at(1).text, QStringLiteral("Could not start the update. Please try again."));
+    QCOMPARE(asked.at(1).icon, QMessageBox::Critical);
     QVERIFY(window.deviceApi()->isRunning());
     QVERIFY(tempIsEmpty());
 }
