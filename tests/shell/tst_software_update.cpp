@@ -31,6 +31,8 @@
 #include <QTextBrowser>
 #include <QTranslator>
 
+#include <functional>
+
 namespace {
 
 class Window : public KorvaneDesktop
@@ -49,6 +51,7 @@ struct Starts
     QStringList folders;
     bool programExisted = false;
     bool startResult = true;
+    std::function<void()> onStart; // runs as the start is made
 
     Starts()
     {
@@ -57,6 +60,8 @@ struct Starts
                 const QFileInfo info(program);
                 programExisted = info.isFile() && info.isExecutable();
                 programs << qMakePair(program, arguments);
+                if (onStart)
+                    onStart();
                 return startResult;
             });
         kvSoftwareUpdateDialog::setFolderOpener([this](const QString &folder) {
@@ -591,6 +596,8 @@ void TestSoftwareUpdate::busyQuestionComesBeforeTheStart()
     Prompts prompts;
     prompts.answers = {1, answer}; // "Ok" to close, then the busy question
     Starts starts;
+    qsizetype askedAtStart = -1;
+    starts.onStart = [&] { askedAtStart = prompts.asked.size(); };
     QPointer<kvSoftwareUpdateDialog> dialog = openInteractive(window);
     QVERIFY(dialog);
     dialog->form()->pushButton->click();
@@ -598,6 +605,8 @@ void TestSoftwareUpdate::busyQuestionComesBeforeTheStart()
     QVERIFY(prompts.asked.size() >= 2);
     QVERIFY(prompts.asked.at(1).text.contains(QLatin1String("processing information")));
     QCOMPARE(prompts.asked.at(1).buttons.at(1).text, QStringLiteral("Quit anyhow"));
+    if (started)
+        QCOMPARE(askedAtStart, 2); // the busy question came first
     QCOMPARE(starts.programs.size(), started ? 1 : 0);
     if (!started) {
         QVERIFY(window.deviceApi()->isRunning());
