@@ -101,6 +101,14 @@ public:
     // previous panel is released, the device list names it and its page is shown.
     void setCurrentDevicePanel(int type, Device_Base *panel);
 
+    // Application dialogs: preferences, about and self-update.
+    // The silent self-update check of the start-up: only when "korvanedesktop_checkforupdates"
+    // is true. The dialog shows itself only when an update is offered or the check failed.
+    void startSilentUpdateCheck();
+    // Asks before quitting while the device panel or the device link is busy; true when the
+    // user chose to quit anyhow (or nothing is busy).
+    bool confirmQuitWhenBusy();
+
 public Q_SLOTS:
     void addSmartFolder();
     void editSmartFolder(int id);

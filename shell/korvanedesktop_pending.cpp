@@ -6,10 +6,6 @@
 #include <QAction>
 
 void KorvaneDesktop::performSearch() {}
-void KorvaneDesktop::openAboutDialog() {}
-void KorvaneDesktop::openPreferencesDialog() {}
-void KorvaneDesktop::checkForDesktopUpdates() {}
-void KorvaneDesktop::desktopUpdateDialogResult(int) {}
 void KorvaneDesktop::updateSearchField() {}
 void KorvaneDesktop::updateSearchFieldF() {}
 void KorvaneDesktop::importMileageLogFile() {}

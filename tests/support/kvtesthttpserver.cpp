@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
@@ -12,31 +15,64 @@
 
 namespace kvtest {
 
+namespace {
+
+// The committed TLS material (tests/support/certs, made by tools/make-test-certs.sh).
+QByteArray certificateFile(const char *name)
+{
+    QFile file(QStringLiteral(KV_TEST_CERT_DIR "/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("Test certificate %s is missing", name);
+    return file.readAll();
+}
+
+} // namespace
+
 KvTestHttpServer::KvTestHttpServer(const QString &rootFolder, QObject *parent)
     : QObject(parent)
     , m_root(rootFolder)
-{
-    connect(&m_server, &QTcpServer::newConnection, this, &KvTestHttpServer::onNewConnection);
-}
+{}
 
 KvTestHttpServer::~KvTestHttpServer()
 {
-    m_server.close();
+    if (m_server)
+        m_server->close();
+}
+
+QSslCertificate KvTestHttpServer::testCaCertificate()
+{
+    return QSslCertificate(certificateFile("test-ca.crt"), QSsl::Pem);
 }
 
 bool KvTestHttpServer::listen()
 {
-    return m_server.listen(QHostAddress::LocalHost, 0);
+    if (m_https) {
+        auto server = std::make_unique<QSslServer>();
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(QSslCertificate(certificateFile("server.crt"), QSsl::Pem));
+        tls.setPrivateKey(QSslKey(certificateFile("server.key"), QSsl::Rsa, QSsl::Pem));
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone); // clients show no certificate
+        server->setSslConfiguration(tls);
+        m_server = std::move(server);
+    } else {
+        m_server = std::make_unique<QTcpServer>();
+    }
+    // A TLS connection is pending only after its handshake.
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this,
+            &KvTestHttpServer::onNewConnection);
+    return m_server->listen(QHostAddress::LocalHost, 0);
 }
 
 quint16 KvTestHttpServer::port() const
 {
-    return m_server.serverPort();
+    return m_server ? m_server->serverPort() : 0;
 }
 
 QString KvTestHttpServer::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+    return QStringLiteral("%1://127.0.0.1:%2")
+        .arg(m_https ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(port());
 }
 
 bool KvTestHttpServer::putFile(const QString &path, const QByteArray &content)
@@ -89,7 +125,7 @@ QStringList KvTestHttpServer::requestedPaths() const
 
 void KvTestHttpServer::onNewConnection()
 {
-    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {

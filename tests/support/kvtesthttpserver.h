@@ -1,15 +1,18 @@
 #pragma once
 // A small HTTP/1.1 server on the loopback interface that serves a folder tree, with modes
-// that imitate a failing update server or an HTTP proxy. One instance per test; it lives in
-// the test's thread and answers through the event loop.
+// that imitate a failing update server or an HTTP proxy, over plain TCP or TLS. One instance
+// per test; it lives in the test's thread and answers through the event loop.
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSslCertificate>
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <memory>
 
 namespace kvtest {
 
@@ -41,9 +44,16 @@ public:
     explicit KvTestHttpServer(const QString &rootFolder, QObject *parent = nullptr);
     ~KvTestHttpServer() override;
 
+    // HTTPS mode (call before listen()): TLS with the committed test server certificate for
+    // 127.0.0.1 (tools/make-test-certs.sh). Clients trust it only when the test adds
+    // testCaCertificate() to their QSslConfiguration.
+    void setHttps(bool on) { m_https = on; }
+    bool isHttps() const { return m_https; }
+    static QSslCertificate testCaCertificate();
+
     bool listen(); // 127.0.0.1, a free port
     quint16 port() const;
-    // "http://127.0.0.1:<port>"
+    // "http://127.0.0.1:<port>", or "https://..." in HTTPS mode
     QString baseUrl() const;
 
     // Writes a file under the root folder (creating its folders); path like "/updates/eu/x".
@@ -77,7 +87,8 @@ private:
                  const QList<QByteArray> &headers, const QByteArray &body, bool close = false);
     void sendSlowly(QTcpSocket *socket, const QByteArray &body);
 
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
+    bool m_https = false;
     QString m_root;
     Mode m_mode = Serve;
     QHash<QString, Mode> m_pathModes;

@@ -1,0 +1,276 @@
+#include "shell/kvpreferencesdialog.h"
+
+#include "library/kvdatabase.h"
+#include "library/kvprompt.h"
+#include "shell/kvregionwizard.h"
+#include "ui_preferencesdialog.h"
+
+#include <QHeaderView>
+#include <QSettings>
+#include <QSqlDatabase>
+
+namespace {
+
+const char KeyLocale[] = "defaultLocale";
+const char KeyMetric[] = "defaultMetric";
+const char KeyWizardDone[] = "korvanedesktop_regionwizarddone";
+const char KeyRunWizard[] = "korvanedesktop_runregionwizard";
+const char KeyRegistered[] = "korvanedevice_registered";
+const char KeyOwnerName[] = "korvanedevice_ownername";
+const char KeyCarBrand[] = "korvanedevice_ownercarbrand";
+const char KeyLicense[] = "korvanedevice_ownerlicense";
+const char KeyCarType[] = "korvanedevice_ownercartype";
+
+// The five switches with their defaults, in the order they are written.
+struct Switch
+{
+    const char *key;
+    bool fallback;
+};
+const Switch Switches[] = {
+    {"korvanedesktop_opendefaultlib", false}, {"korvanedesktop_checkforupdates", false},
+    {"korvanedevice_checkforupdates", true},  {"korvanetrelle_checkforupdates", true},
+    {"device3_checkforupdates", true},
+};
+
+constexpr int RemoveColumn = 6;
+
+QString key(const char *name)
+{
+    return QString::fromLatin1(name);
+}
+
+} // namespace
+
+kvPreferencesDialog::kvPreferencesDialog(bool libraryOpen, QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::PreferencesDialog)
+    , m_languageNames{QStringLiteral(QT_TR_NOOP("English")),
+                      QStringLiteral(QT_TR_NOOP("Nederlands")),
+                      QStringLiteral(QT_TR_NOOP("Deutsch")), QStringLiteral(QT_TR_NOOP("Espanol"))}
+    , m_languageCodes{QStringLiteral("en_US"), QStringLiteral("nl_NL"), QStringLiteral("de_DE"),
+                      QStringLiteral("es_ES")}
+    , m_unitNames{QStringLiteral(QT_TR_NOOP("Kilometers")), QStringLiteral(QT_TR_NOOP("Miles"))}
+    , m_libraryOpen(libraryOpen)
+{
+    ui->setupUi(this);
+    setStyleSheet(QStringLiteral("#PreferencesDialog { background-color:#cbd4d8; }"));
+    ui->tabWidget->setStyleSheet(QStringLiteral(
+        "#tabWidget::pane { background-color:#f2f4f6;padding:5px;border:1px solid #7f9db9; }"));
+    ui->tabWidget->setCurrentIndex(0);
+
+    // The stored values are the untranslated list entries; the items show their translation.
+    const QSettings settings;
+    const auto fillCombo = [this, &settings](QComboBox *combo, const QStringList &names,
+                                             const QStringList &stored, const char *settingKey) {
+        combo->clear();
+        const bool has = settings.contains(key(settingKey));
+        const QString value = settings.value(key(settingKey)).toString();
+        for (int i = 0; i < names.size(); ++i) {
+            combo->addItem(tr(names.at(i).toLatin1().constData()));
+            if (has && value == stored.at(i))
+                combo->setCurrentIndex(i);
+        }
+    };
+    fillCombo(ui->comboLanguage, m_languageNames, m_languageCodes, KeyLocale);
+    fillCombo(ui->comboMetric, m_unitNames, m_unitNames, KeyMetric);
+
+    connect(ui->pushButton, &QPushButton::clicked, this, &kvPreferencesDialog::saveSettings);
+    connect(ui->wCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    const QList<QCheckBox *> boxes = {
+        ui->checkBox_autoOpenLib, ui->checkBox_checkForDesktopUpdates, ui->checkBox_checkForUpdates,
+        ui->checkBox_checkForUpdates_trelle, ui->checkBox_checkForUpdates_zrt};
+    for (int i = 0; i < boxes.size(); ++i)
+        boxes.at(i)->setChecked(
+            settings.value(key(Switches[i].key), Switches[i].fallback).toBool());
+
+    const QList<QPair<QLineEdit *, const char *>> vehicle = {{ui->lineEditOwner, KeyOwnerName},
+                                                             {ui->lineEditCarBrand, KeyCarBrand},
+                                                             {ui->lineEditCarLicense, KeyLicense},
+                                                             {ui->lineEditCarType, KeyCarType}};
+    for (const auto &[edit, settingKey] : vehicle) {
+        if (m_libraryOpen) {
+            edit->setText(getSetting(key(settingKey), QSqlDatabase::database()).toString());
+            edit->setContextMenuPolicy(Qt::NoContextMenu);
+        } else {
+            edit->clear();
+            edit->setEnabled(false);
+        }
+    }
+
+    refreshRegionLabels();
+    connect(ui->wButtonChange, &QPushButton::clicked, this, &kvPreferencesDialog::openRegionWizard);
+
+    fillKnownDevices();
+    connect(ui->wTabKnownDevices, &QTableWidget::cellClicked, this,
+            &kvPreferencesDialog::devicesCellClicked);
+}
+
+kvPreferencesDialog::~kvPreferencesDialog()
+{
+    delete ui;
+}
+
+void kvPreferencesDialog::fillKnownDevices()
+{
+    m_devices = readDevices();
+    QTableWidget *table = ui->wTabKnownDevices;
+    table->setRowCount(int(m_devices.size()));
+    table->verticalHeader()->hide();
+    table->hideColumn(0);
+    for (int row = 0; row < m_devices.size(); ++row) {
+        const kvDeviceEntry &device = m_devices.at(row);
+        const QVariant texts[] = {device.identifier, device.driver,     device.carbrand,
+                                  device.cartype,    device.carlicense, device.database};
+        for (int column = 0; column < 6; ++column)
+            table->setItem(row, column, new QTableWidgetItem(texts[column].toString()));
+        table->setItem(row, RemoveColumn,
+                       new QTableWidgetItem(
+                           QIcon(QStringLiteral(":/images/smartselection/remove.png")), QString()));
+    }
+    table->resizeColumnsToContents();
+}
+
+void kvPreferencesDialog::refreshRegionLabels()
+{
+    const QSettings settings;
+    const auto allowed = [&settings](const QString &answerKey) {
+        return settings.value(answerKey, false).toBool() ? QString() : tr("not ");
+    };
+    ui->label_radar->setText(tr("Radar Alerting is %1allowed.", "Radar Alerting is (not) allowed.")
+                                 .arg(allowed(kvRegionWizard::KeyRadar)));
+    ui->label_laser->setText(tr("Laser Alerting is %1allowed.", "Laser Alerting is (not) allowed.")
+                                 .arg(allowed(kvRegionWizard::KeyLaser)));
+    ui->label_ls->setText(tr("Laser Shielding is %1allowed.", "Laser Shielding is (not) allowed.")
+                              .arg(allowed(kvRegionWizard::KeyJammer)));
+}
+
+// All application settings in one go: one QSettings, synced once, so either the user is told
+// that they could not be stored or every value is on disk.
+bool kvPreferencesDialog::writeApplicationSettings(bool *metricDiffers, bool *localeDiffers)
+{
+    QSettings settings;
+    const QString oldLocale = settings.value(key(KeyLocale)).toString();
+    const QString locale =
+        m_languageCodes.value(ui->comboLanguage->currentIndex(), m_languageCodes.first());
+    settings.setValue(key(KeyLocale), locale);
+    *localeDiffers = oldLocale != locale;
+
+    const QString unit = m_unitNames.value(ui->comboMetric->currentIndex(), m_unitNames.first());
+    *metricDiffers =
+        !settings.contains(key(KeyMetric)) || settings.value(key(KeyMetric)).toString() != unit;
+    if (*metricDiffers)
+        settings.setValue(key(KeyMetric), unit);
+
+    const QList<QCheckBox *> boxes = {
+        ui->checkBox_autoOpenLib, ui->checkBox_checkForDesktopUpdates, ui->checkBox_checkForUpdates,
+        ui->checkBox_checkForUpdates_trelle, ui->checkBox_checkForUpdates_zrt};
+    for (int i = 0; i < boxes.size(); ++i)
+        settings.setValue(key(Switches[i].key), boxes.at(i)->isChecked());
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+// The vehicle data and the registered flag in one transaction: all five keys or none.
+bool kvPreferencesDialog::writeLibrarySettings()
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    const QString owner = ui->lineEditOwner->text();
+    const QString brand = ui->lineEditCarBrand->text();
+    const QString license = ui->lineEditCarLicense->text();
+    const QString type = ui->lineEditCarType->text();
+    const bool registered =
+        !owner.isEmpty() || !brand.isEmpty() || !license.isEmpty() || !type.isEmpty();
+    if (!db.transaction())
+        return false;
+    const bool ok =
+        setSetting(key(KeyRegistered), registered, db) &&
+        setSetting(key(KeyOwnerName), owner, db) && setSetting(key(KeyCarBrand), brand, db) &&
+        setSetting(key(KeyLicense), license, db) && setSetting(key(KeyCarType), type, db);
+    if (!ok || !db.commit()) {
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+void kvPreferencesDialog::saveSettings()
+{
+    bool metricDiffers = false;
+    bool localeDiffers = false;
+    if (!writeApplicationSettings(&metricDiffers, &localeDiffers)) {
+        kvprompt::tell(QMessageBox::Warning, QString(),
+                       tr("The preferences could not be saved. Please check that your settings "
+                          "folder is writable and try again."),
+                       tr("Ok"), this);
+        return;
+    }
+    if (metricDiffers)
+        Q_EMIT metricChanged();
+    if (localeDiffers) {
+        // The language takes effect at the next start, when the translator is installed.
+        kvprompt::tell(QMessageBox::Information, QString(),
+                       QObject::tr("Korvane Desktop needs to be restarted in order\nfor the "
+                                   "language setting to take effect."),
+                       QObject::tr("Ok"));
+    }
+    Q_EMIT devicePreferencesChanged();
+
+    if (m_libraryOpen) {
+        if (!writeLibrarySettings()) {
+            // The dialog stays open with what the user typed, so nothing is lost.
+            kvprompt::tell(QMessageBox::Warning, QString(),
+                           tr("The vehicle information could not be saved in the database."),
+                           tr("Ok"), this);
+            return;
+        }
+        QSqlDatabase db = QSqlDatabase::database();
+        const QString trelle = getSetting(QStringLiteral("korvanetrelle_hwversion"), db).toString();
+        const QString qx = getSetting(QStringLiteral("korvanedevice_qxversion"), db).toString();
+        const QString lm = getSetting(QStringLiteral("korvanedevice_lmversion"), db).toString();
+        const bool isTrelle = !trelle.isEmpty();
+        const QString identifier = isTrelle ? trelle : QStringLiteral("%1:%2").arg(qx, lm);
+        const QString database = databaseOfDevice(identifier).toString();
+        if (!database.isEmpty()) {
+            registerDevice(isTrelle ? 1 : 0, identifier, database, ui->lineEditOwner->text(),
+                           ui->lineEditCarBrand->text(), ui->lineEditCarType->text(),
+                           ui->lineEditCarLicense->text());
+        }
+        Q_EMIT registrationChanged(true);
+    }
+    accept();
+}
+
+void kvPreferencesDialog::openRegionWizard()
+{
+    kvRegionWizard wizard;
+    if (kvprompt::runDialog(&wizard) == QDialog::Accepted) {
+        wizard.saveRegionAnswers();
+        QSettings settings;
+        settings.setValue(key(KeyWizardDone), true);
+        settings.setValue(key(KeyRunWizard), false);
+    }
+    activateWindow();
+    refreshRegionLabels();
+    Q_EMIT regionInfoUpdated();
+}
+
+void kvPreferencesDialog::devicesCellClicked(int row, int column)
+{
+    if (column != RemoveColumn || row < 0 || row >= m_devices.size())
+        return;
+    kvPromptRequest request;
+    request.icon = QMessageBox::Question;
+    request.text = tr("Do you want to remove this device from the known Korvane devices?\n"
+                      "Its database is not deleted.");
+    request.buttons = {{tr("Cancel"), QMessageBox::RejectRole},
+                       {tr("Remove"), QMessageBox::AcceptRole}};
+    request.defaultButton = 0;
+    request.parent = this;
+    if (kvprompt::ask(request) != 1)
+        return;
+    ui->wTabKnownDevices->removeRow(row);
+    removeDeviceByIdentifier(m_devices.at(row).identifier);
+    m_devices = readDevices();
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The Preferences dialog: language, distance unit, start-up and update switches, the vehicle
+// data of the open library, the region answers (through the region wizard) and the known
+// devices. OK writes the application settings together and the library's vehicle data in one
+// transaction; the rest of the system learns of changes only through the signals.
+#include "library/kvdeviceentry.h"
+
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+
+namespace Ui {
+class PreferencesDialog;
+}
+
+class kvPreferencesDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit kvPreferencesDialog(bool libraryOpen, QWidget *parent = nullptr);
+    ~kvPreferencesDialog() override;
+
+    Ui::PreferencesDialog *form() const { return ui; }
+
+Q_SIGNALS:
+    void metricChanged();
+    void devicePreferencesChanged();
+    void registrationChanged(bool libraryOpen);
+    void regionInfoUpdated();
+
+public Q_SLOTS:
+    void saveSettings();
+    void openRegionWizard();
+    void devicesCellClicked(int row, int column);
+
+private:
+    void refreshRegionLabels();
+    void fillKnownDevices();
+    bool writeApplicationSettings(bool *metricDiffers, bool *localeDiffers);
+    bool writeLibrarySettings();
+
+    Ui::PreferencesDialog *ui;
+    const QStringList m_languageNames;
+    const QStringList m_languageCodes;
+    const QStringList m_unitNames;
+    const bool m_libraryOpen;
+    QList<kvDeviceEntry> m_devices;
+};
