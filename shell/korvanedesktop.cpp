@@ -39,6 +39,7 @@
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -551,13 +552,7 @@ void KorvaneDesktop::afterShowStartup()
         }
     }
 
-    if (settings.value(QStringLiteral("korvanedesktop_checkforupdates")).toBool())
-        startSilentUpdateCheck();
-}
-
-void KorvaneDesktop::startSilentUpdateCheck()
-{
-    // The silent self-update check comes with the self-update dialog.
+    startSilentUpdateCheck();
 }
 
 void KorvaneDesktop::readAppSettings()
@@ -605,30 +600,10 @@ void KorvaneDesktop::writeAppSettings()
 
 void KorvaneDesktop::quitApplication()
 {
-    const bool panelBusy = currentDevicePanel && currentDevicePanel->isBusy();
-    const bool importing = m_importer && m_importer->isRunning();
-    const bool linkBusy = m_deviceApi && m_deviceApi->isBusy();
-    if (panelBusy || importing || linkBusy) {
-        const QString doing = (panelBusy || importing)
-                                  ? tr("processing information", "quitting desktop when busy")
-                                  : tr("communicating \nwith a connected Korvane device",
-                                       "quitting desktop when busy");
-        const int answer = kvprompt::ask(
-            {QMessageBox::Warning,
-             tr("Korvane Desktop"),
-             tr("Korvane Desktop is currently %1.\n\nQuitting Korvane Desktop now might result "
-                "in loss of important data!",
-                "quitting desktop when busy")
-                 .arg(doing),
-             QString(),
-             {{tr("Cancel"), QMessageBox::RejectRole},
-              {tr("Quit anyhow", "quitting desktop when busy"), QMessageBox::AcceptRole}},
-             0,
-             0,
-             nullptr});
-        if (answer != 1)
-            return;
-    }
+    // The self-update asks before it starts the installer; it is not asked twice.
+    const bool confirmed = std::exchange(m_quitConfirmed, false);
+    if (!confirmed && !confirmQuitWhenBusy())
+        return;
 
     if (!libraryInfo.isOpen())
         QSettings().remove(QStringLiteral("defaultlib"));

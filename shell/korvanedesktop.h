@@ -321,8 +321,8 @@ private:
     void unlockLibraryMenuAfterDevice();
     // The answer to "open the device's library?", for the connection it was asked in.
     void deviceLibraryAnswer(int answer, quint64 session, const QString &path);
-    // The silent check for a newer Korvane Desktop after start-up; comes with the self-update.
-    void startSilentUpdateCheck();
+    // Set when the busy question was already answered with "Quit anyhow".
+    bool m_quitConfirmed = false;
 
     // Counts device connections: an answer given for an earlier one is ignored.
     quint64 m_deviceSession = 0;

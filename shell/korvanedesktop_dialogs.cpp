@@ -1,6 +1,7 @@
 // The main window's application dialogs: About, Preferences and the self-update.
 #include "devicelink/device_api.h"
 #include "devicepanels/device_base.h"
+#include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
 #include "shell/korvanedesktop.h"
 #include "shell/kvaboutdialog.h"
@@ -50,7 +51,8 @@ void KorvaneDesktop::startSilentUpdateCheck()
 
 bool KorvaneDesktop::confirmQuitWhenBusy()
 {
-    const bool panelBusy = currentDevicePanel && currentDevicePanel->isBusy();
+    const bool panelBusy = (currentDevicePanel && currentDevicePanel->isBusy()) ||
+                           (m_importer && m_importer->isRunning());
     const bool linkBusy = m_deviceApi && m_deviceApi->isBusy();
     if (!panelBusy && !linkBusy)
         return true;
@@ -83,6 +85,7 @@ void KorvaneDesktop::desktopUpdateDialogResult(int result)
     const QString program = dialog->startableProgram();
     if (!program.isEmpty() && kvSoftwareUpdateDialog::startProgram(program, {})) {
         dialog->keepFolder();
+        m_quitConfirmed = true;
         quitApplication();
         return;
     }
