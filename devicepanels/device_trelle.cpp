@@ -3,13 +3,25 @@
 #include "devicelink/device_api.h"
 #include "devicepanels/kvloadktl.h"
 #include "devicepanels/shiftsensitivepushbutton.h"
+#include "library/kvimportrecords.h"
+#include "library/kvprompt.h"
+#include "library/logrecord.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QSettings>
+#include <memory>
+
+namespace {
+constexpr char AutoCheckKey[] = "korvanetrelle_checkforupdates";
+} // namespace
 
 Device_Trelle::Device_Trelle(kvImportRecords *importThread, Device_Api *api, QWidget *parent)
-    : Device_Base(importThread, api, parent)
+    : kvUpdateFilePanel(importThread, api, parent)
 {
     PageSpec spec;
     spec.titleName = "lab_Lumet";
@@ -33,11 +45,32 @@ Device_Trelle::Device_Trelle(kvImportRecords *importThread, Device_Api *api, QWi
     spec.loadText = tr("Load");
     spec.optionsTitle = tr("Options");
     spec.optionText = tr("Automatically check for updates when Trelle is connected");
-    spec.autoCheckKey = QStringLiteral("korvanetrelle_checkforupdates");
+    spec.autoCheckKey = QString::fromLatin1(AutoCheckKey);
     spec.importActionText = tr("Import log to database");
     spec.notAvailable = tr("N/A");
     m_page = buildStandardPage(spec);
+    setUpdateTexts({tr("Trelle"), QStringLiteral("trellefirmware_update_lastChecked"),
+                    tr("Writing update to Trelle"),
+                    tr("The update has been succesfully loaded to the Trelle.")},
+                   m_page.lastUpdated);
+
     m_trapolaPicker = new kvloadktl(this);
+    connect(m_trapolaPicker, &kvloadktl::requestForKTLUpdate, this,
+            &Device_Trelle::doUpdateTrapola);
+    connect(m_page.checkForUpdates, &QPushButton::clicked, this,
+            &kvUpdateFilePanel::doCheckForUpdates);
+    connect(m_page.updateTrapola, &QPushButton::clicked, this, &Device_Trelle::slotUpdateTrapola);
+
+    auto *check = new QAction(tr("Check for Trelle software updates..."), this);
+    connect(check, &QAction::triggered, this, &kvUpdateFilePanel::doCheckForUpdates);
+    addMenuAction(check, m_page.checkForUpdates);
+    auto *load = new QAction(tr("Load Trapola..."), this);
+    connect(load, &QAction::triggered, this, &Device_Trelle::slotUpdateTrapola);
+    addMenuAction(load, m_page.updateTrapola);
+    auto *beta = new QAction(tr("Check for beta updates..."), this);
+    connect(beta, &QAction::triggered, this, &kvUpdateFilePanel::doCheckForBetaUpdates);
+    addMenuAction(beta, m_page.checkForUpdates);
+
     updateButtons(true);
     updateLibraryInfo(false);
 }
@@ -54,16 +87,121 @@ QList<QAction *> Device_Trelle::deviceMenuActions()
     return mirroredMenuActions();
 }
 
-void Device_Trelle::checkForUpdatesOnConnect() {}
+void Device_Trelle::checkForUpdatesOnConnect()
+{
+    if (QSettings().value(AutoCheckKey, true).toBool())
+        checkForUpdates(true);
+}
 
 QString Device_Trelle::manualUpdateFileFilter() const
 {
     return QStringLiteral("*.trlo *.qri_wen *.qri_tu");
 }
 
-void Device_Trelle::manualUpdateFromFile(const QString &) {}
+void Device_Trelle::manualUpdateFromFile(const QString &path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return;
+    writeUpdateFiles({{path, file.readAll()}});
+}
 
-void Device_Trelle::startLogDataImport() {}
+void Device_Trelle::doUpdateTrapola(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    // An unreadable file gives empty data, which the content check refuses.
+    QFile file(path);
+    QByteArray data;
+    if (file.open(QIODevice::ReadOnly))
+        data = file.readAll();
+    writeUpdateFiles({{path, data}}, tr("Writing trapola to Trelle"));
+}
+
+void Device_Trelle::slotUpdateTrapola()
+{
+    kvprompt::runDialog(m_trapolaPicker);
+}
+
+void Device_Trelle::writeUpdatesToTrelle(const QStringList &archives)
+{
+    writeDownloadedUpdates(archives);
+}
+
+void Device_Trelle::sendUpdateFile(const UpdateFile &file)
+{
+    Device_Api *api = deviceApi();
+    auto accepted = std::make_shared<bool>(false);
+    // The software comes as Intel HEX text (".trlo", exactly); everything else goes by its
+    // header.
+    const bool software = file.path.mid(file.path.lastIndexOf('.') + 1) == QLatin1String("trlo");
+    requestDevice(
+        [api, file, software, accepted] {
+            const bool started = software
+                                     ? api->updateTrelleFirmware(file.data, accepted.get())
+                                     : api->writeTrelleUpdate(file.data, file.path, accepted.get());
+            return writeRequestResult(started, *accepted);
+        },
+        [this] { updateFileWritten(); }, [this, accepted] { updateFileRefused(*accepted); });
+}
+
+void Device_Trelle::updatesWritten()
+{
+    refreshVersionInfo();
+}
+
+void Device_Trelle::updatingFailed()
+{
+    // The worker drops the unit after a failed write: no done() comes for it. The operation
+    // ends before the box, so the window does not report the same failure as a lost unit.
+    if (!isWritingUpdate())
+        return;
+    abandonRequest();
+    abandonUpdateWrites();
+    kvprompt::tell(QMessageBox::Warning, QString(),
+                   tr("The update process failed and your Trelle may not function properly now. "
+                      "Please perform this update again."),
+                   tr("Ok"));
+}
+
+// ---- log import ------------------------------------------------------------------------------
+
+void Device_Trelle::startLogDataImport()
+{
+    action_readData();
+}
+
+void Device_Trelle::action_readData()
+{
+    if (isBusy())
+        return;
+    beginOperation(tr("Reading data from Trelle"));
+    Device_Api *api = deviceApi();
+    requestDevice([api] { return retryUnlessAccepted(api->readTrelleLog()); },
+                  [this] { action_importData(); });
+}
+
+void Device_Trelle::action_importData()
+{
+    Q_EMIT actionDone(QString());
+    const QByteArray data = deviceApi()->lastReadData();
+    kvImportRecords *import = importThread();
+    if (data.isEmpty() || !import) {
+        endOperation();
+        kvprompt::tell(QMessageBox::Information, QString(),
+                       tr("No log data was found on your Trelle."), tr("Ok"));
+        return;
+    }
+    saveLogDump(data, "trelle");
+    import->setRecords(parseLogDump(data, true));
+    // Every alert row is inserted when it is met.
+    import->setAlertMode(1);
+    m_importing = true;
+    if (!import->startImport()) {
+        m_importing = false;
+        importFailed();
+    }
+}
 
 void Device_Trelle::progressImportStarted()
 {
@@ -72,11 +210,35 @@ void Device_Trelle::progressImportStarted()
 
 void Device_Trelle::progressImportFinished()
 {
-    endOperation();
+    if (!m_importing)
+        return;
+    m_importing = false;
+    if (!importThread()->importSucceeded()) {
+        importFailed();
+        return;
+    }
+    // Only now is the log taken off the unit; a unit pulled out before keeps it.
+    Q_EMIT initProgress(tr("Erasing log data on Trelle"), QString());
+    Device_Api *api = deviceApi();
+    requestDevice([api] { return retryUnlessAccepted(api->eraseTrelleLog()); },
+                  [this] { endOperation(); });
 }
+
+void Device_Trelle::importFailed()
+{
+    endOperation();
+    kvprompt::tell(QMessageBox::Warning, QString(),
+                   tr("The log data could not be imported. The database is unchanged and the log "
+                      "data is still on your Trelle."),
+                   tr("Ok"));
+}
+
+// ---- state -----------------------------------------------------------------------------------
 
 void Device_Trelle::finishedInitializing()
 {
+    connect(deviceApi(), &Device_Api::updateError, this, &Device_Trelle::updatingFailed,
+            Qt::UniqueConnection);
     setInitialized();
     refreshVersionInfo();
     updateButtons(false);

@@ -1,12 +1,14 @@
 #pragma once
 // The panel of the Trelle memory unit: its picture, the owner data of the open library, the
 // versions of its software, of its two analyser modules and of its Trapola list, and the
-// automatic update check option.
-#include "devicepanels/device_base.h"
+// automatic update check option. From it the user imports the unit's log (erased on the unit
+// only once the import succeeded), writes a Trapola list, and checks for, downloads and writes
+// updates, or writes an update file chosen on disk.
+#include "devicepanels/kvupdatefilepanel.h"
 
 class kvloadktl;
 
-class Device_Trelle : public Device_Base
+class Device_Trelle : public kvUpdateFilePanel
 {
     Q_OBJECT
 public:
@@ -27,10 +29,25 @@ public Q_SLOTS:
     void updateLibraryInfo(bool libraryOpen) override;
     void updateOptions() override;
 
+    void action_importData();
+    // Unpacks the downloaded archives and writes their files to the unit in list order.
+    void writeUpdatesToTrelle(const QStringList &archives);
+    void doUpdateTrapola(const QString &path);
+    void slotUpdateTrapola();
+    void action_readData();
+    // The unit reported a failed write.
+    void updatingFailed();
+
 protected:
     void updateButtons(bool allOff) override;
     void refreshVersionInfo();
+    void sendUpdateFile(const UpdateFile &file) override;
+    void updatesWritten() override;
+
+private:
+    void importFailed();
 
     PageWidgets m_page;
     kvloadktl *m_trapolaPicker = nullptr;
+    bool m_importing = false;
 };

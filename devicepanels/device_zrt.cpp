@@ -2,14 +2,29 @@
 
 #include "devicelink/device_api.h"
 #include "devicepanels/kvloadktl.h"
+#include "devicepanels/kvpaneltexts.h"
 #include "devicepanels/shiftsensitivepushbutton.h"
+#include "library/kvdatabase.h"
+#include "library/kvimportrecords.h"
+#include "library/kvprompt.h"
+#include "library/logrecord.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
+#include <QThread>
+#include <atomic>
+#include <memory>
+
+namespace {
+constexpr char AutoCheckKey[] = "device3_checkforupdates";
+} // namespace
 
 Device_ZRT::Device_ZRT(kvImportRecords *importThread, Device_Api *api, QWidget *parent)
-    : Device_Base(importThread, api, parent)
+    : kvUpdateFilePanel(importThread, api, parent)
 {
     PageSpec spec;
     spec.titleName = "lab_Name";
@@ -36,16 +51,39 @@ Device_ZRT::Device_ZRT(kvImportRecords *importThread, Device_Api *api, QWidget *
     spec.optionPaneMinHeight = 80;
     spec.optionsTitle = tr("Options");
     spec.optionText = tr("Automatically check for ZRT updates when USB key is connected");
-    spec.autoCheckKey = QStringLiteral("device3_checkforupdates");
+    spec.autoCheckKey = QString::fromLatin1(AutoCheckKey);
     spec.importActionText = tr("Import log to database");
     spec.notAvailable = tr("N/A");
     m_page = buildStandardPage(spec);
+    setUpdateTexts({tr("ZRT"), QStringLiteral("device3_update_lastChecked"),
+                    tr("Writing update to USB key"),
+                    tr("The update has been succesfully loaded to the USB key.")},
+                   m_page.lastUpdated);
+
     m_trapolaPicker = new kvloadktl(this);
+    connect(m_trapolaPicker, &kvloadktl::requestForKTLUpdate, this, &Device_ZRT::doUpdateTrapola);
+    connect(m_page.checkForUpdates, &QPushButton::clicked, this,
+            &kvUpdateFilePanel::doCheckForUpdates);
+    connect(m_page.updateTrapola, &QPushButton::clicked, this, &Device_ZRT::slotUpdateTrapola);
+
+    auto *check = new QAction(tr("Check for ZRT software updates..."), this);
+    connect(check, &QAction::triggered, this, &kvUpdateFilePanel::doCheckForUpdates);
+    addMenuAction(check, m_page.checkForUpdates);
+    auto *load = new QAction(tr("Load Trapola..."), this);
+    connect(load, &QAction::triggered, this, &Device_ZRT::slotUpdateTrapola);
+    addMenuAction(load, m_page.updateTrapola);
+    auto *beta = new QAction(tr("Check for beta updates..."), this);
+    connect(beta, &QAction::triggered, this, &kvUpdateFilePanel::doCheckForBetaUpdates);
+    addMenuAction(beta, m_page.checkForUpdates);
+
     updateButtons(true);
     updateLibraryInfo(false);
 }
 
-Device_ZRT::~Device_ZRT() = default;
+Device_ZRT::~Device_ZRT()
+{
+    disconnect(m_keyDoneConnection);
+}
 
 QVariant Device_ZRT::deviceId() const
 {
@@ -57,16 +95,190 @@ QList<QAction *> Device_ZRT::deviceMenuActions()
     return mirroredMenuActions();
 }
 
-void Device_ZRT::checkForUpdatesOnConnect() {}
+void Device_ZRT::checkForUpdatesOnConnect()
+{
+    if (QSettings().value(AutoCheckKey, true).toBool())
+        checkForUpdates(true);
+}
 
 QString Device_ZRT::manualUpdateFileFilter() const
 {
     return QStringLiteral("*.kvsu *.qri_wen *.qri_tu *.tlx");
 }
 
-void Device_ZRT::manualUpdateFromFile(const QString &) {}
+// ---- key requests ----------------------------------------------------------------------------
 
-void Device_ZRT::startLogDataImport() {}
+void Device_ZRT::runKeyRequest(std::function<bool(bool *)> request, std::function<void()> onDone,
+                               std::function<void(bool)> onRefused)
+{
+    struct Outcome
+    {
+        std::atomic<bool> taken{false};
+        std::atomic<bool> accepted{false};
+    };
+    const quint64 id = ++m_keyRequest;
+    m_keyResultSeen = false;
+    m_keyDoneSeen = false;
+    m_keyOnDone = std::move(onDone);
+    // Connected before the request: its done() may overtake the thread's end.
+    disconnect(m_keyDoneConnection);
+    m_keyDoneConnection = connect(deviceApi(), &Device_Api::done, this, [this, id] {
+        if (id != m_keyRequest)
+            return;
+        m_keyDoneSeen = true;
+        keyRequestEnded();
+    });
+    auto outcome = std::make_shared<Outcome>();
+    QThread *thread = QThread::create([request = std::move(request), outcome] {
+        bool accepted = false;
+        outcome->taken = request(&accepted);
+        outcome->accepted = accepted;
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    connect(thread, &QThread::finished, this,
+            [this, id, outcome, onRefused = std::move(onRefused)] {
+                if (id != m_keyRequest)
+                    return;
+                if (!outcome->taken) {
+                    ++m_keyRequest;
+                    disconnect(m_keyDoneConnection);
+                    m_keyOnDone = {};
+                    endOperation();
+                    if (onRefused)
+                        onRefused(outcome->accepted);
+                    return;
+                }
+                m_keyResultSeen = true;
+                keyRequestEnded();
+            });
+    thread->start();
+}
+
+void Device_ZRT::keyRequestEnded()
+{
+    if (!m_keyResultSeen || !m_keyDoneSeen)
+        return;
+    ++m_keyRequest;
+    disconnect(m_keyDoneConnection);
+    const std::function<void()> onDone = std::move(m_keyOnDone);
+    m_keyOnDone = {};
+    if (onDone)
+        onDone();
+}
+
+// ---- updates ---------------------------------------------------------------------------------
+
+void Device_ZRT::manualUpdateFromFile(const QString &path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return;
+    writeUpdateDataToDevice(file.readAll(), path);
+}
+
+void Device_ZRT::slotUpdateTrapola()
+{
+    m_trapolaPicker->setFileFilter(QStringLiteral("*.tlx"));
+    kvprompt::runDialog(m_trapolaPicker);
+}
+
+void Device_ZRT::doUpdateTrapola(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    // An unreadable file gives empty data, which the content check refuses.
+    QFile file(path);
+    QByteArray data;
+    if (file.open(QIODevice::ReadOnly))
+        data = file.readAll();
+    writeUpdateDataToDevice(data, path);
+}
+
+void Device_ZRT::writeUpdatesToDevice(const QStringList &archives)
+{
+    writeDownloadedUpdates(archives);
+}
+
+void Device_ZRT::writeUpdateDataToDevice(const QByteArray &data, const QString &fileName)
+{
+    writeUpdateFiles({{fileName, data}});
+}
+
+void Device_ZRT::sendUpdateFile(const UpdateFile &file)
+{
+    Device_Api *api = deviceApi();
+    runKeyRequest(
+        [api, file](bool *accepted) { return api->writeZrtUpdate(file.data, file.path, accepted); },
+        [this] { updateFileWritten(); }, [this](bool accepted) { updateFileRefused(accepted); });
+}
+
+// ---- log import ------------------------------------------------------------------------------
+
+void Device_ZRT::startLogDataImport()
+{
+    if (isBusy() || !deviceApi()->zrtHasMileageLog())
+        return;
+    beginOperation(tr("Reading data from USB key"));
+    Device_Api *api = deviceApi();
+    requestDevice(
+        [api] {
+            return api->readZrtMileageLog() ? RequestResult::Accepted : RequestResult::Refused;
+        },
+        [this] { checkDuplicity(); },
+        [] {
+            kvprompt::tell(QMessageBox::Warning, QString(),
+                           tr("The log data on your USB key could not be read."), tr("Ok"));
+        });
+}
+
+void Device_ZRT::checkDuplicity()
+{
+    m_logData = deviceApi()->lastReadData();
+    if (m_logData.isEmpty()) {
+        endOperation();
+        return;
+    }
+    const QString last = getSetting(kvdb::KeyLastChecksum, QSqlDatabase::database()).toString();
+    if (importChecksumText(m_logData) != last) {
+        processMileageLogData();
+        return;
+    }
+    kvPromptRequest question;
+    question.icon = QMessageBox::Warning;
+    question.text = tr("The log data stored on this USB key has already been imported. Importing "
+                       "the log data again could create duplicate entries.\n\nDo you want to "
+                       "proceed anyhow?");
+    question.buttons = {{tr("No"), QMessageBox::RejectRole}, {tr("Yes"), QMessageBox::AcceptRole}};
+    question.defaultButton = 0;
+    kvprompt::askModeless(question, this, [this](int answer) { duplicateImportMsgResult(answer); });
+}
+
+void Device_ZRT::duplicateImportMsgResult(int answer)
+{
+    if (answer == 1) {
+        processMileageLogData();
+        return;
+    }
+    m_logData.clear();
+    endOperation();
+}
+
+void Device_ZRT::processMileageLogData()
+{
+    Q_EMIT actionDone(QString());
+    kvImportRecords *import = importThread();
+    if (m_logData.isEmpty() || !import) {
+        endOperation();
+        return;
+    }
+    saveLogDump(m_logData, "zrt");
+    import->setRecords(parseMileageLogFile(m_logData));
+    m_importing = true;
+    if (!import->startImport()) {
+        m_importing = false;
+        importFailed();
+    }
+}
 
 void Device_ZRT::progressImportStarted()
 {
@@ -75,8 +287,64 @@ void Device_ZRT::progressImportStarted()
 
 void Device_ZRT::progressImportFinished()
 {
+    if (!m_importing)
+        return;
+    m_importing = false;
+    if (!importThread()->importSucceeded()) {
+        importFailed();
+        return;
+    }
+    setSetting(kvdb::KeyLastChecksum, importChecksumText(m_logData), QSqlDatabase::database());
+    endOperation();
+    // Nothing else starts while the user decides about the log on the key.
+    updateButtons(true);
+    kvPromptRequest question;
+    question.icon = QMessageBox::Warning;
+    question.text = tr("The log data has succesfully imported to the Korvane Desktop.\n\nIs it "
+                       "okay to erase the original log data on your Z.R.T. key");
+    question.buttons = {{tr("No"), QMessageBox::RejectRole},
+                        {tr("Erase"), QMessageBox::AcceptRole}};
+    question.defaultButton = 1;
+    kvprompt::askModeless(question, this,
+                          [this](int answer) { clearAfterImportMsgResult(answer); });
+}
+
+void Device_ZRT::clearAfterImportMsgResult(int answer)
+{
+    if (answer != 1) {
+        updateButtons(false);
+        Q_EMIT clearProgress(QString());
+        return;
+    }
+    beginOperation(tr("Erasing log data on USB key"));
+    Device_Api *api = deviceApi();
+    runKeyRequest(
+        [api](bool *accepted) {
+            *accepted = true;
+            return api->clearZrtMileageLog();
+        },
+        [this] { finishAction(); },
+        [](bool) {
+            kvprompt::tell(QMessageBox::Warning, QString(),
+                           tr("The log data on your USB key could not be erased."), tr("Ok"));
+        });
+}
+
+void Device_ZRT::finishAction()
+{
     endOperation();
 }
+
+void Device_ZRT::importFailed()
+{
+    endOperation();
+    kvprompt::tell(QMessageBox::Warning, QString(),
+                   tr("The log data could not be imported. The database is unchanged and the log "
+                      "data is still on your USB key."),
+                   tr("Ok"));
+}
+
+// ---- state -----------------------------------------------------------------------------------
 
 void Device_ZRT::finishedInitializing()
 {

@@ -1,0 +1,97 @@
+#pragma once
+// What the Trelle and ZRT panels share on their update side: the update checks (normal and
+// beta) through the device update dialog and the "Last checked" label, and the writing of
+// update files. The files of one update are written in list order, each started on the
+// previous one's completion; the first refusal or failure stops the rest with its box, and one
+// success box follows the last file. The unpacked files of an online update (and the dialog's
+// download folder) are removed before the next update starts and once its writes have ended,
+// whatever the outcome, so a later update never writes an older file.
+#include "devicepanels/device_base.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+class QTemporaryDir;
+class kvFirmwareUpdateDialog;
+
+// Unpacks each archive into its own folder, in list order. The file of an archive is the
+// archive's name less its last four characters ("tu.qri_tu.zip" holds "tu.qri_tu"); its path
+// is appended to files, and a copy goes to userDataDir() + "/updates" unless one of that name
+// is there already. False at the first archive that does not unpack or lacks its file.
+bool unpackUpdateArchives(const QStringList &archives, QStringList *files);
+
+class kvUpdateFilePanel : public Device_Base
+{
+    Q_OBJECT
+public:
+    // The dialog of the last update check; null before the first.
+    kvFirmwareUpdateDialog *updateDialog() const;
+    // True while files of an update are being written.
+    bool isWritingUpdate() const { return m_writing; }
+
+public Q_SLOTS:
+    void doCheckForUpdates();
+    void doCheckForBetaUpdates();
+    void betaLicenseDialogResult(int result);
+    // The user accepted an update in the dialog: these units need nothing erased first.
+    void clearBeforeFirmwareUpdate();
+
+protected:
+    struct UpdateFile
+    {
+        QString path;
+        QByteArray data;
+    };
+
+    kvUpdateFilePanel(kvImportRecords *importThread, Device_Api *api, QWidget *parent);
+    ~kvUpdateFilePanel() override;
+
+    // What differs between the panels: the device name the update dialog shows, the
+    // application setting holding the date of the last check, the progress text of a write
+    // and the text of the success box.
+    struct UpdateTexts
+    {
+        QString deviceName;
+        QString lastCheckedKey;
+        QString writingText;
+        QString successText;
+    };
+    void setUpdateTexts(const UpdateTexts &texts, QLabel *lastCheckedLabel);
+
+    // Records the date, shows it and starts a check (shown at once unless automatic).
+    void checkForUpdates(bool automatic);
+
+    // Unpacks the archives the update dialog downloaded and writes their files.
+    void writeDownloadedUpdates(const QStringList &archives);
+    // Writes files one after the other; progressText empty: the writing text.
+    void writeUpdateFiles(const QList<UpdateFile> &files, const QString &progressText = {});
+
+    // Sends one file to the device. The panel answers with updateFileWritten() once the device
+    // completed it, or updateFileRefused() when it did not take it (its operation already
+    // ended by the request helper or by the panel).
+    virtual void sendUpdateFile(const UpdateFile &file) = 0;
+    void updateFileWritten();
+    void updateFileRefused(bool contentAccepted);
+    // The device reported a failed write after taking it: the remaining files are dropped,
+    // the operation ends and the panel tells the user. False when no write was running.
+    bool abandonUpdateWrites();
+    // After the last file: the panel refreshes what it shows of the unit.
+    virtual void updatesWritten() {}
+    // The box of a write the device did not take, chosen by the content check.
+    void tellUpdateRefused(bool contentAccepted);
+
+private:
+    kvFirmwareUpdateDialog *newUpdateDialog(int mode);
+    void writeNextFile();
+    void dropDownloadedFiles();
+
+    UpdateTexts m_texts;
+    QLabel *m_lastChecked = nullptr;
+    QPointer<kvFirmwareUpdateDialog> m_updateDialog;
+    std::unique_ptr<QTemporaryDir> m_downloadFolder;
+    QList<UpdateFile> m_pendingFiles;
+    bool m_writing = false;
+};

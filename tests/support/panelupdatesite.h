@@ -1,0 +1,66 @@
+#pragma once
+// What the device panels' update tests share: a local update server with a version catalogue
+// and zip packages, the "services" file aimed at it, a library the import writes into, and
+// driving the device update dialog to the download of one update.
+#include "support/kvtesthttpserver.h"
+#include "support/zipbuilder.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+class kvFirmwareUpdateDialog;
+class kvImportRecords;
+class kvTableModel;
+
+namespace kvtest {
+
+class PanelUpdateSite
+{
+public:
+    PanelUpdateSite();
+    ~PanelUpdateSite();
+
+    // A catalogue section whose update is the package of that name (with release notes).
+    void addSection(const QString &module, const QString &latestVersion, const QString &title,
+                    const QString &packageName);
+    // Writes the catalogue ("versions" or "beta_versions") of the sections added so far.
+    void publish(const QString &catalogueName = QStringLiteral("versions"));
+    // A package under "/updates/eu/packages/"; returns the archive's bytes.
+    QByteArray putPackage(const QString &name, const QList<ZipEntry> &entries);
+    static QString packagePath(const QString &name);
+
+    QTemporaryDir root;
+    QTemporaryDir config;
+    std::unique_ptr<KvTestHttpServer> server;
+
+private:
+    QByteArray m_catalogue;
+};
+
+// Waits for the dialog to list its updates and offer Load, picks the row with that title and
+// presses Load. False (with a warning) when it never came that far.
+bool loadUpdate(kvFirmwareUpdateDialog *dialog, const QString &title, int timeoutMs = 10000);
+QStringList listedUpdates(const kvFirmwareUpdateDialog *dialog);
+
+// A library file of the current schema opened as the default connection, with the two record
+// models the import thread reads from.
+class PanelLibrary
+{
+public:
+    explicit PanelLibrary(kvImportRecords *import);
+    ~PanelLibrary();
+    QString path() const;
+    int count(const QString &table) const;
+    // Makes every insert into the table fail, so an import of it rolls back.
+    bool refuseInserts(const QString &table);
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<kvTableModel> m_trips;
+    std::unique_ptr<kvTableModel> m_alerts;
+};
+
+} // namespace kvtest
