@@ -48,79 +48,19 @@ Device_Trelle::Device_Trelle(kvImportRecords *importThread, Device_Api *api, QWi
     spec.autoCheckKey = QString::fromLatin1(AutoCheckKey);
     spec.importActionText = tr("Import log to database");
     spec.notAvailable = tr("N/A");
-    m_page = buildStandardPage(spec);
-    setUpdateTexts({tr("Trelle"), QStringLiteral("trellefirmware_update_lastChecked"),
-                    tr("Writing update to Trelle"),
-                    tr("The update has been succesfully loaded to the Trelle.")},
-                   m_page.lastUpdated);
-
-    m_trapolaPicker = new kvloadktl(this);
-    connect(m_trapolaPicker, &kvloadktl::requestForKTLUpdate, this,
-            &Device_Trelle::doUpdateTrapola);
-    connect(m_page.checkForUpdates, &QPushButton::clicked, this,
-            &kvUpdateFilePanel::doCheckForUpdates);
-    connect(m_page.updateTrapola, &QPushButton::clicked, this, &Device_Trelle::slotUpdateTrapola);
-
-    auto *check = new QAction(tr("Check for Trelle software updates..."), this);
-    connect(check, &QAction::triggered, this, &kvUpdateFilePanel::doCheckForUpdates);
-    addMenuAction(check, m_page.checkForUpdates);
-    auto *load = new QAction(tr("Load Trapola..."), this);
-    connect(load, &QAction::triggered, this, &Device_Trelle::slotUpdateTrapola);
-    addMenuAction(load, m_page.updateTrapola);
-    auto *beta = new QAction(tr("Check for beta updates..."), this);
-    connect(beta, &QAction::triggered, this, &kvUpdateFilePanel::doCheckForBetaUpdates);
-    addMenuAction(beta, m_page.checkForUpdates);
-
-    updateButtons(true);
+    setUpdatePage(buildStandardPage(spec),
+                  {tr("Trelle"), QStringLiteral("trellefirmware_update_lastChecked"),
+                   QString::fromLatin1(AutoCheckKey), tr("Check for Trelle software updates..."),
+                   tr("Writing update to Trelle"), tr("Writing trapola to Trelle"), QString(),
+                   tr("The update has been succesfully loaded to the Trelle.")});
     updateLibraryInfo(false);
 }
 
 Device_Trelle::~Device_Trelle() = default;
 
-QVariant Device_Trelle::deviceId() const
-{
-    return QString("%1").arg(firstIdentity());
-}
-
-QList<QAction *> Device_Trelle::deviceMenuActions()
-{
-    return mirroredMenuActions();
-}
-
-void Device_Trelle::checkForUpdatesOnConnect()
-{
-    if (QSettings().value(AutoCheckKey, true).toBool())
-        checkForUpdates(true);
-}
-
 QString Device_Trelle::manualUpdateFileFilter() const
 {
     return QStringLiteral("*.trlo *.qri_wen *.qri_tu");
-}
-
-void Device_Trelle::manualUpdateFromFile(const QString &path)
-{
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return;
-    writeUpdateFiles({{path, file.readAll()}});
-}
-
-void Device_Trelle::doUpdateTrapola(const QString &path)
-{
-    if (path.isEmpty())
-        return;
-    // An unreadable file gives empty data, which the content check refuses.
-    QFile file(path);
-    QByteArray data;
-    if (file.open(QIODevice::ReadOnly))
-        data = file.readAll();
-    writeUpdateFiles({{path, data}}, tr("Writing trapola to Trelle"));
-}
-
-void Device_Trelle::slotUpdateTrapola()
-{
-    kvprompt::runDialog(m_trapolaPicker);
 }
 
 void Device_Trelle::writeUpdatesToTrelle(const QStringList &archives)
@@ -251,32 +191,10 @@ void Device_Trelle::refreshVersionInfo()
                            {ComponentWen, "lab_lumoraVersion"},
                            {ComponentSpeedTrapList, "lab_trapolaVersion"}});
     setFirstIdentity(componentIdText(ComponentTrelle, firstIdentity()));
-    m_trapolaPicker->setTl2Supported(deviceApi()->supportsNewTrapola());
+    trapolaPicker()->setTl2Supported(deviceApi()->supportsNewTrapola());
 }
 
-void Device_Trelle::updateLibraryInfo(bool libraryOpen)
+bool Device_Trelle::unitHasLog() const
 {
-    showOwnerRows(libraryOpen);
-    updateButtons(false);
-}
-
-void Device_Trelle::updateOptions()
-{
-    readAutoCheckOption();
-}
-
-void Device_Trelle::updateButtons(bool allOff)
-{
-    QPushButton *syncLog = m_page.buttons.value("syncLog");
-    m_page.updateTrapola->setEnabled(false);
-    if (allOff || !isInitialized() || isBusy()) {
-        syncLog->setEnabled(false);
-        m_page.checkForUpdates->setEnabled(false);
-        m_page.autoCheck->setEnabled(false);
-        return;
-    }
-    m_page.updateTrapola->setEnabled(true);
-    m_page.checkForUpdates->setEnabled(true);
-    m_page.autoCheck->setEnabled(true);
-    syncLog->setEnabled(deviceApi()->trelleHasLogData());
+    return deviceApi()->trelleHasLogData();
 }

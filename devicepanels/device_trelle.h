@@ -6,8 +6,6 @@
 // updates, or writes an update file chosen on disk.
 #include "devicepanels/kvupdatefilepanel.h"
 
-class kvloadktl;
-
 class Device_Trelle : public kvUpdateFilePanel
 {
     Q_OBJECT
@@ -15,31 +13,23 @@ public:
     Device_Trelle(kvImportRecords *importThread, Device_Api *api, QWidget *parent);
     ~Device_Trelle() override;
 
-    QVariant deviceId() const override;
-    QList<QAction *> deviceMenuActions() override;
-    void checkForUpdatesOnConnect() override;
     QString manualUpdateFileFilter() const override;
-    void manualUpdateFromFile(const QString &path) override;
     void startLogDataImport() override;
 
 public Q_SLOTS:
     void progressImportStarted() override;
     void progressImportFinished() override;
     void finishedInitializing() override;
-    void updateLibraryInfo(bool libraryOpen) override;
-    void updateOptions() override;
 
     void action_importData();
     // Unpacks the downloaded archives and writes their files to the unit in list order.
     void writeUpdatesToTrelle(const QStringList &archives);
-    void doUpdateTrapola(const QString &path);
-    void slotUpdateTrapola();
     void action_readData();
     // The unit reported a failed write.
     void updatingFailed();
 
 protected:
-    void updateButtons(bool allOff) override;
+    bool unitHasLog() const override;
     void refreshVersionInfo();
     void sendUpdateFile(const UpdateFile &file) override;
     void updatesWritten() override;
@@ -47,7 +37,5 @@ protected:
 private:
     void importFailed();
 
-    PageWidgets m_page;
-    kvloadktl *m_trapolaPicker = nullptr;
     bool m_importing = false;
 };

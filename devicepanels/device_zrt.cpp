@@ -54,51 +54,18 @@ Device_ZRT::Device_ZRT(kvImportRecords *importThread, Device_Api *api, QWidget *
     spec.autoCheckKey = QString::fromLatin1(AutoCheckKey);
     spec.importActionText = tr("Import log to database");
     spec.notAvailable = tr("N/A");
-    m_page = buildStandardPage(spec);
-    setUpdateTexts({tr("ZRT"), QStringLiteral("device3_update_lastChecked"),
-                    tr("Writing update to USB key"),
-                    tr("The update has been succesfully loaded to the USB key.")},
-                   m_page.lastUpdated);
-
-    m_trapolaPicker = new kvloadktl(this);
-    connect(m_trapolaPicker, &kvloadktl::requestForKTLUpdate, this, &Device_ZRT::doUpdateTrapola);
-    connect(m_page.checkForUpdates, &QPushButton::clicked, this,
-            &kvUpdateFilePanel::doCheckForUpdates);
-    connect(m_page.updateTrapola, &QPushButton::clicked, this, &Device_ZRT::slotUpdateTrapola);
-
-    auto *check = new QAction(tr("Check for ZRT software updates..."), this);
-    connect(check, &QAction::triggered, this, &kvUpdateFilePanel::doCheckForUpdates);
-    addMenuAction(check, m_page.checkForUpdates);
-    auto *load = new QAction(tr("Load Trapola..."), this);
-    connect(load, &QAction::triggered, this, &Device_ZRT::slotUpdateTrapola);
-    addMenuAction(load, m_page.updateTrapola);
-    auto *beta = new QAction(tr("Check for beta updates..."), this);
-    connect(beta, &QAction::triggered, this, &kvUpdateFilePanel::doCheckForBetaUpdates);
-    addMenuAction(beta, m_page.checkForUpdates);
-
-    updateButtons(true);
+    setUpdatePage(buildStandardPage(spec),
+                  {tr("ZRT"), QStringLiteral("device3_update_lastChecked"),
+                   QString::fromLatin1(AutoCheckKey), tr("Check for ZRT software updates..."),
+                   tr("Writing update to USB key"), tr("Writing update to USB key"),
+                   QStringLiteral("*.tlx"),
+                   tr("The update has been succesfully loaded to the USB key.")});
     updateLibraryInfo(false);
 }
 
 Device_ZRT::~Device_ZRT()
 {
     disconnect(m_keyDoneConnection);
-}
-
-QVariant Device_ZRT::deviceId() const
-{
-    return QString("%1").arg(firstIdentity());
-}
-
-QList<QAction *> Device_ZRT::deviceMenuActions()
-{
-    return mirroredMenuActions();
-}
-
-void Device_ZRT::checkForUpdatesOnConnect()
-{
-    if (QSettings().value(AutoCheckKey, true).toBool())
-        checkForUpdates(true);
 }
 
 QString Device_ZRT::manualUpdateFileFilter() const
@@ -167,32 +134,6 @@ void Device_ZRT::keyRequestEnded()
 }
 
 // ---- updates ---------------------------------------------------------------------------------
-
-void Device_ZRT::manualUpdateFromFile(const QString &path)
-{
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return;
-    writeUpdateDataToDevice(file.readAll(), path);
-}
-
-void Device_ZRT::slotUpdateTrapola()
-{
-    m_trapolaPicker->setFileFilter(QStringLiteral("*.tlx"));
-    kvprompt::runDialog(m_trapolaPicker);
-}
-
-void Device_ZRT::doUpdateTrapola(const QString &path)
-{
-    if (path.isEmpty())
-        return;
-    // An unreadable file gives empty data, which the content check refuses.
-    QFile file(path);
-    QByteArray data;
-    if (file.open(QIODevice::ReadOnly))
-        data = file.readAll();
-    writeUpdateDataToDevice(data, path);
-}
 
 void Device_ZRT::writeUpdatesToDevice(const QStringList &archives)
 {
@@ -354,33 +295,11 @@ void Device_ZRT::finishedInitializing()
                            {ComponentWen, "lab_lumoraVersion"},
                            {ComponentSpeedTrapList, "lab_trapolaVersion"}});
     setFirstIdentity(componentIdText(ComponentZrt, firstIdentity()));
-    m_trapolaPicker->setTl2Supported(deviceApi()->supportsNewTrapola());
+    trapolaPicker()->setTl2Supported(deviceApi()->supportsNewTrapola());
     updateButtons(false);
 }
 
-void Device_ZRT::updateLibraryInfo(bool libraryOpen)
+bool Device_ZRT::unitHasLog() const
 {
-    showOwnerRows(libraryOpen);
-    updateButtons(false);
-}
-
-void Device_ZRT::updateOptions()
-{
-    readAutoCheckOption();
-}
-
-void Device_ZRT::updateButtons(bool allOff)
-{
-    QPushButton *syncLog = m_page.buttons.value("syncLog");
-    m_page.updateTrapola->setEnabled(false);
-    if (allOff || !isInitialized() || isBusy()) {
-        syncLog->setEnabled(false);
-        m_page.checkForUpdates->setEnabled(false);
-        m_page.autoCheck->setEnabled(false);
-        return;
-    }
-    syncLog->setEnabled(deviceApi()->zrtHasMileageLog());
-    m_page.updateTrapola->setEnabled(true);
-    m_page.checkForUpdates->setEnabled(true);
-    m_page.autoCheck->setEnabled(true);
+    return deviceApi()->zrtHasMileageLog();
 }

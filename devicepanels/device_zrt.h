@@ -12,8 +12,6 @@
 #include <QMetaObject>
 #include <functional>
 
-class kvloadktl;
-
 class Device_ZRT : public kvUpdateFilePanel
 {
     Q_OBJECT
@@ -21,22 +19,14 @@ public:
     Device_ZRT(kvImportRecords *importThread, Device_Api *api, QWidget *parent);
     ~Device_ZRT() override;
 
-    QVariant deviceId() const override;
-    QList<QAction *> deviceMenuActions() override;
-    void checkForUpdatesOnConnect() override;
     QString manualUpdateFileFilter() const override;
-    void manualUpdateFromFile(const QString &path) override;
     void startLogDataImport() override;
 
 public Q_SLOTS:
     void progressImportStarted() override;
     void progressImportFinished() override;
     void finishedInitializing() override;
-    void updateLibraryInfo(bool libraryOpen) override;
-    void updateOptions() override;
 
-    void slotUpdateTrapola();
-    void doUpdateTrapola(const QString &path);
     // Unpacks the downloaded archives and writes their files to the key in list order.
     void writeUpdatesToDevice(const QStringList &archives);
     void writeUpdateDataToDevice(const QByteArray &data, const QString &fileName);
@@ -47,7 +37,7 @@ public Q_SLOTS:
     void finishAction();
 
 protected:
-    void updateButtons(bool allOff) override;
+    bool unitHasLog() const override;
     void sendUpdateFile(const UpdateFile &file) override;
 
 private:
@@ -59,8 +49,6 @@ private:
     void keyRequestEnded();
     void importFailed();
 
-    PageWidgets m_page;
-    kvloadktl *m_trapolaPicker = nullptr;
     QByteArray m_logData;
     bool m_importing = false;
 

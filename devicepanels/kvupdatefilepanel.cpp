@@ -3,16 +3,21 @@
 #include "devicelink/device_api.h"
 #include "devicepanels/kvbetalicensedialog.h"
 #include "devicepanels/kvfirmwareupdatedialog.h"
+#include "devicepanels/kvloadktl.h"
 #include "devicepanels/kvpaneltexts.h"
 #include "devicepanels/kvupdateserver.h"
+#include "devicepanels/shiftsensitivepushbutton.h"
 #include "library/kvhelpers.h"
 #include "library/kvprompt.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -75,14 +80,102 @@ kvFirmwareUpdateDialog *kvUpdateFilePanel::updateDialog() const
     return m_updateDialog;
 }
 
-void kvUpdateFilePanel::setUpdateTexts(const UpdateTexts &texts, QLabel *lastCheckedLabel)
+void kvUpdateFilePanel::setUpdatePage(const PageWidgets &page, const UpdateTexts &texts)
 {
+    m_page = page;
     m_texts = texts;
-    m_lastChecked = lastCheckedLabel;
     const QString label =
         lastCheckedLabelText(QSettings().value(m_texts.lastCheckedKey).toString());
-    m_lastChecked->setText(label);
-    m_lastChecked->setVisible(!label.isEmpty());
+    m_page.lastUpdated->setText(label);
+    m_page.lastUpdated->setVisible(!label.isEmpty());
+
+    m_trapolaPicker = new kvloadktl(this);
+    connect(m_trapolaPicker, &kvloadktl::requestForKTLUpdate, this,
+            &kvUpdateFilePanel::doUpdateTrapola);
+    connect(m_page.checkForUpdates, &QPushButton::clicked, this,
+            &kvUpdateFilePanel::doCheckForUpdates);
+    connect(m_page.updateTrapola, &QPushButton::clicked, this,
+            &kvUpdateFilePanel::slotUpdateTrapola);
+
+    auto *check = new QAction(m_texts.checkAction, this);
+    connect(check, &QAction::triggered, this, &kvUpdateFilePanel::doCheckForUpdates);
+    addMenuAction(check, m_page.checkForUpdates);
+    auto *load = new QAction(tr("Load Trapola..."), this);
+    connect(load, &QAction::triggered, this, &kvUpdateFilePanel::slotUpdateTrapola);
+    addMenuAction(load, m_page.updateTrapola);
+    auto *beta = new QAction(tr("Check for beta updates..."), this);
+    connect(beta, &QAction::triggered, this, &kvUpdateFilePanel::doCheckForBetaUpdates);
+    addMenuAction(beta, m_page.checkForUpdates);
+    updateButtons(true);
+}
+
+QVariant kvUpdateFilePanel::deviceId() const
+{
+    return QString("%1").arg(firstIdentity());
+}
+
+QList<QAction *> kvUpdateFilePanel::deviceMenuActions()
+{
+    return mirroredMenuActions();
+}
+
+void kvUpdateFilePanel::checkForUpdatesOnConnect()
+{
+    if (QSettings().value(m_texts.autoCheckKey, true).toBool())
+        checkForUpdates(true);
+}
+
+void kvUpdateFilePanel::updateLibraryInfo(bool libraryOpen)
+{
+    showOwnerRows(libraryOpen);
+    updateButtons(false);
+}
+
+void kvUpdateFilePanel::updateOptions()
+{
+    readAutoCheckOption();
+}
+
+void kvUpdateFilePanel::updateButtons(bool allOff)
+{
+    QPushButton *syncLog = m_page.buttons.value("syncLog");
+    m_page.updateTrapola->setEnabled(false);
+    if (allOff || !isInitialized() || isBusy()) {
+        syncLog->setEnabled(false);
+        m_page.checkForUpdates->setEnabled(false);
+        m_page.autoCheck->setEnabled(false);
+        return;
+    }
+    m_page.updateTrapola->setEnabled(true);
+    m_page.checkForUpdates->setEnabled(true);
+    m_page.autoCheck->setEnabled(true);
+    syncLog->setEnabled(unitHasLog());
+}
+
+void kvUpdateFilePanel::manualUpdateFromFile(const QString &path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return;
+    writeUpdateFiles({{path, file.readAll()}});
+}
+
+void kvUpdateFilePanel::slotUpdateTrapola()
+{
+    if (!m_texts.trapolaFilter.isEmpty())
+        m_trapolaPicker->setFileFilter(m_texts.trapolaFilter);
+    kvprompt::runDialog(m_trapolaPicker);
+}
+
+void kvUpdateFilePanel::doUpdateTrapola(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    QByteArray data;
+    if (file.open(QIODevice::ReadOnly))
+        data = file.readAll();
+    writeUpdateFiles({{path, data}}, m_texts.trapolaText);
 }
 
 // ---- update checks ---------------------------------------------------------------------------
@@ -96,8 +189,8 @@ void kvUpdateFilePanel::checkForUpdates(bool automatic)
 {
     const QDate today = QDate::currentDate();
     QSettings().setValue(m_texts.lastCheckedKey, lastCheckStoredText(today));
-    m_lastChecked->setText(lastCheckedLabelText(today));
-    m_lastChecked->show();
+    m_page.lastUpdated->setText(lastCheckedLabelText(today));
+    m_page.lastUpdated->show();
     kvFirmwareUpdateDialog *dialog = newUpdateDialog(0);
     dialog->checkForDeviceUpdates(automatic);
     if (!automatic)

@@ -16,6 +16,7 @@
 
 class QTemporaryDir;
 class kvFirmwareUpdateDialog;
+class kvloadktl;
 
 // Unpacks each archive into its own folder, in list order. The file of an archive is the
 // archive's name less its last four characters ("tu.qri_tu.zip" holds "tu.qri_tu"); its path
@@ -27,17 +28,31 @@ class kvUpdateFilePanel : public Device_Base
 {
     Q_OBJECT
 public:
+    // "%1" of the unit's identity text; empty before initialisation.
+    QVariant deviceId() const override;
+    QList<QAction *> deviceMenuActions() override;
+    // A silent check when the panel's auto-check setting (default true) is on.
+    void checkForUpdatesOnConnect() override;
+    // Writes the file to the unit; an empty path or a file that cannot be read does nothing.
+    void manualUpdateFromFile(const QString &path) override;
+
     // The dialog of the last update check; null before the first.
     kvFirmwareUpdateDialog *updateDialog() const;
     // True while files of an update are being written.
     bool isWritingUpdate() const { return m_writing; }
 
 public Q_SLOTS:
+    void updateLibraryInfo(bool libraryOpen) override;
+    void updateOptions() override;
     void doCheckForUpdates();
     void doCheckForBetaUpdates();
     void betaLicenseDialogResult(int result);
     // The user accepted an update in the dialog: these units need nothing erased first.
     void clearBeforeFirmwareUpdate();
+    // Runs the Trapola picker; the file it hands over is written by doUpdateTrapola().
+    void slotUpdateTrapola();
+    // An unreadable file gives empty data, which the content check refuses.
+    void doUpdateTrapola(const QString &path);
 
 protected:
     struct UpdateFile
@@ -49,17 +64,29 @@ protected:
     kvUpdateFilePanel(kvImportRecords *importThread, Device_Api *api, QWidget *parent);
     ~kvUpdateFilePanel() override;
 
-    // What differs between the panels: the device name the update dialog shows, the
-    // application setting holding the date of the last check, the progress text of a write
-    // and the text of the success box.
+    // What differs between the panels' update sides.
     struct UpdateTexts
     {
-        QString deviceName;
-        QString lastCheckedKey;
-        QString writingText;
+        QString deviceName;     // shown by the update dialog
+        QString lastCheckedKey; // application setting: the date of the last check
+        QString autoCheckKey;   // application setting: check when the unit is connected
+        QString checkAction;    // the device menu's update check
+        QString writingText;    // progress of a write
+        QString trapolaText;    // progress of a Trapola write
+        QString trapolaFilter;  // the picker's file patterns; empty: the picker's own
         QString successText;
     };
-    void setUpdateTexts(const UpdateTexts &texts, QLabel *lastCheckedLabel);
+    // Takes the built page: wires the update and Load buttons, adds the device menu's three
+    // update actions after the import action, creates the Trapola picker and shows the date
+    // of the last check. All controls start off.
+    void setUpdatePage(const PageWidgets &page, const UpdateTexts &texts);
+    const PageWidgets &page() const { return m_page; }
+    kvloadktl *trapolaPicker() const { return m_trapolaPicker; }
+
+    // The button rule: the Load and update buttons and the option while initialised and
+    // idle, the import button while the unit also holds a log.
+    void updateButtons(bool allOff) override;
+    virtual bool unitHasLog() const = 0;
 
     // Records the date, shows it and starts a check (shown at once unless automatic).
     void checkForUpdates(bool automatic);
@@ -89,7 +116,8 @@ private:
     void dropDownloadedFiles();
 
     UpdateTexts m_texts;
-    QLabel *m_lastChecked = nullptr;
+    PageWidgets m_page;
+    kvloadktl *m_trapolaPicker = nullptr;
     QPointer<kvFirmwareUpdateDialog> m_updateDialog;
     std::unique_ptr<QTemporaryDir> m_downloadFolder;
     QList<UpdateFile> m_pendingFiles;

@@ -45,13 +45,6 @@ const QString SuccessText = QStringLiteral("The update has been succesfully load
 const QString FailedText =
     QStringLiteral("The update process failed and your Trelle may not function properly now. "
                    "Please perform this update again.");
-const QString FileErrorText = QStringLiteral("The update file can not be used.");
-const QString ConnectionText = QStringLiteral(
-    "The Korvane Desktop cannot check for software updates at this moment, since it is not "
-    "possible to connect with the server. Please make sure your internet connection is active "
-    "or try again later.");
-const QString DownloadFailedText = QStringLiteral(
-    "The update could not be downloaded. Please check your internet connection and try again.");
 
 QByteArray firmwareText(const QByteArray &tag, qsizetype size, char fill = '0')
 {
@@ -458,7 +451,7 @@ void TestDeviceTrelle::manualUpdateByTag()
         return;
     }
     QCOMPARE(m_prompts.at(0).title, QString("Update file error"));
-    QCOMPARE(promptTexts(), QStringList{FileErrorText});
+    QCOMPARE(promptTexts(), QStringList{UpdateFileErrorText});
     QVERIFY(m_rig->unit->block(2) == before);
     QCOMPARE(enabledControls(m_panel.get()),
              (QStringList{"checkForUpdates", "updateTrapola", "autoCheck"}));
@@ -512,15 +505,7 @@ void TestDeviceTrelle::faultMidWrite()
 // The ways an online update fails before anything reaches the unit.
 void TestDeviceTrelle::onlineUpdateFailures_data()
 {
-    QTest::addColumn<QString>("failure");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("catalogue 404") << "catalogue 404" << ConnectionText;
-    QTest::newRow("server stopped") << "server stopped" << ConnectionText;
-    QTest::newRow("package 404") << "package 404" << DownloadFailedText;
-    QTest::newRow("package truncated") << "truncated" << DownloadFailedText;
-    QTest::newRow("connection dropped") << "drop" << DownloadFailedText;
-    QTest::newRow("corrupt zip") << "corrupt" << FileErrorText;
-    QTest::newRow("wrong entry name") << "entry name" << FileErrorText;
+    addOnlineUpdateFailures();
 }
 
 void TestDeviceTrelle::onlineUpdateFailures()
@@ -536,25 +521,10 @@ void TestDeviceTrelle::onlineUpdateFailures()
     const QString package = "harmonet.qri_tu.zip";
     site.addSection("tu", "1.3.0", "Harmonet 1.3.0", package);
     site.publish();
-    QByteArray bytes = site.putPackage(
-        package,
-        {{failure == "entry name" ? "other.qri_tu" : "harmonet.qri_tu", firmwareText("TU", 3000)}});
-    if (failure == "corrupt")
-        site.server->putFile(PanelUpdateSite::packagePath(package), bytes.left(bytes.size() / 2));
-    if (failure == "catalogue 404")
-        site.server->setPathMode("/updates/eu/versions", KvTestHttpServer::NotFound);
-    if (failure == "server stopped")
-        site.server.reset();
-    const QMap<QString, KvTestHttpServer::Mode> packageModes{
-        {"package 404", KvTestHttpServer::NotFound},
-        {"truncated", KvTestHttpServer::Truncated},
-        {"drop", KvTestHttpServer::Drop}};
-    if (packageModes.contains(failure))
-        site.server->setPathMode(PanelUpdateSite::packagePath(package),
-                                 packageModes.value(failure));
+    site.prepareFailure(failure, package, firmwareText("TU", 3000));
 
     m_panel->doCheckForUpdates();
-    if (message != ConnectionText)
+    if (message != ConnectionErrorText)
         QVERIFY(loadUpdate(m_panel->updateDialog(), "Harmonet 1.3.0"));
     QTRY_COMPARE_WITH_TIMEOUT(promptTexts(), QStringList{message}, Timeout);
     // A barrier: the unit's next ping came after anything the panel could have sent.

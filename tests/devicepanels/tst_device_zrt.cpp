@@ -49,14 +49,7 @@ const QString ImportFailedText = QStringLiteral(
     "your USB key.");
 const QString SuccessText =
     QStringLiteral("The update has been succesfully loaded to the USB key.");
-const QString FileErrorText = QStringLiteral("The update file can not be used.");
 const QString UpdateErrorText = QStringLiteral("The update can not be started.");
-const QString ConnectionText = QStringLiteral(
-    "The Korvane Desktop cannot check for software updates at this moment, since it is not "
-    "possible to connect with the server. Please make sure your internet connection is active "
-    "or try again later.");
-const QString DownloadFailedText = QStringLiteral(
-    "The update could not be downloaded. Please check your internet connection and try again.");
 
 QByteArray keySystemFile()
 {
@@ -411,9 +404,9 @@ void TestDeviceZrt::manualUpdateRefused_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("message");
     QTest::newRow("fails the content check")
-        << QByteArray("not an update") << "Update file error" << FileErrorText;
+        << QByteArray("not an update") << "Update file error" << UpdateFileErrorText;
     QTest::newRow("KVU of the wrong size")
-        << kvuFile(100, 'w').left(120) << "Update file error" << FileErrorText;
+        << kvuFile(100, 'w').left(120) << "Update file error" << UpdateFileErrorText;
     QTest::newRow("no name on the key")
         << QByteArray("KTL" + QByteArray(40, 'x')) << "Update error" << UpdateErrorText;
 }
@@ -441,15 +434,7 @@ void TestDeviceZrt::manualUpdateRefused()
 
 void TestDeviceZrt::onlineUpdateFailures_data()
 {
-    QTest::addColumn<QString>("failure");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("catalogue 404") << "catalogue 404" << ConnectionText;
-    QTest::newRow("server stopped") << "server stopped" << ConnectionText;
-    QTest::newRow("package 404") << "package 404" << DownloadFailedText;
-    QTest::newRow("package truncated") << "truncated" << DownloadFailedText;
-    QTest::newRow("connection dropped") << "drop" << DownloadFailedText;
-    QTest::newRow("corrupt zip") << "corrupt" << FileErrorText;
-    QTest::newRow("wrong entry name") << "entry name" << FileErrorText;
+    addOnlineUpdateFailures();
 }
 
 void TestDeviceZrt::onlineUpdateFailures()
@@ -465,24 +450,10 @@ void TestDeviceZrt::onlineUpdateFailures()
     const QString package = "zrt.kvsu.zip";
     site.addSection("zrt", "9.0.0", "ZRT software 9.0.0", package);
     site.publish();
-    const QByteArray bytes = site.putPackage(
-        package, {{failure == "entry name" ? "other.kvsu" : "zrt.kvsu", kvuFile(300, 'z')}});
-    if (failure == "corrupt")
-        site.server->putFile(PanelUpdateSite::packagePath(package), bytes.left(bytes.size() / 2));
-    if (failure == "catalogue 404")
-        site.server->setPathMode("/updates/eu/versions", KvTestHttpServer::NotFound);
-    if (failure == "server stopped")
-        site.server.reset();
-    const QMap<QString, KvTestHttpServer::Mode> packageModes{
-        {"package 404", KvTestHttpServer::NotFound},
-        {"truncated", KvTestHttpServer::Truncated},
-        {"drop", KvTestHttpServer::Drop}};
-    if (packageModes.contains(failure))
-        site.server->setPathMode(PanelUpdateSite::packagePath(package),
-                                 packageModes.value(failure));
+    site.prepareFailure(failure, package, kvuFile(300, 'z'));
 
     m_panel->doCheckForUpdates();
-    if (message != ConnectionText)
+    if (message != ConnectionErrorText)
         QVERIFY(loadUpdate(m_panel->updateDialog(), "ZRT software 9.0.0"));
     QTRY_COMPARE_WITH_TIMEOUT(promptTexts(), QStringList{message}, Timeout);
     // A write would have been announced by now.

@@ -63,6 +63,40 @@ QByteArray PanelUpdateSite::putPackage(const QString &name, const QList<ZipEntry
     return bytes;
 }
 
+void addOnlineUpdateFailures()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("catalogue 404") << "catalogue 404" << ConnectionErrorText;
+    QTest::newRow("server stopped") << "server stopped" << ConnectionErrorText;
+    QTest::newRow("package 404") << "package 404" << DownloadFailedText;
+    QTest::newRow("package truncated") << "truncated" << DownloadFailedText;
+    QTest::newRow("connection dropped") << "drop" << DownloadFailedText;
+    QTest::newRow("corrupt zip") << "corrupt" << UpdateFileErrorText;
+    QTest::newRow("wrong entry name") << "entry name" << UpdateFileErrorText;
+}
+
+void PanelUpdateSite::prepareFailure(const QString &failure, const QString &package,
+                                     const QByteArray &content)
+{
+    QString entry = package;
+    entry.chop(4);
+    const QByteArray bytes =
+        putPackage(package, {{failure == "entry name" ? "other_" + entry : entry, content}});
+    if (failure == "corrupt")
+        server->putFile(packagePath(package), bytes.left(bytes.size() / 2));
+    if (failure == "catalogue 404")
+        server->setPathMode("/updates/eu/versions", KvTestHttpServer::NotFound);
+    if (failure == "server stopped")
+        server.reset();
+    const QHash<QString, KvTestHttpServer::Mode> packageModes{
+        {"package 404", KvTestHttpServer::NotFound},
+        {"truncated", KvTestHttpServer::Truncated},
+        {"drop", KvTestHttpServer::Drop}};
+    if (packageModes.contains(failure))
+        server->setPathMode(packagePath(package), packageModes.value(failure));
+}
+
 QStringList listedUpdates(const kvFirmwareUpdateDialog *dialog)
 {
     QStringList titles;

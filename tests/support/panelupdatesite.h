@@ -17,6 +17,20 @@ class kvTableModel;
 
 namespace kvtest {
 
+// What the user is told when an online update fails.
+inline const QString ConnectionErrorText = QStringLiteral(
+    "The Korvane Desktop cannot check for software updates at this moment, since it is not "
+    "possible to connect with the server. Please make sure your internet connection is active "
+    "or try again later.");
+inline const QString DownloadFailedText = QStringLiteral(
+    "The update could not be downloaded. Please check your internet connection and try again.");
+inline const QString UpdateFileErrorText = QStringLiteral("The update file can not be used.");
+
+// The columns "failure" and "message" with one row per way an online update fails: the
+// catalogue missing or the server stopped, the package missing, cut short or dropped, a
+// corrupt archive, an archive without the file its name promises.
+void addOnlineUpdateFailures();
+
 class PanelUpdateSite
 {
 public:
@@ -31,6 +45,9 @@ public:
     // A package under "/updates/eu/packages/"; returns the archive's bytes.
     QByteArray putPackage(const QString &name, const QList<ZipEntry> &entries);
     static QString packagePath(const QString &name);
+    // Publishes the package (one entry named like the archive less ".zip") and makes the site
+    // fail in the way a row of addOnlineUpdateFailures() names.
+    void prepareFailure(const QString &failure, const QString &package, const QByteArray &content);
 
     QTemporaryDir root;
     QTemporaryDir config;
