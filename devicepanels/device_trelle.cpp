@@ -125,22 +125,15 @@ void Device_Trelle::action_importData()
 {
     Q_EMIT actionDone(QString());
     const QByteArray data = deviceApi()->lastReadData();
-    kvImportRecords *import = importThread();
-    if (data.isEmpty() || !import) {
+    if (data.isEmpty() || !importThread()) {
         endOperation();
         kvprompt::tell(QMessageBox::Information, QString(),
                        tr("No log data was found on your Trelle."), tr("Ok"));
         return;
     }
     saveLogDump(data, "trelle");
-    import->setRecords(parseLogDump(data, true));
     // Every alert row is inserted when it is met.
-    import->setAlertMode(1);
-    m_importing = true;
-    if (!import->startImport()) {
-        m_importing = false;
-        importFailed();
-    }
+    startLogImport(parseLogDump(data, true), 1);
 }
 
 void Device_Trelle::progressImportStarted()
@@ -148,12 +141,9 @@ void Device_Trelle::progressImportStarted()
     Q_EMIT initProgress(tr("Importing log data"), QString());
 }
 
-void Device_Trelle::progressImportFinished()
+void Device_Trelle::logImportEnded(bool succeeded)
 {
-    if (!m_importing)
-        return;
-    m_importing = false;
-    if (!importThread()->importSucceeded()) {
+    if (!succeeded) {
         importFailed();
         return;
     }

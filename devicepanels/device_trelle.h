@@ -18,7 +18,6 @@ public:
 
 public Q_SLOTS:
     void progressImportStarted() override;
-    void progressImportFinished() override;
     void finishedInitializing() override;
 
     void action_importData();
@@ -34,8 +33,8 @@ protected:
     void sendUpdateFile(const UpdateFile &file) override;
     void updatesWritten() override;
 
+    void logImportEnded(bool succeeded) override;
+
 private:
     void importFailed();
-
-    bool m_importing = false;
 };

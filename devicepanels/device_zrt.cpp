@@ -207,18 +207,13 @@ void Device_ZRT::duplicateImportMsgResult(int answer)
 void Device_ZRT::processMileageLogData()
 {
     Q_EMIT actionDone(QString());
-    kvImportRecords *import = importThread();
-    if (m_logData.isEmpty() || !import) {
+    if (m_logData.isEmpty() || !importThread()) {
         endOperation();
         return;
     }
     saveLogDump(m_logData, "zrt");
-    import->setRecords(parseMileageLogFile(m_logData));
-    m_importing = true;
-    if (!import->startImport()) {
-        m_importing = false;
-        importFailed();
-    }
+    // The import thread is shared: no alert mode of another panel's import stays set.
+    startLogImport(parseMileageLogFile(m_logData), 0);
 }
 
 void Device_ZRT::progressImportStarted()
@@ -226,12 +221,9 @@ void Device_ZRT::progressImportStarted()
     Q_EMIT initProgress(tr("Importing log data"), QString());
 }
 
-void Device_ZRT::progressImportFinished()
+void Device_ZRT::logImportEnded(bool succeeded)
 {
-    if (!m_importing)
-        return;
-    m_importing = false;
-    if (!importThread()->importSucceeded()) {
+    if (!succeeded) {
         importFailed();
         return;
     }

@@ -24,7 +24,6 @@ public:
 
 public Q_SLOTS:
     void progressImportStarted() override;
-    void progressImportFinished() override;
     void finishedInitializing() override;
 
     // Unpacks the downloaded archives and writes their files to the key in list order.
@@ -39,6 +38,7 @@ public Q_SLOTS:
 protected:
     bool unitHasLog() const override;
     void sendUpdateFile(const UpdateFile &file) override;
+    void logImportEnded(bool succeeded) override;
 
 private:
     // Runs one key request in a thread of its own. An accepted request (true) ends with its
@@ -50,7 +50,6 @@ private:
     void importFailed();
 
     QByteArray m_logData;
-    bool m_importing = false;
 
     quint64 m_keyRequest = 0;
     bool m_keyResultSeen = false;

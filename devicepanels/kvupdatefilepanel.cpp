@@ -8,6 +8,7 @@
 #include "devicepanels/kvupdateserver.h"
 #include "devicepanels/shiftsensitivepushbutton.h"
 #include "library/kvhelpers.h"
+#include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
 
 #include <QAction>
@@ -176,6 +177,29 @@ void kvUpdateFilePanel::doUpdateTrapola(const QString &path)
     if (file.open(QIODevice::ReadOnly))
         data = file.readAll();
     writeUpdateFiles({{path, data}}, m_texts.trapolaText);
+}
+
+// ---- log import ------------------------------------------------------------------------------
+
+void kvUpdateFilePanel::startLogImport(const QList<LogRecord> &records, int alertMode)
+{
+    kvImportRecords *import = importThread();
+    import->setRecords(records);
+    import->setAlertMode(alertMode);
+    m_importing = true;
+    if (!import->startImport()) {
+        m_importing = false;
+        logImportEnded(false);
+    }
+}
+
+void kvUpdateFilePanel::progressImportFinished()
+{
+    // The window's one import thread: only an import this panel started is its business.
+    if (!m_importing)
+        return;
+    m_importing = false;
+    logImportEnded(importThread()->importSucceeded());
 }
 
 // ---- update checks ---------------------------------------------------------------------------

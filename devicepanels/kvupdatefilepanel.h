@@ -7,6 +7,7 @@
 // download folder) are removed before the next update starts and once its writes have ended,
 // whatever the outcome, so a later update never writes an older file.
 #include "devicepanels/device_base.h"
+#include "library/logrecord.h"
 
 #include <QByteArray>
 #include <QList>
@@ -42,6 +43,7 @@ public:
     bool isWritingUpdate() const { return m_writing; }
 
 public Q_SLOTS:
+    void progressImportFinished() override;
     void updateLibraryInfo(bool libraryOpen) override;
     void updateOptions() override;
     void doCheckForUpdates();
@@ -88,6 +90,11 @@ protected:
     void updateButtons(bool allOff) override;
     virtual bool unitHasLog() const = 0;
 
+    // Hands the records to the import thread and starts it. Its end reaches logImportEnded()
+    // once; a start the thread refuses counts as a failed import.
+    void startLogImport(const QList<LogRecord> &records, int alertMode);
+    virtual void logImportEnded(bool succeeded) = 0;
+
     // Records the date, shows it and starts a check (shown at once unless automatic).
     void checkForUpdates(bool automatic);
 
@@ -122,4 +129,5 @@ private:
     std::unique_ptr<QTemporaryDir> m_downloadFolder;
     QList<UpdateFile> m_pendingFiles;
     bool m_writing = false;
+    bool m_importing = false;
 };

@@ -76,20 +76,6 @@ QByteArray tripLog()
                                   .frequencyWord = 10525})});
 }
 
-QStringList enabledControls(QWidget *panel)
-{
-    QStringList on;
-    for (const char *name : {"syncLog", "checkForUpdates", "updateTrapola"}) {
-        auto *w = panel->findChild<QWidget *>(name);
-        if (w && w->isEnabled())
-            on << name;
-    }
-    auto *box = panel->findChild<QCheckBox *>();
-    if (box && box->isEnabled())
-        on << "autoCheck";
-    return on;
-}
-
 QString text(QWidget *panel, const QString &name)
 {
     auto *label = panel->findChild<QLabel *>(name);
@@ -221,10 +207,7 @@ void TestDeviceTrelle::startUnit(bool withLog)
 
 QStringList TestDeviceTrelle::promptTexts() const
 {
-    QStringList texts;
-    for (const kvPromptRequest &r : m_prompts)
-        texts << r.text;
-    return texts;
+    return kvtest::promptTexts(m_prompts);
 }
 
 // ---- panel state -----------------------------------------------------------------------------
@@ -254,7 +237,7 @@ void TestDeviceTrelle::buttonsAndRows()
     if (initialised)
         panel.finishedInitializing();
 
-    QCOMPARE(enabledControls(&panel), controls);
+    QCOMPARE(enabledPanelControls(&panel), controls);
     QCOMPARE(panel.deviceId().toString(),
              initialised ? findType(m_rig->api->componentRecords(), 9)->id().toString()
                          : QString());
@@ -301,7 +284,7 @@ void TestDeviceTrelle::logImport()
 
     m_panel->startLogDataImport();
     QVERIFY(m_panel->isBusy());
-    QCOMPARE(enabledControls(m_panel.get()), QStringList());
+    QCOMPARE(enabledPanelControls(m_panel.get()), QStringList());
     QTRY_VERIFY_WITH_TIMEOUT(!m_panel->isBusy(), Timeout);
 
     // The raw read is kept whatever the import's outcome.
@@ -316,7 +299,7 @@ void TestDeviceTrelle::logImport()
         QCOMPARE(library.count("records_alertbook"), 0);
         QCOMPARE(m_rig->unit->eraseCount(10), 0);
         QVERIFY(m_rig->unit->block(10) == ring);
-        QVERIFY(enabledControls(m_panel.get()).contains("syncLog"));
+        QVERIFY(enabledPanelControls(m_panel.get()).contains("syncLog"));
         return;
     }
     QCOMPARE(promptTexts(), QStringList());
@@ -324,7 +307,7 @@ void TestDeviceTrelle::logImport()
     QCOMPARE(library.count("records_alertbook"), 1);
     QCOMPARE(m_rig->unit->eraseCount(10), 1);
     QVERIFY(m_rig->unit->block(10) == QByteArray(Block, char(0xFF)));
-    QCOMPARE(enabledControls(m_panel.get()),
+    QCOMPARE(enabledPanelControls(m_panel.get()),
              (QStringList{"checkForUpdates", "updateTrapola", "autoCheck"}));
     // The Trelle stores no import checksum.
     QCOMPARE(getSetting(kvdb::KeyLastChecksum, QSqlDatabase::database()).toString(), QString());
@@ -453,7 +436,7 @@ void TestDeviceTrelle::manualUpdateByTag()
     QCOMPARE(m_prompts.at(0).title, QString("Update file error"));
     QCOMPARE(promptTexts(), QStringList{UpdateFileErrorText});
     QVERIFY(m_rig->unit->block(2) == before);
-    QCOMPARE(enabledControls(m_panel.get()),
+    QCOMPARE(enabledPanelControls(m_panel.get()),
              (QStringList{"checkForUpdates", "updateTrapola", "autoCheck"}));
 }
 

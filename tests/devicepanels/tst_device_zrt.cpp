@@ -109,20 +109,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-QStringList enabledControls(QWidget *panel)
-{
-    QStringList on;
-    for (const char *name : {"syncLog", "checkForUpdates", "updateTrapola"}) {
-        auto *w = panel->findChild<QWidget *>(name);
-        if (w && w->isEnabled())
-            on << name;
-    }
-    auto *box = panel->findChild<QCheckBox *>();
-    if (box && box->isEnabled())
-        on << "autoCheck";
-    return on;
-}
-
 } // namespace
 
 class TestDeviceZrt : public QObject
@@ -234,10 +220,7 @@ void TestDeviceZrt::startKey(bool withLog)
 
 QStringList TestDeviceZrt::promptTexts() const
 {
-    QStringList texts;
-    for (const kvPromptRequest &r : m_prompts)
-        texts << r.text;
-    return texts;
+    return kvtest::promptTexts(m_prompts);
 }
 
 // ---- log import ------------------------------------------------------------------------------
@@ -254,7 +237,7 @@ void TestDeviceZrt::importThenEraseOnSecondImport()
     m_panel->startLogDataImport();
     QVERIFY(m_panel->isBusy());
     QTRY_COMPARE_WITH_TIMEOUT(promptTexts(), QStringList{EraseText}, Timeout);
-    QTRY_VERIFY(enabledControls(m_panel.get()).contains("syncLog"));
+    QTRY_VERIFY(enabledPanelControls(m_panel.get()).contains("syncLog"));
     QVERIFY(!m_panel->isBusy());
     QCOMPARE(library.count("records"), 1);
     QCOMPARE(library.count("records_alertbook"), 1);
@@ -272,7 +255,7 @@ void TestDeviceZrt::importThenEraseOnSecondImport()
     QCOMPARE(readFileAt(m_root, FirstBackup), log);
     QCOMPARE(library.count("records"), 2);
     QCOMPARE(readFileAt(userDataDir(), "zrt/dump2.bin"), log);
-    QTRY_COMPARE(enabledControls(m_panel.get()),
+    QTRY_COMPARE(enabledPanelControls(m_panel.get()),
                  (QStringList{"checkForUpdates", "updateTrapola", "autoCheck"}));
     QVERIFY(!m_panel->deviceMenuActions().at(0)->isEnabled());
     QCOMPARE(started.size(), 3); // two imports and the rotation
@@ -293,7 +276,7 @@ void TestDeviceZrt::importFails()
     QCOMPARE(getSetting(kvdb::KeyLastChecksum, QSqlDatabase::database()).toString(), QString());
     QCOMPARE(readFileAt(m_root, LogPath), mileageLog());
     QVERIFY(!QFile::exists(m_root + "/" + FirstBackup));
-    QVERIFY(enabledControls(m_panel.get()).contains("syncLog"));
+    QVERIFY(enabledPanelControls(m_panel.get()).contains("syncLog"));
 }
 
 void TestDeviceZrt::duplicateDeclined()
@@ -313,7 +296,7 @@ void TestDeviceZrt::duplicateDeclined()
     QCOMPARE(started.size(), 1);
     QCOMPARE(finished.size(), 1);
     QVERIFY(!QFile::exists(userDataDir() + "/zrt/dump1.bin"));
-    QCOMPARE(enabledControls(m_panel.get()),
+    QCOMPARE(enabledPanelControls(m_panel.get()),
              (QStringList{"syncLog", "checkForUpdates", "updateTrapola", "autoCheck"}));
 }
 
@@ -391,10 +374,10 @@ void TestDeviceZrt::trapolaFromPicker()
     QTest::mouseClick(m_panel->findChild<QPushButton *>("updateTrapola"), Qt::LeftButton);
     QCOMPARE(m_pickerFilter, QString("Trapola files (*.tlx)"));
     QVERIFY(m_panel->isBusy());
-    QCOMPARE(enabledControls(m_panel.get()), QStringList());
+    QCOMPARE(enabledPanelControls(m_panel.get()), QStringList());
     QTRY_COMPARE_WITH_TIMEOUT(promptTexts(), QStringList{SuccessText}, Timeout);
     QCOMPARE(readFileAt(m_root, "Korvane_update.tlx"), list);
-    QCOMPARE(enabledControls(m_panel.get()),
+    QCOMPARE(enabledPanelControls(m_panel.get()),
              (QStringList{"checkForUpdates", "updateTrapola", "autoCheck"}));
 }
 
@@ -428,7 +411,7 @@ void TestDeviceZrt::manualUpdateRefused()
     QVERIFY(!m_panel->isBusy());
     QCOMPARE(started.size(), finished.size());
     QCOMPARE(filesUnder(m_root), before);
-    QCOMPARE(enabledControls(m_panel.get()),
+    QCOMPARE(enabledPanelControls(m_panel.get()),
              (QStringList{"syncLog", "checkForUpdates", "updateTrapola", "autoCheck"}));
 }
 

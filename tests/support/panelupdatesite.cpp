@@ -4,9 +4,11 @@
 #include "devicepanels/updateservices.h"
 #include "library/kvdatabase.h"
 #include "library/kvimportrecords.h"
+#include "library/kvprompt.h"
 #include "library/kvtablemodel.h"
 #include "support/librarybuilder.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTest>
@@ -119,6 +121,28 @@ bool loadUpdate(kvFirmwareUpdateDialog *dialog, const QString &title, int timeou
     }
     dialog->pushButton->click();
     return true;
+}
+
+QStringList promptTexts(const QList<kvPromptRequest> &prompts)
+{
+    QStringList texts;
+    for (const kvPromptRequest &r : prompts)
+        texts << r.text;
+    return texts;
+}
+
+QStringList enabledPanelControls(QWidget *panel)
+{
+    QStringList on;
+    for (const char *name : {"syncLog", "emptyLM", "checkForUpdates", "updateTrapola"}) {
+        auto *w = panel->findChild<QWidget *>(name);
+        if (w && w->isEnabled())
+            on << name;
+    }
+    auto *box = panel->findChild<QCheckBox *>();
+    if (box && box->isEnabled())
+        on << "autoCheck";
+    return on;
 }
 
 PanelLibrary::PanelLibrary(kvImportRecords *import)

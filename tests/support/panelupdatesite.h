@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+class QWidget;
+struct kvPromptRequest;
 class kvFirmwareUpdateDialog;
 class kvImportRecords;
 class kvTableModel;
@@ -61,6 +63,11 @@ private:
 // presses Load. False (with a warning) when it never came that far.
 bool loadUpdate(kvFirmwareUpdateDialog *dialog, const QString &title, int timeoutMs = 10000);
 QStringList listedUpdates(const kvFirmwareUpdateDialog *dialog);
+
+// The texts of the boxes asked, in order.
+QStringList promptTexts(const QList<kvPromptRequest> &prompts);
+// The panel controls that are enabled now, by object name ("autoCheck" for the option box).
+QStringList enabledPanelControls(QWidget *panel);
 
 // A library file of the current schema opened as the default connection, with the two record
 // models the import thread reads from.
