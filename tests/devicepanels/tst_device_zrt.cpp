@@ -125,6 +125,7 @@ private Q_SLOTS:
     void onlineUpdate();
     void noTargetNameThenNextUpdate();
     void keyGoneBeforeWrite();
+    void emptyArchiveList();
     void trapolaFromPicker();
     void manualUpdateRefused_data();
     void manualUpdateRefused();
@@ -362,6 +363,20 @@ void TestDeviceZrt::keyGoneBeforeWrite()
     QTRY_COMPARE_WITH_TIMEOUT(promptTexts(), QStringList{UpdateErrorText}, Timeout);
     QVERIFY(!QFile::exists(m_root + "/" + UpdateName));
     QVERIFY(!m_panel->isBusy());
+}
+
+// Nothing to write ends at once with its message; the panel is not left busy.
+void TestDeviceZrt::emptyArchiveList()
+{
+    startKey(false);
+    QSignalSpy started(m_panel.get(), &Device_Base::importToLibraryStarted);
+    QSignalSpy finished(m_panel.get(), &Device_Base::importToLibraryFinished);
+    m_panel->writeUpdatesToDevice({});
+    QCOMPARE(promptTexts(), QStringList{UpdateFileErrorText});
+    QVERIFY(!m_panel->isBusy());
+    QCOMPARE(started.size(), finished.size());
+    QCOMPARE(enabledPanelControls(m_panel.get()),
+             (QStringList{"checkForUpdates", "updateTrapola", "autoCheck"}));
 }
 
 void TestDeviceZrt::trapolaFromPicker()
