@@ -123,6 +123,14 @@ void Device_Base::deviceDone()
         continuation();
 }
 
+void Device_Base::abandonRequest()
+{
+    if (!m_pending)
+        return;
+    disconnect(m_pending->connection);
+    m_pending.reset();
+}
+
 void Device_Base::failRequest()
 {
     const std::function<void()> onRefused = std::move(m_pending->onRefused);

@@ -3,13 +3,25 @@
 #include "devicelink/device_api.h"
 #include "devicepanels/kvloadktl.h"
 #include "devicepanels/shiftsensitivepushbutton.h"
+#include "library/kvimportrecords.h"
+#include "library/kvprompt.h"
+#include "library/logrecord.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QSettings>
+#include <memory>
+
+namespace {
+constexpr char AutoCheckKey[] = "korvanetrelle_checkforupdates";
+} // namespace
 
 Device_Trelle::Device_Trelle(kvImportRecords *importThread, Device_Api *api, QWidget *parent)
-    : Device_Base(importThread, api, parent)
+    : kvUpdateFilePanel(importThread, api, parent)
 {
     PageSpec spec;
     spec.titleName = "lab_Lumet";
@@ -33,50 +45,130 @@ Device_Trelle::Device_Trelle(kvImportRecords *importThread, Device_Api *api, QWi
     spec.loadText = tr("Load");
     spec.optionsTitle = tr("Options");
     spec.optionText = tr("Automatically check for updates when Trelle is connected");
-    spec.autoCheckKey = QStringLiteral("korvanetrelle_checkforupdates");
+    spec.autoCheckKey = QString::fromLatin1(AutoCheckKey);
     spec.importActionText = tr("Import log to database");
     spec.notAvailable = tr("N/A");
-    m_page = buildStandardPage(spec);
-    m_trapolaPicker = new kvloadktl(this);
-    updateButtons(true);
+    setUpdatePage(buildStandardPage(spec),
+                  {tr("Trelle"), QStringLiteral("trellefirmware_update_lastChecked"),
+                   QString::fromLatin1(AutoCheckKey), tr("Check for Trelle software updates..."),
+                   tr("Writing update to Trelle"), tr("Writing trapola to Trelle"), QString(),
+                   tr("The update has been succesfully loaded to the Trelle.")});
     updateLibraryInfo(false);
 }
 
 Device_Trelle::~Device_Trelle() = default;
-
-QVariant Device_Trelle::deviceId() const
-{
-    return QString("%1").arg(firstIdentity());
-}
-
-QList<QAction *> Device_Trelle::deviceMenuActions()
-{
-    return mirroredMenuActions();
-}
-
-void Device_Trelle::checkForUpdatesOnConnect() {}
 
 QString Device_Trelle::manualUpdateFileFilter() const
 {
     return QStringLiteral("*.trlo *.qri_wen *.qri_tu");
 }
 
-void Device_Trelle::manualUpdateFromFile(const QString &) {}
+void Device_Trelle::writeUpdatesToTrelle(const QStringList &archives)
+{
+    writeDownloadedUpdates(archives);
+}
 
-void Device_Trelle::startLogDataImport() {}
+void Device_Trelle::sendUpdateFile(const UpdateFile &file)
+{
+    Device_Api *api = deviceApi();
+    auto accepted = std::make_shared<bool>(false);
+    // The software comes as Intel HEX text (".trlo", exactly); everything else goes by its
+    // header.
+    const bool software = file.path.mid(file.path.lastIndexOf('.') + 1) == QLatin1String("trlo");
+    requestDevice(
+        [api, file, software, accepted] {
+            const bool started = software
+                                     ? api->updateTrelleFirmware(file.data, accepted.get())
+                                     : api->writeTrelleUpdate(file.data, file.path, accepted.get());
+            return writeRequestResult(started, *accepted);
+        },
+        [this] { updateFileWritten(); }, [this, accepted] { updateFileRefused(*accepted); });
+}
+
+void Device_Trelle::updatesWritten()
+{
+    refreshVersionInfo();
+}
+
+void Device_Trelle::updatingFailed()
+{
+    // The worker drops the unit after a failed write: no done() comes for it. The operation
+    // ends before the box, so the window does not report the same failure as a lost unit.
+    if (!isWritingUpdate())
+        return;
+    abandonRequest();
+    abandonUpdateWrites();
+    kvprompt::tell(QMessageBox::Warning, QString(),
+                   tr("The update process failed and your Trelle may not function properly now. "
+                      "Please perform this update again."),
+                   tr("Ok"));
+}
+
+// ---- log import ------------------------------------------------------------------------------
+
+void Device_Trelle::startLogDataImport()
+{
+    action_readData();
+}
+
+void Device_Trelle::action_readData()
+{
+    if (isBusy())
+        return;
+    beginOperation(tr("Reading data from Trelle"));
+    Device_Api *api = deviceApi();
+    requestDevice([api] { return retryUnlessAccepted(api->readTrelleLog()); },
+                  [this] { action_importData(); });
+}
+
+void Device_Trelle::action_importData()
+{
+    Q_EMIT actionDone(QString());
+    const QByteArray data = deviceApi()->lastReadData();
+    if (data.isEmpty() || !importThread()) {
+        endOperation();
+        kvprompt::tell(QMessageBox::Information, QString(),
+                       tr("No log data was found on your Trelle."), tr("Ok"));
+        return;
+    }
+    saveLogDump(data, "trelle");
+    // Every alert row is inserted when it is met.
+    startLogImport(parseLogDump(data, true), 1);
+}
 
 void Device_Trelle::progressImportStarted()
 {
     Q_EMIT initProgress(tr("Importing log data"), QString());
 }
 
-void Device_Trelle::progressImportFinished()
+void Device_Trelle::logImportEnded(bool succeeded)
+{
+    if (!succeeded) {
+        importFailed();
+        return;
+    }
+    // Only now is the log taken off the unit; a unit pulled out before keeps it.
+    Q_EMIT initProgress(tr("Erasing log data on Trelle"), QString());
+    Device_Api *api = deviceApi();
+    requestDevice([api] { return retryUnlessAccepted(api->eraseTrelleLog()); },
+                  [this] { endOperation(); });
+}
+
+void Device_Trelle::importFailed()
 {
     endOperation();
+    kvprompt::tell(QMessageBox::Warning, QString(),
+                   tr("The log data could not be imported. The database is unchanged and the log "
+                      "data is still on your Trelle."),
+                   tr("Ok"));
 }
+
+// ---- state -----------------------------------------------------------------------------------
 
 void Device_Trelle::finishedInitializing()
 {
+    connect(deviceApi(), &Device_Api::updateError, this, &Device_Trelle::updatingFailed,
+            Qt::UniqueConnection);
     setInitialized();
     refreshVersionInfo();
     updateButtons(false);
@@ -89,32 +181,10 @@ void Device_Trelle::refreshVersionInfo()
                            {ComponentWen, "lab_lumoraVersion"},
                            {ComponentSpeedTrapList, "lab_trapolaVersion"}});
     setFirstIdentity(componentIdText(ComponentTrelle, firstIdentity()));
-    m_trapolaPicker->setTl2Supported(deviceApi()->supportsNewTrapola());
+    trapolaPicker()->setTl2Supported(deviceApi()->supportsNewTrapola());
 }
 
-void Device_Trelle::updateLibraryInfo(bool libraryOpen)
+bool Device_Trelle::unitHasLog() const
 {
-    showOwnerRows(libraryOpen);
-    updateButtons(false);
-}
-
-void Device_Trelle::updateOptions()
-{
-    readAutoCheckOption();
-}
-
-void Device_Trelle::updateButtons(bool allOff)
-{
-    QPushButton *syncLog = m_page.buttons.value("syncLog");
-    m_page.updateTrapola->setEnabled(false);
-    if (allOff || !isInitialized() || isBusy()) {
-        syncLog->setEnabled(false);
-        m_page.checkForUpdates->setEnabled(false);
-        m_page.autoCheck->setEnabled(false);
-        return;
-    }
-    m_page.updateTrapola->setEnabled(true);
-    m_page.checkForUpdates->setEnabled(true);
-    m_page.autoCheck->setEnabled(true);
-    syncLog->setEnabled(deviceApi()->trelleHasLogData());
+    return deviceApi()->trelleHasLogData();
 }

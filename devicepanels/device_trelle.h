@@ -1,36 +1,40 @@
 #pragma once
 // The panel of the Trelle memory unit: its picture, the owner data of the open library, the
 // versions of its software, of its two analyser modules and of its Trapola list, and the
-// automatic update check option.
-#include "devicepanels/device_base.h"
+// automatic update check option. From it the user imports the unit's log (erased on the unit
+// only once the import succeeded), writes a Trapola list, and checks for, downloads and writes
+// updates, or writes an update file chosen on disk.
+#include "devicepanels/kvupdatefilepanel.h"
 
-class kvloadktl;
-
-class Device_Trelle : public Device_Base
+class Device_Trelle : public kvUpdateFilePanel
 {
     Q_OBJECT
 public:
     Device_Trelle(kvImportRecords *importThread, Device_Api *api, QWidget *parent);
     ~Device_Trelle() override;
 
-    QVariant deviceId() const override;
-    QList<QAction *> deviceMenuActions() override;
-    void checkForUpdatesOnConnect() override;
     QString manualUpdateFileFilter() const override;
-    void manualUpdateFromFile(const QString &path) override;
     void startLogDataImport() override;
 
 public Q_SLOTS:
     void progressImportStarted() override;
-    void progressImportFinished() override;
     void finishedInitializing() override;
-    void updateLibraryInfo(bool libraryOpen) override;
-    void updateOptions() override;
+
+    void action_importData();
+    // Unpacks the downloaded archives and writes their files to the unit in list order.
+    void writeUpdatesToTrelle(const QStringList &archives);
+    void action_readData();
+    // The unit reported a failed write.
+    void updatingFailed();
 
 protected:
-    void updateButtons(bool allOff) override;
+    bool unitHasLog() const override;
     void refreshVersionInfo();
+    void sendUpdateFile(const UpdateFile &file) override;
+    void updatesWritten() override;
 
-    PageWidgets m_page;
-    kvloadktl *m_trapolaPicker = nullptr;
+    void logImportEnded(bool succeeded) override;
+
+private:
+    void importFailed();
 };

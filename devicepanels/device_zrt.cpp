@@ -2,14 +2,29 @@
 
 #include "devicelink/device_api.h"
 #include "devicepanels/kvloadktl.h"
+#include "devicepanels/kvpaneltexts.h"
 #include "devicepanels/shiftsensitivepushbutton.h"
+#include "library/kvdatabase.h"
+#include "library/kvimportrecords.h"
+#include "library/kvprompt.h"
+#include "library/logrecord.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
+#include <QThread>
+#include <atomic>
+#include <memory>
+
+namespace {
+constexpr char AutoCheckKey[] = "device3_checkforupdates";
+} // namespace
 
 Device_ZRT::Device_ZRT(kvImportRecords *importThread, Device_Api *api, QWidget *parent)
-    : Device_Base(importThread, api, parent)
+    : kvUpdateFilePanel(importThread, api, parent)
 {
     PageSpec spec;
     spec.titleName = "lab_Name";
@@ -36,47 +51,233 @@ Device_ZRT::Device_ZRT(kvImportRecords *importThread, Device_Api *api, QWidget *
     spec.optionPaneMinHeight = 80;
     spec.optionsTitle = tr("Options");
     spec.optionText = tr("Automatically check for ZRT updates when USB key is connected");
-    spec.autoCheckKey = QStringLiteral("device3_checkforupdates");
+    spec.autoCheckKey = QString::fromLatin1(AutoCheckKey);
     spec.importActionText = tr("Import log to database");
     spec.notAvailable = tr("N/A");
-    m_page = buildStandardPage(spec);
-    m_trapolaPicker = new kvloadktl(this);
-    updateButtons(true);
+    setUpdatePage(buildStandardPage(spec),
+                  {tr("ZRT"), QStringLiteral("device3_update_lastChecked"),
+                   QString::fromLatin1(AutoCheckKey), tr("Check for ZRT software updates..."),
+                   tr("Writing update to USB key"), tr("Writing update to USB key"),
+                   QStringLiteral("*.tlx"),
+                   tr("The update has been succesfully loaded to the USB key.")});
     updateLibraryInfo(false);
 }
 
-Device_ZRT::~Device_ZRT() = default;
-
-QVariant Device_ZRT::deviceId() const
+Device_ZRT::~Device_ZRT()
 {
-    return QString("%1").arg(firstIdentity());
+    disconnect(m_keyDoneConnection);
 }
-
-QList<QAction *> Device_ZRT::deviceMenuActions()
-{
-    return mirroredMenuActions();
-}
-
-void Device_ZRT::checkForUpdatesOnConnect() {}
 
 QString Device_ZRT::manualUpdateFileFilter() const
 {
     return QStringLiteral("*.kvsu *.qri_wen *.qri_tu *.tlx");
 }
 
-void Device_ZRT::manualUpdateFromFile(const QString &) {}
+// ---- key requests ----------------------------------------------------------------------------
 
-void Device_ZRT::startLogDataImport() {}
+void Device_ZRT::runKeyRequest(std::function<bool(bool *)> request, std::function<void()> onDone,
+                               std::function<void(bool)> onRefused)
+{
+    struct Outcome
+    {
+        std::atomic<bool> taken{false};
+        std::atomic<bool> accepted{false};
+    };
+    const quint64 id = ++m_keyRequest;
+    m_keyResultSeen = false;
+    m_keyDoneSeen = false;
+    m_keyOnDone = std::move(onDone);
+    // Connected before the request: its done() may overtake the thread's end.
+    disconnect(m_keyDoneConnection);
+    m_keyDoneConnection = connect(deviceApi(), &Device_Api::done, this, [this, id] {
+        if (id != m_keyRequest)
+            return;
+        m_keyDoneSeen = true;
+        keyRequestEnded();
+    });
+    auto outcome = std::make_shared<Outcome>();
+    QThread *thread = QThread::create([request = std::move(request), outcome] {
+        bool accepted = false;
+        outcome->taken = request(&accepted);
+        outcome->accepted = accepted;
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    connect(thread, &QThread::finished, this,
+            [this, id, outcome, onRefused = std::move(onRefused)] {
+                if (id != m_keyRequest)
+                    return;
+                if (!outcome->taken) {
+                    ++m_keyRequest;
+                    disconnect(m_keyDoneConnection);
+                    m_keyOnDone = {};
+                    endOperation();
+                    if (onRefused)
+                        onRefused(outcome->accepted);
+                    return;
+                }
+                m_keyResultSeen = true;
+                keyRequestEnded();
+            });
+    thread->start();
+}
+
+void Device_ZRT::keyRequestEnded()
+{
+    if (!m_keyResultSeen || !m_keyDoneSeen)
+        return;
+    ++m_keyRequest;
+    disconnect(m_keyDoneConnection);
+    const std::function<void()> onDone = std::move(m_keyOnDone);
+    m_keyOnDone = {};
+    if (onDone)
+        onDone();
+}
+
+// ---- updates ---------------------------------------------------------------------------------
+
+void Device_ZRT::writeUpdatesToDevice(const QStringList &archives)
+{
+    writeDownloadedUpdates(archives);
+}
+
+void Device_ZRT::writeUpdateDataToDevice(const QByteArray &data, const QString &fileName)
+{
+    writeUpdateFiles({{fileName, data}});
+}
+
+void Device_ZRT::sendUpdateFile(const UpdateFile &file)
+{
+    Device_Api *api = deviceApi();
+    runKeyRequest(
+        [api, file](bool *accepted) { return api->writeZrtUpdate(file.data, file.path, accepted); },
+        [this] { updateFileWritten(); }, [this](bool accepted) { updateFileRefused(accepted); });
+}
+
+// ---- log import ------------------------------------------------------------------------------
+
+void Device_ZRT::startLogDataImport()
+{
+    if (isBusy() || !deviceApi()->zrtHasMileageLog())
+        return;
+    beginOperation(tr("Reading data from USB key"));
+    Device_Api *api = deviceApi();
+    requestDevice(
+        [api] {
+            return api->readZrtMileageLog() ? RequestResult::Accepted : RequestResult::Refused;
+        },
+        [this] { checkDuplicity(); },
+        [] {
+            kvprompt::tell(QMessageBox::Warning, QString(),
+                           tr("The log data on your USB key could not be read."), tr("Ok"));
+        });
+}
+
+void Device_ZRT::checkDuplicity()
+{
+    m_logData = deviceApi()->lastReadData();
+    if (m_logData.isEmpty()) {
+        endOperation();
+        return;
+    }
+    const QString last = getSetting(kvdb::KeyLastChecksum, QSqlDatabase::database()).toString();
+    if (importChecksumText(m_logData) != last) {
+        processMileageLogData();
+        return;
+    }
+    kvPromptRequest question;
+    question.icon = QMessageBox::Warning;
+    question.text = tr("The log data stored on this USB key has already been imported. Importing "
+                       "the log data again could create duplicate entries.\n\nDo you want to "
+                       "proceed anyhow?");
+    question.buttons = {{tr("No"), QMessageBox::RejectRole}, {tr("Yes"), QMessageBox::AcceptRole}};
+    question.defaultButton = 0;
+    kvprompt::askModeless(question, this, [this](int answer) { duplicateImportMsgResult(answer); });
+}
+
+void Device_ZRT::duplicateImportMsgResult(int answer)
+{
+    if (answer == 1) {
+        processMileageLogData();
+        return;
+    }
+    m_logData.clear();
+    endOperation();
+}
+
+void Device_ZRT::processMileageLogData()
+{
+    Q_EMIT actionDone(QString());
+    if (m_logData.isEmpty() || !importThread()) {
+        endOperation();
+        return;
+    }
+    saveLogDump(m_logData, "zrt");
+    // The import thread is shared: no alert mode of another panel's import stays set.
+    startLogImport(parseMileageLogFile(m_logData), 0);
+}
 
 void Device_ZRT::progressImportStarted()
 {
     Q_EMIT initProgress(tr("Importing log data"), QString());
 }
 
-void Device_ZRT::progressImportFinished()
+void Device_ZRT::logImportEnded(bool succeeded)
+{
+    if (!succeeded) {
+        importFailed();
+        return;
+    }
+    setSetting(kvdb::KeyLastChecksum, importChecksumText(m_logData), QSqlDatabase::database());
+    endOperation();
+    // Nothing else starts while the user decides about the log on the key.
+    updateButtons(true);
+    kvPromptRequest question;
+    question.icon = QMessageBox::Warning;
+    question.text = tr("The log data has succesfully imported to the Korvane Desktop.\n\nIs it "
+                       "okay to erase the original log data on your Z.R.T. key");
+    question.buttons = {{tr("No"), QMessageBox::RejectRole},
+                        {tr("Erase"), QMessageBox::AcceptRole}};
+    question.defaultButton = 1;
+    kvprompt::askModeless(question, this,
+                          [this](int answer) { clearAfterImportMsgResult(answer); });
+}
+
+void Device_ZRT::clearAfterImportMsgResult(int answer)
+{
+    if (answer != 1) {
+        updateButtons(false);
+        Q_EMIT clearProgress(QString());
+        return;
+    }
+    beginOperation(tr("Erasing log data on USB key"));
+    Device_Api *api = deviceApi();
+    runKeyRequest(
+        [api](bool *accepted) {
+            *accepted = true;
+            return api->clearZrtMileageLog();
+        },
+        [this] { finishAction(); },
+        [](bool) {
+            kvprompt::tell(QMessageBox::Warning, QString(),
+                           tr("The log data on your USB key could not be erased."), tr("Ok"));
+        });
+}
+
+void Device_ZRT::finishAction()
 {
     endOperation();
 }
+
+void Device_ZRT::importFailed()
+{
+    endOperation();
+    kvprompt::tell(QMessageBox::Warning, QString(),
+                   tr("The log data could not be imported. The database is unchanged and the log "
+                      "data is still on your USB key."),
+                   tr("Ok"));
+}
+
+// ---- state -----------------------------------------------------------------------------------
 
 void Device_ZRT::finishedInitializing()
 {
@@ -86,33 +287,11 @@ void Device_ZRT::finishedInitializing()
                            {ComponentWen, "lab_lumoraVersion"},
                            {ComponentSpeedTrapList, "lab_trapolaVersion"}});
     setFirstIdentity(componentIdText(ComponentZrt, firstIdentity()));
-    m_trapolaPicker->setTl2Supported(deviceApi()->supportsNewTrapola());
+    trapolaPicker()->setTl2Supported(deviceApi()->supportsNewTrapola());
     updateButtons(false);
 }
 
-void Device_ZRT::updateLibraryInfo(bool libraryOpen)
+bool Device_ZRT::unitHasLog() const
 {
-    showOwnerRows(libraryOpen);
-    updateButtons(false);
-}
-
-void Device_ZRT::updateOptions()
-{
-    readAutoCheckOption();
-}
-
-void Device_ZRT::updateButtons(bool allOff)
-{
-    QPushButton *syncLog = m_page.buttons.value("syncLog");
-    m_page.updateTrapola->setEnabled(false);
-    if (allOff || !isInitialized() || isBusy()) {
-        syncLog->setEnabled(false);
-        m_page.checkForUpdates->setEnabled(false);
-        m_page.autoCheck->setEnabled(false);
-        return;
-    }
-    syncLog->setEnabled(deviceApi()->zrtHasMileageLog());
-    m_page.updateTrapola->setEnabled(true);
-    m_page.checkForUpdates->setEnabled(true);
-    m_page.autoCheck->setEnabled(true);
+    return deviceApi()->zrtHasMileageLog();
 }

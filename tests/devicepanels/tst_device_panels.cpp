@@ -208,8 +208,11 @@ void TestDevicePanels::zrtPanel()
     QCOMPARE(enabledControls(&panel), expected);
 
     const QList<QAction *> actions = panel.deviceMenuActions();
-    QCOMPARE(actions.size(), 1);
+    QCOMPARE(actions.size(), 4);
     QCOMPARE(actions.at(0)->text(), QString("Import log to database"));
+    QCOMPARE(actions.at(1)->text(), QString("Check for ZRT software updates..."));
+    QCOMPARE(actions.at(2)->text(), QString("Load Trapola..."));
+    QCOMPARE(actions.at(3)->text(), QString("Check for beta updates..."));
     QCOMPARE(actions.at(0)->isEnabled(), mileageLog);
     QSignalSpy importAsked(&panel, &Device_Base::importLogData);
     actions.at(0)->trigger();
