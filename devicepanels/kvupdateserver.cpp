@@ -42,8 +42,11 @@ kvUpdateServer::kvUpdateServer(const QString &baseUrl, const QString &fileName, 
 
 kvUpdateServer::~kvUpdateServer()
 {
-    if (m_reply)
+    // The aborted reply must not come back as a connection error to an owner being deleted.
+    if (m_reply) {
+        m_reply->disconnect(this);
         m_reply->abort();
+    }
 }
 
 void kvUpdateServer::fetch()

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void redirects();
     void httpsNeedsATlsServer();
     void silentServerTimesOut();
+    void deletedWhileFetchingSaysNothing();
     void parallelFetchesKeepTheirOwnCatalogue();
     void progressRelayed();
     void throughProxy_data();
@@ -287,6 +288,20 @@ void TestUpdateServer::silentServerTimesOut()
     QVERIFY(failed.wait(Timeout));
     QCOMPARE(m_server->requestedPaths(), QStringList{"/u/versions"});
     QVERIFY(!server.versionInfo());
+}
+
+// A dialog deletes its server while the catalogue is on its way: the aborted reply must not
+// reach the half-destroyed dialog as a connection error.
+void TestUpdateServer::deletedWhileFetchingSaysNothing()
+{
+    m_server->setMode(KvTestHttpServer::Silent);
+    auto *server = new kvUpdateServer(m_server->baseUrl() + "/u", "versions");
+    int told = 0;
+    connect(server, &kvUpdateServer::connectionError, this, [&told] { ++told; });
+    server->fetch();
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requestedPaths(), QStringList{"/u/versions"}, Timeout);
+    delete server;
+    QCOMPARE(told, 0);
 }
 
 void TestUpdateServer::parallelFetchesKeepTheirOwnCatalogue()
