@@ -134,6 +134,15 @@ void Device_Base::failRequest()
         tellRequestRefused();
 }
 
+void Device_Base::dropPendingRequest()
+{
+    if (!m_pending)
+        return;
+    disconnect(m_pending->connection);
+    // A retry still queued finds another generation (or none) and does nothing.
+    m_pending.reset();
+}
+
 void Device_Base::tellRequestRefused()
 {
     kvprompt::tell(QMessageBox::Warning, QString(),
