@@ -80,10 +80,12 @@ Device_Lm::Device_Lm(kvImportRecords *importThread, Device_Api *api, QWidget *pa
     m_page = buildStandardPage(spec);
 
     m_trapolaPicker = new kvloadsoundsktl(this);
+    // Queued: the write (and its boxes) starts once the picker has closed, so nothing runs
+    // inside a picker that may go with the panel.
     connect(m_trapolaPicker, &kvloadsoundsktl::requestForSoundsUpdate, this,
-            &Device_Lm::doUpdateSounds);
+            &Device_Lm::doUpdateSounds, Qt::QueuedConnection);
     connect(m_trapolaPicker, &kvloadsoundsktl::requestForKTLUpdate, this,
-            &Device_Lm::doUpdateTrapola);
+            &Device_Lm::doUpdateTrapola, Qt::QueuedConnection);
 
     QPushButton *emptyLM = m_page.buttons.value("emptyLM");
     connect(emptyLM, &QPushButton::clicked, this, &Device_Lm::askClearLm);
@@ -119,6 +121,11 @@ Device_Lm::~Device_Lm()
 {
     // The dialog's transfers end before the download folder goes.
     delete m_updateDialog;
+}
+
+kvFirmwareUpdateDialog *Device_Lm::updateDialog() const
+{
+    return static_cast<kvFirmwareUpdateDialog *>(m_updateDialog.data());
 }
 
 QVariant Device_Lm::deviceId() const
@@ -472,11 +479,12 @@ void Device_Lm::checkForUpdates(bool automatic)
     m_page.lastUpdated->show();
 
     delete m_updateDialog;
-    m_updateDialog = new kvFirmwareUpdateDialog(tr("QRI"), deviceApi()->componentRecords(), this);
-    connectUpdateDialog(m_updateDialog);
-    m_updateDialog->checkForDeviceUpdates(automatic);
+    auto *dialog = new kvFirmwareUpdateDialog(tr("QRI"), deviceApi()->componentRecords(), this);
+    m_updateDialog = dialog;
+    connectUpdateDialog(dialog);
+    dialog->checkForDeviceUpdates(automatic);
     if (!automatic)
-        m_updateDialog->show();
+        dialog->show();
 }
 
 void Device_Lm::doCheckForBetaUpdates()
@@ -498,11 +506,12 @@ void Device_Lm::betaLicenseDialogResult(int answer)
     if (answer != QDialog::Accepted)
         return;
     delete m_updateDialog;
-    m_updateDialog = new kvFirmwareUpdateDialog(tr("QRI"), deviceApi()->componentRecords(), this);
-    m_updateDialog->setMode(1);
-    connectUpdateDialog(m_updateDialog);
-    m_updateDialog->checkForDeviceUpdates(false);
-    m_updateDialog->show();
+    auto *dialog = new kvFirmwareUpdateDialog(tr("QRI"), deviceApi()->componentRecords(), this);
+    m_updateDialog = dialog;
+    dialog->setMode(1);
+    connectUpdateDialog(dialog);
+    dialog->checkForDeviceUpdates(false);
+    dialog->show();
 }
 
 void Device_Lm::connectUpdateDialog(kvFirmwareUpdateDialog *dialog)
@@ -541,7 +550,7 @@ void Device_Lm::clearBeforeFirmwareUpdate()
         return;
     m_eraseBeforeWrite = false;
     if (deviceApi()->lmFlashContent() == 0)
-        m_updateDialog->proceedWithDownloads();
+        updateDialog()->proceedWithDownloads();
     else
         ask(EraseBeforeUpdate, &Device_Lm::updateEraseBeforeDialogResult);
 }
@@ -552,7 +561,7 @@ void Device_Lm::updateEraseBeforeDialogResult(int answer)
         return;
     // The erase waits for the package: it runs right before the write.
     m_eraseBeforeWrite = true;
-    m_updateDialog->proceedWithDownloads();
+    updateDialog()->proceedWithDownloads();
 }
 
 void Device_Lm::writeUpdatesToDisplay(const QStringList &archives)

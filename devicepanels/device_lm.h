@@ -18,6 +18,7 @@
 
 #include <memory>
 
+class QDialog;
 class QTemporaryDir;
 class kvFirmwareUpdateDialog;
 class kvloadsoundsktl;
@@ -50,7 +51,7 @@ public:
 
     // The device update dialog of the last check; null before the first and once its download
     // was handed over.
-    kvFirmwareUpdateDialog *updateDialog() const { return m_updateDialog; }
+    kvFirmwareUpdateDialog *updateDialog() const;
 
 public Q_SLOTS:
     void progressImportStarted() override;
@@ -109,7 +110,8 @@ private:
     void updateDownloadFailed();
 
     PageWidgets m_page;
-    QPointer<kvFirmwareUpdateDialog> m_updateDialog;
+    // Tracked as a dialog, so users of this header need not know the update dialog.
+    QPointer<QDialog> m_updateDialog;
     int m_contentCode = -1;
     QByteArray m_logData;
     QByteArray m_headerData;

@@ -232,6 +232,7 @@ private Q_SLOTS:
     void onlineUpdateFailures_data();
     void onlineUpdateFailures();
     void onlineFirmware();
+    void betaCheck();
     void writeInterrupted_data();
     void writeInterrupted();
 
@@ -779,6 +780,30 @@ void TestDeviceLm::onlineFirmware()
     Device_Lm again(m_import.get(), rig.api.get(), nullptr);
     again.finishedInitializing();
     QCOMPARE(text(&again, "lab_lumetVersion"), QString("2.1.00"));
+}
+
+void TestDeviceLm::betaCheck()
+{
+    Site site;
+    site.server->putFile("/updates/eu/beta_versions",
+                         "[lm3]\nlatest-version=9.0.1\ntitle=Lumet beta\n"
+                         "path=%1/packages/lm3.zip\n");
+    LmRig rig;
+    auto panel = connectedPanel(rig);
+    QVERIFY(panel);
+    panel->deviceMenuActions().at(4)->trigger();
+    kvFirmwareUpdateDialog *dialog = panel->updateDialog();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->mode(), 1);
+    QVERIFY(dialog->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->wListOfUpdates->count() > 0, Wait);
+    QCOMPARE(dialog->wListOfUpdates->item(0)->text(), QString("Lumet beta"));
+    QVERIFY(site.server->requestedPaths().contains("/updates/eu/beta_versions"));
+    // A beta check leaves the date of the last check alone.
+    QVERIFY(!QSettings().contains("firmware_update_lastChecked"));
+    QVERIFY(panel->findChild<QLabel *>("lab_lastUpdated")->isHidden());
+    // The notice is gone once answered.
+    QTRY_VERIFY(!panel->findChild<kvBetaLicenseDialog *>());
 }
 
 void TestDeviceLm::writeInterrupted_data()
