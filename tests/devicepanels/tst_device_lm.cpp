@@ -224,6 +224,8 @@ private Q_SLOTS:
     void questionOpenOnce();
     void importFirstBeforeCheck_data();
     void importFirstBeforeCheck();
+    void automaticCheck_data();
+    void automaticCheck();
     void lastCheckLabel_data();
     void lastCheckLabel();
 
@@ -448,6 +450,16 @@ void TestDeviceLm::importThenEraseOrRepeat()
     QVERIFY(!QFile::exists(userDataDir() + "/lm/dump2.bin"));
     QVERIFY(finished.size() >= started.size());
 
+    // "Yes" reads and imports it again.
+    m_prompts.clear();
+    m_answers.insert(DuplicateText, 1);
+    panel->startLogDataImport();
+    QVERIFY(waitForPrompt(ClearAfterImportText));
+    QCOMPARE(promptCount(DuplicateText), 1);
+    QCOMPARE(rowCount("records"), 8);
+    QCOMPARE(readFile(userDataDir() + "/lm/dump2.bin"), dump);
+    QTRY_VERIFY(enabled(panel.get(), "emptyLM"));
+
     // Erasing from the button empties the unit.
     m_answers.insert(ClearLmText, 1);
     QTest::mouseClick(panel->findChild<QPushButton *>("emptyLM"), Qt::LeftButton);
@@ -606,6 +618,41 @@ void TestDeviceLm::importFirstBeforeCheck()
     QVERIFY(!panel->updateDialog());
     QVERIFY(!QSettings().contains("firmware_update_lastChecked"));
     QVERIFY(panel->findChild<QLabel *>("lab_lastUpdated")->isHidden());
+}
+
+void TestDeviceLm::automaticCheck_data()
+{
+    QTest::addColumn<bool>("option");
+    QTest::addColumn<bool>("offers");
+    QTest::newRow("option on, update offered") << true << true;
+    QTest::newRow("option on, up to date") << true << false;
+    QTest::newRow("option off") << false << true;
+}
+
+void TestDeviceLm::automaticCheck()
+{
+    QFETCH(bool, option);
+    QFETCH(bool, offers);
+    Site site;
+    if (!offers)
+        site.server->putFile("/updates/eu/versions", "[lm3]\nlatest-version=2.0.7\n");
+    LmRig rig;
+    auto panel = connectedPanel(rig);
+    QVERIFY(panel);
+    panel->findChild<QCheckBox *>()->setChecked(option);
+    QCOMPARE(QSettings().value("korvanedevice_checkforupdates", true).toBool(), option);
+    panel->checkForUpdatesOnConnect();
+    kvFirmwareUpdateDialog *dialog = panel->updateDialog();
+    QCOMPARE(dialog != nullptr, option);
+    if (!dialog)
+        return;
+    QVERIFY(!dialog->isVisible());
+    // Shown only when it offers something.
+    QTRY_VERIFY_WITH_TIMEOUT(site.server->requestedPaths().contains("/updates/eu/versions"), Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->wListOfUpdates->count() > 0, Wait);
+    QCOMPARE(dialog->isVisible(), offers);
+    QVERIFY(QSettings().contains("firmware_update_lastChecked"));
+    QVERIFY(!panel->findChild<QLabel *>("lab_lastUpdated")->isHidden());
 }
 
 void TestDeviceLm::lastCheckLabel_data()
