@@ -200,57 +200,55 @@ void Device_Lm::ask(Question question, void (Device_Lm::*onAnswer)(int))
 {
     if (m_questionOpen[question])
         return;
-    kvPromptRequest request;
-    request.icon = QMessageBox::Warning;
+    // Two buttons each; the reject one also answers a box closed without a button.
+    struct Box
+    {
+        QString text;
+        QString first;
+        QString second;
+        bool firstAccepts = false;
+        int defaultButton = 0;
+    };
+    Box box;
     switch (question) {
     case ImportFirst:
-        request.text =
-            tr("<p><b>Attention:</b></p><p>Your Lumet contains MileageLog data. Make sure this "
-               "data has been imported to the Korvane Desktop before proceeding! It is not "
-               "possible to check for software updates when the Lumet still contains Mileagelog "
-               "data.</p>");
-        request.buttons = {{tr("Import"), QMessageBox::AcceptRole},
-                           {tr("Cancel"), QMessageBox::RejectRole}};
-        request.defaultButton = 0;
-        request.escapeButton = 1;
+        box = {tr("<p><b>Attention:</b></p><p>Your Lumet contains MileageLog data. Make sure this "
+                  "data has been imported to the Korvane Desktop before proceeding! It is not "
+                  "possible to check for software updates when the Lumet still contains "
+                  "Mileagelog data.</p>"),
+               tr("Import"), tr("Cancel"), true, 0};
         break;
     case DuplicateImport:
-        request.text = tr("The log data stored on this Lumet has already been imported. Importing "
-                          "the log data again could create duplicate entries.\n\nDo you want to "
-                          "proceed anyhow?");
-        request.buttons = {{tr("No"), QMessageBox::RejectRole},
-                           {tr("Yes"), QMessageBox::AcceptRole}};
-        request.defaultButton = 0;
-        request.escapeButton = 0;
+        box = {tr("The log data stored on this Lumet has already been imported. Importing the log "
+                  "data again could create duplicate entries.\n\nDo you want to proceed anyhow?"),
+               tr("No"), tr("Yes"), false, 0};
         break;
     case ClearAfterImport:
-        request.text = tr("The log data has succesfully imported to the Korvane Desktop.\n\nIs it "
-                          "okay to erase the original log data on your Lumet");
-        request.buttons = {{tr("No"), QMessageBox::RejectRole},
-                           {tr("Erase"), QMessageBox::AcceptRole}};
-        request.defaultButton = 1;
-        request.escapeButton = 0;
+        box = {tr("The log data has succesfully imported to the Korvane Desktop.\n\nIs it okay to "
+                  "erase the original log data on your Lumet"),
+               tr("No"), tr("Erase"), false, 1};
         break;
     case ClearLm:
-        request.text = tr("Make sure that important information, such as your Mileage Log data, "
-                          "has been imported to the Korvane Desktop before erasing data from "
-                          "your Lumet.");
-        request.buttons = {{tr("Cancel"), QMessageBox::RejectRole},
-                           {tr("Erase"), QMessageBox::AcceptRole}};
-        request.defaultButton = 1;
-        request.escapeButton = 0;
+        box = {tr("Make sure that important information, such as your Mileage Log data, has been "
+                  "imported to the Korvane Desktop before erasing data from your Lumet."),
+               tr("Cancel"), tr("Erase"), false, 1};
         break;
     case EraseBeforeUpdate:
-        request.text = tr("Your Lumet already contains data. This will be erased by performing the "
-                          "update. Make sure that important information, such as your Mileage "
-                          "Log data, has been imported to the Korvane Desktop before you "
-                          "continue.");
-        request.buttons = {{tr("Cancel"), QMessageBox::RejectRole},
-                           {tr("Continue"), QMessageBox::AcceptRole}};
-        request.defaultButton = 1;
-        request.escapeButton = 0;
+        box = {tr("Your Lumet already contains data. This will be erased by performing the update. "
+                  "Make sure that important information, such as your Mileage Log data, has been "
+                  "imported to the Korvane Desktop before you continue."),
+               tr("Cancel"), tr("Continue"), false, 1};
         break;
     }
+    kvPromptRequest request;
+    request.icon = QMessageBox::Warning;
+    request.text = box.text;
+    const auto accept = QMessageBox::AcceptRole;
+    const auto reject = QMessageBox::RejectRole;
+    request.buttons = {{box.first, box.firstAccepts ? accept : reject},
+                       {box.second, box.firstAccepts ? reject : accept}};
+    request.defaultButton = box.defaultButton;
+    request.escapeButton = box.firstAccepts ? 1 : 0;
     m_questionOpen[question] = true;
     kvprompt::askModeless(request, this, [this, question, onAnswer](int answer) {
         m_questionOpen[question] = false;

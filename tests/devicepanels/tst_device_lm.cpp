@@ -24,6 +24,7 @@
 #include "support/librarybuilder.h"
 #include "support/lmrig.h"
 #include "support/logrecordbuilder.h"
+#include "support/panelprobe.h"
 #include "support/triplogbuilder.h"
 #include "support/zipbuilder.h"
 
@@ -124,31 +125,6 @@ int rowCount(const QString &table)
     QSqlQuery q(QSqlDatabase::database());
     q.exec(QStringLiteral("SELECT count(*) FROM %1").arg(table));
     return q.next() ? q.value(0).toInt() : -1;
-}
-
-bool enabled(QWidget *panel, const QString &name)
-{
-    auto *w = panel->findChild<QWidget *>(name);
-    return w && w->isEnabled();
-}
-
-QStringList enabledControls(QWidget *panel)
-{
-    QStringList on;
-    for (const char *name : {"syncLog", "emptyLM", "checkForUpdates", "updateTrapola"}) {
-        if (enabled(panel, name))
-            on << name;
-    }
-    auto *box = panel->findChild<QCheckBox *>();
-    if (box && box->isEnabled())
-        on << "autoCheck";
-    return on;
-}
-
-QString text(QWidget *panel, const QString &name)
-{
-    auto *label = panel->findChild<QLabel *>(name);
-    return label ? label->text() : QStringLiteral("<no %1>").arg(name);
 }
 
 QByteArray readFile(const QString &path)
@@ -416,14 +392,14 @@ void TestDeviceLm::importThenEraseOrRepeat()
     openLibrary();
     auto panel = connectedPanel(rig);
     QVERIFY(panel);
-    QCOMPARE(text(panel.get(), "lab_displayStatus"), QString("MileageLog data"));
+    QCOMPARE(panelText(panel.get(), "lab_displayStatus"), QString("MileageLog data"));
     QSignalSpy started(panel.get(), &Device_Base::importToLibraryStarted);
     QSignalSpy finished(panel.get(), &Device_Base::importToLibraryFinished);
 
     // "No" to the erase question.
     m_answers.insert(ClearAfterImportText, 0);
     panel->startLogDataImport();
-    QVERIFY(!enabled(panel.get(), "syncLog"));
+    QVERIFY(!panelEnabled(panel.get(), "syncLog"));
     QVERIFY(waitForPrompt(ClearAfterImportText));
     QCOMPARE(rowCount("records"), 4);
     QCOMPARE(readFile(userDataDir() + "/lm/dump1.bin"), dump);
@@ -432,7 +408,7 @@ void TestDeviceLm::importThenEraseOrRepeat()
     QVERIFY(!panel->isBusy());
     QCOMPARE(started.size(), 1);
     QVERIFY(finished.size() >= 1);
-    QTRY_COMPARE(enabledControls(panel.get()),
+    QTRY_COMPARE(enabledPanelControls(panel.get()),
                  (QStringList{"syncLog", "emptyLM", "checkForUpdates", "autoCheck"}));
     QVERIFY(!rig.unit->bankErased(1));
 
@@ -442,7 +418,7 @@ void TestDeviceLm::importThenEraseOrRepeat()
     panel->startLogDataImport();
     QVERIFY(waitForPrompt(DuplicateText));
     QTRY_VERIFY(!panel->isBusy());
-    QTRY_COMPARE(enabledControls(panel.get()),
+    QTRY_COMPARE(enabledPanelControls(panel.get()),
                  (QStringList{"syncLog", "emptyLM", "checkForUpdates", "autoCheck"}));
     // Only the 100-byte header was read.
     QVERIFY(rig.unit->commandCount(LM_Layer::CmdRead) - reads <= 1);
@@ -458,14 +434,14 @@ void TestDeviceLm::importThenEraseOrRepeat()
     QCOMPARE(promptCount(DuplicateText), 1);
     QCOMPARE(rowCount("records"), 8);
     QCOMPARE(readFile(userDataDir() + "/lm/dump2.bin"), dump);
-    QTRY_VERIFY(enabled(panel.get(), "emptyLM"));
+    QTRY_VERIFY(panelEnabled(panel.get(), "emptyLM"));
 
     // Erasing from the button empties the unit.
     m_answers.insert(ClearLmText, 1);
     QTest::mouseClick(panel->findChild<QPushButton *>("emptyLM"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(text(panel.get(), "lab_displayStatus"), QString("Empty"), Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(panelText(panel.get(), "lab_displayStatus"), QString("Empty"), Wait);
     QVERIFY(rig.unit->bankErased(1));
-    QCOMPARE(enabledControls(panel.get()),
+    QCOMPARE(enabledPanelControls(panel.get()),
              (QStringList{"checkForUpdates", "updateTrapola", "autoCheck"}));
     QCOMPARE(promptCount(ImportFailedText), 0);
 }
@@ -509,7 +485,7 @@ void TestDeviceLm::failedImport()
     QCOMPARE(getSetting(kvdb::KeyLastChecksum, QSqlDatabase::database()).toString(),
              QString("crc:0000"));
     QVERIFY(cleared.size() >= 1);
-    QCOMPARE(enabledControls(panel.get()),
+    QCOMPARE(enabledPanelControls(panel.get()),
              (QStringList{"syncLog", "emptyLM", "checkForUpdates", "autoCheck"}));
     closeLibrary();
     QCOMPARE(fileHash(m_libraryPath), before);
@@ -545,8 +521,8 @@ void TestDeviceLm::buttonRule()
     QVERIFY(panel);
     panel->setFlashContent(code);
     panel->updateLibraryInfo(false); // applies the rule
-    QCOMPARE(text(panel.get(), "lab_displayStatus"), status);
-    QCOMPARE(enabledControls(panel.get()), controls);
+    QCOMPARE(panelText(panel.get(), "lab_displayStatus"), status);
+    QCOMPARE(enabledPanelControls(panel.get()), controls);
     // The menu follows the buttons: import, erase, check, load, beta.
     QList<bool> menu;
     for (QAction *a : panel->deviceMenuActions())
@@ -573,7 +549,7 @@ void TestDeviceLm::questionOpenOnce()
     // Answered "Cancel": nothing erased, and the box can be asked again.
     QSignalSpy cleared(panel.get(), &Device_Base::clearProgress);
     QVERIFY(cleared.wait());
-    QVERIFY(enabled(panel.get(), "emptyLM"));
+    QVERIFY(panelEnabled(panel.get(), "emptyLM"));
     erase->click();
     QCOMPARE(promptCount(ClearLmText), 2);
     QTest::qWait(0);
@@ -700,7 +676,8 @@ void TestDeviceLm::onlineUpdate()
         rig.unit->setBankData(1, trapolaFile());
     auto panel = connectedPanel(rig);
     QVERIFY(panel);
-    QCOMPARE(text(panel.get(), "lab_displayStatus"), QString(filled ? "Trapola data" : "Empty"));
+    QCOMPARE(panelText(panel.get(), "lab_displayStatus"),
+             QString(filled ? "Trapola data" : "Empty"));
     m_answers.insert(EraseBeforeText, 1);
     QSignalSpy started(panel.get(), &Device_Base::importToLibraryStarted);
     QSignalSpy finished(panel.get(), &Device_Base::importToLibraryFinished);
@@ -709,16 +686,16 @@ void TestDeviceLm::onlineUpdate()
     QVERIFY(waitForPrompt(SuccessText));
     QCOMPARE(promptCount(EraseBeforeText), filled ? 1 : 0);
     QCOMPARE(rig.unit->bankData(1).left(32768), kosUpdateFile());
-    QCOMPARE(text(panel.get(), "lab_displayStatus"),
+    QCOMPARE(panelText(panel.get(), "lab_displayStatus"),
              Device_Lm::flashContentText(rig.api->lmFlashContent()));
-    QVERIFY(text(panel.get(), "lab_displayStatus").startsWith("QRI"));
+    QVERIFY(panelText(panel.get(), "lab_displayStatus").startsWith("QRI"));
     QVERIFY(!panel->isBusy());
     QCOMPARE(started.size(), 1);
     QVERIFY(finished.size() >= 1);
     // The check is remembered and shown; a copy of the file is kept.
     QCOMPARE(QSettings().value("firmware_update_lastChecked").toString(),
              lastCheckStoredText(QDate::currentDate()));
-    QCOMPARE(text(panel.get(), "lab_lastUpdated"), lastCheckedLabelText(QDate::currentDate()));
+    QCOMPARE(panelText(panel.get(), "lab_lastUpdated"), lastCheckedLabelText(QDate::currentDate()));
     QCOMPARE(readFile(userDataDir() + "/updates/lm3"), kosUpdateFile());
     QVERIFY(!panel->updateDialog());
 }
@@ -795,8 +772,8 @@ void TestDeviceLm::onlineUpdateFailures()
              QString("crc:1234"));
     QCOMPARE(rowCount("records"), 0);
     QVERIFY(!panel->isBusy());
-    QCOMPARE(text(panel.get(), "lab_displayStatus"), QString("Trapola data"));
-    QCOMPARE(enabledControls(panel.get()),
+    QCOMPARE(panelText(panel.get(), "lab_displayStatus"), QString("Trapola data"));
+    QCOMPARE(enabledPanelControls(panel.get()),
              (QStringList{"emptyLM", "checkForUpdates", "autoCheck"}));
     QVERIFY(!QFile::exists(userDataDir() + "/updates/lm3") || message != FileErrorText ||
             failure != "wrong entry");
@@ -826,7 +803,7 @@ void TestDeviceLm::onlineFirmware()
     QTRY_VERIFY_WITH_TIMEOUT(rig.initDone->size() >= 2, Wait);
     Device_Lm again(m_import.get(), rig.api.get(), nullptr);
     again.finishedInitializing();
-    QCOMPARE(text(&again, "lab_lumetVersion"), QString("2.1.00"));
+    QCOMPARE(panelText(&again, "lab_lumetVersion"), QString("2.1.00"));
 }
 
 void TestDeviceLm::betaCheck()
@@ -955,7 +932,7 @@ void TestDeviceLm::manualRouting()
     QTRY_VERIFY(!panel->isBusy());
     QCOMPARE(rig.unit->commandCount(LM_Layer::CmdErase), 0);
     QCOMPARE(rig.unit->bankData(1).left(trapolaFile().size()), trapolaFile());
-    QCOMPARE(enabledControls(panel.get()),
+    QCOMPARE(enabledPanelControls(panel.get()),
              (QStringList{"emptyLM", "checkForUpdates", "autoCheck"}));
     QFile::remove(path);
 }
@@ -998,12 +975,12 @@ void TestDeviceLm::pickerWrites()
     QTRY_VERIFY(!panel->isBusy());
     if (message == SuccessText) {
         QCOMPARE(rig.unit->bankData(1).left(content.size()), content);
-        QCOMPARE(text(panel.get(), "lab_displayStatus"), QString("Trapola data"));
+        QCOMPARE(panelText(panel.get(), "lab_displayStatus"), QString("Trapola data"));
         QCOMPARE(rig.unit->commandCount(LM_Layer::CmdErase) > 0, filled);
     } else {
         QCOMPARE(rig.unit->commandCount(LM_Layer::CmdErase), 0);
         QCOMPARE(rig.unit->bankData(1).left(old.size()), old);
-        QCOMPARE(enabledControls(panel.get()),
+        QCOMPARE(enabledPanelControls(panel.get()),
                  (QStringList{"syncLog", "emptyLM", "checkForUpdates", "autoCheck"}));
     }
     QFile::remove(m_pickedFile);
