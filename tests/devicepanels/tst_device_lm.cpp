@@ -127,6 +127,12 @@ int rowCount(const QString &table)
     return q.next() ? q.value(0).toInt() : -1;
 }
 
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile f(path);
@@ -854,11 +860,7 @@ void TestDeviceLm::writeInterrupted()
     panel = connectedPanel(rig);
     QVERIFY(panel);
     const QString file = m_files.filePath(firmware ? "update.lm03" : "update.qri");
-    {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(firmware ? lmFirmwareText() : kosUpdateFile());
-    }
+    QVERIFY(writeFile(file, firmware ? lmFirmwareText() : kosUpdateFile()));
     panel->manualUpdateFromFile(file);
     QTRY_VERIFY_WITH_TIMEOUT(rig.lost->size() >= 1, Wait);
     QTRY_VERIFY_WITH_TIMEOUT(!panel->isBusy(), Wait);
@@ -878,11 +880,7 @@ void TestDeviceLm::writeInterrupted()
     again.finishedInitializing();
     again.doUpdateTrapola(QString());
     const QString list = m_files.filePath("list.ktl");
-    {
-        QFile f(list);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(trapolaFile());
-    }
+    QVERIFY(writeFile(list, trapolaFile()));
     m_prompts.clear();
     again.doUpdateTrapola(list);
     QVERIFY(waitForPrompt(SuccessText));
@@ -911,11 +909,7 @@ void TestDeviceLm::manualRouting()
     auto panel = connectedPanel(rig);
     QVERIFY(panel);
     const QString path = m_files.filePath(name);
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(lmFirmwareText());
-    }
+    QVERIFY(writeFile(path, lmFirmwareText()));
     m_driveWizard = false;
     m_answers.insert(EraseBeforeText, 1);
     panel->manualUpdateFromFile(path);
@@ -961,11 +955,7 @@ void TestDeviceLm::pickerWrites()
     auto panel = connectedPanel(rig);
     QVERIFY(panel);
     m_pickedFile = m_files.filePath("list.ktl");
-    {
-        QFile f(m_pickedFile);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(content);
-    }
+    QVERIFY(writeFile(m_pickedFile, content));
     if (filled)
         panel->doUpdateTrapola(m_pickedFile); // the picker is offered for empty memory only
     else
