@@ -220,6 +220,9 @@ private Q_SLOTS:
     void writeInterrupted_data();
     void writeInterrupted();
 
+    void refusedErase();
+    void manualUpdate_data();
+    void manualUpdate();
     void manualRouting_data();
     void manualRouting();
     void pickerWrites_data();
@@ -889,6 +892,69 @@ void TestDeviceLm::writeInterrupted()
 }
 
 // ---- files from the picker and manual updates ---------------------------------------------
+
+void TestDeviceLm::refusedErase()
+{
+    LmRig rig;
+    rig.unit->fillBanks(1, 1);
+    auto panel = connectedPanel(rig);
+    QVERIFY(panel);
+    // The unit's worker is busy with a read that takes longer than the panel keeps asking.
+    // (Each read chunk answered late, yet within the worker's reply time.)
+    for (int chunk = 1; chunk <= 12; ++chunk)
+        rig.unit->delayReply(LM_Layer::CmdRead, chunk, 250);
+    QVERIFY(rig.api->readLmBanks());
+    QSignalSpy cleared(panel.get(), &Device_Base::clearProgress);
+    m_answers.insert(ClearLmText, 1);
+    panel->findChild<QPushButton *>("emptyLM")->click();
+    const QString refused = QStringLiteral(
+        "The Korvane device did not accept the request. Please wait a moment and try again.");
+    QVERIFY(waitForPrompt(refused));
+    QVERIFY(cleared.size() >= 1);
+    QCOMPARE(enabledPanelControls(panel.get()),
+             (QStringList{"syncLog", "emptyLM", "checkForUpdates", "autoCheck"}));
+    // The read's own end does not run the erase's continuation.
+    QTRY_VERIFY_WITH_TIMEOUT(rig.done->size() >= 1, Wait);
+    QTest::qWait(50);
+    QCOMPARE(panelText(panel.get(), "lab_displayStatus"), QString("MileageLog data"));
+    QCOMPARE(rig.unit->commandCount(LM_Layer::CmdErase), 0);
+}
+
+void TestDeviceLm::manualUpdate_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Continue: erased, then written") << 1;
+    QTest::newRow("Cancel: nothing happens") << 0;
+}
+
+void TestDeviceLm::manualUpdate()
+{
+    QFETCH(int, answer);
+    LmRig rig;
+    rig.unit->setBankData(1, trapolaFile());
+    auto panel = connectedPanel(rig);
+    QVERIFY(panel);
+    const QString path = m_files.filePath("kos.qri");
+    QVERIFY(writeFile(path, kosUpdateFile()));
+    m_answers.insert(EraseBeforeText, answer);
+    QSignalSpy asked(panel.get(), &Device_Base::initProgress);
+    panel->manualUpdateFromFile(path);
+    QVERIFY(waitForPrompt(EraseBeforeText));
+    if (answer == 1) {
+        QVERIFY(waitForPrompt(SuccessText));
+        QVERIFY(rig.unit->commandCount(LM_Layer::CmdErase) > 0);
+        QCOMPARE(rig.unit->bankData(1).left(32768), kosUpdateFile());
+        QVERIFY(panelText(panel.get(), "lab_displayStatus").startsWith("QRI"));
+    } else {
+        QTest::qWait(50);
+        QCOMPARE(promptCount(SuccessText), 0);
+        QCOMPARE(rig.unit->commandCount(LM_Layer::CmdErase), 0);
+        QCOMPARE(rig.unit->bankData(1).left(trapolaFile().size()), trapolaFile());
+        QVERIFY(asked.isEmpty());
+    }
+    QVERIFY(!panel->isBusy());
+    QFile::remove(path);
+}
 
 void TestDeviceLm::manualRouting_data()
 {
