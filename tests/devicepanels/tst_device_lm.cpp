@@ -784,8 +784,8 @@ void TestDeviceLm::onlineUpdateFailures()
     QCOMPARE(panelText(panel.get(), "lab_displayStatus"), QString("Trapola data"));
     QCOMPARE(enabledPanelControls(panel.get()),
              (QStringList{"emptyLM", "checkForUpdates", "autoCheck"}));
-    QVERIFY(!QFile::exists(userDataDir() + "/updates/lm3") || message != FileErrorText ||
-            failure != "wrong entry");
+    // Only a file that was unpacked is kept (it failed its check later).
+    QCOMPARE(QFile::exists(userDataDir() + "/updates/lm3"), failure == "bad content");
     delete panel->updateDialog();
 }
 
