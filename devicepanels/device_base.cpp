@@ -123,14 +123,6 @@ void Device_Base::deviceDone()
         continuation();
 }
 
-void Device_Base::abandonRequest()
-{
-    if (!m_pending)
-        return;
-    disconnect(m_pending->connection);
-    m_pending.reset();
-}
-
 void Device_Base::failRequest()
 {
     const std::function<void()> onRefused = std::move(m_pending->onRefused);
@@ -140,6 +132,15 @@ void Device_Base::failRequest()
         onRefused();
     else
         tellRequestRefused();
+}
+
+void Device_Base::dropPendingRequest()
+{
+    if (!m_pending)
+        return;
+    disconnect(m_pending->connection);
+    // A retry still queued finds another generation (or none) and does nothing.
+    m_pending.reset();
 }
 
 void Device_Base::tellRequestRefused()

@@ -115,9 +115,9 @@ protected:
     void requestDevice(std::function<RequestResult()> request, std::function<void()> continuation,
                        std::function<void()> onRefused = {});
     bool requestPending() const { return m_pending != nullptr; }
-    // Forgets the request waiting for its done(): the device reported its end another way (a
-    // failed write), so no later done() may run its continuation.
-    void abandonRequest();
+    // Forgets the request waiting for its done() (the device went away or reported the end another
+    // way); neither its continuation nor its refusal runs. The operation is left to the caller.
+    void dropPendingRequest();
 
     // A device operation begins: busy, library locked, controls off and, when given, the
     // progress text shown. Ending it undoes all of that; ending twice does no harm.

@@ -1,12 +1,49 @@
 #include "devicepanels/device_lm.h"
 
 #include "devicelink/device_api.h"
+#include "devicelink/validateupdatefile.h"
+#include "devicepanels/kvbetalicensedialog.h"
+#include "devicepanels/kvfirmwareupdatedialog.h"
+#include "devicepanels/kvlmupdatewizard.h"
 #include "devicepanels/kvloadsoundsktl.h"
+#include "devicepanels/kvpaneltexts.h"
 #include "devicepanels/shiftsensitivepushbutton.h"
+#include "library/kvdatabase.h"
+#include "library/kvhelpers.h"
+#include "library/kvimportrecords.h"
+#include "library/kvprompt.h"
+#include "library/logrecord.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+constexpr char LastCheckedKey[] = "firmware_update_lastChecked";
+constexpr char AutoCheckKey[] = "korvanedevice_checkforupdates";
+constexpr int HeaderSize = 100;
+
+// The whole file; empty when it cannot be read.
+QByteArray readWholeFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+} // namespace
 
 Device_Lm::Device_Lm(kvImportRecords *importThread, Device_Api *api, QWidget *parent)
     : Device_Base(importThread, api, parent)
@@ -37,16 +74,59 @@ Device_Lm::Device_Lm(kvImportRecords *importThread, Device_Api *api, QWidget *pa
     spec.loadText = tr("Load");
     spec.optionsTitle = tr("Options");
     spec.optionText = tr("Automatically check for QRI updates when Lumet is connected");
-    spec.autoCheckKey = QStringLiteral("korvanedevice_checkforupdates");
+    spec.autoCheckKey = QString::fromLatin1(AutoCheckKey);
     spec.importActionText = tr("Import log to database");
     spec.notAvailable = tr("N/A");
     m_page = buildStandardPage(spec);
+
     m_trapolaPicker = new kvloadsoundsktl(this);
+    // Queued: the write (and its boxes) starts once the picker has closed, so nothing runs
+    // inside a picker that may go with the panel.
+    connect(m_trapolaPicker, &kvloadsoundsktl::requestForSoundsUpdate, this,
+            &Device_Lm::doUpdateSounds, Qt::QueuedConnection);
+    connect(m_trapolaPicker, &kvloadsoundsktl::requestForKTLUpdate, this,
+            &Device_Lm::doUpdateTrapola, Qt::QueuedConnection);
+
+    QPushButton *emptyLM = m_page.buttons.value("emptyLM");
+    connect(emptyLM, &QPushButton::clicked, this, &Device_Lm::askClearLm);
+    connect(m_page.checkForUpdates, &QPushButton::clicked, this, &Device_Lm::doCheckForUpdates);
+    connect(m_page.updateTrapola, &QPushButton::clicked, this, &Device_Lm::slotUpdateTrapola);
+
+    auto *erase = new QAction(tr("Erase Lumet"), this);
+    connect(erase, &QAction::triggered, this, &Device_Lm::askClearLm);
+    addMenuAction(erase, emptyLM);
+    auto *check = new QAction(tr("Check for QRI software updates..."), this);
+    connect(check, &QAction::triggered, this, &Device_Lm::doCheckForUpdates);
+    addMenuAction(check, m_page.checkForUpdates);
+    auto *load = new QAction(tr("Load Sounds or Trapola..."), this);
+    connect(load, &QAction::triggered, this, &Device_Lm::slotUpdateTrapola);
+    addMenuAction(load, m_page.updateTrapola);
+    auto *beta = new QAction(tr("Check for beta updates..."), this);
+    connect(beta, &QAction::triggered, this, &Device_Lm::doCheckForBetaUpdates);
+    addMenuAction(beta, m_page.checkForUpdates);
+
+    if (api)
+        connect(api, &Device_Api::deviceDisconnected, this, &Device_Lm::deviceLost);
+
+    const QString lastCheck =
+        lastCheckedLabelText(QSettings().value(QString::fromLatin1(LastCheckedKey)).toString());
+    m_page.lastUpdated->setText(lastCheck);
+    m_page.lastUpdated->setVisible(!lastCheck.isEmpty());
+
     updateButtons(true);
     updateLibraryInfo(false);
 }
 
-Device_Lm::~Device_Lm() = default;
+Device_Lm::~Device_Lm()
+{
+    // The dialog's transfers end before the download folder goes.
+    delete m_updateDialog;
+}
+
+kvFirmwareUpdateDialog *Device_Lm::updateDialog() const
+{
+    return static_cast<kvFirmwareUpdateDialog *>(m_updateDialog.data());
+}
 
 QVariant Device_Lm::deviceId() const
 {
@@ -58,16 +138,22 @@ QList<QAction *> Device_Lm::deviceMenuActions()
     return mirroredMenuActions();
 }
 
-void Device_Lm::checkForUpdatesOnConnect() {}
+void Device_Lm::checkForUpdatesOnConnect()
+{
+    if (QSettings().value(QString::fromLatin1(AutoCheckKey), true).toBool() && m_contentCode != 1)
+        checkForUpdates(true);
+}
 
 QString Device_Lm::manualUpdateFileFilter() const
 {
     return QStringLiteral("*.qrx *.qri *.qri_wen *.qri_tu *.qri_lm *.lm03");
 }
 
-void Device_Lm::manualUpdateFromFile(const QString &) {}
-
-void Device_Lm::startLogDataImport() {}
+bool Device_Lm::isFirmwareFile(const QString &path)
+{
+    const QString suffix = path.mid(path.lastIndexOf('.') + 1);
+    return suffix == QLatin1String("qri_lm") || suffix == QLatin1String("lm03");
+}
 
 QString Device_Lm::flashContentText(int code)
 {
@@ -108,14 +194,73 @@ void Device_Lm::setFlashContent(int code)
     m_page.values.value("lab_displayStatus")->setText(flashContentText(code));
 }
 
+// ---- questions -------------------------------------------------------------------------------
+
+void Device_Lm::ask(Question question, void (Device_Lm::*onAnswer)(int))
+{
+    if (m_questionOpen[question])
+        return;
+    // Two buttons each; the reject one also answers a box closed without a button.
+    struct Box
+    {
+        QString text;
+        QString first;
+        QString second;
+        bool firstAccepts = false;
+        int defaultButton = 0;
+    };
+    Box box;
+    switch (question) {
+    case ImportFirst:
+        box = {tr("<p><b>Attention:</b></p><p>Your Lumet contains MileageLog data. Make sure this "
+                  "data has been imported to the Korvane Desktop before proceeding! It is not "
+                  "possible to check for software updates when the Lumet still contains "
+                  "Mileagelog data.</p>"),
+               tr("Import"), tr("Cancel"), true, 0};
+        break;
+    case DuplicateImport:
+        box = {tr("The log data stored on this Lumet has already been imported. Importing the log "
+                  "data again could create duplicate entries.\n\nDo you want to proceed anyhow?"),
+               tr("No"), tr("Yes"), false, 0};
+        break;
+    case ClearAfterImport:
+        box = {tr("The log data has succesfully imported to the Korvane Desktop.\n\nIs it okay to "
+                  "erase the original log data on your Lumet"),
+               tr("No"), tr("Erase"), false, 1};
+        break;
+    case ClearLm:
+        box = {tr("Make sure that important information, such as your Mileage Log data, has been "
+                  "imported to the Korvane Desktop before erasing data from your Lumet."),
+               tr("Cancel"), tr("Erase"), false, 1};
+        break;
+    case EraseBeforeUpdate:
+        box = {tr("Your Lumet already contains data. This will be erased by performing the update. "
+                  "Make sure that important information, such as your Mileage Log data, has been "
+                  "imported to the Korvane Desktop before you continue."),
+               tr("Cancel"), tr("Continue"), false, 1};
+        break;
+    }
+    kvPromptRequest request;
+    request.icon = QMessageBox::Warning;
+    request.text = box.text;
+    const auto accept = QMessageBox::AcceptRole;
+    const auto reject = QMessageBox::RejectRole;
+    request.buttons = {{box.first, box.firstAccepts ? accept : reject},
+                       {box.second, box.firstAccepts ? reject : accept}};
+    request.defaultButton = box.defaultButton;
+    request.escapeButton = box.firstAccepts ? 1 : 0;
+    m_questionOpen[question] = true;
+    kvprompt::askModeless(request, this, [this, question, onAnswer](int answer) {
+        m_questionOpen[question] = false;
+        (this->*onAnswer)(answer);
+    });
+}
+
+// ---- state -----------------------------------------------------------------------------------
+
 void Device_Lm::progressImportStarted()
 {
     Q_EMIT initProgress(tr("Importing log data"), QString());
-}
-
-void Device_Lm::progressImportFinished()
-{
-    endOperation();
 }
 
 void Device_Lm::finishedInitializing()
@@ -149,7 +294,8 @@ void Device_Lm::updateButtons(bool allOff)
     QPushButton *syncLog = m_page.buttons.value("syncLog");
     QPushButton *emptyLM = m_page.buttons.value("emptyLM");
     m_page.updateTrapola->setEnabled(false);
-    if (allOff || !isInitialized() || isBusy()) {
+    // While a device operation runs nothing else may start, whoever asks for the rule.
+    if (allOff || !isInitialized() || isBusy() || requestPending()) {
         syncLog->setEnabled(false);
         emptyLM->setEnabled(false);
         m_page.checkForUpdates->setEnabled(false);
@@ -166,4 +312,477 @@ void Device_Lm::updateButtons(bool allOff)
     }
     m_page.checkForUpdates->setEnabled(true);
     m_page.autoCheck->setEnabled(true);
+}
+
+void Device_Lm::deviceLost()
+{
+    if (!requestPending())
+        return;
+    dropPendingRequest();
+    abandonWrite();
+    kvprompt::tell(QMessageBox::Warning, QString(),
+                   tr("The connection with the Lumet was lost before the operation was completed. "
+                      "Please connect the Lumet again and retry."),
+                   tr("Ok"), this);
+}
+
+// ---- log import ------------------------------------------------------------------------------
+
+void Device_Lm::startLogDataImport()
+{
+    if (isBusy() || requestPending())
+        return;
+    // The library stays locked from the header read on, so the duplicate check and the
+    // import see the same library.
+    beginOperation();
+    requestDevice([this] { return retryUnlessAccepted(deviceApi()->readLmHeader(HeaderSize)); },
+                  [this] { checkDuplicity(); });
+}
+
+void Device_Lm::checkDuplicity()
+{
+    m_headerData = deviceApi()->lastReadData();
+    if (m_headerData.isEmpty()) {
+        endOperation();
+        return;
+    }
+    const QString stored = getSetting(kvdb::KeyLastChecksum, QSqlDatabase::database()).toString();
+    if (importChecksumText(m_headerData) == stored)
+        ask(DuplicateImport, &Device_Lm::duplicateImportMsgResult);
+    else
+        action_readData();
+}
+
+void Device_Lm::duplicateImportMsgResult(int answer)
+{
+    if (answer == 1)
+        action_readData();
+    else
+        endOperation();
+}
+
+void Device_Lm::action_readData()
+{
+    beginOperation(tr("Reading data from Lumet"));
+    requestDevice([this] { return retryUnlessAccepted(deviceApi()->readLmBanks()); },
+                  [this] { action_importData(); });
+}
+
+void Device_Lm::action_importData()
+{
+    updateButtons(true);
+    Q_EMIT actionDone(QString());
+    m_logData = deviceApi()->lastReadData();
+    if (m_logData.isEmpty()) {
+        importFailed();
+        return;
+    }
+    saveLogDump(m_logData, QStringLiteral("lm"));
+    kvImportRecords *import = importThread();
+    if (!import) {
+        importFailed();
+        return;
+    }
+    // The unit keeps local time.
+    import->setRecords(parseLogDump(m_logData, false));
+    import->setAlertMode(0);
+    m_importing = import->startImport();
+    if (!m_importing)
+        importFailed();
+}
+
+void Device_Lm::progressImportFinished()
+{
+    if (!m_importing)
+        return; // not an import of this panel
+    m_importing = false;
+    if (!importThread() || !importThread()->importSucceeded()) {
+        importFailed();
+        return;
+    }
+    endOperation();
+    // The controls wait for the answer to the erase question.
+    updateButtons(true);
+    if (!m_headerData.isEmpty())
+        setSetting(kvdb::KeyLastChecksum, importChecksumText(m_headerData),
+                   QSqlDatabase::database());
+    ask(ClearAfterImport, &Device_Lm::clearAfterImportMsgResult);
+}
+
+void Device_Lm::importFailed()
+{
+    endOperation();
+    kvprompt::tell(QMessageBox::Warning, QString(),
+                   tr("The log data could not be imported. The database is unchanged and the log "
+                      "data is still on your Lumet."),
+                   tr("Ok"), this);
+}
+
+// ---- erasing -------------------------------------------------------------------------------
+
+void Device_Lm::clearAfterImportMsgResult(int answer)
+{
+    clearLMResultMsg(answer);
+}
+
+void Device_Lm::clearLMResultMsg(int answer)
+{
+    if (answer == 1) {
+        eraseLumet();
+        return;
+    }
+    updateButtons(false);
+    Q_EMIT clearProgress(QString());
+}
+
+void Device_Lm::eraseLumet()
+{
+    if (isBusy() || requestPending())
+        return;
+    updateButtons(true);
+    Q_EMIT initProgress(tr("Erasing Lumet"), QString());
+    m_logData.clear();
+    requestDevice(
+        [this] { return retryUnlessAccepted(deviceApi()->eraseLm()); },
+        [this] {
+            m_contentCode = 0;
+            m_page.values.value("lab_displayStatus")->setText(tr("Empty", "Flash content"));
+            updateButtons(false);
+            Q_EMIT clearProgress(QString());
+        });
+}
+
+void Device_Lm::importMilageLogFirstMsg(int answer)
+{
+    if (answer == 0)
+        Q_EMIT importLogData();
+}
+
+// ---- update checks ---------------------------------------------------------------------------
+
+void Device_Lm::doCheckForUpdates()
+{
+    checkForUpdates(false);
+}
+
+void Device_Lm::checkForUpdates(bool automatic)
+{
+    if (m_contentCode == 1) {
+        ask(ImportFirst, &Device_Lm::importMilageLogFirstMsg);
+        return;
+    }
+    const QDate today = QDate::currentDate();
+    QSettings().setValue(QString::fromLatin1(LastCheckedKey), lastCheckStoredText(today));
+    m_page.lastUpdated->setText(lastCheckedLabelText(today));
+    m_page.lastUpdated->show();
+
+    delete m_updateDialog;
+    auto *dialog = new kvFirmwareUpdateDialog(tr("QRI"), deviceApi()->componentRecords(), this);
+    m_updateDialog = dialog;
+    connectUpdateDialog(dialog);
+    dialog->checkForDeviceUpdates(automatic);
+    if (!automatic)
+        dialog->show();
+}
+
+void Device_Lm::doCheckForBetaUpdates()
+{
+    if (m_contentCode == 1) {
+        ask(ImportFirst, &Device_Lm::importMilageLogFirstMsg);
+        return;
+    }
+    auto *notice = new kvBetaLicenseDialog(this);
+    connect(notice, &QDialog::finished, this, &Device_Lm::betaLicenseDialogResult);
+    QPointer<Device_Lm> self(this);
+    kvprompt::runDialog(notice);
+    if (self && notice)
+        notice->deleteLater();
+}
+
+void Device_Lm::betaLicenseDialogResult(int answer)
+{
+    if (answer != QDialog::Accepted)
+        return;
+    delete m_updateDialog;
+    auto *dialog = new kvFirmwareUpdateDialog(tr("QRI"), deviceApi()->componentRecords(), this);
+    m_updateDialog = dialog;
+    dialog->setMode(1);
+    connectUpdateDialog(dialog);
+    dialog->checkForDeviceUpdates(false);
+    dialog->show();
+}
+
+void Device_Lm::connectUpdateDialog(kvFirmwareUpdateDialog *dialog)
+{
+    connect(dialog, &kvFirmwareUpdateDialog::updatesDownloaded, this,
+            &Device_Lm::writeUpdatesToDisplay);
+    connect(dialog, &kvFirmwareUpdateDialog::actionStarted, this,
+            [this](const QString &text) { Q_EMIT initProgress(text, QString()); });
+    connect(dialog, &kvFirmwareUpdateDialog::progress, this, &Device_Lm::downloadProgress);
+    connect(dialog, &kvFirmwareUpdateDialog::requestForLMClearing, this,
+            &Device_Lm::clearBeforeFirmwareUpdate);
+    connect(dialog, &kvFirmwareUpdateDialog::updateDownloadFailed, this,
+            &Device_Lm::updateDownloadFailed);
+    connect(dialog, &QDialog::finished, this, &Device_Lm::firmwareDialogResult);
+}
+
+void Device_Lm::firmwareDialogResult(int)
+{
+    // The unit may be busy with a write by now; its last known content stays shown then.
+    if (!isBusy())
+        setFlashContent(deviceApi()->lmFlashContent());
+}
+
+void Device_Lm::updateDownloadFailed()
+{
+    // The dialog told the user; nothing was erased or written.
+    m_eraseBeforeWrite = false;
+    Q_EMIT clearProgress(QString());
+}
+
+// ---- online updates --------------------------------------------------------------------------
+
+void Device_Lm::clearBeforeFirmwareUpdate()
+{
+    if (!m_updateDialog)
+        return;
+    m_eraseBeforeWrite = false;
+    if (deviceApi()->lmFlashContent() == 0)
+        updateDialog()->proceedWithDownloads();
+    else
+        ask(EraseBeforeUpdate, &Device_Lm::updateEraseBeforeDialogResult);
+}
+
+void Device_Lm::updateEraseBeforeDialogResult(int answer)
+{
+    if (answer != 1 || !m_updateDialog)
+        return;
+    // The erase waits for the package: it runs right before the write.
+    m_eraseBeforeWrite = true;
+    updateDialog()->proceedWithDownloads();
+}
+
+void Device_Lm::writeUpdatesToDisplay(const QStringList &archives)
+{
+    if (auto *dialog = qobject_cast<kvFirmwareUpdateDialog *>(sender()); dialog) {
+        m_downloadFolder = dialog->takeDownloadFolder();
+        dialog->deleteLater();
+        if (dialog == m_updateDialog)
+            m_updateDialog = nullptr;
+    }
+    const bool eraseFirst = std::exchange(m_eraseBeforeWrite, false);
+    Q_EMIT actionDone(QString());
+    if (isBusy() || requestPending()) {
+        // Another operation holds the unit; this package is not written.
+        m_downloadFolder.reset();
+        tellWriteRefused(true);
+        return;
+    }
+    beginOperation();
+    extractedFiles().clear();
+    m_writeQueue.clear();
+
+    bool usable = !archives.isEmpty();
+    for (const QString &archive : archives) {
+        const qsizetype slash = archive.lastIndexOf('/');
+        const QString fileName = archive.mid(slash + 1);
+        // The archive's name without its extension names the file it holds.
+        const QString name = fileName.size() > 4 ? fileName.chopped(4) : QString();
+        const QString folder = archive.left(slash);
+        const QString path = folder + "/" + name;
+        if (name.isEmpty() || !extractZip(archive, folder) || !QFileInfo::exists(path)) {
+            usable = false;
+            break;
+        }
+        extractedFiles().append(path);
+        const QString updates = userDataDir() + "/updates";
+        QDir().mkpath(updates);
+        if (!QFileInfo::exists(updates + "/" + name))
+            QFile::copy(path, updates + "/" + name);
+    }
+    for (const QString &path : std::as_const(extractedFiles())) {
+        if (!usable)
+            break;
+        const QByteArray data = readWholeFile(path);
+        // Firmware is checked by the unit's worker when the wizard starts it.
+        if (isFirmwareFile(path) ? data.isEmpty() : !validateUpdateFile(data, path))
+            usable = false;
+        m_writeQueue.append({path, data});
+    }
+    if (!usable) {
+        abandonWrite();
+        tellWriteRefused(false);
+        return;
+    }
+    if (eraseFirst && deviceApi()->lmFlashContent() != 0) {
+        Q_EMIT initProgress(tr("Erasing Lumet"), QString());
+        requestDevice([this] { return retryUnlessAccepted(deviceApi()->eraseLm()); },
+                      [this] { writeNextUpdate(); },
+                      [this] {
+                          abandonWrite();
+                          tellRequestRefused();
+                      });
+        return;
+    }
+    writeNextUpdate();
+}
+
+void Device_Lm::writeNextUpdate()
+{
+    if (m_writeQueue.isEmpty()) {
+        updateWritten();
+        return;
+    }
+    const auto [name, data] = m_writeQueue.takeFirst();
+    updateButtons(true);
+    if (isFirmwareFile(name)) {
+        runFirmwareWizard(data);
+        return;
+    }
+    Q_EMIT initProgress(tr("Writing update to Lumet"), QString());
+    auto accepted = std::make_shared<bool>(false);
+    requestDevice(
+        [this, data, name, accepted] {
+            const bool started = deviceApi()->writeLmUpdate(data, name, accepted.get());
+            return writeRequestResult(started, *accepted);
+        },
+        [this] { writeNextUpdate(); },
+        [this, accepted] {
+            abandonWrite();
+            tellWriteRefused(*accepted);
+        });
+}
+
+void Device_Lm::runFirmwareWizard(const QByteArray &firmware)
+{
+    QPointer<Device_Lm> self(this);
+    kvLmUpdateWizard wizard(deviceApi(), firmware, nullptr);
+    kvprompt::runDialog(&wizard);
+    if (!self)
+        return; // the unit went away and its panel with it
+    if (wizard.updateCompleted()) {
+        writeNextUpdate();
+        return;
+    }
+    // Cancelled, refused or cut off: the wizard told the user; no done() follows.
+    abandonWrite();
+}
+
+void Device_Lm::updateWritten()
+{
+    m_writeQueue.clear();
+    endOperation();
+    cleanupDownloadedFirmware();
+    m_downloadFolder.reset();
+    setFlashContent(deviceApi()->lmFlashContent());
+    updateButtons(false);
+    kvPromptRequest request;
+    request.icon = QMessageBox::Information;
+    request.text = tr("The update has been succesfully loaded to the Lumet.");
+    request.buttons = {{tr("Ok"), QMessageBox::AcceptRole}};
+    kvprompt::ask(request);
+}
+
+void Device_Lm::abandonWrite()
+{
+    m_writeQueue.clear();
+    m_pendingUpdateData.clear();
+    endOperation();
+    cleanupDownloadedFirmware();
+    m_downloadFolder.reset();
+}
+
+void Device_Lm::tellWriteRefused(bool contentAccepted)
+{
+    if (contentAccepted)
+        kvprompt::tell(QMessageBox::Warning, tr("Update error"),
+                       tr("The update can not be started."), tr("OK"), this);
+    else
+        kvprompt::tell(QMessageBox::Warning, tr("Update file error"),
+                       tr("The update file can not be used."), tr("OK"), this);
+}
+
+// ---- lists, sounds and manual files -------------------------------------------------------
+
+void Device_Lm::slotUpdateTrapola()
+{
+    kvprompt::runDialog(m_trapolaPicker);
+}
+
+void Device_Lm::doUpdateTrapola(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    m_pendingUpdateName = path;
+    m_pendingUpdateData = readWholeFile(path);
+    doUpdate(m_pendingUpdateData);
+}
+
+void Device_Lm::doUpdateSounds(const QString &path)
+{
+    doUpdateTrapola(path);
+}
+
+void Device_Lm::doUpdate(const QByteArray &data)
+{
+    if (isBusy() || requestPending())
+        return;
+    m_pendingUpdateData = data;
+    beginOperation();
+    // Checked before anything is erased: a file the unit would refuse leaves the memory as it
+    // was. Firmware is checked by the unit's worker when the wizard starts it.
+    const bool firmware = isFirmwareFile(m_pendingUpdateName);
+    if (firmware ? data.isEmpty() : !validateUpdateFile(data, m_pendingUpdateName)) {
+        abandonWrite();
+        tellWriteRefused(false);
+        return;
+    }
+    m_writeQueue = {{m_pendingUpdateName, m_pendingUpdateData}};
+    if (firmware || deviceApi()->lmFlashContent() == 0) {
+        writeNextUpdate();
+        return;
+    }
+    Q_EMIT initProgress(tr("Erasing Lumet"), QString());
+    requestDevice([this] { return retryUnlessAccepted(deviceApi()->eraseLm()); },
+                  [this] { writeNextUpdate(); },
+                  [this] {
+                      abandonWrite();
+                      tellRequestRefused();
+                  });
+}
+
+void Device_Lm::manualUpdateFromFile(const QString &path)
+{
+    if (path.isEmpty() || isBusy() || requestPending())
+        return;
+    m_pendingUpdateName = path;
+    if (isFirmwareFile(path)) {
+        // Firmware does not go into the memory: no erase, no question.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        doUpdate(file.readAll());
+        return;
+    }
+    m_manualUpdatePath = path;
+    if (deviceApi()->lmFlashContent() != 0)
+        ask(EraseBeforeUpdate, &Device_Lm::manualUpdateEraseBeforeDialogResult);
+    else
+        doManualUpdate_followup();
+}
+
+void Device_Lm::manualUpdateEraseBeforeDialogResult(int answer)
+{
+    // The erase itself runs once the file was read and passed its check.
+    if (answer == 1)
+        doManualUpdate_followup();
+}
+
+void Device_Lm::doManualUpdate_followup()
+{
+    QFile file(m_manualUpdatePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    m_pendingUpdateName = m_manualUpdatePath;
+    doUpdate(file.readAll());
 }

@@ -96,7 +96,7 @@ void Device_Trelle::updatingFailed()
     // ends before the box, so the window does not report the same failure as a lost unit.
     if (!isWritingUpdate())
         return;
-    abandonRequest();
+    dropPendingRequest();
     abandonUpdateWrites();
     kvprompt::tell(QMessageBox::Warning, QString(),
                    tr("The update process failed and your Trelle may not function properly now. "

@@ -5,6 +5,7 @@
 #include "devicepanels/kvlmupdatewizardpage1.h"
 #include "library/kvprompt.h"
 #include "support/kvtestmain.h"
+#include "support/lmrig.h"
 #include "support/rendercheck.h"
 #include "support/simbridgebackend.h"
 #include "support/simulatedlmunit.h"
@@ -32,49 +33,6 @@ const QString CompletedText = QStringLiteral(
     "Lumet will now automatically restart en and perform a brief initialisation.</p>");
 const QString NotCompletedText = QStringLiteral(
     "<p>The firmware update was not completed. Please perform this update again.</p>");
-
-// A generation-3 firmware text (the unit runs 2.0.7) with a number of records.
-QByteArray firmwareText(const QByteArray &tag = "LM3eerste regel", int records = 40)
-{
-    QByteArray text = tag + "\r\n";
-    for (int i = 0; i < records; ++i)
-        text += QByteArray::number(0x0A0B0C00 + i, 16).toUpper() + "\r\n";
-    text += SimulatedLmUnit::endRecord().toHex().toUpper() + "\r\n";
-    return text + kvFirmwareTrailerLine;
-}
-
-// Device_Api with the simulated LM unit plugged into the simulated bridge.
-struct LmRig
-{
-    std::shared_ptr<SimBridgeBackend> backend = std::make_shared<SimBridgeBackend>();
-    std::shared_ptr<SimulatedLmUnit> unit = std::make_shared<SimulatedLmUnit>();
-    std::shared_ptr<SimBridge> bridge;
-    std::unique_ptr<Device_Api> api;
-    std::unique_ptr<ThreadSafeSpy> initDone, lost, done;
-
-    LmRig()
-    {
-        unit->setUnplugHook([this] { backend->unplug(bridge); });
-        unit->setGeometry(0, 3, 16, 240);
-        unit->setFirmwareVersion(2, 0, 7);
-        unit->setFirmwareAfterReboot(2, 1, 0);
-        api = std::make_unique<Device_Api>(nullptr, backend);
-        initDone = std::make_unique<ThreadSafeSpy>(api.get(), &Device_Api::initDone);
-        lost = std::make_unique<ThreadSafeSpy>(api.get(), &Device_Api::deviceDisconnected);
-        done = std::make_unique<ThreadSafeSpy>(api.get(), &Device_Api::done);
-    }
-    ~LmRig()
-    {
-        api->shutdown();
-        api.reset();
-    }
-    bool start()
-    {
-        bridge = backend->plug(Device_Api::LmPortDescription, unit);
-        api->start();
-        return QTest::qWaitFor([this] { return initDone->size() >= 1; }, Wait);
-    }
-};
 
 QAbstractButton *finishButton(QWizard *wizard)
 {
@@ -126,7 +84,7 @@ void TestLmUpdateWizard::cleanup()
 
 void TestLmUpdateWizard::pagesAndButtons()
 {
-    kvLmUpdateWizard wizard(nullptr, firmwareText());
+    kvLmUpdateWizard wizard(nullptr, lmFirmwareText());
     wizard.show();
     QCOMPARE(wizard.objectName(), QString("lmupdateWizard"));
     QCOMPARE(wizard.windowTitle(), QString("Lumet firmware update"));
@@ -164,7 +122,7 @@ void TestLmUpdateWizard::firmwareLoaded()
 {
     LmRig rig;
     QVERIFY(rig.start());
-    auto wizard = openOnUpdatePage(rig.api.get(), firmwareText());
+    auto wizard = openOnUpdatePage(rig.api.get(), lmFirmwareText());
     kvLmUpdateWizardPage1 *page = wizard->updatePage();
     auto *bar = page->findChild<QProgressBar *>();
     auto *label = page->findChild<QLabel *>("label");
@@ -217,14 +175,14 @@ void TestLmUpdateWizard::refusedStart_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
     QTest::newRow("other generation")
-        << firmwareText("LM eerste regel") << true << "Update file error"
+        << lmFirmwareText("LM eerste regel") << true << "Update file error"
         << "The update file can not be used.";
-    QTest::newRow("no trailer") << firmwareText().chopped(6) << true << "Update file error"
+    QTest::newRow("no trailer") << lmFirmwareText().chopped(6) << true << "Update file error"
                                 << "The update file can not be used.";
     QTest::newRow("empty") << QByteArray() << true << "Update file error"
                            << "The update file can not be used.";
     QTest::newRow("unit not initialised")
-        << firmwareText("LM eerste regel") << false << "Update error"
+        << lmFirmwareText("LM eerste regel") << false << "Update error"
         << "The update can not be started.";
 }
 
@@ -288,7 +246,7 @@ void TestLmUpdateWizard::notCompleted()
         rig.unit->setLoaderReboots(false);
     else
         rig.unit->unplugOnLoaderRecord(10);
-    auto wizard = openOnUpdatePage(rig.api.get(), firmwareText());
+    auto wizard = openOnUpdatePage(rig.api.get(), lmFirmwareText());
     kvLmUpdateWizardPage1 *page = wizard->updatePage();
     auto *label = page->findChild<QLabel *>("label");
     page->doUpdate();
@@ -313,7 +271,7 @@ void TestLmUpdateWizard::notCompleted()
 
 void TestLmUpdateWizard::rendering()
 {
-    kvLmUpdateWizard wizard(nullptr, firmwareText());
+    kvLmUpdateWizard wizard(nullptr, lmFirmwareText());
     wizard.show();
     QVERIFY(QTest::qWaitForWindowExposed(&wizard));
     checkRendering(&wizard, "lmupdatewizard-intro");

@@ -460,6 +460,13 @@ void SimulatedLmUnit::setFirmwareVersion(quint8 major, quint8 minor, quint8 buil
     m_fw[2] = build;
 }
 
+void SimulatedLmUnit::restart()
+{
+    QMutexLocker lock(&m_mutex);
+    m_loader = false;
+    m_rx.clear();
+}
+
 void SimulatedLmUnit::setFirmwareAfterReboot(quint8 major, quint8 minor, quint8 build)
 {
     QMutexLocker lock(&m_mutex);

@@ -97,6 +97,8 @@ public:
     void setLoaderReplyDelay(int ms);         // the loader answers records this much late
     void unplugOnLoaderRecord(int occurrence);
     void setFirmwareAfterReboot(quint8 major, quint8 minor, quint8 build);
+    // The unit is switched off and on: it leaves the firmware loader and starts afresh.
+    void restart();
 
     // What happened.
     QList<quint8> commands() const; // every framed command received, in order
