@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>AboutDialog</name>
+    <message>
+        <source>About Korvane Desktop</source>
+        <translation>Über Korvane Desktop</translation>
+    </message>
+    <message>
+        <source>Korvane Desktop</source>
+        <translation>Korvane Desktop</translation>
+    </message>
+</context>
+<context>
     <name>CsvExportDialog</name>
     <message>
         <source>Export as CSV file</source>
@@ -112,7 +123,7 @@ an Korvane noch an Dritte über das Internet.</translation>
     </message>
     <message>
         <source>Import log to database</source>
-        <translation>Protokoll in Datenbank importieren</translation>
+        <translation>Protokoll importieren</translation>
     </message>
     <message>
         <source>Erase Lumet</source>
@@ -244,6 +255,122 @@ an Korvane noch an Dritte über das Internet.</translation>
         <source>Importing log data</source>
         <translation>Protokolldaten werden importiert</translation>
     </message>
+    <message>
+        <source>Check for QRI software updates...</source>
+        <translation>Nach QRI-Softwareupdates suchen...</translation>
+    </message>
+    <message>
+        <source>Load Sounds or Trapola...</source>
+        <translation>Töne oder Trapola laden...</translation>
+    </message>
+    <message>
+        <source>Check for beta updates...</source>
+        <translation>Nach Beta-Updates suchen...</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;Attention:&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Your Lumet contains MileageLog data. Make sure this data has been imported to the Korvane Desktop before proceeding! It is not possible to check for software updates when the Lumet still contains Mileagelog data.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;Achtung:&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Ihr Lumet enthält MileageLog-Daten. Stellen Sie sicher, dass diese Daten in den Korvane Desktop importiert wurden, bevor Sie fortfahren! Solange der Lumet noch MileageLog-Daten enthält, kann nicht nach Softwareupdates gesucht werden.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importieren</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>The log data stored on this Lumet has already been imported. Importing the log data again could create duplicate entries.
+
+Do you want to proceed anyhow?</source>
+        <translation>Die auf diesem Lumet gespeicherten Logdaten wurden bereits importiert. Ein erneuter Import kann doppelte Einträge erzeugen.
+
+Möchten Sie trotzdem fortfahren?</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>The log data has succesfully imported to the Korvane Desktop.
+
+Is it okay to erase the original log data on your Lumet</source>
+        <translation>Die Logdaten wurden erfolgreich in den Korvane Desktop importiert.
+
+Dürfen die ursprünglichen Logdaten auf Ihrem Lumet gelöscht werden?</translation>
+    </message>
+    <message>
+        <source>Erase</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Make sure that important information, such as your Mileage Log data, has been imported to the Korvane Desktop before erasing data from your Lumet.</source>
+        <translation>Stellen Sie sicher, dass wichtige Informationen wie Ihre MileageLog-Daten in den Korvane Desktop importiert wurden, bevor Sie Daten auf Ihrem Lumet löschen.</translation>
+    </message>
+    <message>
+        <source>Your Lumet already contains data. This will be erased by performing the update. Make sure that important information, such as your Mileage Log data, has been imported to the Korvane Desktop before you continue.</source>
+        <translation>Ihr Lumet enthält bereits Daten. Diese werden beim Update gelöscht. Stellen Sie sicher, dass wichtige Informationen wie Ihre MileageLog-Daten in den Korvane Desktop importiert wurden, bevor Sie fortfahren.</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Fortfahren</translation>
+    </message>
+    <message>
+        <source>The connection with the Lumet was lost before the operation was completed. Please connect the Lumet again and retry.</source>
+        <translation>Die Verbindung zum Lumet wurde vor Abschluss des Vorgangs unterbrochen. Bitte schließen Sie den Lumet erneut an und versuchen Sie es noch einmal.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Reading data from Lumet</source>
+        <translation>Daten werden vom Lumet gelesen</translation>
+    </message>
+    <message>
+        <source>The log data could not be imported. The database is unchanged and the log data is still on your Lumet.</source>
+        <translation>Die Logdaten konnten nicht importiert werden. Die Datenbank ist unverändert, und die Logdaten befinden sich weiterhin auf Ihrem Lumet.</translation>
+    </message>
+    <message>
+        <source>Erasing Lumet</source>
+        <translation>Lumet wird gelöscht</translation>
+    </message>
+    <message>
+        <source>QRI</source>
+        <translation>QRI</translation>
+    </message>
+    <message>
+        <source>Writing update to Lumet</source>
+        <translation>Update wird auf den Lumet geschrieben</translation>
+    </message>
+    <message>
+        <source>The update has been succesfully loaded to the Lumet.</source>
+        <translation>Das Update wurde erfolgreich auf den Lumet geladen.</translation>
+    </message>
+    <message>
+        <source>Update error</source>
+        <translation>Updatefehler</translation>
+    </message>
+    <message>
+        <source>The update can not be started.</source>
+        <translation>Das Update kann nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Update file error</source>
+        <translation>Fehler in der Updatedatei</translation>
+    </message>
+    <message>
+        <source>The update file can not be used.</source>
+        <translation>Die Updatedatei kann nicht verwendet werden.</translation>
+    </message>
 </context>
 <context>
     <name>Device_Trelle</name>
@@ -269,7 +396,7 @@ an Korvane noch an Dritte über das Internet.</translation>
     </message>
     <message>
         <source>Import log to database</source>
-        <translation>Protokoll in Datenbank importieren</translation>
+        <translation>Protokoll importieren</translation>
     </message>
     <message>
         <source>Software versions</source>
@@ -328,6 +455,46 @@ an Korvane noch an Dritte über das Internet.</translation>
         <source>Importing log data</source>
         <translation>Protokolldaten werden importiert</translation>
     </message>
+    <message>
+        <source>Check for Trelle software updates...</source>
+        <translation>Nach Trelle-Softwareupdates suchen...</translation>
+    </message>
+    <message>
+        <source>Writing update to Trelle</source>
+        <translation>Update wird auf den Trelle geschrieben</translation>
+    </message>
+    <message>
+        <source>Writing trapola to Trelle</source>
+        <translation>Trapola wird auf den Trelle geschrieben</translation>
+    </message>
+    <message>
+        <source>The update has been succesfully loaded to the Trelle.</source>
+        <translation>Das Update wurde erfolgreich auf den Trelle geladen.</translation>
+    </message>
+    <message>
+        <source>The update process failed and your Trelle may not function properly now. Please perform this update again.</source>
+        <translation>Das Update ist fehlgeschlagen, und Ihr Trelle funktioniert jetzt möglicherweise nicht richtig. Bitte führen Sie dieses Update erneut durch.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Reading data from Trelle</source>
+        <translation>Daten werden vom Trelle gelesen</translation>
+    </message>
+    <message>
+        <source>No log data was found on your Trelle.</source>
+        <translation>Auf Ihrem Trelle wurden keine Protokolldaten gefunden.</translation>
+    </message>
+    <message>
+        <source>Erasing log data on Trelle</source>
+        <translation>Protokolldaten auf dem Trelle werden gelöscht</translation>
+    </message>
+    <message>
+        <source>The log data could not be imported. The database is unchanged and the log data is still on your Trelle.</source>
+        <translation>Die Protokolldaten konnten nicht importiert werden. Die Datenbank ist unverändert, und die Protokolldaten befinden sich noch auf Ihrem Trelle.</translation>
+    </message>
 </context>
 <context>
     <name>Device_ZRT</name>
@@ -357,7 +524,7 @@ an Korvane noch an Dritte über das Internet.</translation>
     </message>
     <message>
         <source>Import log to database</source>
-        <translation>Protokoll in Datenbank importieren</translation>
+        <translation>Protokoll importieren</translation>
     </message>
     <message>
         <source>Software versions</source>
@@ -415,6 +582,74 @@ an Korvane noch an Dritte über das Internet.</translation>
     <message>
         <source>Importing log data</source>
         <translation>Protokolldaten werden importiert</translation>
+    </message>
+    <message>
+        <source>ZRT</source>
+        <translation>ZRT</translation>
+    </message>
+    <message>
+        <source>Check for ZRT software updates...</source>
+        <translation>Nach ZRT-Softwareupdates suchen...</translation>
+    </message>
+    <message>
+        <source>Writing update to USB key</source>
+        <translation>Update wird auf den USB-Stick geschrieben</translation>
+    </message>
+    <message>
+        <source>The update has been succesfully loaded to the USB key.</source>
+        <translation>Das Update wurde erfolgreich auf den USB-Stick geladen.</translation>
+    </message>
+    <message>
+        <source>Reading data from USB key</source>
+        <translation>Daten werden vom USB-Stick gelesen</translation>
+    </message>
+    <message>
+        <source>The log data on your USB key could not be read.</source>
+        <translation>Die Protokolldaten auf Ihrem USB-Stick konnten nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>The log data stored on this USB key has already been imported. Importing the log data again could create duplicate entries.
+
+Do you want to proceed anyhow?</source>
+        <translation>Die Protokolldaten auf diesem USB-Stick wurden bereits importiert. Ein erneuter Import kann doppelte Einträge erzeugen.
+
+Möchten Sie trotzdem fortfahren?</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>The log data has succesfully imported to the Korvane Desktop.
+
+Is it okay to erase the original log data on your Z.R.T. key</source>
+        <translation>Die Protokolldaten wurden erfolgreich in Korvane Desktop importiert.
+
+Dürfen die ursprünglichen Protokolldaten auf Ihrem Z.R.T.-Stick gelöscht werden?</translation>
+    </message>
+    <message>
+        <source>Erase</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Erasing log data on USB key</source>
+        <translation>Protokolldaten auf dem USB-Stick werden gelöscht</translation>
+    </message>
+    <message>
+        <source>The log data on your USB key could not be erased.</source>
+        <translation>Die Protokolldaten auf Ihrem USB-Stick konnten nicht gelöscht werden.</translation>
+    </message>
+    <message>
+        <source>The log data could not be imported. The database is unchanged and the log data is still on your USB key.</source>
+        <translation>Die Protokolldaten konnten nicht importiert werden. Die Datenbank ist unverändert, und die Protokolldaten befinden sich noch auf Ihrem USB-Stick.</translation>
     </message>
 </context>
 <context>
@@ -1027,6 +1262,14 @@ Die Bibliothek ist möglicherweise schreibgeschützt oder beschädigt.</translat
         <source>Open other database</source>
         <translation>Andere Datenbank öffnen</translation>
     </message>
+    <message>
+        <source>Failed to start the update</source>
+        <translation>Das Update konnte nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>Could not start the update. Please try again.</source>
+        <translation>Das Update konnte nicht gestartet werden. Bitte versuchen Sie es erneut.</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>
@@ -1041,6 +1284,141 @@ Die Bibliothek ist möglicherweise schreibgeschützt oder beschädigt.</translat
     <message>
         <source>Don&apos;t agree</source>
         <translation>Nicht zustimmen</translation>
+    </message>
+</context>
+<context>
+    <name>PreferencesDialog</name>
+    <message>
+        <source>Preferences</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Allgemein</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Englisch</translation>
+    </message>
+    <message>
+        <source>Nederlands</source>
+        <translation>Niederländisch</translation>
+    </message>
+    <message>
+        <source>Deutsch</source>
+        <translation>Deutsch</translation>
+    </message>
+    <message>
+        <source>Español</source>
+        <translation>Spanisch</translation>
+    </message>
+    <message>
+        <source>Kilometers or Miles</source>
+        <translation>Kilometer oder Meilen</translation>
+    </message>
+    <message>
+        <source>Kilometers</source>
+        <translation>Kilometer</translation>
+    </message>
+    <message>
+        <source>Miles</source>
+        <translation>Meilen</translation>
+    </message>
+    <message>
+        <source>Automatically open most recent database</source>
+        <translation>Zuletzt verwendete Datenbank automatisch öffnen</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates of the Korvane Desktop application</source>
+        <translation>Automatisch nach Updates der Anwendung Korvane Desktop suchen</translation>
+    </message>
+    <message>
+        <source>Korvane Device</source>
+        <translation>Korvane-Gerät</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates when Lumet is connected</source>
+        <translation>Automatisch nach Updates suchen, wenn Lumet angeschlossen ist</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates when Trelle is connected</source>
+        <translation>Automatisch nach Updates suchen, wenn Trelle angeschlossen ist</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates when USB key is connected</source>
+        <translation>Automatisch nach Updates suchen, wenn der USB-Stick angeschlossen ist</translation>
+    </message>
+    <message>
+        <source>Vehicle info</source>
+        <translation>Fahrzeugdaten</translation>
+    </message>
+    <message>
+        <source>Make of vehicle</source>
+        <translation>Fahrzeugmarke</translation>
+    </message>
+    <message>
+        <source>Model of vehicle</source>
+        <translation>Fahrzeugmodell</translation>
+    </message>
+    <message>
+        <source>License plate</source>
+        <translation>Kennzeichen</translation>
+    </message>
+    <message>
+        <source>Name of driver</source>
+        <translation>Name des Fahrers</translation>
+    </message>
+    <message>
+        <source>Update settings</source>
+        <translation>Update-Einstellungen</translation>
+    </message>
+    <message>
+        <source>You have answered that in your country:</source>
+        <translation>Sie haben angegeben, dass in Ihrem Land:</translation>
+    </message>
+    <message>
+        <source>Radar</source>
+        <translation>Radar</translation>
+    </message>
+    <message>
+        <source>Laser</source>
+        <translation>Laser</translation>
+    </message>
+    <message>
+        <source>BeamGuard</source>
+        <translation>BeamGuard</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Ändern</translation>
+    </message>
+    <message>
+        <source>Known Korvane devices</source>
+        <translation>Bekannte Korvane-Geräte</translation>
+    </message>
+    <message>
+        <source>Device Id</source>
+        <translation>Geräte-ID</translation>
+    </message>
+    <message>
+        <source>Driver</source>
+        <translation>Fahrer</translation>
+    </message>
+    <message>
+        <source>Database</source>
+        <translation>Datenbank</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -1108,6 +1486,12 @@ Wir empfehlen, Korvane Desktop neu zu installieren, um das Problem zu beheben. D
         <comment>default database initialisation</comment>
         <translation>Die Standarddatenbank &quot;%1&quot; kann nicht geöffnet werden.</translation>
     </message>
+    <message>
+        <source>Korvane Desktop needs to be restarted in order
+for the language setting to take effect.</source>
+        <translation>Korvane Desktop muss neu gestartet werden,
+damit die Spracheinstellung wirksam wird.</translation>
+    </message>
 </context>
 <context>
     <name>SmartSelectionDialog</name>
@@ -1146,6 +1530,33 @@ Wir empfehlen, Korvane Desktop neu zu installieren, um das Problem zu beheben. D
     <message>
         <source>of the following rules:</source>
         <translation>folgenden Regeln:</translation>
+    </message>
+</context>
+<context>
+    <name>SoftwareUpdate</name>
+    <message>
+        <source>Software Update</source>
+        <translation>Software-Update</translation>
+    </message>
+    <message>
+        <source>Checking for updates...</source>
+        <translation>Suche nach Updates...</translation>
+    </message>
+    <message>
+        <source>We recommend you to install this free update now</source>
+        <translation>Wir empfehlen Ihnen, dieses kostenlose Update jetzt zu installieren</translation>
+    </message>
+    <message>
+        <source>Update later</source>
+        <translation>Später aktualisieren</translation>
+    </message>
+    <message>
+        <source>Update now</source>
+        <translation>Jetzt aktualisieren</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -1193,6 +1604,13 @@ Wir empfehlen, Korvane Desktop neu zu installieren, um das Problem zu beheben. D
     <message>
         <source>After the file has been copied to your Lumet, you can place the Lumet in your car and install the update.</source>
         <translation>Nachdem die Datei auf Ihren Lumet kopiert wurde, können Sie den Lumet in Ihr Auto setzen und das Update installieren.</translation>
+    </message>
+</context>
+<context>
+    <name>kvAboutDialog</name>
+    <message>
+        <source>Korvane Desktop Beta</source>
+        <translation>Korvane Desktop Beta</translation>
     </message>
 </context>
 <context>
@@ -1707,6 +2125,78 @@ Wir empfehlen, Korvane Desktop neu zu installieren, um das Problem zu beheben. D
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>kvPreferencesDialog</name>
+    <message>
+        <source>English</source>
+        <translation>Englisch</translation>
+    </message>
+    <message>
+        <source>Nederlands</source>
+        <translation>Niederländisch</translation>
+    </message>
+    <message>
+        <source>Deutsch</source>
+        <translation>Deutsch</translation>
+    </message>
+    <message>
+        <source>Espanol</source>
+        <translation>Spanisch</translation>
+    </message>
+    <message>
+        <source>Kilometers</source>
+        <translation>Kilometer</translation>
+    </message>
+    <message>
+        <source>Miles</source>
+        <translation>Meilen</translation>
+    </message>
+    <message>
+        <source>not </source>
+        <translation>nicht </translation>
+    </message>
+    <message>
+        <source>Radar Alerting is %1allowed.</source>
+        <comment>Radar Alerting is (not) allowed.</comment>
+        <translation>Radarwarnung ist %1erlaubt.</translation>
+    </message>
+    <message>
+        <source>Laser Alerting is %1allowed.</source>
+        <comment>Laser Alerting is (not) allowed.</comment>
+        <translation>Laserwarnung ist %1erlaubt.</translation>
+    </message>
+    <message>
+        <source>Laser Shielding is %1allowed.</source>
+        <comment>Laser Shielding is (not) allowed.</comment>
+        <translation>Laserabwehr ist %1erlaubt.</translation>
+    </message>
+    <message>
+        <source>The preferences could not be saved. Please check that your settings folder is writable and try again.</source>
+        <translation>Die Einstellungen konnten nicht gespeichert werden. Bitte prüfen Sie, ob Ihr Einstellungsordner beschreibbar ist, und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>The vehicle information could not be saved in the database.</source>
+        <translation>Die Fahrzeugdaten konnten nicht in der Datenbank gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Do you want to remove this device from the known Korvane devices?
+Its database is not deleted.</source>
+        <translation>Möchten Sie dieses Gerät aus den bekannten Korvane-Geräten entfernen?
+Seine Datenbank wird nicht gelöscht.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
     </message>
 </context>
 <context>
@@ -2236,6 +2726,92 @@ Bitte wählen Sie einen Namen, der noch nicht existiert.</translation>
 The library may be read-only or damaged; nothing was changed.</source>
         <translation>Der intelligente Ordner „%1“ konnte nicht gespeichert werden.
 Die Bibliothek ist möglicherweise schreibgeschützt oder beschädigt; es wurde nichts geändert.</translation>
+    </message>
+</context>
+<context>
+    <name>kvSoftwareUpdateDialog</name>
+    <message>
+        <source>Your Korvane Desktop application is up to date.</source>
+        <translation>Ihre Anwendung Korvane Desktop ist auf dem neuesten Stand.</translation>
+    </message>
+    <message>
+        <source>No updates are available at this time.</source>
+        <translation>Zurzeit sind keine Updates verfügbar.</translation>
+    </message>
+    <message>
+        <source>A korvane desktop update is available:</source>
+        <translation>Ein Update für Korvane Desktop ist verfügbar:</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>The Korvane Desktop cannot check for software updates at this moment, since it is not possible to connect with the server. Please make sure your internet connection is active or try again later.</source>
+        <translation>Korvane Desktop kann zurzeit nicht nach Software-Updates suchen, da keine Verbindung zum Server hergestellt werden kann. Bitte prüfen Sie, ob Ihre Internetverbindung aktiv ist, oder versuchen Sie es später erneut.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Downloading..</source>
+        <translation>Wird heruntergeladen..</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>The update archive contains errors and cannot be installed. Please download the Korvane Desktop update again.</source>
+        <translation>Das Update-Archiv enthält Fehler und kann nicht installiert werden. Bitte laden Sie das Update für Korvane Desktop erneut herunter.</translation>
+    </message>
+    <message>
+        <source>The Korvane Desktop update has been downloaded.</source>
+        <translation>Das Update für Korvane Desktop wurde heruntergeladen.</translation>
+    </message>
+    <message>
+        <source>It cannot be verified, so Korvane Desktop does not start it. The update is in this folder:</source>
+        <translation>Es kann nicht überprüft werden, daher startet Korvane Desktop es nicht. Das Update befindet sich in diesem Ordner:</translation>
+    </message>
+    <message>
+        <source>Korvane Desktop will close now in order to perform the update.</source>
+        <translation>Korvane Desktop wird jetzt beendet, um das Update durchzuführen.</translation>
+    </message>
+</context>
+<context>
+    <name>kvUpdateFilePanel</name>
+    <message>
+        <source>Load Trapola...</source>
+        <translation>Trapola laden...</translation>
+    </message>
+    <message>
+        <source>Check for beta updates...</source>
+        <translation>Nach Beta-Updates suchen...</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Update error</source>
+        <translation>Updatefehler</translation>
+    </message>
+    <message>
+        <source>The update can not be started.</source>
+        <translation>Das Update kann nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Update file error</source>
+        <translation>Fehler in der Updatedatei</translation>
+    </message>
+    <message>
+        <source>The update file can not be used.</source>
+        <translation>Die Updatedatei kann nicht verwendet werden.</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es_ES">
 <context>
+    <name>AboutDialog</name>
+    <message>
+        <source>About Korvane Desktop</source>
+        <translation>Acerca de Korvane Desktop</translation>
+    </message>
+    <message>
+        <source>Korvane Desktop</source>
+        <translation>Korvane Desktop</translation>
+    </message>
+</context>
+<context>
     <name>CsvExportDialog</name>
     <message>
         <source>Export as CSV file</source>
@@ -112,7 +123,7 @@ internet a Korvane ni a ningún tercero.</translation>
     </message>
     <message>
         <source>Import log to database</source>
-        <translation>Importar registro a la base de datos</translation>
+        <translation>Importar registro</translation>
     </message>
     <message>
         <source>Erase Lumet</source>
@@ -244,6 +255,122 @@ internet a Korvane ni a ningún tercero.</translation>
         <source>Importing log data</source>
         <translation>Importando datos del registro</translation>
     </message>
+    <message>
+        <source>Check for QRI software updates...</source>
+        <translation>Buscar actualizaciones de software del QRI...</translation>
+    </message>
+    <message>
+        <source>Load Sounds or Trapola...</source>
+        <translation>Cargar sonidos o Trapola...</translation>
+    </message>
+    <message>
+        <source>Check for beta updates...</source>
+        <translation>Buscar actualizaciones beta...</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;Attention:&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Your Lumet contains MileageLog data. Make sure this data has been imported to the Korvane Desktop before proceeding! It is not possible to check for software updates when the Lumet still contains Mileagelog data.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;Atención:&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Su Lumet contiene datos de MileageLog. ¡Asegúrese de haber importado estos datos en Korvane Desktop antes de continuar! No es posible buscar actualizaciones de software mientras el Lumet contenga datos de MileageLog.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>The log data stored on this Lumet has already been imported. Importing the log data again could create duplicate entries.
+
+Do you want to proceed anyhow?</source>
+        <translation>Los datos de registro guardados en este Lumet ya se han importado. Importarlos de nuevo podría crear entradas duplicadas.
+
+¿Desea continuar de todos modos?</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Sí</translation>
+    </message>
+    <message>
+        <source>The log data has succesfully imported to the Korvane Desktop.
+
+Is it okay to erase the original log data on your Lumet</source>
+        <translation>Los datos de registro se han importado correctamente en Korvane Desktop.
+
+¿Desea borrar los datos de registro originales de su Lumet?</translation>
+    </message>
+    <message>
+        <source>Erase</source>
+        <translation>Borrar</translation>
+    </message>
+    <message>
+        <source>Make sure that important information, such as your Mileage Log data, has been imported to the Korvane Desktop before erasing data from your Lumet.</source>
+        <translation>Asegúrese de que la información importante, como sus datos de MileageLog, se haya importado en Korvane Desktop antes de borrar datos de su Lumet.</translation>
+    </message>
+    <message>
+        <source>Your Lumet already contains data. This will be erased by performing the update. Make sure that important information, such as your Mileage Log data, has been imported to the Korvane Desktop before you continue.</source>
+        <translation>Su Lumet ya contiene datos, que se borrarán al realizar la actualización. Asegúrese de que la información importante, como sus datos de MileageLog, se haya importado en Korvane Desktop antes de continuar.</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continuar</translation>
+    </message>
+    <message>
+        <source>The connection with the Lumet was lost before the operation was completed. Please connect the Lumet again and retry.</source>
+        <translation>Se perdió la conexión con el Lumet antes de completar la operación. Vuelva a conectar el Lumet e inténtelo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Reading data from Lumet</source>
+        <translation>Leyendo datos del Lumet</translation>
+    </message>
+    <message>
+        <source>The log data could not be imported. The database is unchanged and the log data is still on your Lumet.</source>
+        <translation>No se han podido importar los datos de registro. La base de datos no ha cambiado y los datos de registro siguen en su Lumet.</translation>
+    </message>
+    <message>
+        <source>Erasing Lumet</source>
+        <translation>Borrando el Lumet</translation>
+    </message>
+    <message>
+        <source>QRI</source>
+        <translation>QRI</translation>
+    </message>
+    <message>
+        <source>Writing update to Lumet</source>
+        <translation>Escribiendo la actualización en el Lumet</translation>
+    </message>
+    <message>
+        <source>The update has been succesfully loaded to the Lumet.</source>
+        <translation>La actualización se ha cargado correctamente en el Lumet.</translation>
+    </message>
+    <message>
+        <source>Update error</source>
+        <translation>Error de actualización</translation>
+    </message>
+    <message>
+        <source>The update can not be started.</source>
+        <translation>No se puede iniciar la actualización.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Update file error</source>
+        <translation>Error en el archivo de actualización</translation>
+    </message>
+    <message>
+        <source>The update file can not be used.</source>
+        <translation>No se puede utilizar el archivo de actualización.</translation>
+    </message>
 </context>
 <context>
     <name>Device_Trelle</name>
@@ -269,7 +396,7 @@ internet a Korvane ni a ningún tercero.</translation>
     </message>
     <message>
         <source>Import log to database</source>
-        <translation>Importar registro a la base de datos</translation>
+        <translation>Importar registro</translation>
     </message>
     <message>
         <source>Software versions</source>
@@ -328,6 +455,46 @@ internet a Korvane ni a ningún tercero.</translation>
         <source>Importing log data</source>
         <translation>Importando datos del registro</translation>
     </message>
+    <message>
+        <source>Check for Trelle software updates...</source>
+        <translation>Buscar actualizaciones del software del Trelle...</translation>
+    </message>
+    <message>
+        <source>Writing update to Trelle</source>
+        <translation>Escribiendo la actualización en el Trelle</translation>
+    </message>
+    <message>
+        <source>Writing trapola to Trelle</source>
+        <translation>Escribiendo Trapola en el Trelle</translation>
+    </message>
+    <message>
+        <source>The update has been succesfully loaded to the Trelle.</source>
+        <translation>La actualización se ha cargado correctamente en el Trelle.</translation>
+    </message>
+    <message>
+        <source>The update process failed and your Trelle may not function properly now. Please perform this update again.</source>
+        <translation>La actualización ha fallado y es posible que su Trelle no funcione correctamente. Vuelva a realizar esta actualización.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Reading data from Trelle</source>
+        <translation>Leyendo datos del Trelle</translation>
+    </message>
+    <message>
+        <source>No log data was found on your Trelle.</source>
+        <translation>No se han encontrado datos de registro en su Trelle.</translation>
+    </message>
+    <message>
+        <source>Erasing log data on Trelle</source>
+        <translation>Borrando los datos de registro del Trelle</translation>
+    </message>
+    <message>
+        <source>The log data could not be imported. The database is unchanged and the log data is still on your Trelle.</source>
+        <translation>No se han podido importar los datos de registro. La base de datos no ha cambiado y los datos de registro siguen en su Trelle.</translation>
+    </message>
 </context>
 <context>
     <name>Device_ZRT</name>
@@ -357,7 +524,7 @@ internet a Korvane ni a ningún tercero.</translation>
     </message>
     <message>
         <source>Import log to database</source>
-        <translation>Importar registro a la base de datos</translation>
+        <translation>Importar registro</translation>
     </message>
     <message>
         <source>Software versions</source>
@@ -415,6 +582,74 @@ internet a Korvane ni a ningún tercero.</translation>
     <message>
         <source>Importing log data</source>
         <translation>Importando datos del registro</translation>
+    </message>
+    <message>
+        <source>ZRT</source>
+        <translation>ZRT</translation>
+    </message>
+    <message>
+        <source>Check for ZRT software updates...</source>
+        <translation>Buscar actualizaciones del software del ZRT...</translation>
+    </message>
+    <message>
+        <source>Writing update to USB key</source>
+        <translation>Escribiendo la actualización en la llave USB</translation>
+    </message>
+    <message>
+        <source>The update has been succesfully loaded to the USB key.</source>
+        <translation>La actualización se ha cargado correctamente en la llave USB.</translation>
+    </message>
+    <message>
+        <source>Reading data from USB key</source>
+        <translation>Leyendo datos de la llave USB</translation>
+    </message>
+    <message>
+        <source>The log data on your USB key could not be read.</source>
+        <translation>No se han podido leer los datos de registro de su llave USB.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>The log data stored on this USB key has already been imported. Importing the log data again could create duplicate entries.
+
+Do you want to proceed anyhow?</source>
+        <translation>Los datos de registro de esta llave USB ya se han importado. Si los importa de nuevo, pueden crearse entradas duplicadas.
+
+¿Desea continuar de todos modos?</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Sí</translation>
+    </message>
+    <message>
+        <source>The log data has succesfully imported to the Korvane Desktop.
+
+Is it okay to erase the original log data on your Z.R.T. key</source>
+        <translation>Los datos de registro se han importado correctamente en Korvane Desktop.
+
+¿Desea borrar los datos de registro originales de su llave Z.R.T.?</translation>
+    </message>
+    <message>
+        <source>Erase</source>
+        <translation>Borrar</translation>
+    </message>
+    <message>
+        <source>Erasing log data on USB key</source>
+        <translation>Borrando los datos de registro de la llave USB</translation>
+    </message>
+    <message>
+        <source>The log data on your USB key could not be erased.</source>
+        <translation>No se han podido borrar los datos de registro de su llave USB.</translation>
+    </message>
+    <message>
+        <source>The log data could not be imported. The database is unchanged and the log data is still on your USB key.</source>
+        <translation>No se han podido importar los datos de registro. La base de datos no ha cambiado y los datos de registro siguen en su llave USB.</translation>
     </message>
 </context>
 <context>
@@ -916,9 +1151,9 @@ con un dispositivo Korvane conectado</translation>
 
 Quitting Korvane Desktop now might result in loss of important data!</source>
         <comment>quitting desktop when busy</comment>
-        <translation>Korvane Desktop está %1 en este momento.
+        <translation>Korvane Desktop está %1.
 
-¡Si cierra Korvane Desktop ahora, podría perder datos importantes!</translation>
+¡Si cierra Korvane Desktop ahora, podrían perderse datos importantes!</translation>
     </message>
     <message>
         <source>Quit anyhow</source>
@@ -1027,6 +1262,14 @@ Es posible que la biblioteca sea de solo lectura o esté dañada.</translation>
         <source>Open other database</source>
         <translation>Abrir otra base de datos</translation>
     </message>
+    <message>
+        <source>Failed to start the update</source>
+        <translation>No se ha podido iniciar la actualización</translation>
+    </message>
+    <message>
+        <source>Could not start the update. Please try again.</source>
+        <translation>No se ha podido iniciar la actualización. Inténtelo de nuevo.</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>
@@ -1041,6 +1284,141 @@ Es posible que la biblioteca sea de solo lectura o esté dañada.</translation>
     <message>
         <source>Don&apos;t agree</source>
         <translation>No acepto</translation>
+    </message>
+</context>
+<context>
+    <name>PreferencesDialog</name>
+    <message>
+        <source>Preferences</source>
+        <translation>Preferencias</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Idioma</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Inglés</translation>
+    </message>
+    <message>
+        <source>Nederlands</source>
+        <translation>Neerlandés</translation>
+    </message>
+    <message>
+        <source>Deutsch</source>
+        <translation>Alemán</translation>
+    </message>
+    <message>
+        <source>Español</source>
+        <translation>Español</translation>
+    </message>
+    <message>
+        <source>Kilometers or Miles</source>
+        <translation>Kilómetros o millas</translation>
+    </message>
+    <message>
+        <source>Kilometers</source>
+        <translation>Kilómetros</translation>
+    </message>
+    <message>
+        <source>Miles</source>
+        <translation>Millas</translation>
+    </message>
+    <message>
+        <source>Automatically open most recent database</source>
+        <translation>Abrir automáticamente la base de datos más reciente</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates of the Korvane Desktop application</source>
+        <translation>Buscar automáticamente actualizaciones de la aplicación Korvane Desktop</translation>
+    </message>
+    <message>
+        <source>Korvane Device</source>
+        <translation>Dispositivo Korvane</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates when Lumet is connected</source>
+        <translation>Buscar actualizaciones automáticamente al conectar Lumet</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates when Trelle is connected</source>
+        <translation>Buscar actualizaciones automáticamente al conectar Trelle</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates when USB key is connected</source>
+        <translation>Buscar actualizaciones automáticamente al conectar la llave USB</translation>
+    </message>
+    <message>
+        <source>Vehicle info</source>
+        <translation>Datos del vehículo</translation>
+    </message>
+    <message>
+        <source>Make of vehicle</source>
+        <translation>Marca del vehículo</translation>
+    </message>
+    <message>
+        <source>Model of vehicle</source>
+        <translation>Modelo del vehículo</translation>
+    </message>
+    <message>
+        <source>License plate</source>
+        <translation>Matrícula</translation>
+    </message>
+    <message>
+        <source>Name of driver</source>
+        <translation>Nombre del conductor</translation>
+    </message>
+    <message>
+        <source>Update settings</source>
+        <translation>Ajustes de actualización</translation>
+    </message>
+    <message>
+        <source>You have answered that in your country:</source>
+        <translation>Ha respondido que en su país:</translation>
+    </message>
+    <message>
+        <source>Radar</source>
+        <translation>Radar</translation>
+    </message>
+    <message>
+        <source>Laser</source>
+        <translation>Láser</translation>
+    </message>
+    <message>
+        <source>BeamGuard</source>
+        <translation>BeamGuard</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Cambiar</translation>
+    </message>
+    <message>
+        <source>Known Korvane devices</source>
+        <translation>Dispositivos Korvane conocidos</translation>
+    </message>
+    <message>
+        <source>Device Id</source>
+        <translation>ID del dispositivo</translation>
+    </message>
+    <message>
+        <source>Driver</source>
+        <translation>Conductor</translation>
+    </message>
+    <message>
+        <source>Database</source>
+        <translation>Base de datos</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Aceptar</translation>
     </message>
 </context>
 <context>
@@ -1108,6 +1486,12 @@ Le recomendamos volver a instalar Korvane Desktop para solucionarlo. La versión
         <comment>default database initialisation</comment>
         <translation>No se puede abrir la base de datos predeterminada &quot;%1&quot;.</translation>
     </message>
+    <message>
+        <source>Korvane Desktop needs to be restarted in order
+for the language setting to take effect.</source>
+        <translation>Korvane Desktop debe reiniciarse
+para que se aplique el ajuste de idioma.</translation>
+    </message>
 </context>
 <context>
     <name>SmartSelectionDialog</name>
@@ -1146,6 +1530,33 @@ Le recomendamos volver a instalar Korvane Desktop para solucionarlo. La versión
     <message>
         <source>of the following rules:</source>
         <translation>las siguientes reglas:</translation>
+    </message>
+</context>
+<context>
+    <name>SoftwareUpdate</name>
+    <message>
+        <source>Software Update</source>
+        <translation>Actualización de software</translation>
+    </message>
+    <message>
+        <source>Checking for updates...</source>
+        <translation>Buscando actualizaciones...</translation>
+    </message>
+    <message>
+        <source>We recommend you to install this free update now</source>
+        <translation>Le recomendamos instalar ahora esta actualización gratuita</translation>
+    </message>
+    <message>
+        <source>Update later</source>
+        <translation>Actualizar más tarde</translation>
+    </message>
+    <message>
+        <source>Update now</source>
+        <translation>Actualizar ahora</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Aceptar</translation>
     </message>
 </context>
 <context>
@@ -1193,6 +1604,13 @@ Le recomendamos volver a instalar Korvane Desktop para solucionarlo. La versión
     <message>
         <source>After the file has been copied to your Lumet, you can place the Lumet in your car and install the update.</source>
         <translation>Una vez copiado el archivo en su Lumet, puede colocar el Lumet en su coche e instalar la actualización.</translation>
+    </message>
+</context>
+<context>
+    <name>kvAboutDialog</name>
+    <message>
+        <source>Korvane Desktop Beta</source>
+        <translation>Korvane Desktop Beta</translation>
     </message>
 </context>
 <context>
@@ -1707,6 +2125,78 @@ Le recomendamos volver a instalar Korvane Desktop para solucionarlo. La versión
     <message>
         <source>OK</source>
         <translation>Aceptar</translation>
+    </message>
+</context>
+<context>
+    <name>kvPreferencesDialog</name>
+    <message>
+        <source>English</source>
+        <translation>Inglés</translation>
+    </message>
+    <message>
+        <source>Nederlands</source>
+        <translation>Neerlandés</translation>
+    </message>
+    <message>
+        <source>Deutsch</source>
+        <translation>Alemán</translation>
+    </message>
+    <message>
+        <source>Espanol</source>
+        <translation>Español</translation>
+    </message>
+    <message>
+        <source>Kilometers</source>
+        <translation>Kilómetros</translation>
+    </message>
+    <message>
+        <source>Miles</source>
+        <translation>Millas</translation>
+    </message>
+    <message>
+        <source>not </source>
+        <translation>no </translation>
+    </message>
+    <message>
+        <source>Radar Alerting is %1allowed.</source>
+        <comment>Radar Alerting is (not) allowed.</comment>
+        <translation>La alerta de radar %1está permitida.</translation>
+    </message>
+    <message>
+        <source>Laser Alerting is %1allowed.</source>
+        <comment>Laser Alerting is (not) allowed.</comment>
+        <translation>La alerta de láser %1está permitida.</translation>
+    </message>
+    <message>
+        <source>Laser Shielding is %1allowed.</source>
+        <comment>Laser Shielding is (not) allowed.</comment>
+        <translation>La protección antiláser %1está permitida.</translation>
+    </message>
+    <message>
+        <source>The preferences could not be saved. Please check that your settings folder is writable and try again.</source>
+        <translation>No se han podido guardar las preferencias. Compruebe que se puede escribir en su carpeta de configuración e inténtelo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>The vehicle information could not be saved in the database.</source>
+        <translation>No se han podido guardar los datos del vehículo en la base de datos.</translation>
+    </message>
+    <message>
+        <source>Do you want to remove this device from the known Korvane devices?
+Its database is not deleted.</source>
+        <translation>¿Desea quitar este dispositivo de los dispositivos Korvane conocidos?
+Su base de datos no se elimina.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Quitar</translation>
     </message>
 </context>
 <context>
@@ -2236,6 +2726,92 @@ Utilice un nombre que aún no exista.</translation>
 The library may be read-only or damaged; nothing was changed.</source>
         <translation>No se ha podido guardar la carpeta inteligente &quot;%1&quot;.
 Puede que la biblioteca sea de solo lectura o esté dañada; no se ha cambiado nada.</translation>
+    </message>
+</context>
+<context>
+    <name>kvSoftwareUpdateDialog</name>
+    <message>
+        <source>Your Korvane Desktop application is up to date.</source>
+        <translation>Su aplicación Korvane Desktop está actualizada.</translation>
+    </message>
+    <message>
+        <source>No updates are available at this time.</source>
+        <translation>No hay actualizaciones disponibles en este momento.</translation>
+    </message>
+    <message>
+        <source>A korvane desktop update is available:</source>
+        <translation>Hay una actualización de Korvane Desktop disponible:</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Versión %1</translation>
+    </message>
+    <message>
+        <source>The Korvane Desktop cannot check for software updates at this moment, since it is not possible to connect with the server. Please make sure your internet connection is active or try again later.</source>
+        <translation>Korvane Desktop no puede buscar actualizaciones de software en este momento porque no es posible conectar con el servidor. Compruebe que su conexión a Internet está activa o inténtelo más tarde.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Downloading..</source>
+        <translation>Descargando..</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>The update archive contains errors and cannot be installed. Please download the Korvane Desktop update again.</source>
+        <translation>El archivo de actualización contiene errores y no se puede instalar. Vuelva a descargar la actualización de Korvane Desktop.</translation>
+    </message>
+    <message>
+        <source>The Korvane Desktop update has been downloaded.</source>
+        <translation>Se ha descargado la actualización de Korvane Desktop.</translation>
+    </message>
+    <message>
+        <source>It cannot be verified, so Korvane Desktop does not start it. The update is in this folder:</source>
+        <translation>No se puede verificar, por lo que Korvane Desktop no la inicia. La actualización está en esta carpeta:</translation>
+    </message>
+    <message>
+        <source>Korvane Desktop will close now in order to perform the update.</source>
+        <translation>Korvane Desktop se cerrará ahora para realizar la actualización.</translation>
+    </message>
+</context>
+<context>
+    <name>kvUpdateFilePanel</name>
+    <message>
+        <source>Load Trapola...</source>
+        <translation>Cargar Trapola...</translation>
+    </message>
+    <message>
+        <source>Check for beta updates...</source>
+        <translation>Buscar actualizaciones beta...</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Update error</source>
+        <translation>Error de actualización</translation>
+    </message>
+    <message>
+        <source>The update can not be started.</source>
+        <translation>No se puede iniciar la actualización.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Update file error</source>
+        <translation>Error en el archivo de actualización</translation>
+    </message>
+    <message>
+        <source>The update file can not be used.</source>
+        <translation>No se puede utilizar el archivo de actualización.</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="nl_NL">
 <context>
+    <name>AboutDialog</name>
+    <message>
+        <source>About Korvane Desktop</source>
+        <translation>Over Korvane Desktop</translation>
+    </message>
+    <message>
+        <source>Korvane Desktop</source>
+        <translation>Korvane Desktop</translation>
+    </message>
+</context>
+<context>
     <name>CsvExportDialog</name>
     <message>
         <source>Export as CSV file</source>
@@ -112,7 +123,7 @@ via internet naar Korvane of naar andere partijen.</translation>
     </message>
     <message>
         <source>Import log to database</source>
-        <translation>Log importeren in database</translation>
+        <translation>Log importeren</translation>
     </message>
     <message>
         <source>Erase Lumet</source>
@@ -244,6 +255,122 @@ via internet naar Korvane of naar andere partijen.</translation>
         <source>Importing log data</source>
         <translation>Loggegevens importeren</translation>
     </message>
+    <message>
+        <source>Check for QRI software updates...</source>
+        <translation>Controleren op QRI-software-updates...</translation>
+    </message>
+    <message>
+        <source>Load Sounds or Trapola...</source>
+        <translation>Geluiden of Trapola laden...</translation>
+    </message>
+    <message>
+        <source>Check for beta updates...</source>
+        <translation>Controleren op bèta-updates...</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;Attention:&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Your Lumet contains MileageLog data. Make sure this data has been imported to the Korvane Desktop before proceeding! It is not possible to check for software updates when the Lumet still contains Mileagelog data.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;Let op:&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Uw Lumet bevat MileageLog-gegevens. Zorg ervoor dat deze gegevens in de Korvane Desktop zijn geïmporteerd voordat u verdergaat! Zolang de Lumet nog MileageLog-gegevens bevat, kan niet op software-updates worden gecontroleerd.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importeren</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuleren</translation>
+    </message>
+    <message>
+        <source>The log data stored on this Lumet has already been imported. Importing the log data again could create duplicate entries.
+
+Do you want to proceed anyhow?</source>
+        <translation>De op deze Lumet opgeslagen loggegevens zijn al geïmporteerd. Opnieuw importeren kan dubbele items opleveren.
+
+Wilt u toch doorgaan?</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nee</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>The log data has succesfully imported to the Korvane Desktop.
+
+Is it okay to erase the original log data on your Lumet</source>
+        <translation>De loggegevens zijn met succes in de Korvane Desktop geïmporteerd.
+
+Mogen de oorspronkelijke loggegevens op uw Lumet worden gewist?</translation>
+    </message>
+    <message>
+        <source>Erase</source>
+        <translation>Wissen</translation>
+    </message>
+    <message>
+        <source>Make sure that important information, such as your Mileage Log data, has been imported to the Korvane Desktop before erasing data from your Lumet.</source>
+        <translation>Zorg ervoor dat belangrijke informatie, zoals uw MileageLog-gegevens, in de Korvane Desktop is geïmporteerd voordat u gegevens van uw Lumet wist.</translation>
+    </message>
+    <message>
+        <source>Your Lumet already contains data. This will be erased by performing the update. Make sure that important information, such as your Mileage Log data, has been imported to the Korvane Desktop before you continue.</source>
+        <translation>Uw Lumet bevat al gegevens. Deze worden bij het uitvoeren van de update gewist. Zorg ervoor dat belangrijke informatie, zoals uw MileageLog-gegevens, in de Korvane Desktop is geïmporteerd voordat u verdergaat.</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Doorgaan</translation>
+    </message>
+    <message>
+        <source>The connection with the Lumet was lost before the operation was completed. Please connect the Lumet again and retry.</source>
+        <translation>De verbinding met de Lumet is verbroken voordat de bewerking was voltooid. Sluit de Lumet opnieuw aan en probeer het nog eens.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Reading data from Lumet</source>
+        <translation>Gegevens van Lumet lezen</translation>
+    </message>
+    <message>
+        <source>The log data could not be imported. The database is unchanged and the log data is still on your Lumet.</source>
+        <translation>De loggegevens konden niet worden geïmporteerd. De database is niet gewijzigd en de loggegevens staan nog op uw Lumet.</translation>
+    </message>
+    <message>
+        <source>Erasing Lumet</source>
+        <translation>Lumet wissen</translation>
+    </message>
+    <message>
+        <source>QRI</source>
+        <translation>QRI</translation>
+    </message>
+    <message>
+        <source>Writing update to Lumet</source>
+        <translation>Update naar Lumet schrijven</translation>
+    </message>
+    <message>
+        <source>The update has been succesfully loaded to the Lumet.</source>
+        <translation>De update is met succes in de Lumet geladen.</translation>
+    </message>
+    <message>
+        <source>Update error</source>
+        <translation>Updatefout</translation>
+    </message>
+    <message>
+        <source>The update can not be started.</source>
+        <translation>De update kan niet worden gestart.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Update file error</source>
+        <translation>Fout in updatebestand</translation>
+    </message>
+    <message>
+        <source>The update file can not be used.</source>
+        <translation>Het updatebestand kan niet worden gebruikt.</translation>
+    </message>
 </context>
 <context>
     <name>Device_Trelle</name>
@@ -327,6 +454,46 @@ via internet naar Korvane of naar andere partijen.</translation>
     <message>
         <source>Importing log data</source>
         <translation>Loggegevens importeren</translation>
+    </message>
+    <message>
+        <source>Check for Trelle software updates...</source>
+        <translation>Controleren op Trelle-software-updates...</translation>
+    </message>
+    <message>
+        <source>Writing update to Trelle</source>
+        <translation>Update wordt naar de Trelle geschreven</translation>
+    </message>
+    <message>
+        <source>Writing trapola to Trelle</source>
+        <translation>Trapola wordt naar de Trelle geschreven</translation>
+    </message>
+    <message>
+        <source>The update has been succesfully loaded to the Trelle.</source>
+        <translation>De update is met succes op de Trelle geladen.</translation>
+    </message>
+    <message>
+        <source>The update process failed and your Trelle may not function properly now. Please perform this update again.</source>
+        <translation>De update is mislukt en uw Trelle werkt nu mogelijk niet goed. Voer deze update opnieuw uit.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Reading data from Trelle</source>
+        <translation>Gegevens worden van de Trelle gelezen</translation>
+    </message>
+    <message>
+        <source>No log data was found on your Trelle.</source>
+        <translation>Er zijn geen loggegevens op uw Trelle gevonden.</translation>
+    </message>
+    <message>
+        <source>Erasing log data on Trelle</source>
+        <translation>Loggegevens op de Trelle worden gewist</translation>
+    </message>
+    <message>
+        <source>The log data could not be imported. The database is unchanged and the log data is still on your Trelle.</source>
+        <translation>De loggegevens konden niet worden geïmporteerd. De database is ongewijzigd en de loggegevens staan nog op uw Trelle.</translation>
     </message>
 </context>
 <context>
@@ -415,6 +582,74 @@ via internet naar Korvane of naar andere partijen.</translation>
     <message>
         <source>Importing log data</source>
         <translation>Loggegevens importeren</translation>
+    </message>
+    <message>
+        <source>ZRT</source>
+        <translation>ZRT</translation>
+    </message>
+    <message>
+        <source>Check for ZRT software updates...</source>
+        <translation>Controleren op ZRT-software-updates...</translation>
+    </message>
+    <message>
+        <source>Writing update to USB key</source>
+        <translation>Update wordt naar de USB-stick geschreven</translation>
+    </message>
+    <message>
+        <source>The update has been succesfully loaded to the USB key.</source>
+        <translation>De update is met succes op de USB-stick geladen.</translation>
+    </message>
+    <message>
+        <source>Reading data from USB key</source>
+        <translation>Gegevens worden van de USB-stick gelezen</translation>
+    </message>
+    <message>
+        <source>The log data on your USB key could not be read.</source>
+        <translation>De loggegevens op uw USB-stick konden niet worden gelezen.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>The log data stored on this USB key has already been imported. Importing the log data again could create duplicate entries.
+
+Do you want to proceed anyhow?</source>
+        <translation>De loggegevens op deze USB-stick zijn al geïmporteerd. Als u ze opnieuw importeert, kunnen dubbele records ontstaan.
+
+Wilt u toch doorgaan?</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nee</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>The log data has succesfully imported to the Korvane Desktop.
+
+Is it okay to erase the original log data on your Z.R.T. key</source>
+        <translation>De loggegevens zijn met succes in Korvane Desktop geïmporteerd.
+
+Mogen de oorspronkelijke loggegevens op uw Z.R.T.-stick worden gewist?</translation>
+    </message>
+    <message>
+        <source>Erase</source>
+        <translation>Wissen</translation>
+    </message>
+    <message>
+        <source>Erasing log data on USB key</source>
+        <translation>Loggegevens op de USB-stick worden gewist</translation>
+    </message>
+    <message>
+        <source>The log data on your USB key could not be erased.</source>
+        <translation>De loggegevens op uw USB-stick konden niet worden gewist.</translation>
+    </message>
+    <message>
+        <source>The log data could not be imported. The database is unchanged and the log data is still on your USB key.</source>
+        <translation>De loggegevens konden niet worden geïmporteerd. De database is ongewijzigd en de loggegevens staan nog op uw USB-stick.</translation>
     </message>
 </context>
 <context>
@@ -904,7 +1139,7 @@ Korvane Desktop</translation>
         <source>communicating 
 with a connected Korvane device</source>
         <comment>quitting desktop when busy</comment>
-        <translation>bezig met communiceren 
+        <translation>bezig met de communicatie 
 met een aangesloten Korvane-apparaat</translation>
     </message>
     <message>
@@ -1027,6 +1262,14 @@ De bibliotheek is mogelijk alleen-lezen of beschadigd.</translation>
         <source>Open other database</source>
         <translation>Andere database openen</translation>
     </message>
+    <message>
+        <source>Failed to start the update</source>
+        <translation>Het starten van de update is mislukt</translation>
+    </message>
+    <message>
+        <source>Could not start the update. Please try again.</source>
+        <translation>De update kon niet worden gestart. Probeer het opnieuw.</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>
@@ -1041,6 +1284,141 @@ De bibliotheek is mogelijk alleen-lezen of beschadigd.</translation>
     <message>
         <source>Don&apos;t agree</source>
         <translation>Niet akkoord</translation>
+    </message>
+</context>
+<context>
+    <name>PreferencesDialog</name>
+    <message>
+        <source>Preferences</source>
+        <translation>Voorkeuren</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Algemeen</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Taal</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Engels</translation>
+    </message>
+    <message>
+        <source>Nederlands</source>
+        <translation>Nederlands</translation>
+    </message>
+    <message>
+        <source>Deutsch</source>
+        <translation>Duits</translation>
+    </message>
+    <message>
+        <source>Español</source>
+        <translation>Spaans</translation>
+    </message>
+    <message>
+        <source>Kilometers or Miles</source>
+        <translation>Kilometers of mijlen</translation>
+    </message>
+    <message>
+        <source>Kilometers</source>
+        <translation>Kilometers</translation>
+    </message>
+    <message>
+        <source>Miles</source>
+        <translation>Mijlen</translation>
+    </message>
+    <message>
+        <source>Automatically open most recent database</source>
+        <translation>Meest recente database automatisch openen</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates of the Korvane Desktop application</source>
+        <translation>Automatisch controleren op updates van de Korvane Desktop-applicatie</translation>
+    </message>
+    <message>
+        <source>Korvane Device</source>
+        <translation>Korvane-apparaat</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates when Lumet is connected</source>
+        <translation>Automatisch controleren op updates wanneer Lumet is aangesloten</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates when Trelle is connected</source>
+        <translation>Automatisch controleren op updates wanneer Trelle is aangesloten</translation>
+    </message>
+    <message>
+        <source>Automatically check for updates when USB key is connected</source>
+        <translation>Automatisch controleren op updates wanneer de USB-sleutel is aangesloten</translation>
+    </message>
+    <message>
+        <source>Vehicle info</source>
+        <translation>Voertuiggegevens</translation>
+    </message>
+    <message>
+        <source>Make of vehicle</source>
+        <translation>Merk van het voertuig</translation>
+    </message>
+    <message>
+        <source>Model of vehicle</source>
+        <translation>Model van het voertuig</translation>
+    </message>
+    <message>
+        <source>License plate</source>
+        <translation>Kenteken</translation>
+    </message>
+    <message>
+        <source>Name of driver</source>
+        <translation>Naam van de bestuurder</translation>
+    </message>
+    <message>
+        <source>Update settings</source>
+        <translation>Update-instellingen</translation>
+    </message>
+    <message>
+        <source>You have answered that in your country:</source>
+        <translation>U hebt geantwoord dat in uw land:</translation>
+    </message>
+    <message>
+        <source>Radar</source>
+        <translation>Radar</translation>
+    </message>
+    <message>
+        <source>Laser</source>
+        <translation>Laser</translation>
+    </message>
+    <message>
+        <source>BeamGuard</source>
+        <translation>BeamGuard</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Wijzigen</translation>
+    </message>
+    <message>
+        <source>Known Korvane devices</source>
+        <translation>Bekende Korvane-apparaten</translation>
+    </message>
+    <message>
+        <source>Device Id</source>
+        <translation>Apparaat-ID</translation>
+    </message>
+    <message>
+        <source>Driver</source>
+        <translation>Bestuurder</translation>
+    </message>
+    <message>
+        <source>Database</source>
+        <translation>Database</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuleren</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -1108,6 +1486,12 @@ Wij raden u aan Korvane Desktop opnieuw te installeren om dit op te lossen. De n
         <comment>default database initialisation</comment>
         <translation>De standaarddatabase &quot;%1&quot; kan niet worden geopend.</translation>
     </message>
+    <message>
+        <source>Korvane Desktop needs to be restarted in order
+for the language setting to take effect.</source>
+        <translation>Korvane Desktop moet opnieuw worden gestart
+om de taalinstelling te laten ingaan.</translation>
+    </message>
 </context>
 <context>
     <name>SmartSelectionDialog</name>
@@ -1146,6 +1530,33 @@ Wij raden u aan Korvane Desktop opnieuw te installeren om dit op te lossen. De n
     <message>
         <source>of the following rules:</source>
         <translation>volgende regels:</translation>
+    </message>
+</context>
+<context>
+    <name>SoftwareUpdate</name>
+    <message>
+        <source>Software Update</source>
+        <translation>Software-update</translation>
+    </message>
+    <message>
+        <source>Checking for updates...</source>
+        <translation>Controleren op updates...</translation>
+    </message>
+    <message>
+        <source>We recommend you to install this free update now</source>
+        <translation>Wij raden u aan deze gratis update nu te installeren</translation>
+    </message>
+    <message>
+        <source>Update later</source>
+        <translation>Later bijwerken</translation>
+    </message>
+    <message>
+        <source>Update now</source>
+        <translation>Nu bijwerken</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -1193,6 +1604,13 @@ Wij raden u aan Korvane Desktop opnieuw te installeren om dit op te lossen. De n
     <message>
         <source>After the file has been copied to your Lumet, you can place the Lumet in your car and install the update.</source>
         <translation>Nadat het bestand naar uw Lumet is gekopieerd, kunt u de Lumet in uw auto plaatsen en de update installeren.</translation>
+    </message>
+</context>
+<context>
+    <name>kvAboutDialog</name>
+    <message>
+        <source>Korvane Desktop Beta</source>
+        <translation>Korvane Desktop Beta</translation>
     </message>
 </context>
 <context>
@@ -1707,6 +2125,78 @@ Wij raden u aan Korvane Desktop opnieuw te installeren om dit op te lossen. De n
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>kvPreferencesDialog</name>
+    <message>
+        <source>English</source>
+        <translation>Engels</translation>
+    </message>
+    <message>
+        <source>Nederlands</source>
+        <translation>Nederlands</translation>
+    </message>
+    <message>
+        <source>Deutsch</source>
+        <translation>Duits</translation>
+    </message>
+    <message>
+        <source>Espanol</source>
+        <translation>Spaans</translation>
+    </message>
+    <message>
+        <source>Kilometers</source>
+        <translation>Kilometers</translation>
+    </message>
+    <message>
+        <source>Miles</source>
+        <translation>Mijlen</translation>
+    </message>
+    <message>
+        <source>not </source>
+        <translation>niet </translation>
+    </message>
+    <message>
+        <source>Radar Alerting is %1allowed.</source>
+        <comment>Radar Alerting is (not) allowed.</comment>
+        <translation>Radarwaarschuwing is %1toegestaan.</translation>
+    </message>
+    <message>
+        <source>Laser Alerting is %1allowed.</source>
+        <comment>Laser Alerting is (not) allowed.</comment>
+        <translation>Laserwaarschuwing is %1toegestaan.</translation>
+    </message>
+    <message>
+        <source>Laser Shielding is %1allowed.</source>
+        <comment>Laser Shielding is (not) allowed.</comment>
+        <translation>Laserafscherming is %1toegestaan.</translation>
+    </message>
+    <message>
+        <source>The preferences could not be saved. Please check that your settings folder is writable and try again.</source>
+        <translation>De voorkeuren konden niet worden opgeslagen. Controleer of uw map met instellingen beschrijfbaar is en probeer het opnieuw.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>The vehicle information could not be saved in the database.</source>
+        <translation>De voertuiggegevens konden niet in de database worden opgeslagen.</translation>
+    </message>
+    <message>
+        <source>Do you want to remove this device from the known Korvane devices?
+Its database is not deleted.</source>
+        <translation>Wilt u dit apparaat verwijderen uit de bekende Korvane-apparaten?
+De database ervan wordt niet verwijderd.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuleren</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Verwijderen</translation>
     </message>
 </context>
 <context>
@@ -2236,6 +2726,92 @@ Kies een naam die nog niet bestaat.</translation>
 The library may be read-only or damaged; nothing was changed.</source>
         <translation>De slimme map &quot;%1&quot; kon niet worden opgeslagen.
 De bibliotheek is mogelijk alleen-lezen of beschadigd; er is niets gewijzigd.</translation>
+    </message>
+</context>
+<context>
+    <name>kvSoftwareUpdateDialog</name>
+    <message>
+        <source>Your Korvane Desktop application is up to date.</source>
+        <translation>Uw Korvane Desktop-applicatie is up-to-date.</translation>
+    </message>
+    <message>
+        <source>No updates are available at this time.</source>
+        <translation>Er zijn op dit moment geen updates beschikbaar.</translation>
+    </message>
+    <message>
+        <source>A korvane desktop update is available:</source>
+        <translation>Er is een update van Korvane Desktop beschikbaar:</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Versie %1</translation>
+    </message>
+    <message>
+        <source>The Korvane Desktop cannot check for software updates at this moment, since it is not possible to connect with the server. Please make sure your internet connection is active or try again later.</source>
+        <translation>Korvane Desktop kan op dit moment niet controleren op software-updates, omdat er geen verbinding met de server kan worden gemaakt. Controleer of uw internetverbinding actief is of probeer het later opnieuw.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Downloading..</source>
+        <translation>Bezig met downloaden..</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuleren</translation>
+    </message>
+    <message>
+        <source>The update archive contains errors and cannot be installed. Please download the Korvane Desktop update again.</source>
+        <translation>Het update-archief bevat fouten en kan niet worden geïnstalleerd. Download de update van Korvane Desktop opnieuw.</translation>
+    </message>
+    <message>
+        <source>The Korvane Desktop update has been downloaded.</source>
+        <translation>De update van Korvane Desktop is gedownload.</translation>
+    </message>
+    <message>
+        <source>It cannot be verified, so Korvane Desktop does not start it. The update is in this folder:</source>
+        <translation>De update kan niet worden geverifieerd, daarom start Korvane Desktop hem niet. De update staat in deze map:</translation>
+    </message>
+    <message>
+        <source>Korvane Desktop will close now in order to perform the update.</source>
+        <translation>Korvane Desktop wordt nu afgesloten om de update uit te voeren.</translation>
+    </message>
+</context>
+<context>
+    <name>kvUpdateFilePanel</name>
+    <message>
+        <source>Load Trapola...</source>
+        <translation>Trapola laden...</translation>
+    </message>
+    <message>
+        <source>Check for beta updates...</source>
+        <translation>Controleren op bèta-updates...</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Update error</source>
+        <translation>Updatefout</translation>
+    </message>
+    <message>
+        <source>The update can not be started.</source>
+        <translation>De update kan niet worden gestart.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Update file error</source>
+        <translation>Fout in updatebestand</translation>
+    </message>
+    <message>
+        <source>The update file can not be used.</source>
+        <translation>Het updatebestand kan niet worden gebruikt.</translation>
     </message>
 </context>
 <context>
