@@ -344,6 +344,11 @@ void TestWindowDevices::init()
     settings.clear();
     // No first-start defaults: each test sets what it starts with.
     settings.setValue(QStringLiteral("korvanedevice_firststartup"), true);
+    // The panels' own update checks on connection are tested with the panels, against a
+    // local server; here they would only add a connection box.
+    for (const char *key : {"korvanedevice_checkforupdates", "korvanetrelle_checkforupdates",
+                            "device3_checkforupdates"})
+        settings.setValue(QLatin1String(key), false);
 }
 
 void TestWindowDevices::cleanup()
