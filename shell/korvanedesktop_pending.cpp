@@ -7,8 +7,6 @@
 
 void KorvaneDesktop::addSmartFolder() {}
 void KorvaneDesktop::editSmartFolder(int) {}
-void KorvaneDesktop::performSearch() {}
-void KorvaneDesktop::showWidgetContextMenu(const QPoint &) {}
 void KorvaneDesktop::refreshFolderView() {}
 void KorvaneDesktop::folder_finishEdit() {}
 void KorvaneDesktop::folder_insertEditor(QListWidgetItem *) {}
@@ -28,17 +26,6 @@ void KorvaneDesktop::removeSmartFolderFromList(int) {}
 void KorvaneDesktop::addSmartFolderToList(int) {}
 void KorvaneDesktop::performFolderNameEdit() {}
 void KorvaneDesktop::updateDeviceMenu() {}
-void KorvaneDesktop::updateSearchField() {}
-void KorvaneDesktop::updateSearchFieldF() {}
-void KorvaneDesktop::importMileageLogFile() {}
-void KorvaneDesktop::treeEdit_undoAction() {}
-void KorvaneDesktop::treeEdit_deleteAction() {}
-void KorvaneDesktop::treeEdit_cutAction() {}
-void KorvaneDesktop::treeEdit_copyAction() {}
-void KorvaneDesktop::treeEdit_pasteAction() {}
-void KorvaneDesktop::treeEdit_selectAll() {}
-void KorvaneDesktop::treeEdit_deselectAll() {}
-void KorvaneDesktop::treeEdit_updateActions() {}
 void KorvaneDesktop::updateCollectionView(int) {}
 
 // A click on a side-list entry: the entry becomes the one "Print..." and "Export..." are for,
