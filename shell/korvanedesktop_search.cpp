@@ -39,7 +39,7 @@ SearchForms parseSearch(const QString &text)
     const QLocale locale;
     SearchForms forms;
     forms.text = text;
-    const QDate date = locale.toDate(text, shortDateFormat(QLocale::system()));
+    const QDate date = locale.toDate(text, shortDateFormat(locale));
     if (date.isValid())
         forms.date = date.toString(QStringLiteral("yyyyMMdd"));
     const QTime time = locale.toTime(text, QStringLiteral("hh:mm:ss"));
