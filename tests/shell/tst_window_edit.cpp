@@ -153,6 +153,7 @@ private Q_SLOTS:
     void importFile_data();
     void importFile();
     void importWithoutLibraryTellsUser();
+    void importRefusedTellsUser();
 
 private:
     std::unique_ptr<Window> openWindow();
@@ -584,6 +585,42 @@ void TestWindowEdit::importWithoutLibraryTellsUser()
     QCOMPARE(prompts.fileDialogs, 0);
     QVERIFY(!window.importer()->isRunning());
     QCOMPARE(started.size(), 0);
+}
+
+void TestWindowEdit::importRefusedTellsUser()
+{
+    Prompts prompts;
+    auto window = openWindow();
+    QVERIFY(window);
+    const QString file = m_dir.filePath(QStringLiteral("refused.bin"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        kvtest::MilRecordFields mil;
+        mil.dateWord = kvtest::dateWord(2026, 3, 5);
+        mil.timeWord = kvtest::timeWord(9, 15, 0);
+        mil.latitude = 85260000;
+        mil.longitude = 111060000;
+        mil.duration = 1800;
+        QVERIFY(out.write(kvtest::milFile({kvtest::milRecord(mil)})) > 0);
+    }
+    prompts.files << file;
+    // Without its trip model the import refuses to start.
+    window->importer()->setMileageLogModel(nullptr);
+    window->importMileageLogFile();
+    QCOMPARE(prompts.texts, QStringList{"The mileage log file could not be imported now. Please "
+                                        "wait until the running import has finished and try "
+                                        "again."});
+    QVERIFY(!window->importer()->isRunning());
+
+    // The refused records are not left behind: the next start (a device import, say) does
+    // not bring them in.
+    window->importer()->setMileageLogModel(window->mileageLogModel);
+    QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
+    QVERIFY(window->importer()->startImport());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(window->mileageLogModel->rowCount(), trips.size());
+    QVERIFY(window->libraryClose());
 }
 
 KV_TEST_MAIN(TestWindowEdit)
