@@ -8,6 +8,7 @@
 #include "shell/kvcollectionwidget.h"
 #include "support/filledlibrary.h"
 #include "support/kvtestmain.h"
+#include "support/unitsetting.h"
 #include "support/windowsetup.h"
 #include "views/focusawarelineedit.h"
 #include "views/kvmileagelogproxymodel.h"
@@ -144,17 +145,6 @@ QListWidgetItem *folderEntry(Window &window, kvMileagelogView *view)
     return entry;
 }
 
-void setMiles(bool miles)
-{
-    QSettings settings;
-    if (miles)
-        settings.setValue("defaultMetric", "Miles");
-    else
-        settings.remove("defaultMetric");
-    settings.sync();
-    kvUnits::reload();
-}
-
 } // namespace
 
 class TestWindowSearch : public QObject
@@ -188,12 +178,12 @@ void TestWindowSearch::init()
     QSettings settings;
     settings.clear();
     settings.setValue(QStringLiteral("korvanedevice_firststartup"), true);
-    setMiles(false);
+    kvtest::setMilesSetting(false);
 }
 
 void TestWindowSearch::cleanup()
 {
-    setMiles(false);
+    kvtest::setMilesSetting(false);
 }
 
 std::unique_ptr<Window> TestWindowSearch::openWindow(const QMap<QString, QList<int>> &folders)
@@ -243,7 +233,7 @@ void TestWindowSearch::searchSelects()
     QFETCH(bool, miles);
     QFETCH(QList<int>, tripIds);
     QFETCH(QList<int>, alertIds);
-    setMiles(miles);
+    kvtest::setMilesSetting(miles);
     auto window = openWindow();
     QVERIFY(window);
 

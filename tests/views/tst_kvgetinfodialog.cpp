@@ -3,6 +3,7 @@
 #include "support/kvtestmain.h"
 #include "support/rendercheck.h"
 #include "support/triplibrary.h"
+#include "support/unitsetting.h"
 
 #include "library/devicecoordinates.h"
 #include "library/kvtablemodel.h"
@@ -47,17 +48,6 @@ QList<QVariantMap> plainTrips(int count)
     for (int i = 1; i <= count; ++i)
         trips << trip(i, {{"date", "20260302"}, {"remarks", QStringLiteral("note %1").arg(i)}});
     return trips;
-}
-
-void setMiles(bool miles)
-{
-    QSettings settings;
-    if (miles)
-        settings.setValue("defaultMetric", "Miles");
-    else
-        settings.remove("defaultMetric");
-    settings.sync();
-    kvUnits::reload();
 }
 
 // The library, its trip proxy and a dialog on one row.
@@ -111,7 +101,7 @@ class TestKvGetInfoDialog : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { setMiles(false); }
+    void cleanup() { kvtest::setMilesSetting(false); }
     void positionAndButtons_data();
     void positionAndButtons();
     void movingFollowsTheView();
@@ -237,7 +227,7 @@ void TestKvGetInfoDialog::tripLabels()
 
 void TestKvGetInfoDialog::milesMode()
 {
-    setMiles(true);
+    kvtest::setMilesSetting(true);
     Fixture f({trip(1, {{"startkm", 150}, {"finishkm", 165}})});
     QCOMPARE(f.label("label_8"), "Start (mi):");
     QCOMPARE(f.label("label_9"), "End (mi):");
