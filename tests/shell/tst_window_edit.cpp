@@ -7,6 +7,7 @@
 #include "shell/korvanedesktop.h"
 #include "shell/kvcollectionwidget.h"
 #include "support/filledlibrary.h"
+#include "support/folderentry.h"
 #include "support/kvtestmain.h"
 #include "support/logrecordbuilder.h"
 #include "support/triplogbuilder.h"
@@ -48,6 +49,7 @@ public:
     using KorvaneDesktop::editedFolderItem;
     using KorvaneDesktop::folderList;
     using KorvaneDesktop::folderNameEditor;
+    using KorvaneDesktop::folderViews;
     using KorvaneDesktop::mileageLogEntry;
     using KorvaneDesktop::mileageLogModel;
     using KorvaneDesktop::mileageLogView;
@@ -183,7 +185,7 @@ void TestWindowEdit::cleanup()
 std::unique_ptr<Window> TestWindowEdit::openWindow()
 {
     const QString path = m_dir.filePath(QStringLiteral("edit%1.kvdl").arg(++m_file));
-    if (!kvtest::buildFilledLibrary(path, trips, alerts))
+    if (!kvtest::buildFilledLibrary(path, trips, alerts, {{QStringLiteral("Work"), {1}}}))
         return nullptr;
     auto window = std::make_unique<Window>();
     if (!window->libraryOpen(path))
@@ -202,13 +204,18 @@ QLineEdit *TestWindowEdit::prepareTextTarget(Window &window, const QString &targ
     if (target == QLatin1String("search")) {
         editor = window.searchField;
     } else if (target == QLatin1String("name editor")) {
-        auto *entry = new kvCollectionWidgetItem(QStringLiteral("Work"));
-        window.folderList->addItem(entry);
-        window.folderList->show();
-        window.editedFolderItem = entry;
-        window.folderNameEditor = new focusawareLineEdit(window.folderList->viewport());
-        window.folderNameEditor->setGeometry(window.folderList->visualItemRect(entry));
-        window.folderNameEditor->show();
+        // The rename the folder list starts, or one set up by hand where the list has none.
+        QListWidgetItem *entry = kvtest::folderEntry(window.folderList, window.folderViews.first());
+        window.folder_insertEditor(entry);
+        if (!window.folderNameEditor) {
+            window.editedFolderItem = entry;
+            window.folderNameEditor = new focusawareLineEdit(window.folderList->viewport());
+            window.folderNameEditor->setGeometry(window.folderList->visualItemRect(entry));
+            window.folderNameEditor->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(window.folderNameEditor, &QWidget::customContextMenuRequested, &window,
+                    &KorvaneDesktop::showWidgetContextMenu);
+            window.folderNameEditor->show();
+        }
         editor = window.folderNameEditor;
     } else {
         const QModelIndex index = window.mileageLogView->model()->index(0, LocationFromColumn);
@@ -470,9 +477,6 @@ void TestWindowEdit::contextMenuKeepsRenameRunning()
     QVERIFY(editor);
     auto *nameEditor = window->folderNameEditor;
     QSignalSpy lost(nameEditor, &focusawareLineEdit::focusLost);
-    connect(nameEditor, &QWidget::customContextMenuRequested, window.get(),
-            &KorvaneDesktop::showWidgetContextMenu);
-    nameEditor->setContextMenuPolicy(Qt::CustomContextMenu);
 
     QStringList shown;
     bool closed = false;

@@ -7,6 +7,7 @@
 #include "shell/korvanedesktop.h"
 #include "shell/kvcollectionwidget.h"
 #include "support/filledlibrary.h"
+#include "support/folderentry.h"
 #include "support/kvtestmain.h"
 #include "support/unitsetting.h"
 #include "support/windowsetup.h"
@@ -127,22 +128,6 @@ void search(Window &window, const QString &text)
 {
     window.searchField->setText(text);
     QTest::keyClick(window.searchField, Qt::Key_Return);
-}
-
-// The entry of a folder view in the folder list (added when the list has none for it).
-QListWidgetItem *folderEntry(Window &window, kvMileagelogView *view)
-{
-    for (int i = 0; i < window.folderList->count(); ++i) {
-        auto *entry = dynamic_cast<kvCollectionWidgetItem *>(window.folderList->item(i));
-        if (entry && entry->view() == view)
-            return entry;
-    }
-    auto *entry = new kvCollectionWidgetItem(view->collection().name());
-    entry->setView(view);
-    window.folderList->addItem(entry);
-    window.folderList->setFixedHeight(window.folderList->count() * 23 + 20);
-    window.folderList->show();
-    return entry;
 }
 
 } // namespace
@@ -275,7 +260,7 @@ void TestWindowSearch::folderViewKeepsItsTrips()
     QVERIFY(window);
     QCOMPARE(window->folderViews.size(), 1);
     kvMileagelogView *view = window->folderViews.first();
-    click(folderEntry(*window, view));
+    click(kvtest::folderEntry(window->folderList, view));
     QCOMPARE(window->pageStack()->currentWidget(), view);
 
     // Trip 12 is a business trip too, but not in the folder.
