@@ -121,6 +121,16 @@ kvSmartFilter::kvSmartFilter(const QString &column, const QVariant &filterOperat
     , m_value(value)
 {}
 
+QString kvSmartFilter::sqlLiteral(const QString &text)
+{
+    return literal(text);
+}
+
+QString kvSmartFilter::sqlStartsWith(const QString &column, const QString &text)
+{
+    return like(column, false, QString(), text, QStringLiteral("%"));
+}
+
 QString kvSmartFilter::toSql() const
 {
     using namespace kvRule;

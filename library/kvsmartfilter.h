@@ -21,6 +21,12 @@ public:
     // field gives a condition no row meets.
     QString toSql() const;
 
+    // The quoting toSql() uses, for other SQL conditions built from user text (the search):
+    // the text as a single-quoted SQL literal, and a condition that the column starts with the
+    // text (LIKE with "%" and "_" of the text escaped).
+    static QString sqlLiteral(const QString &text);
+    static QString sqlStartsWith(const QString &column, const QString &text);
+
     bool operator==(const kvSmartFilter &other) const = default;
 
 private:

@@ -137,6 +137,10 @@ KorvaneDesktop::KorvaneDesktop(QWidget *parent, KorvaneDesktopSetup setup)
 
 KorvaneDesktop::~KorvaneDesktop()
 {
+    // The child widgets go after this object: a focused search field losing its focus then
+    // must not call into the window any more.
+    if (searchField)
+        disconnect(searchField, nullptr, this, nullptr);
     // Nothing may run on when its object goes: the device thread and its workers first, then
     // a running import (rolled back).
     if (m_deviceApi) {

@@ -23,6 +23,7 @@ class QAction;
 class QCloseEvent;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QListWidgetItem;
 class QMenu;
 class QPushButton;
@@ -170,8 +171,20 @@ public Q_SLOTS:
     void updateFooterMessage();
     void updateCollectionView(int id);
     void updateModels();
+    // Opens the trip information dialog on a row of a trip view (the view's "Get Info").
+    void openTripInfo(int proxyRow);
 
 protected:
+    // Edit menu: the line editor an action works on, each only while it has the focus, and
+    // the context menu of the editors.
+    QLineEdit *focusedNameEditor() const;
+    QLineEdit *focusedSearchField() const;
+    QLineEdit *focusedCellEditor() const;
+    QLineEdit *focusedTextTarget() const;
+    kvDataView *selectedListView() const;
+    void removeSelectedText(QLineEdit *editor);
+    QMenu *buildEditContextMenu(QWidget *target);
+
     // Library information, the open/close state every library action depends on.
     kvLibraryInfo libraryInfo;
     bool pasteEnabled = false;

@@ -282,10 +282,6 @@ void KorvaneDesktop::updateCollectionView(int folderId)
     }
 }
 
-// The Edit menu's context menu for the line editors (search field, name editor, cell editors)
-// comes with the Edit menu actions.
-void KorvaneDesktop::showWidgetContextMenu(const QPoint &) {}
-
 int KorvaneDesktop::folderEditorWidth(const QString &text) const
 {
     QFont font(QStringLiteral("Lucida Grande"));

@@ -183,6 +183,7 @@ kvMileagelogView *KorvaneDesktop::createMileageLogView(const kvCollectionInfo &f
     connect(view, &kvMileagelogView::dragEnded, folderList, &kvCollectionWidget::clearRubberBand);
     connect(view, &kvMileagelogView::dragInProgress, folderList,
             &kvCollectionWidget::clearRubberBand);
+    connect(view, &kvMileagelogView::getInfoRequested, this, &KorvaneDesktop::openTripInfo);
     connect(view->proxyModel(), &kvMileagelogProxyModel::tripTypeChanged, this,
             &KorvaneDesktop::updateFooterMessage);
     connect(view->proxyModel(), &kvMileagelogProxyModel::tripMileageChanged, this,

@@ -1,0 +1,58 @@
+// Trips from elsewhere than a device and the trip information dialog: a log file imported from
+// disk, and "Get Info" of a trip view.
+#include "shell/korvanedesktop.h"
+
+#include "library/kvhelpers.h"
+#include "library/kvimportrecords.h"
+#include "library/kvprompt.h"
+#include "library/logrecord.h"
+#include "views/kvgetinfodialog.h"
+#include "views/kvmileagelogproxymodel.h"
+#include "views/kvmileagelogview.h"
+
+#include <QFile>
+
+void KorvaneDesktop::importMileageLogFile()
+{
+    // The import writes into the open library; without one nothing could land.
+    if (!libraryInfo.isOpen()) {
+        tellUser(tr("Open or create a database before importing a mileage log file."));
+        return;
+    }
+    kvFileDialogRequest request;
+    request.kind = kvFileDialogRequest::OpenFile;
+    request.caption = QStringLiteral("Import mileagelog file");
+    request.directory = documentsDir();
+    request.filter = QStringLiteral("binary files (*.bin)");
+    request.parent = this;
+    const QString path = kvprompt::chooseFile(request);
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray data = file.readAll();
+    // A file of the USB key starts with "MIL"; anything else is a raw memory dump.
+    const QList<LogRecord> records =
+        data.startsWith("MIL") ? parseMileageLogFile(data) : parseLogDump(data, false);
+    m_importer->setRecords(records);
+    if (!m_importer->startImport()) {
+        // Not left waiting for a later start.
+        m_importer->setRecords({});
+        tellUser(tr("The mileage log file could not be imported now. Please wait until the "
+                    "running import has finished and try again."));
+    }
+}
+
+void KorvaneDesktop::openTripInfo(int proxyRow)
+{
+    auto *view = qobject_cast<kvMileagelogView *>(sender());
+    if (!view)
+        view = currentTripView();
+    if (!view || !view->proxyModel()->hasIndex(proxyRow, 0))
+        return;
+    kvGetInfoDialog dialog(proxyRow, view->proxyModel(), this);
+    // The view's selection follows the trip shown.
+    connect(&dialog, &kvGetInfoDialog::itemChanged, view, &kvMileagelogView::changeSelectedRow);
+    kvprompt::runDialog(&dialog);
+}

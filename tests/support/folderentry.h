@@ -1,0 +1,24 @@
+#pragma once
+// The folder list's entry for a folder view, for window tests: the one the list shows, or a
+// new entry carrying the view when the list has none for it.
+#include "shell/kvcollectionwidget.h"
+#include "views/kvmileagelogview.h"
+
+namespace kvtest {
+
+inline QListWidgetItem *folderEntry(kvCollectionWidget *list, kvMileagelogView *view)
+{
+    for (int i = 0; i < list->count(); ++i) {
+        auto *entry = dynamic_cast<kvCollectionWidgetItem *>(list->item(i));
+        if (entry && entry->view() == view)
+            return entry;
+    }
+    auto *entry = new kvCollectionWidgetItem(view->collection().name());
+    entry->setView(view);
+    list->addItem(entry);
+    list->setFixedHeight(list->count() * 23 + 20);
+    list->show();
+    return entry;
+}
+
+} // namespace kvtest

@@ -1,0 +1,308 @@
+#include "views/kvgetinfodialog.h"
+
+#include "library/devicecoordinates.h"
+#include "library/kvhelpers.h"
+#include "library/kvunits.h"
+#include "ui_tripinfodialog.h"
+#include "views/kvmileagelogproxymodel.h"
+
+#include <QHeaderView>
+#include <QLocale>
+#include <QSettings>
+#include <QTableWidgetItem>
+
+namespace {
+
+// Trip columns (stored row order).
+enum Column {
+    Date = 2,
+    Number = 3,
+    Type = 4,
+    StartTime = 5,
+    EndTime = 6,
+    Duration = 7,
+    StartKm = 8,
+    EndKm = 9,
+    ZipFrom = 11,
+    VisitAddress = 19,
+    Pitstops = 20,
+    Route = 21,
+    Remarks = 22,
+    StartGps = 23,
+    StopGps = 24,
+};
+
+bool milesChosen()
+{
+    return kvUnits::isMilesSetting(QSettings().value(QStringLiteral("defaultMetric")));
+}
+
+// Fields of one stored list entry "(a,b,c)", counted from 1 by the callers; an entry too short
+// for its brackets has none.
+QStringList entryFields(const QString &entry)
+{
+    if (entry.size() < 2)
+        return {};
+    return entry.mid(1, entry.size() - 2).split(QLatin1Char(','), Qt::KeepEmptyParts);
+}
+
+// "latitude, longitude" of two decimal device coordinates; empty when either does not parse.
+QString coordinatesText(const QString &latitude, const QString &longitude)
+{
+    bool latOk = false;
+    bool lonOk = false;
+    const uint lat = latitude.toUInt(&latOk, 10);
+    const uint lon = longitude.toUInt(&lonOk, 10);
+    if (!latOk || !lonOk)
+        return QString();
+    return QStringLiteral("%1, %2").arg(latitudeText(lat), longitudeText(lon));
+}
+
+QString hms(const QString &stored)
+{
+    return formatTimeText(stored, QStringLiteral("hhmmss"), QStringLiteral("hh:mm:ss"));
+}
+
+void setCell(QTableWidget *table, int row, int column, const QString &text)
+{
+    table->setItem(row, column, new QTableWidgetItem(text));
+}
+
+void setUpTable(QTableWidget *table, const QStringList &headers)
+{
+    table->setColumnCount(headers.size());
+    table->setHorizontalHeaderLabels(headers);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->hide();
+    const QString name = table->objectName();
+    table->setStyleSheet(
+        QStringLiteral("#%1 { font-size:12px \"Lucide Grande\"; border:1px solid "
+                       "#7f9db9;background-color:#f2f4f6; alternate-background-color: #e0e8ec;} "
+                       "#%1::item { font-size:12px \"Lucide Grande\"} #%1::item:selected { "
+                       "background-color:#33a0d7;}")
+            .arg(name));
+}
+
+void clearTable(QTableWidget *table)
+{
+    table->clearContents();
+    table->setRowCount(0);
+}
+
+void finishTable(QTableWidget *table)
+{
+    table->resizeColumnsToContents();
+    table->horizontalHeader()->setStretchLastSection(true);
+}
+
+} // namespace
+
+kvGetInfoDialog::kvGetInfoDialog(int row, kvMileagelogProxyModel *proxy, QWidget *parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::TripInfoDialog>())
+    , tripModel(proxy)
+{
+    ui->setupUi(this);
+    currentIndex = tripModel->index(row, 0);
+
+    const QString unit = milesChosen() ? tr("mi") : tr("km");
+    ui->label_8->setText(tr("Start (%1):").arg(unit));
+    ui->label_9->setText(tr("End (%1):").arg(unit));
+    ui->label_17->setText(tr("Distance (%1):").arg(unit));
+
+    connect(ui->wOk, &QPushButton::clicked, this, &kvGetInfoDialog::doClose);
+    connect(ui->wPrevious, &QPushButton::clicked, this, &kvGetInfoDialog::gotoPrevious);
+    connect(ui->wNext, &QPushButton::clicked, this, &kvGetInfoDialog::gotoNext);
+
+    setUpTable(ui->wListOfRoutes,
+               {tr("Time"), tr("Location"), tr("Street"), tr("Country"), tr("GPS location")});
+    setUpTable(ui->wListOfPitstops, {tr("Time"), tr("Pitstop duration"), tr("Location"),
+                                     tr("Street"), tr("Country"), tr("Nr"), tr("GPS location")});
+    // Stored texts are shown and written back as typed, never read as markup.
+    ui->wRemarks->setAcceptRichText(false);
+    ui->wDestination->setAcceptRichText(false);
+
+    enableButtons();
+    showRecord();
+}
+
+kvGetInfoDialog::~kvGetInfoDialog() = default;
+
+QString kvGetInfoDialog::displayText(int column) const
+{
+    return tripModel->index(currentIndex.row(), column).data(Qt::DisplayRole).toString();
+}
+
+QVariant kvGetInfoDialog::storedValue(int column) const
+{
+    const QAbstractItemModel *source = tripModel->sourceModel();
+    const QModelIndex index = tripModel->mapToSource(tripModel->index(currentIndex.row(), column));
+    return source ? source->data(index, Qt::DisplayRole) : QVariant();
+}
+
+void kvGetInfoDialog::doClose()
+{
+    writeBack();
+    close();
+}
+
+void kvGetInfoDialog::gotoPrevious()
+{
+    moveTo(currentIndex.row() - 1);
+}
+
+void kvGetInfoDialog::gotoNext()
+{
+    moveTo(currentIndex.row() + 1);
+}
+
+void kvGetInfoDialog::moveTo(int row)
+{
+    writeBack();
+    if (!tripModel->hasIndex(row, 0))
+        return;
+    currentIndex = tripModel->index(row, currentIndex.column());
+    enableButtons();
+    showRecord();
+    emit itemChanged(row);
+}
+
+void kvGetInfoDialog::enableButtons()
+{
+    const int row = currentIndex.row();
+    ui->wPrevious->setEnabled(tripModel->hasIndex(row - 1, 0));
+    ui->wNext->setEnabled(tripModel->hasIndex(row + 1, 0));
+}
+
+void kvGetInfoDialog::writeBack()
+{
+    const int row = currentIndex.row();
+    if (!tripModel->hasIndex(row, 0))
+        return;
+    tripModel->setData(tripModel->index(row, Remarks), ui->wRemarks->toPlainText(), Qt::EditRole);
+    tripModel->setData(tripModel->index(row, VisitAddress), ui->wDestination->toPlainText(),
+                       Qt::EditRole);
+}
+
+void kvGetInfoDialog::showRecord()
+{
+    const int row = currentIndex.row();
+    ui->wRecordIndicator->setText(tr("Record %1 of %2").arg(row + 1).arg(tripModel->rowCount()));
+    const bool miles = milesChosen();
+
+    QLabel *const places[] = {ui->wLabelZipFrom,     ui->wLabelStreetFrom, ui->wLabelLocationFrom,
+                              ui->wLabelCountryFrom, ui->wLabelZipto,      ui->wLabelStreetTo,
+                              ui->wLabelLocationTo,  ui->wLabelCountryTo};
+    for (int i = 0; i < 8; ++i)
+        places[i]->setText(displayText(ZipFrom + i));
+
+    const QString date = displayText(Date);
+    auto positionText = [&](int column) {
+        const QString stored = storedValue(column).toString();
+        if (date.isEmpty() || stored.isEmpty())
+            return tr("No GPS");
+        // "longitude:latitude"; anything less is no position.
+        const QStringList parts = stored.split(QLatin1Char(':'));
+        const QString text =
+            parts.size() >= 2 ? coordinatesText(parts.at(1), parts.at(0)) : QString();
+        return text.isEmpty() ? tr("No GPS") : text;
+    };
+    ui->wLabelStartGps->setText(positionText(StartGps));
+    ui->wLabelStopGps->setText(positionText(StopGps));
+
+    ui->wLabelDate->setText(date);
+    ui->wLabelTripNr->setText(storedValue(Number).toString());
+    switch (storedValue(Type).toInt()) {
+    case 1:
+        ui->wLabelTripType->setText(tr("Private"));
+        break;
+    case 2:
+        ui->wLabelTripType->setText(tr("Business"));
+        break;
+    case 3:
+        ui->wLabelTripType->setText(tr("Commute"));
+        break;
+    default:
+        ui->wLabelTripType->setText(QString());
+    }
+    ui->wLabelStartTime->setText(formatTimeText(storedValue(StartTime).toString(),
+                                                QStringLiteral("hhmmss"), localTimeFormat()));
+    ui->wLabelEndTime->setText(formatTimeText(storedValue(EndTime).toString(),
+                                              QStringLiteral("hhmmss"), localTimeFormat()));
+    ui->wLabelDuration->setText(hms(storedValue(Duration).toString()));
+
+    const QLocale locale;
+    const double startKm = storedValue(StartKm).toDouble();
+    const double endKm = storedValue(EndKm).toDouble();
+    ui->wLabelStartKm->setText(formatNumber(kvUnits::toDisplay(startKm, miles), 1, locale));
+    ui->wLabelEndKm->setText(formatNumber(kvUnits::toDisplay(endKm, miles), 1, locale));
+    ui->wLabelDistance->setText(
+        formatNumber(kvUnits::toDisplay(endKm - startKm, miles), 1, locale));
+
+    ui->wRemarks->setPlainText(displayText(Remarks));
+    ui->wDestination->setPlainText(displayText(VisitAddress));
+
+    fillRoutes(storedValue(Route).toString());
+    fillPitstops(storedValue(Pitstops).toString());
+}
+
+void kvGetInfoDialog::fillRoutes(const QString &stored)
+{
+    QTableWidget *table = ui->wListOfRoutes;
+    clearTable(table);
+    int filled = 0;
+    if (!stored.isEmpty()) {
+        const QStringList entries = stored.split(QLatin1Char(':'), Qt::KeepEmptyParts);
+        table->setRowCount(entries.size());
+        for (const QString &entry : entries) {
+            // Fields counted from 1: time, city, street, latitude, longitude, country.
+            const QStringList f = entryFields(entry);
+            if (f.size() < 2)
+                continue;
+            setCell(table, filled, 0, hms(f.at(0)));
+            setCell(table, filled, 1, f.at(1));
+            if (f.size() >= 3)
+                setCell(table, filled, 2, f.at(2));
+            if (f.size() >= 6)
+                setCell(table, filled, 3, f.at(5));
+            if (f.size() >= 5)
+                setCell(table, filled, 4, coordinatesText(f.at(3), f.at(4)));
+            ++filled;
+        }
+    }
+    table->setRowCount(filled);
+    finishTable(table);
+}
+
+void kvGetInfoDialog::fillPitstops(const QString &stored)
+{
+    QTableWidget *table = ui->wListOfPitstops;
+    clearTable(table);
+    if (!stored.isEmpty()) {
+        const QStringList entries = stored.split(QLatin1Char(':'), Qt::KeepEmptyParts);
+        table->setRowCount(entries.size());
+        for (int row = 0; row < entries.size(); ++row) {
+            // Fields counted from 1: number, time, duration, city, street, latitude,
+            // longitude, country. A stop without time has no position either.
+            const QStringList f = entryFields(entries.at(row));
+            if (f.size() < 3)
+                continue;
+            const bool hasTime = !f.at(1).isEmpty();
+            setCell(table, row, 0, hasTime ? hms(f.at(1)) : QString());
+            setCell(table, row, 1, hms(f.at(2)));
+            setCell(table, row, 5, f.at(0));
+            if (f.size() >= 4)
+                setCell(table, row, 2, f.at(3));
+            if (f.size() >= 5)
+                setCell(table, row, 3, f.at(4));
+            if (f.size() >= 6) {
+                const QString position =
+                    hasTime && f.size() >= 7 ? coordinatesText(f.at(5), f.at(6)) : QString();
+                setCell(table, row, 6, position.isEmpty() ? tr("No GPS") : position);
+            }
+            if (f.size() >= 8)
+                setCell(table, row, 4, f.at(7));
+        }
+    }
+    finishTable(table);
+}
