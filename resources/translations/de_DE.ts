@@ -1270,6 +1270,26 @@ Die Bibliothek ist möglicherweise schreibgeschützt oder beschädigt.</translat
         <source>Could not start the update. Please try again.</source>
         <translation>Das Update konnte nicht gestartet werden. Bitte versuchen Sie es erneut.</translation>
     </message>
+    <message>
+        <source>Open or create a database before importing a mileage log file.</source>
+        <translation>Öffnen oder erstellen Sie eine Datenbank, bevor Sie eine Fahrtenbuchdatei importieren.</translation>
+    </message>
+    <message>
+        <source>The mileage log file could not be imported now. Please wait until the running import has finished and try again.</source>
+        <translation>Die Fahrtenbuchdatei kann jetzt nicht importiert werden. Bitte warten Sie, bis der laufende Import abgeschlossen ist, und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>Privat</translation>
+    </message>
+    <message>
+        <source>Business</source>
+        <translation>Geschäftlich</translation>
+    </message>
+    <message>
+        <source>Commute</source>
+        <translation>Arbeitsweg</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>
@@ -1604,6 +1624,113 @@ damit die Spracheinstellung wirksam wird.</translation>
     <message>
         <source>After the file has been copied to your Lumet, you can place the Lumet in your car and install the update.</source>
         <translation>Nachdem die Datei auf Ihren Lumet kopiert wurde, können Sie den Lumet in Ihr Auto setzen und das Update installieren.</translation>
+    </message>
+</context>
+<context>
+    <name>TripInfoDialog</name>
+    <message>
+        <source>Trip info</source>
+        <translation>Fahrtinformationen</translation>
+    </message>
+    <message>
+        <source>Date:</source>
+        <translation>Datum:</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Start Time:</source>
+        <translation>Startzeit:</translation>
+    </message>
+    <message>
+        <source>Start:</source>
+        <translation>Start:</translation>
+    </message>
+    <message>
+        <source>Trip #:</source>
+        <translation>Fahrt-Nr.:</translation>
+    </message>
+    <message>
+        <source>End Time:</source>
+        <translation>Endzeit:</translation>
+    </message>
+    <message>
+        <source>End:</source>
+        <translation>Ende:</translation>
+    </message>
+    <message>
+        <source>Trip type:</source>
+        <translation>Fahrtart:</translation>
+    </message>
+    <message>
+        <source>Duration:</source>
+        <translation>Dauer:</translation>
+    </message>
+    <message>
+        <source>Distance:</source>
+        <translation>Strecke:</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Von</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Nach</translation>
+    </message>
+    <message>
+        <source>Postal:</source>
+        <translation>PLZ:</translation>
+    </message>
+    <message>
+        <source>Street:</source>
+        <translation>Straße:</translation>
+    </message>
+    <message>
+        <source>City:</source>
+        <translation>Ort:</translation>
+    </message>
+    <message>
+        <source>Country:</source>
+        <translation>Land:</translation>
+    </message>
+    <message>
+        <source>GPS:</source>
+        <translation>GPS:</translation>
+    </message>
+    <message>
+        <source>Route</source>
+        <translation>Route</translation>
+    </message>
+    <message>
+        <source>Pitstop</source>
+        <translation>Zwischenstopp</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notizen</translation>
+    </message>
+    <message>
+        <source>Destination</source>
+        <translation>Ziel</translation>
+    </message>
+    <message>
+        <source>Record xx of yy</source>
+        <translation>Datensatz xx von yy</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
     </message>
 </context>
 <context>
@@ -1943,6 +2070,77 @@ damit die Spracheinstellung wirksam wird.</translation>
     <message>
         <source>The Korvane Desktop cannot check for software updates at this moment, since it is not possible to connect with the server. Please make sure your internet connection is active or try again later.</source>
         <translation>Korvane Desktop kann derzeit nicht nach Software-Updates suchen, da keine Verbindung zum Server hergestellt werden kann. Bitte stellen Sie sicher, dass Ihre Internetverbindung aktiv ist, oder versuchen Sie es später erneut.</translation>
+    </message>
+</context>
+<context>
+    <name>kvGetInfoDialog</name>
+    <message>
+        <source>mi</source>
+        <translation>mi</translation>
+    </message>
+    <message>
+        <source>km</source>
+        <translation>km</translation>
+    </message>
+    <message>
+        <source>Start (%1):</source>
+        <translation>Start (%1):</translation>
+    </message>
+    <message>
+        <source>End (%1):</source>
+        <translation>Ende (%1):</translation>
+    </message>
+    <message>
+        <source>Distance (%1):</source>
+        <translation>Strecke (%1):</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Uhrzeit</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>Ort</translation>
+    </message>
+    <message>
+        <source>Street</source>
+        <translation>Straße</translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation>Land</translation>
+    </message>
+    <message>
+        <source>GPS location</source>
+        <translation>GPS-Position</translation>
+    </message>
+    <message>
+        <source>Pitstop duration</source>
+        <translation>Dauer des Zwischenstopps</translation>
+    </message>
+    <message>
+        <source>Nr</source>
+        <translation>Nr.</translation>
+    </message>
+    <message>
+        <source>Record %1 of %2</source>
+        <translation>Datensatz %1 von %2</translation>
+    </message>
+    <message>
+        <source>No GPS</source>
+        <translation>Kein GPS</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>Privat</translation>
+    </message>
+    <message>
+        <source>Business</source>
+        <translation>Geschäftlich</translation>
+    </message>
+    <message>
+        <source>Commute</source>
+        <translation>Arbeitsweg</translation>
     </message>
 </context>
 <context>

@@ -1270,6 +1270,26 @@ Es posible que la biblioteca sea de solo lectura o esté dañada.</translation>
         <source>Could not start the update. Please try again.</source>
         <translation>No se ha podido iniciar la actualización. Inténtelo de nuevo.</translation>
     </message>
+    <message>
+        <source>Open or create a database before importing a mileage log file.</source>
+        <translation>Abra o cree una base de datos antes de importar un archivo de registro de kilometraje.</translation>
+    </message>
+    <message>
+        <source>The mileage log file could not be imported now. Please wait until the running import has finished and try again.</source>
+        <translation>No se puede importar el archivo de registro de kilometraje en este momento. Espere a que termine la importación en curso e inténtelo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>Privado</translation>
+    </message>
+    <message>
+        <source>Business</source>
+        <translation>Negocios</translation>
+    </message>
+    <message>
+        <source>Commute</source>
+        <translation>Casa-trabajo</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>
@@ -1604,6 +1624,113 @@ para que se aplique el ajuste de idioma.</translation>
     <message>
         <source>After the file has been copied to your Lumet, you can place the Lumet in your car and install the update.</source>
         <translation>Una vez copiado el archivo en su Lumet, puede colocar el Lumet en su coche e instalar la actualización.</translation>
+    </message>
+</context>
+<context>
+    <name>TripInfoDialog</name>
+    <message>
+        <source>Trip info</source>
+        <translation>Información del viaje</translation>
+    </message>
+    <message>
+        <source>Date:</source>
+        <translation>Fecha:</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Fecha</translation>
+    </message>
+    <message>
+        <source>Start Time:</source>
+        <translation>Hora de inicio:</translation>
+    </message>
+    <message>
+        <source>Start:</source>
+        <translation>Inicio:</translation>
+    </message>
+    <message>
+        <source>Trip #:</source>
+        <translation>N.º de viaje:</translation>
+    </message>
+    <message>
+        <source>End Time:</source>
+        <translation>Hora de fin:</translation>
+    </message>
+    <message>
+        <source>End:</source>
+        <translation>Fin:</translation>
+    </message>
+    <message>
+        <source>Trip type:</source>
+        <translation>Tipo de viaje:</translation>
+    </message>
+    <message>
+        <source>Duration:</source>
+        <translation>Duración:</translation>
+    </message>
+    <message>
+        <source>Distance:</source>
+        <translation>Distancia:</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Desde</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Hasta</translation>
+    </message>
+    <message>
+        <source>Postal:</source>
+        <translation>Código postal:</translation>
+    </message>
+    <message>
+        <source>Street:</source>
+        <translation>Calle:</translation>
+    </message>
+    <message>
+        <source>City:</source>
+        <translation>Ciudad:</translation>
+    </message>
+    <message>
+        <source>Country:</source>
+        <translation>País:</translation>
+    </message>
+    <message>
+        <source>GPS:</source>
+        <translation>GPS:</translation>
+    </message>
+    <message>
+        <source>Route</source>
+        <translation>Ruta</translation>
+    </message>
+    <message>
+        <source>Pitstop</source>
+        <translation>Parada</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notas</translation>
+    </message>
+    <message>
+        <source>Destination</source>
+        <translation>Destino</translation>
+    </message>
+    <message>
+        <source>Record xx of yy</source>
+        <translation>Registro xx de yy</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Anterior</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Siguiente</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
     </message>
 </context>
 <context>
@@ -1943,6 +2070,77 @@ para que se aplique el ajuste de idioma.</translation>
     <message>
         <source>The Korvane Desktop cannot check for software updates at this moment, since it is not possible to connect with the server. Please make sure your internet connection is active or try again later.</source>
         <translation>Korvane Desktop no puede buscar actualizaciones de software en este momento porque no es posible conectar con el servidor. Asegúrese de que su conexión a Internet esté activa o inténtelo más tarde.</translation>
+    </message>
+</context>
+<context>
+    <name>kvGetInfoDialog</name>
+    <message>
+        <source>mi</source>
+        <translation>mi</translation>
+    </message>
+    <message>
+        <source>km</source>
+        <translation>km</translation>
+    </message>
+    <message>
+        <source>Start (%1):</source>
+        <translation>Inicio (%1):</translation>
+    </message>
+    <message>
+        <source>End (%1):</source>
+        <translation>Fin (%1):</translation>
+    </message>
+    <message>
+        <source>Distance (%1):</source>
+        <translation>Distancia (%1):</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Hora</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>Lugar</translation>
+    </message>
+    <message>
+        <source>Street</source>
+        <translation>Calle</translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation>País</translation>
+    </message>
+    <message>
+        <source>GPS location</source>
+        <translation>Ubicación GPS</translation>
+    </message>
+    <message>
+        <source>Pitstop duration</source>
+        <translation>Duración de la parada</translation>
+    </message>
+    <message>
+        <source>Nr</source>
+        <translation>N.º</translation>
+    </message>
+    <message>
+        <source>Record %1 of %2</source>
+        <translation>Registro %1 de %2</translation>
+    </message>
+    <message>
+        <source>No GPS</source>
+        <translation>Sin GPS</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>Privado</translation>
+    </message>
+    <message>
+        <source>Business</source>
+        <translation>Negocios</translation>
+    </message>
+    <message>
+        <source>Commute</source>
+        <translation>Casa-trabajo</translation>
     </message>
 </context>
 <context>

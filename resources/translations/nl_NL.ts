@@ -1270,6 +1270,26 @@ De bibliotheek is mogelijk alleen-lezen of beschadigd.</translation>
         <source>Could not start the update. Please try again.</source>
         <translation>De update kon niet worden gestart. Probeer het opnieuw.</translation>
     </message>
+    <message>
+        <source>Open or create a database before importing a mileage log file.</source>
+        <translation>Open of maak eerst een database voordat u een rittenregistratiebestand importeert.</translation>
+    </message>
+    <message>
+        <source>The mileage log file could not be imported now. Please wait until the running import has finished and try again.</source>
+        <translation>Het rittenregistratiebestand kan nu niet worden geïmporteerd. Wacht tot de lopende import klaar is en probeer het opnieuw.</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>Privé</translation>
+    </message>
+    <message>
+        <source>Business</source>
+        <translation>Zakelijk</translation>
+    </message>
+    <message>
+        <source>Commute</source>
+        <translation>Woon-werk</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>
@@ -1604,6 +1624,113 @@ om de taalinstelling te laten ingaan.</translation>
     <message>
         <source>After the file has been copied to your Lumet, you can place the Lumet in your car and install the update.</source>
         <translation>Nadat het bestand naar uw Lumet is gekopieerd, kunt u de Lumet in uw auto plaatsen en de update installeren.</translation>
+    </message>
+</context>
+<context>
+    <name>TripInfoDialog</name>
+    <message>
+        <source>Trip info</source>
+        <translation>Ritinformatie</translation>
+    </message>
+    <message>
+        <source>Date:</source>
+        <translation>Datum:</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Start Time:</source>
+        <translation>Begintijd:</translation>
+    </message>
+    <message>
+        <source>Start:</source>
+        <translation>Begin:</translation>
+    </message>
+    <message>
+        <source>Trip #:</source>
+        <translation>Ritnr.:</translation>
+    </message>
+    <message>
+        <source>End Time:</source>
+        <translation>Eindtijd:</translation>
+    </message>
+    <message>
+        <source>End:</source>
+        <translation>Eind:</translation>
+    </message>
+    <message>
+        <source>Trip type:</source>
+        <translation>Ritsoort:</translation>
+    </message>
+    <message>
+        <source>Duration:</source>
+        <translation>Duur:</translation>
+    </message>
+    <message>
+        <source>Distance:</source>
+        <translation>Afstand:</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Van</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Naar</translation>
+    </message>
+    <message>
+        <source>Postal:</source>
+        <translation>Postcode:</translation>
+    </message>
+    <message>
+        <source>Street:</source>
+        <translation>Straat:</translation>
+    </message>
+    <message>
+        <source>City:</source>
+        <translation>Plaats:</translation>
+    </message>
+    <message>
+        <source>Country:</source>
+        <translation>Land:</translation>
+    </message>
+    <message>
+        <source>GPS:</source>
+        <translation>GPS:</translation>
+    </message>
+    <message>
+        <source>Route</source>
+        <translation>Route</translation>
+    </message>
+    <message>
+        <source>Pitstop</source>
+        <translation>Tussenstop</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Opmerkingen</translation>
+    </message>
+    <message>
+        <source>Destination</source>
+        <translation>Bestemming</translation>
+    </message>
+    <message>
+        <source>Record xx of yy</source>
+        <translation>Record xx van yy</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Vorige</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Volgende</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Sluiten</translation>
     </message>
 </context>
 <context>
@@ -1943,6 +2070,77 @@ om de taalinstelling te laten ingaan.</translation>
     <message>
         <source>The Korvane Desktop cannot check for software updates at this moment, since it is not possible to connect with the server. Please make sure your internet connection is active or try again later.</source>
         <translation>Korvane Desktop kan op dit moment niet op software-updates controleren, omdat er geen verbinding met de server kan worden gemaakt. Controleer of uw internetverbinding actief is of probeer het later opnieuw.</translation>
+    </message>
+</context>
+<context>
+    <name>kvGetInfoDialog</name>
+    <message>
+        <source>mi</source>
+        <translation>mi</translation>
+    </message>
+    <message>
+        <source>km</source>
+        <translation>km</translation>
+    </message>
+    <message>
+        <source>Start (%1):</source>
+        <translation>Begin (%1):</translation>
+    </message>
+    <message>
+        <source>End (%1):</source>
+        <translation>Eind (%1):</translation>
+    </message>
+    <message>
+        <source>Distance (%1):</source>
+        <translation>Afstand (%1):</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Tijd</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>Plaats</translation>
+    </message>
+    <message>
+        <source>Street</source>
+        <translation>Straat</translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation>Land</translation>
+    </message>
+    <message>
+        <source>GPS location</source>
+        <translation>GPS-locatie</translation>
+    </message>
+    <message>
+        <source>Pitstop duration</source>
+        <translation>Duur tussenstop</translation>
+    </message>
+    <message>
+        <source>Nr</source>
+        <translation>Nr.</translation>
+    </message>
+    <message>
+        <source>Record %1 of %2</source>
+        <translation>Record %1 van %2</translation>
+    </message>
+    <message>
+        <source>No GPS</source>
+        <translation>Geen GPS</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>Privé</translation>
+    </message>
+    <message>
+        <source>Business</source>
+        <translation>Zakelijk</translation>
+    </message>
+    <message>
+        <source>Commute</source>
+        <translation>Woon-werk</translation>
     </message>
 </context>
 <context>
