@@ -571,6 +571,7 @@ void KorvaneDesktop::setSelectedFolder(const QModelIndex &index)
         if (list != owner)
             list->setCurrentItem(nullptr);
     }
+    QWidget *const pageBefore = viewStack->currentWidget();
     searchField->setEnabled(false);
     searchArea->setEnabled(false);
     footerText->setText(QString());
@@ -606,8 +607,10 @@ void KorvaneDesktop::setSelectedFolder(const QModelIndex &index)
     deleteAction->setEnabled(owner == folderList);
     selectedListItem = item;
     selectedListIndex = index;
-    // Showing the page already shown changes no page, so the footer is written here as well.
-    updateFooterMessage();
+    // Showing the page already shown changes no page, so the footer is written here then (a
+    // page change wrote it already: it sums every trip shown).
+    if (viewStack->currentWidget() == pageBefore)
+        updateFooterMessage();
 }
 
 void KorvaneDesktop::setCurrentDevicePanel(int type, Device_Base *panel)

@@ -116,6 +116,7 @@ void kvProxyModelBase::dropKeys()
 {
     m_keys.clear();
     m_keyColumn = -1;
+    m_tableKeys = false;
 }
 
 void kvProxyModelBase::ensureKeys(int column) const
@@ -127,25 +128,11 @@ void kvProxyModelBase::ensureKeys(int column) const
     m_keys.assign(size_t(rows), SortKey());
     m_keyColumn = column;
     m_numericKeys = false;
+    m_tableKeys = false;
     if (const auto *sql = qobject_cast<const QSqlQueryModel *>(source)) {
         m_numericKeys = isNumericType(sql->record().field(column).metaType().id());
-        // With no pending edits a table model's row is the row of its query: all keys read
-        // there in one pass, without a model index and an edit lookup per row.
         const auto *table = qobject_cast<const QSqlTableModel *>(source);
-        if (table && !table->isDirty() && column < table->record().count()) {
-            QSqlQuery query = table->query();
-            if (query.isActive() && query.isSelect()) {
-                for (int r = 0; r < rows && query.seek(r); ++r) {
-                    SortKey &key = m_keys[size_t(r)];
-                    const QVariant v = query.value(column);
-                    if (m_numericKeys)
-                        key.number = v.toDouble();
-                    else
-                        setTextKey(key, v.toString());
-                    key.known = true;
-                }
-            }
-        }
+        m_tableKeys = table && column < table->record().count();
     } else {
         for (int r = 0; r < rows; ++r) {
             const QVariant v = source->data(source->index(r, column), sortRole());
@@ -161,8 +148,24 @@ const kvProxyModelBase::SortKey &kvProxyModelBase::keyOf(int sourceRow) const
 {
     SortKey &key = m_keys[size_t(sourceRow)];
     if (!key.known) {
+        // Keys are read when a row is first compared, so a folder view reads only its own
+        // rows. With no pending edits a table model's row is the row of its query: read there,
+        // without a model index and an edit lookup.
         const QAbstractItemModel *source = sourceModel();
-        const QVariant v = source->data(source->index(sourceRow, m_keyColumn), sortRole());
+        QVariant v;
+        bool read = false;
+        if (m_tableKeys) {
+            const auto *table = static_cast<const QSqlTableModel *>(source);
+            if (!table->isDirty()) {
+                QSqlQuery query = table->query();
+                if (query.isActive() && query.isSelect() && query.seek(sourceRow)) {
+                    v = query.value(m_keyColumn);
+                    read = true;
+                }
+            }
+        }
+        if (!read)
+            v = source->data(source->index(sourceRow, m_keyColumn), sortRole());
         if (m_numericKeys)
             key.number = v.toDouble();
         else

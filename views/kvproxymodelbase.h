@@ -53,5 +53,7 @@ private:
     mutable std::vector<SortKey> m_keys;
     mutable int m_keyColumn = -1;
     mutable bool m_numericKeys = false;
+    // The source is a table model whose query holds the sort column.
+    mutable bool m_tableKeys = false;
     QList<QMetaObject::Connection> m_sourceConnections;
 };
