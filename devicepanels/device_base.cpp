@@ -575,3 +575,15 @@ QString Device_Base::componentIdText(int type, const QString &fallback) const
     }
     return id;
 }
+
+// The device refused an update write: the unit would not start it, or the file was not
+// accepted.
+void Device_Base::tellUpdateRefused(bool contentAccepted)
+{
+    if (contentAccepted)
+        kvprompt::tell(QMessageBox::Warning, tr("Update error"),
+                       tr("The update can not be started."), tr("OK"), this);
+    else
+        kvprompt::tell(QMessageBox::Warning, tr("Update file error"),
+                       tr("The update file can not be used."), tr("OK"), this);
+}

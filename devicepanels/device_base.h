@@ -115,6 +115,8 @@ protected:
     void requestDevice(std::function<RequestResult()> request, std::function<void()> continuation,
                        std::function<void()> onRefused = {});
     bool requestPending() const { return m_pending != nullptr; }
+    // The box for an update write the device refused (contentAccepted: the file was taken).
+    void tellUpdateRefused(bool contentAccepted);
     // Forgets the request waiting for its done() (the device went away or reported the end another
     // way); neither its continuation nor its refusal runs. The operation is left to the caller.
     void dropPendingRequest();

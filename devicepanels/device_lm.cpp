@@ -575,7 +575,7 @@ void Device_Lm::writeUpdatesToDisplay(const QStringList &archives)
     if (isBusy() || requestPending()) {
         // Another operation holds the unit; this package is not written.
         m_downloadFolder.reset();
-        tellWriteRefused(true);
+        tellUpdateRefused(true);
         return;
     }
     beginOperation();
@@ -611,7 +611,7 @@ void Device_Lm::writeUpdatesToDisplay(const QStringList &archives)
     }
     if (!usable) {
         abandonWrite();
-        tellWriteRefused(false);
+        tellUpdateRefused(false);
         return;
     }
     if (eraseFirst && deviceApi()->lmFlashContent() != 0) {
@@ -649,7 +649,7 @@ void Device_Lm::writeNextUpdate()
         [this] { writeNextUpdate(); },
         [this, accepted] {
             abandonWrite();
-            tellWriteRefused(*accepted);
+            tellUpdateRefused(*accepted);
         });
 }
 
@@ -692,16 +692,6 @@ void Device_Lm::abandonWrite()
     m_downloadFolder.reset();
 }
 
-void Device_Lm::tellWriteRefused(bool contentAccepted)
-{
-    if (contentAccepted)
-        kvprompt::tell(QMessageBox::Warning, tr("Update error"),
-                       tr("The update can not be started."), tr("OK"), this);
-    else
-        kvprompt::tell(QMessageBox::Warning, tr("Update file error"),
-                       tr("The update file can not be used."), tr("OK"), this);
-}
-
 // ---- lists, sounds and manual files -------------------------------------------------------
 
 void Device_Lm::slotUpdateTrapola()
@@ -734,7 +724,7 @@ void Device_Lm::doUpdate(const QByteArray &data)
     const bool firmware = isFirmwareFile(m_pendingUpdateName);
     if (firmware ? data.isEmpty() : !validateUpdateFile(data, m_pendingUpdateName)) {
         abandonWrite();
-        tellWriteRefused(false);
+        tellUpdateRefused(false);
         return;
     }
     m_writeQueue = {{m_pendingUpdateName, m_pendingUpdateData}};

@@ -103,7 +103,6 @@ private:
     // Ends a write that did not happen: the operation, the queue and the unpacked files.
     void abandonWrite();
     // The warning after a refused write: the file failed its check, or the write did not start.
-    void tellWriteRefused(bool contentAccepted);
     // The unit went away while a request waited for its end: no done() will come.
     void deviceLost();
     void connectUpdateDialog(kvFirmwareUpdateDialog *dialog);

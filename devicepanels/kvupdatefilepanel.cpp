@@ -372,13 +372,3 @@ void kvUpdateFilePanel::dropDownloadedFiles()
     extractedFiles().clear();
     m_downloadFolder.reset();
 }
-
-void kvUpdateFilePanel::tellUpdateRefused(bool contentAccepted)
-{
-    if (contentAccepted)
-        kvprompt::tell(QMessageBox::Warning, tr("Update error"),
-                       tr("The update can not be started."), tr("OK"), this);
-    else
-        kvprompt::tell(QMessageBox::Warning, tr("Update file error"),
-                       tr("The update file can not be used."), tr("OK"), this);
-}

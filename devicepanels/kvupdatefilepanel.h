@@ -115,7 +115,6 @@ protected:
     // After the last file: the panel refreshes what it shows of the unit.
     virtual void updatesWritten() {}
     // The box of a write the device did not take, chosen by the content check.
-    void tellUpdateRefused(bool contentAccepted);
 
 private:
     kvFirmwareUpdateDialog *newUpdateDialog(int mode);

@@ -94,6 +94,26 @@ an Korvane noch an Dritte über das Internet.</translation>
         <source>Ok</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>Update error</source>
+        <translation>Updatefehler</translation>
+    </message>
+    <message>
+        <source>The update can not be started.</source>
+        <translation>Das Update kann nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Update file error</source>
+        <translation>Fehler in der Updatedatei</translation>
+    </message>
+    <message>
+        <source>The update file can not be used.</source>
+        <translation>Die Updatedatei kann nicht verwendet werden.</translation>
+    </message>
 </context>
 <context>
     <name>Device_Lm</name>
@@ -350,26 +370,6 @@ Dürfen die ursprünglichen Logdaten auf Ihrem Lumet gelöscht werden?</translat
     <message>
         <source>The update has been succesfully loaded to the Lumet.</source>
         <translation>Das Update wurde erfolgreich auf den Lumet geladen.</translation>
-    </message>
-    <message>
-        <source>Update error</source>
-        <translation>Updatefehler</translation>
-    </message>
-    <message>
-        <source>The update can not be started.</source>
-        <translation>Das Update kann nicht gestartet werden.</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Update file error</source>
-        <translation>Fehler in der Updatedatei</translation>
-    </message>
-    <message>
-        <source>The update file can not be used.</source>
-        <translation>Die Updatedatei kann nicht verwendet werden.</translation>
     </message>
 </context>
 <context>
@@ -2990,26 +2990,6 @@ Die Bibliothek ist möglicherweise schreibgeschützt oder beschädigt; es wurde 
     <message>
         <source>Ok</source>
         <translation>OK</translation>
-    </message>
-    <message>
-        <source>Update error</source>
-        <translation>Updatefehler</translation>
-    </message>
-    <message>
-        <source>The update can not be started.</source>
-        <translation>Das Update kann nicht gestartet werden.</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Update file error</source>
-        <translation>Fehler in der Updatedatei</translation>
-    </message>
-    <message>
-        <source>The update file can not be used.</source>
-        <translation>Die Updatedatei kann nicht verwendet werden.</translation>
     </message>
 </context>
 <context>

@@ -94,6 +94,26 @@ internet a Korvane ni a ningún tercero.</translation>
         <source>Ok</source>
         <translation>Aceptar</translation>
     </message>
+    <message>
+        <source>Update error</source>
+        <translation>Error de actualización</translation>
+    </message>
+    <message>
+        <source>The update can not be started.</source>
+        <translation>No se puede iniciar la actualización.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Update file error</source>
+        <translation>Error en el archivo de actualización</translation>
+    </message>
+    <message>
+        <source>The update file can not be used.</source>
+        <translation>No se puede utilizar el archivo de actualización.</translation>
+    </message>
 </context>
 <context>
     <name>Device_Lm</name>
@@ -350,26 +370,6 @@ Is it okay to erase the original log data on your Lumet</source>
     <message>
         <source>The update has been succesfully loaded to the Lumet.</source>
         <translation>La actualización se ha cargado correctamente en el Lumet.</translation>
-    </message>
-    <message>
-        <source>Update error</source>
-        <translation>Error de actualización</translation>
-    </message>
-    <message>
-        <source>The update can not be started.</source>
-        <translation>No se puede iniciar la actualización.</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>Aceptar</translation>
-    </message>
-    <message>
-        <source>Update file error</source>
-        <translation>Error en el archivo de actualización</translation>
-    </message>
-    <message>
-        <source>The update file can not be used.</source>
-        <translation>No se puede utilizar el archivo de actualización.</translation>
     </message>
 </context>
 <context>
@@ -2990,26 +2990,6 @@ Puede que la biblioteca sea de solo lectura o esté dañada; no se ha cambiado n
     <message>
         <source>Ok</source>
         <translation>Aceptar</translation>
-    </message>
-    <message>
-        <source>Update error</source>
-        <translation>Error de actualización</translation>
-    </message>
-    <message>
-        <source>The update can not be started.</source>
-        <translation>No se puede iniciar la actualización.</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>Aceptar</translation>
-    </message>
-    <message>
-        <source>Update file error</source>
-        <translation>Error en el archivo de actualización</translation>
-    </message>
-    <message>
-        <source>The update file can not be used.</source>
-        <translation>No se puede utilizar el archivo de actualización.</translation>
     </message>
 </context>
 <context>

@@ -94,6 +94,26 @@ via internet naar Korvane of naar andere partijen.</translation>
         <source>Ok</source>
         <translation>Ok</translation>
     </message>
+    <message>
+        <source>Update error</source>
+        <translation>Updatefout</translation>
+    </message>
+    <message>
+        <source>The update can not be started.</source>
+        <translation>De update kan niet worden gestart.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Update file error</source>
+        <translation>Fout in updatebestand</translation>
+    </message>
+    <message>
+        <source>The update file can not be used.</source>
+        <translation>Het updatebestand kan niet worden gebruikt.</translation>
+    </message>
 </context>
 <context>
     <name>Device_Lm</name>
@@ -350,26 +370,6 @@ Mogen de oorspronkelijke loggegevens op uw Lumet worden gewist?</translation>
     <message>
         <source>The update has been succesfully loaded to the Lumet.</source>
         <translation>De update is met succes in de Lumet geladen.</translation>
-    </message>
-    <message>
-        <source>Update error</source>
-        <translation>Updatefout</translation>
-    </message>
-    <message>
-        <source>The update can not be started.</source>
-        <translation>De update kan niet worden gestart.</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Update file error</source>
-        <translation>Fout in updatebestand</translation>
-    </message>
-    <message>
-        <source>The update file can not be used.</source>
-        <translation>Het updatebestand kan niet worden gebruikt.</translation>
     </message>
 </context>
 <context>
@@ -2990,26 +2990,6 @@ De bibliotheek is mogelijk alleen-lezen of beschadigd; er is niets gewijzigd.</t
     <message>
         <source>Ok</source>
         <translation>OK</translation>
-    </message>
-    <message>
-        <source>Update error</source>
-        <translation>Updatefout</translation>
-    </message>
-    <message>
-        <source>The update can not be started.</source>
-        <translation>De update kan niet worden gestart.</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Update file error</source>
-        <translation>Fout in updatebestand</translation>
-    </message>
-    <message>
-        <source>The update file can not be used.</source>
-        <translation>Het updatebestand kan niet worden gebruikt.</translation>
     </message>
 </context>
 <context>
