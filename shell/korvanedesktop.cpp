@@ -137,10 +137,11 @@ KorvaneDesktop::KorvaneDesktop(QWidget *parent, KorvaneDesktopSetup setup)
 
 KorvaneDesktop::~KorvaneDesktop()
 {
-    // The child widgets go after this object: a focused search field losing its focus then
-    // must not call into the window any more.
-    if (searchField)
-        disconnect(searchField, nullptr, this, nullptr);
+    // The child widgets go after this object, and QWidget's destructor still moves the focus:
+    // a line editor (search field, name editor) losing it must not call into the window.
+    const QList<focusawareLineEdit *> editors = findChildren<focusawareLineEdit *>();
+    for (focusawareLineEdit *editor : editors)
+        disconnect(editor, nullptr, this, nullptr);
     // Nothing may run on when its object goes: the device thread and its workers first, then
     // a running import (rolled back).
     if (m_deviceApi) {
@@ -162,11 +163,6 @@ KorvaneDesktop::~KorvaneDesktop()
     deleteItemDelegates();
     qDeleteAll(mileageLogColumns);
     qDeleteAll(alertBookColumns);
-    // QWidget's destructor still moves the focus: a line editor losing it must not call
-    // into the part of the window that is already gone.
-    const QList<focusawareLineEdit *> editors = findChildren<focusawareLineEdit *>();
-    for (focusawareLineEdit *editor : editors)
-        disconnect(editor, nullptr, this, nullptr);
 }
 
 void KorvaneDesktop::writeFirstStartDefaults()
