@@ -1,0 +1,259 @@
+// Whole stories as a user meets them, in the real main window over a simulated bridge and
+// fake USB volumes: a device plugged in, a new library made for it, its log imported and shown,
+// the window quit and started again on the same library.
+#include "devicelink/device_api.h"
+#include "devicepanels/device_base.h"
+#include "library/kvprompt.h"
+#include "shell/korvanedesktop.h"
+#include "shell/kvvehicledatadialog.h"
+#include "support/fakevolumesource.h"
+#include "support/kvtestmain.h"
+#include "support/logrecordbuilder.h"
+#include "support/panelprobe.h"
+#include "support/postalcodedatabasebuilder.h"
+#include "support/simbridgebackend.h"
+#include "support/windowsetup.h"
+#include "views/kvmileagelogview.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QStackedLayout>
+#include <QTemporaryDir>
+
+using namespace kvtest;
+
+namespace {
+
+constexpr int Wait = 20000;
+
+const QString KeyLog = QStringLiteral(".Korvane/mileagelog");
+const QString KeyLogBackup = QStringLiteral(".Korvane/mileagelog.bckup1");
+const QString EraseText =
+    QStringLiteral("The log data has succesfully imported to the Korvane Desktop.\n\nIs it okay "
+                   "to erase the original log data on your Z.R.T. key");
+
+class Window : public KorvaneDesktop
+{
+public:
+    explicit Window(KorvaneDesktopSetup setup)
+        : KorvaneDesktop(nullptr, std::move(setup))
+    {}
+    using KorvaneDesktop::footerText;
+    using KorvaneDesktop::libraryInfo;
+    using KorvaneDesktop::mileageLogView;
+    using KorvaneDesktop::newLibraryAction;
+
+    Device_Base *panel() const { return currentDevicePanel; }
+    QWidget *page() const { return pageStack()->currentWidget(); }
+
+    // Every cell of the trips page as the user reads it, row by row.
+    QList<QStringList> tripRows() const
+    {
+        QList<QStringList> rows;
+        const QAbstractItemModel *model = mileageLogView->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < model->columnCount(); ++column)
+                cells << model->index(row, column).data().toString();
+            rows << cells;
+        }
+        return rows;
+    }
+};
+
+// Every box and file dialog is recorded and answered in order (0 when none is left); the
+// vehicle registration is filled in and saved as a user would.
+struct Prompts
+{
+    QStringList asked;
+    QList<int> answers;
+    QStringList files;
+    int registrations = 0;
+
+    Prompts()
+    {
+        kvprompt::setAnswerer([this](const kvPromptRequest &request) {
+            asked << request.text;
+            return answers.isEmpty() ? 0 : answers.takeFirst();
+        });
+        kvprompt::setFileDialogAnswerer([this](const kvFileDialogRequest &) {
+            return files.isEmpty() ? QString() : files.takeFirst();
+        });
+        kvprompt::setDialogRunner([this](QDialog *dialog) {
+            auto *registration = qobject_cast<kvDeviceRegistration *>(dialog);
+            if (!registration)
+                return int(QDialog::Rejected);
+            ++registrations;
+            const QList<QPair<const char *, const char *>> fields = {
+                {"lineEditOwner", "Anna de Vries"},
+                {"lineEditCarBrand", "Volvo"},
+                {"lineEditCarType", "V70"},
+                {"lineEditCarLicense", "12-AB-34"}};
+            for (const auto &[name, text] : fields)
+                registration->findChild<QLineEdit *>(QLatin1String(name))
+                    ->setText(QLatin1String(text));
+            registration->findChild<QPushButton *>(QStringLiteral("pushButtonSave"))->click();
+            return registration->result();
+        });
+    }
+    ~Prompts()
+    {
+        kvprompt::setAnswerer({});
+        kvprompt::setFileDialogAnswerer({});
+        kvprompt::setDialogRunner({});
+    }
+};
+
+std::unique_ptr<Window> startWindow(const QString &postalFolder, FakeVolumeSource **volumes)
+{
+    KorvaneDesktopSetup setup = simulatedWindowSetup();
+    setup.deviceTickIntervalMs = TestTickMs;
+    setup.postalFolder = postalFolder;
+    *volumes = static_cast<FakeVolumeSource *>(setup.volumeSource);
+    auto window = std::make_unique<Window>(setup);
+    window->show();
+    window->afterShowStartup();
+    return window;
+}
+
+// Two trips and a radar alert, as the key writes them.
+QByteArray keyLog()
+{
+    const quint32 lat = 54000000 + 52 * 600000;
+    const quint32 lon = 108000000 + 5 * 600000;
+    return milFile({milRecord({.type = TripSummaryType,
+                               .dateWord = dateWord(2026, 3, 5),
+                               .timeWord = timeWord(9, 30, 0),
+                               .latitude = lat,
+                               .longitude = lon,
+                               .odometer = 1200,
+                               .duration = 1800,
+                               .tripTypeCode = 1}),
+                    milRecord({.type = RadarType,
+                               .dateWord = dateWord(2026, 3, 5),
+                               .timeWord = timeWord(9, 10, 0),
+                               .latitude = lat,
+                               .longitude = lon,
+                               .speed = 80,
+                               .frequency = 2412}),
+                    milRecord({.type = TripSummaryType,
+                               .dateWord = dateWord(2026, 3, 6),
+                               .timeWord = timeWord(17, 45, 0),
+                               .latitude = lat,
+                               .longitude = lon,
+                               .odometer = 1350,
+                               .duration = 900,
+                               .tripTypeCode = 1})});
+}
+
+} // namespace
+
+class TestE2eStories : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void zrtKeyImportedAndReopened();
+
+private:
+    QTemporaryDir m_dir;
+    QTemporaryDir m_postal;
+};
+
+void TestE2eStories::init()
+{
+    QVERIFY(m_dir.isValid() && m_postal.isValid());
+    QVERIFY(buildPostalCodeDatabase(m_postal.filePath(QStringLiteral("zipcodes_nl.sqlite")),
+                                    numberedRows({{1000, 2000}})));
+    // A user past the first start and its region wizard, who lets the last library open;
+    // the update checks would only reach for a server here.
+    QSettings settings;
+    settings.clear();
+    settings.setValue(QStringLiteral("korvanedevice_firststartup"), true);
+    settings.setValue(QStringLiteral("korvanedesktop_opendefaultlib"), true);
+    for (const char *key : {"korvanedesktop_checkforupdates", "korvanedevice_checkforupdates",
+                            "korvanetrelle_checkforupdates", "device3_checkforupdates"})
+        settings.setValue(QLatin1String(key), false);
+}
+
+void TestE2eStories::cleanup()
+{
+    QSettings().clear();
+}
+
+void TestE2eStories::zrtKeyImportedAndReopened()
+{
+    Prompts prompts;
+    const QString libraryPath = m_dir.filePath(QStringLiteral("Ritten 2026.kvdl"));
+    QList<QStringList> imported;
+    QString footer;
+    {
+        FakeVolumeSource *volumes = nullptr;
+        std::unique_ptr<Window> window = startWindow(m_postal.path(), &volumes);
+        QVERIFY(!window->libraryInfo.isOpen());
+
+        // The key arrives with its log.
+        const QString root = volumes->drive(QStringLiteral("e"));
+        QVERIFY(writeZrtSystemFile(root, zrtSystemFile({zrtComponentEntry(
+                                             11, QByteArray("\x00\x04\x01\x02\x1f\x00\x70", 7),
+                                             QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08", 8))})));
+        QVERIFY(writeFileAt(root, KeyLog, keyLog()));
+        volumes->mount(QStringLiteral("e"));
+        QTRY_VERIFY_WITH_TIMEOUT(window->panel() && window->panel()->isInitialized(), Wait);
+        QCOMPARE(window->panel()->metaObject()->className(), "Device_ZRT");
+        QTRY_VERIFY(window->newLibraryAction->isEnabled());
+
+        // A new library for it, named without the extension in the file dialog.
+        prompts.files = {m_dir.filePath(QStringLiteral("Ritten 2026"))};
+        window->newLibraryAction->trigger();
+        QCOMPARE(prompts.registrations, 1);
+        QVERIFY(window->libraryInfo.isOpen());
+        QCOMPARE(window->libraryInfo.path(), libraryPath);
+        QCOMPARE(window->page(), window->mileageLogView);
+        QCOMPARE(window->tripRows().size(), 0);
+        QTRY_VERIFY(panelEnabled(window->panel(), QStringLiteral("syncLog")));
+
+        // The import; "Erase" when it has gone well.
+        prompts.answers = {1};
+        window->panel()->findChild<QPushButton *>(QStringLiteral("syncLog"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(window->tripRows().size(), 2, Wait);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(root + QLatin1Char('/') + KeyLog), Wait);
+        QCOMPARE(readFileAt(root, KeyLogBackup), keyLog());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->panel()->isBusy(), Wait);
+        QCOMPARE(prompts.asked, QStringList{EraseText});
+        // Nothing left to import on the key.
+        QTRY_VERIFY(!panelEnabled(window->panel(), QStringLiteral("syncLog")));
+
+        QCOMPARE(window->page(), window->mileageLogView);
+        footer = window->footerText->text();
+        QVERIFY2(footer.startsWith(QLatin1String("Number of trips: 2 ")), qPrintable(footer));
+        imported = window->tripRows();
+        // The key's UTC times in local time; the second trip's odometer gives its distance.
+        QCOMPARE(imported.at(0).mid(2, 1) + imported.at(0).mid(5, 2),
+                 (QStringList{"03/05/2026", "10:00:00 AM", "10:30:00 AM"}));
+        QCOMPARE(imported.at(1).mid(2, 1) + imported.at(1).mid(5, 2) + imported.at(1).mid(8, 3),
+                 (QStringList{"03/06/2026", "6:30:00 PM", "6:45:00 PM", "120.0", "135.0", "15.0"}));
+
+        window->close();
+        QVERIFY(!window->libraryInfo.isOpen());
+    }
+
+    // The next start opens the same library with the same trips, asking nothing.
+    prompts.asked.clear();
+    FakeVolumeSource *volumes = nullptr;
+    std::unique_ptr<Window> window = startWindow(m_postal.path(), &volumes);
+    QCOMPARE(window->libraryInfo.path(), libraryPath);
+    QCOMPARE(window->page(), window->mileageLogView);
+    QTRY_COMPARE(window->tripRows(), imported);
+    QCOMPARE(window->footerText->text(), footer);
+    QCOMPARE(prompts.asked, QStringList());
+    window->close();
+}
+
+KV_TEST_MAIN(TestE2eStories)
+#include "tst_e2e_stories.moc"
