@@ -5,6 +5,7 @@
 #include "devicepanels/device_base.h"
 #include "library/kvprompt.h"
 #include "shell/korvanedesktop.h"
+#include "shell/kvcollectionwidget.h"
 #include "shell/kvvehicledatadialog.h"
 #include "support/fakevolumesource.h"
 #include "support/kvtestmain.h"
@@ -12,12 +13,17 @@
 #include "support/panelprobe.h"
 #include "support/postalcodedatabasebuilder.h"
 #include "support/simbridgebackend.h"
+#include "support/simulatedtrelleunit.h"
 #include "support/windowsetup.h"
+#include "views/focusawarelineedit.h"
+#include "views/kvalertbookview.h"
 #include "views/kvmileagelogview.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedLayout>
@@ -41,19 +47,37 @@ public:
     explicit Window(KorvaneDesktopSetup setup)
         : KorvaneDesktop(nullptr, std::move(setup))
     {}
+    using KorvaneDesktop::alertBookEntry;
+    using KorvaneDesktop::alertBookView;
+    using KorvaneDesktop::folderList;
     using KorvaneDesktop::footerText;
     using KorvaneDesktop::libraryInfo;
+    using KorvaneDesktop::mileageLogEntry;
     using KorvaneDesktop::mileageLogView;
+    using KorvaneDesktop::newFolderAction;
     using KorvaneDesktop::newLibraryAction;
+    using KorvaneDesktop::searchField;
+
+    void click(QListWidgetItem *item)
+    {
+        QListWidget *list = item->listWidget();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(item).center());
+    }
+    void search(const QString &text)
+    {
+        searchField->setText(text);
+        QTest::keyClick(searchField, Qt::Key_Return);
+    }
 
     Device_Base *panel() const { return currentDevicePanel; }
     QWidget *page() const { return pageStack()->currentWidget(); }
 
     // Every cell of the trips page as the user reads it, row by row.
-    QList<QStringList> tripRows() const
+    QList<QStringList> tripRows(const QAbstractItemView *view = nullptr) const
     {
         QList<QStringList> rows;
-        const QAbstractItemModel *model = mileageLogView->model();
+        const QAbstractItemModel *model = (view ? view : mileageLogView)->model();
         for (int row = 0; row < model->rowCount(); ++row) {
             QStringList cells;
             for (int column = 0; column < model->columnCount(); ++column)
@@ -107,11 +131,16 @@ struct Prompts
     }
 };
 
-std::unique_ptr<Window> startWindow(const QString &postalFolder, FakeVolumeSource **volumes)
+KorvaneDesktopSetup windowSetup(const QString &postalFolder)
 {
     KorvaneDesktopSetup setup = simulatedWindowSetup();
     setup.deviceTickIntervalMs = TestTickMs;
     setup.postalFolder = postalFolder;
+    return setup;
+}
+
+std::unique_ptr<Window> startWindow(KorvaneDesktopSetup setup, FakeVolumeSource **volumes)
+{
     *volumes = static_cast<FakeVolumeSource *>(setup.volumeSource);
     auto window = std::make_unique<Window>(setup);
     window->show();
@@ -149,6 +178,31 @@ QByteArray keyLog()
                                .tripTypeCode = 1})});
 }
 
+// Three trips on three days and a radar alert, as the Trelle keeps them in its log block.
+QByteArray trelleLog()
+{
+    const quint32 lat = 54000000 + 52 * 600000;
+    const quint32 lon = 108000000 + 5 * 600000;
+    QList<QByteArray> records;
+    for (int day = 2; day <= 4; ++day)
+        records << dumpRecord({.type = TripSummaryType,
+                               .startWord = timeWord(8, 0, 0),
+                               .dateWord = dateWord(2026, 3, day),
+                               .timeWord = timeWord(8, 40, 0),
+                               .latitude = lat,
+                               .longitude = lon,
+                               .tripTypeCode = 1,
+                               .odometer = quint32(1000 + day * 100)});
+    records << dumpRecord({.type = RadarType,
+                           .dateWord = dateWord(2026, 3, 3),
+                           .timeWord = timeWord(8, 10, 0),
+                           .latitude = lat,
+                           .longitude = lon,
+                           .speed = 80,
+                           .frequencyWord = 10525});
+    return dumpPages(records);
+}
+
 } // namespace
 
 class TestE2eStories : public QObject
@@ -159,6 +213,7 @@ private Q_SLOTS:
     void cleanup();
 
     void zrtKeyImportedAndReopened();
+    void trelleImportedFiledAndSearched();
 
 private:
     QTemporaryDir m_dir;
@@ -194,7 +249,7 @@ void TestE2eStories::zrtKeyImportedAndReopened()
     QString footer;
     {
         FakeVolumeSource *volumes = nullptr;
-        std::unique_ptr<Window> window = startWindow(m_postal.path(), &volumes);
+        std::unique_ptr<Window> window = startWindow(windowSetup(m_postal.path()), &volumes);
         QVERIFY(!window->libraryInfo.isOpen());
 
         // The key arrives with its log.
@@ -246,13 +301,85 @@ void TestE2eStories::zrtKeyImportedAndReopened()
     // The next start opens the same library with the same trips, asking nothing.
     prompts.asked.clear();
     FakeVolumeSource *volumes = nullptr;
-    std::unique_ptr<Window> window = startWindow(m_postal.path(), &volumes);
+    std::unique_ptr<Window> window = startWindow(windowSetup(m_postal.path()), &volumes);
     QCOMPARE(window->libraryInfo.path(), libraryPath);
     QCOMPARE(window->page(), window->mileageLogView);
     QTRY_COMPARE(window->tripRows(), imported);
     QCOMPARE(window->footerText->text(), footer);
     QCOMPARE(prompts.asked, QStringList());
     window->close();
+}
+
+void TestE2eStories::trelleImportedFiledAndSearched()
+{
+    Prompts prompts;
+    FakeVolumeSource *volumes = nullptr;
+    KorvaneDesktopSetup setup = windowSetup(m_postal.path());
+    auto backend = std::static_pointer_cast<SimBridgeBackend>(setup.bridgeBackend);
+    std::unique_ptr<Window> window = startWindow(setup, &volumes);
+
+    // The unit arrives with its log.
+    auto unit = std::make_shared<SimulatedTrelleUnit>();
+    unit->startLoader();
+    unit->setUnitTable({SimulatedTrelleUnit::unitEntry(
+        4, QByteArray("\x00\x04\x01\x02\x03\x00\x00", 7), "TU-ID")});
+    unit->setListBlock(10, trelleLog());
+    auto bridge = backend->plug(Device_Api::TrellePortDescription, unit);
+    QTRY_VERIFY_WITH_TIMEOUT(window->panel() && window->panel()->isInitialized(), Wait);
+    QCOMPARE(window->panel()->metaObject()->className(), "Device_Trelle");
+    QTRY_VERIFY(window->newLibraryAction->isEnabled());
+
+    prompts.files = {m_dir.filePath(QStringLiteral("Trelle.kvdl"))};
+    window->newLibraryAction->trigger();
+    QVERIFY(window->libraryInfo.isOpen());
+    QTRY_VERIFY(panelEnabled(window->panel(), QStringLiteral("syncLog")));
+
+    // The import: the trips and the alert shown, the unit's log erased, nothing asked.
+    window->panel()->findChild<QPushButton *>(QStringLiteral("syncLog"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(window->tripRows().size(), 3, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->panel()->isBusy(), Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(unit->eraseCount(10), 1, Wait);
+    QCOMPARE(prompts.asked, QStringList());
+    QCOMPARE(window->page(), window->mileageLogView);
+    QVERIFY2(window->footerText->text().startsWith(QLatin1String("Number of trips: 3 ")),
+             qPrintable(window->footerText->text()));
+    window->click(window->alertBookEntry);
+    QCOMPARE(window->page(), window->alertBookView);
+    QCOMPARE(window->footerText->text(), QStringLiteral("Records: 1"));
+
+    // A new folder, filled with the first and last trip as a drop would.
+    window->click(window->mileageLogEntry);
+    const int folders = window->folderList->count();
+    window->newFolderAction->trigger();
+    QCOMPARE(window->folderList->count(), folders + 1);
+    auto *entry = static_cast<kvCollectionWidgetItem *>(window->folderList->item(folders));
+    QList<QStringList> all = window->tripRows();
+    QCOMPARE(all.size(), 3);
+    std::sort(all.begin(), all.end(),
+              [](const QStringList &a, const QStringList &b) { return a.at(2) < b.at(2); });
+    QMimeData data;
+    data.setData(QString::fromLatin1(kvMileagelogView::DragMimeType),
+                 (all.at(0).at(0) + ':' + all.at(2).at(0) + ':').toLatin1());
+    QVERIFY(window->folderList->dropRecords(&data, entry->view()->collection().id()));
+    window->click(entry);
+    QCOMPARE(window->page(), entry->view());
+    QList<QStringList> filed = window->tripRows(entry->view());
+    std::sort(filed.begin(), filed.end(),
+              [](const QStringList &a, const QStringList &b) { return a.at(2) < b.at(2); });
+    QCOMPARE(filed, (QList<QStringList>{all.at(0), all.at(2)}));
+    QVERIFY2(window->footerText->text().startsWith(QLatin1String("Number of trips: 2 ")),
+             qPrintable(window->footerText->text()));
+
+    // A search by date narrows the whole log to that day's trip, and back.
+    window->click(window->mileageLogEntry);
+    window->search(QStringLiteral("03/03/2026"));
+    QCOMPARE(window->tripRows(), QList<QStringList>{all.at(1)});
+    QVERIFY2(window->footerText->text().startsWith(QLatin1String("Number of trips: 1 ")),
+             qPrintable(window->footerText->text()));
+    window->search(QString());
+    QCOMPARE(window->tripRows().size(), 3);
+    window->close();
+    QVERIFY(!window->libraryInfo.isOpen());
 }
 
 KV_TEST_MAIN(TestE2eStories)
