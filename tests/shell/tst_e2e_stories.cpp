@@ -325,6 +325,9 @@ void TestE2eStories::trelleImportedFiledAndSearched()
         4, QByteArray("\x00\x04\x01\x02\x03\x00\x00", 7), "TU-ID")});
     unit->setListBlock(10, trelleLog());
     auto bridge = backend->plug(Device_Api::TrellePortDescription, unit);
+    const auto byDate = [](const QStringList &a, const QStringList &b) {
+        return a.at(2) < b.at(2);
+    };
     QTRY_VERIFY_WITH_TIMEOUT(window->panel() && window->panel()->isInitialized(), Wait);
     QCOMPARE(window->panel()->metaObject()->className(), "Device_Trelle");
     QTRY_VERIFY(window->newLibraryAction->isEnabled());
@@ -355,8 +358,7 @@ void TestE2eStories::trelleImportedFiledAndSearched()
     auto *entry = static_cast<kvCollectionWidgetItem *>(window->folderList->item(folders));
     QList<QStringList> all = window->tripRows();
     QCOMPARE(all.size(), 3);
-    std::sort(all.begin(), all.end(),
-              [](const QStringList &a, const QStringList &b) { return a.at(2) < b.at(2); });
+    std::sort(all.begin(), all.end(), byDate);
     QMimeData data;
     data.setData(QString::fromLatin1(kvMileagelogView::DragMimeType),
                  (all.at(0).at(0) + ':' + all.at(2).at(0) + ':').toLatin1());
@@ -364,8 +366,7 @@ void TestE2eStories::trelleImportedFiledAndSearched()
     window->click(entry);
     QCOMPARE(window->page(), entry->view());
     QList<QStringList> filed = window->tripRows(entry->view());
-    std::sort(filed.begin(), filed.end(),
-              [](const QStringList &a, const QStringList &b) { return a.at(2) < b.at(2); });
+    std::sort(filed.begin(), filed.end(), byDate);
     QCOMPARE(filed, (QList<QStringList>{all.at(0), all.at(2)}));
     QVERIFY2(window->footerText->text().startsWith(QLatin1String("Number of trips: 2 ")),
              qPrintable(window->footerText->text()));
@@ -378,8 +379,26 @@ void TestE2eStories::trelleImportedFiledAndSearched()
              qPrintable(window->footerText->text()));
     window->search(QString());
     QCOMPARE(window->tripRows().size(), 3);
+    const QString folderName = entry->text();
     window->close();
     QVERIFY(!window->libraryInfo.isOpen());
+    window.reset();
+
+    // The next start, the unit no longer plugged in: the same trips and the folder with its two.
+    window = startWindow(windowSetup(m_postal.path()), &volumes);
+    QCOMPARE(window->libraryInfo.path(), m_dir.filePath(QStringLiteral("Trelle.kvdl")));
+    QList<QStringList> reopened = window->tripRows();
+    std::sort(reopened.begin(), reopened.end(), byDate);
+    QCOMPARE(reopened, all);
+    QCOMPARE(window->folderList->count(), folders + 1);
+    entry = static_cast<kvCollectionWidgetItem *>(window->folderList->item(folders));
+    QCOMPARE(entry->text(), folderName);
+    window->click(entry);
+    filed = window->tripRows(entry->view());
+    std::sort(filed.begin(), filed.end(), byDate);
+    QCOMPARE(filed, (QList<QStringList>{all.at(0), all.at(2)}));
+    QCOMPARE(prompts.asked, QStringList());
+    window->close();
 }
 
 KV_TEST_MAIN(TestE2eStories)
