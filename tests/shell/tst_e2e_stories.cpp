@@ -153,14 +153,17 @@ QByteArray keyLog()
 {
     const quint32 lat = 54000000 + 52 * 600000;
     const quint32 lon = 108000000 + 5 * 600000;
-    return milFile({milRecord({.type = TripSummaryType,
-                               .dateWord = dateWord(2026, 3, 5),
-                               .timeWord = timeWord(9, 30, 0),
-                               .latitude = lat,
-                               .longitude = lon,
-                               .odometer = 1200,
-                               .duration = 1800,
-                               .tripTypeCode = 1}),
+    const auto trip = [&](int day, int hour, int minute, quint32 odometer, quint32 seconds) {
+        return milRecord({.type = TripSummaryType,
+                          .dateWord = dateWord(2026, 3, day),
+                          .timeWord = timeWord(hour, minute, 0),
+                          .latitude = lat,
+                          .longitude = lon,
+                          .odometer = odometer,
+                          .duration = seconds,
+                          .tripTypeCode = 1});
+    };
+    return milFile({trip(5, 9, 30, 1200, 1800),
                     milRecord({.type = RadarType,
                                .dateWord = dateWord(2026, 3, 5),
                                .timeWord = timeWord(9, 10, 0),
@@ -168,14 +171,7 @@ QByteArray keyLog()
                                .longitude = lon,
                                .speed = 80,
                                .frequency = 2412}),
-                    milRecord({.type = TripSummaryType,
-                               .dateWord = dateWord(2026, 3, 6),
-                               .timeWord = timeWord(17, 45, 0),
-                               .latitude = lat,
-                               .longitude = lon,
-                               .odometer = 1350,
-                               .duration = 900,
-                               .tripTypeCode = 1})});
+                    trip(6, 17, 45, 1350, 900)});
 }
 
 // Three trips on three days and a radar alert, as the Trelle keeps them in its log block.
