@@ -148,6 +148,13 @@ std::unique_ptr<Window> startWindow(KorvaneDesktopSetup setup, FakeVolumeSource 
     return window;
 }
 
+// The key's software component, which also carries its identity.
+QByteArray keySystemFile()
+{
+    return zrtSystemFile({zrtComponentEntry(11, QByteArray("\x00\x04\x01\x02\x1f\x00\x70", 7),
+                                            QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08", 8))});
+}
+
 // Two trips and a radar alert, as the key writes them.
 QByteArray keyLog()
 {
@@ -250,9 +257,7 @@ void TestE2eStories::zrtKeyImportedAndReopened()
 
         // The key arrives with its log.
         const QString root = volumes->drive(QStringLiteral("e"));
-        QVERIFY(writeZrtSystemFile(root, zrtSystemFile({zrtComponentEntry(
-                                             11, QByteArray("\x00\x04\x01\x02\x1f\x00\x70", 7),
-                                             QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08", 8))})));
+        QVERIFY(writeZrtSystemFile(root, keySystemFile()));
         QVERIFY(writeFileAt(root, KeyLog, keyLog()));
         volumes->mount(QStringLiteral("e"));
         QTRY_VERIFY_WITH_TIMEOUT(window->panel() && window->panel()->isInitialized(), Wait);
@@ -302,6 +307,17 @@ void TestE2eStories::zrtKeyImportedAndReopened()
     QCOMPARE(window->page(), window->mileageLogView);
     QTRY_COMPARE(window->tripRows(), imported);
     QCOMPARE(window->footerText->text(), footer);
+
+    // The key again, its log rotated away: known to this library, so nothing is asked.
+    const QString root = volumes->drive(QStringLiteral("e"));
+    QVERIFY(writeZrtSystemFile(root, keySystemFile()));
+    volumes->mount(QStringLiteral("e"));
+    QTRY_VERIFY_WITH_TIMEOUT(window->panel() && window->panel()->isInitialized(), Wait);
+    QTRY_VERIFY(window->newLibraryAction->isEnabled());
+    QCOMPARE(panelText(window->panel(), QStringLiteral("lab_ownerName")),
+             QStringLiteral("Anna de Vries"));
+    QVERIFY(!panelEnabled(window->panel(), QStringLiteral("syncLog")));
+    QCOMPARE(window->libraryInfo.path(), libraryPath);
     QCOMPARE(prompts.asked, QStringList());
     window->close();
 }
