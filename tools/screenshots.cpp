@@ -32,6 +32,7 @@
 #include <QTranslator>
 #include <QWizard>
 #include <cstdio>
+#include <functional>
 
 using namespace kvtest;
 
@@ -144,7 +145,8 @@ void selectEntry(QListWidgetItem *item)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 }
 
-void shootLanguage(const QString &language, const QString &folder)
+// False when a screen could not be reached or written.
+bool shootLanguage(const QString &language, const QString &folder)
 {
     Shooter shooter(folder);
     resetSettings();
@@ -153,6 +155,16 @@ void shootLanguage(const QString &language, const QString &folder)
     // Every box is answered with its first button; every other dialog is captured and closed,
     // except the smart-folder rule editor, which is accepted so the folder exists.
     QString dialogName;
+    // The answerers capture this function's locals: removed on every way out.
+    struct PromptReset
+    {
+        ~PromptReset()
+        {
+            kvprompt::setAnswerer({});
+            kvprompt::setFileDialogAnswerer({});
+            kvprompt::setDialogRunner({});
+        }
+    } promptReset;
     kvprompt::setAnswerer([](const kvPromptRequest &request) {
         std::fprintf(stderr, "box: %s\n", qPrintable(request.text));
         return 0;
@@ -201,7 +213,7 @@ void shootLanguage(const QString &language, const QString &folder)
     const QString libraryPath = work.filePath(QStringLiteral("Trips.kvdl"));
     if (!kvtest::buildLibrary(libraryPath, 8, {60, 25}) || !window.libraryOpen(libraryPath)) {
         shooter.fail(QStringLiteral("the library did not open"));
-        return;
+        return false;
     }
     selectEntry(window.mileageLogEntry);
     shooter.save(&window, QStringLiteral("main-mileagelog"));
@@ -245,54 +257,47 @@ void shootLanguage(const QString &language, const QString &folder)
     }
     window.libraryClose();
 
-    // Each device panel, with its simulated unit connected.
-    auto waitForPanel = [&] {
-        return QTest::qWaitFor([&] { return window.panel() && window.panel()->isInitialized(); },
-                               Wait);
+    // Each device panel, with its simulated unit connected, shot once initialised.
+    auto shootPanel = [&](const QString &name, const std::function<void()> &plug,
+                          const std::function<void()> &unplug) {
+        plug();
+        if (QTest::qWaitFor([&] { return window.panel() && window.panel()->isInitialized(); },
+                            Wait))
+            shooter.save(&window, name);
+        else
+            shooter.fail(QStringLiteral("no panel for ") + name);
+        unplug();
+        if (!QTest::qWaitFor([&] { return !window.panel(); }, Wait))
+            shooter.fail(QStringLiteral("the panel stayed after unplugging for ") + name);
     };
-    auto waitForNoPanel = [&] { return QTest::qWaitFor([&] { return !window.panel(); }, Wait); };
-    {
-        auto lm = lmUnit();
-        auto bridge = backend->plug(Device_Api::LmPortDescription, lm);
-        if (waitForPanel())
-            shooter.save(&window, QStringLiteral("panel-lm"));
-        else
-            shooter.fail(QStringLiteral("the LM panel did not come"));
-        backend->unplug(bridge);
-        waitForNoPanel();
-    }
-    {
-        auto trelle = std::make_shared<SimulatedTrelleUnit>();
-        trelle->startLoader();
-        auto bridge = backend->plug(Device_Api::TrellePortDescription, trelle);
-        if (waitForPanel())
-            shooter.save(&window, QStringLiteral("panel-trelle"));
-        else
-            shooter.fail(QStringLiteral("the Trelle panel did not come"));
-        backend->unplug(bridge);
-        waitForNoPanel();
-    }
-    {
-        const QByteArray system = kvtest::zrtSystemFile(
-            {kvtest::zrtComponentEntry(11, QByteArray("\x00\x04\x01\x02\x1f\x00\x70", 7),
-                                       QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08", 8))});
-        if (kvtest::writeZrtSystemFile(volumes->drive(QStringLiteral("e")), system)) {
-            volumes->mount(QStringLiteral("e"));
-            if (waitForPanel())
-                shooter.save(&window, QStringLiteral("panel-zrt"));
-            else
-                shooter.fail(QStringLiteral("the ZRT panel did not come"));
-            volumes->unmount(QStringLiteral("e"));
-            waitForNoPanel();
-        }
-    }
+    std::shared_ptr<SimBridge> bridge;
+    auto unplugBridge = [&] { backend->unplug(bridge); };
+    shootPanel(
+        QStringLiteral("panel-lm"),
+        [&] { bridge = backend->plug(Device_Api::LmPortDescription, lmUnit()); }, unplugBridge);
+    shootPanel(
+        QStringLiteral("panel-trelle"),
+        [&] {
+            auto trelle = std::make_shared<SimulatedTrelleUnit>();
+            trelle->startLoader();
+            bridge = backend->plug(Device_Api::TrellePortDescription, trelle);
+        },
+        unplugBridge);
+    shootPanel(
+        QStringLiteral("panel-zrt"),
+        [&] {
+            const QByteArray system = zrtSystemFile(
+                {zrtComponentEntry(11, QByteArray("\x00\x04\x01\x02\x1f\x00\x70", 7),
+                                   QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08", 8))});
+            if (writeZrtSystemFile(volumes->drive(QStringLiteral("e")), system))
+                volumes->mount(QStringLiteral("e"));
+        },
+        [&] { volumes->unmount(QStringLiteral("e")); });
 
     window.close();
-    kvprompt::setAnswerer({});
-    kvprompt::setFileDialogAnswerer({});
-    kvprompt::setDialogRunner({});
     if (shooter.failed())
         std::fprintf(stderr, "%s: some screens are missing\n", qPrintable(language));
+    return !shooter.failed();
 }
 
 } // namespace
@@ -310,7 +315,7 @@ int main(int argc, char *argv[])
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(KV_SCREENSHOT_DIR);
 
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    shootLanguage(QStringLiteral("en_US"), root + QStringLiteral("/en_US"));
+    bool complete = shootLanguage(QStringLiteral("en_US"), root + QStringLiteral("/en_US"));
 
     QTranslator translator;
     if (!kvLoadInterfaceTranslator(&translator, QStringLiteral("de_DE"))) {
@@ -319,6 +324,6 @@ int main(int argc, char *argv[])
     }
     app.installTranslator(&translator);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    shootLanguage(QStringLiteral("de_DE"), root + QStringLiteral("/de_DE"));
-    return 0;
+    complete = shootLanguage(QStringLiteral("de_DE"), root + QStringLiteral("/de_DE")) && complete;
+    return complete ? 0 : 1;
 }
