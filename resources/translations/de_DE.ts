@@ -52,16 +52,16 @@
     <message>
         <source>In order for this database to correctly track your MileageLog and
 AlertBook data it is required to enter the information below.</source>
-        <translation>Damit diese Datenbank Ihre MileageLog- und AlertBook-Daten korrekt
-führen kann, müssen Sie die folgenden Angaben machen.</translation>
+        <translation>Damit diese Datenbank Ihre MileageLog- und AlertBook-Daten
+korrekt führen kann, müssen Sie die folgenden Angaben machen.</translation>
     </message>
     <message>
         <source>This information is strictly for your own references and for use in reports
 you choose to generate. Korvane Desktop will not communicate any of this
 information over the internet to Korvane, nor to any other paries.</source>
-        <translation>Diese Angaben dienen ausschließlich Ihren eigenen Unterlagen und den Berichten,
-die Sie selbst erstellen. Korvane Desktop übermittelt diese Angaben weder
-an Korvane noch an Dritte über das Internet.</translation>
+        <translation>Diese Angaben dienen ausschließlich Ihren eigenen Unterlagen und den
+Berichten, die Sie selbst erstellen. Korvane Desktop übermittelt diese
+Angaben weder an Korvane noch an Dritte über das Internet.</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -1059,7 +1059,7 @@ Korvane Desktop</translation>
     </message>
     <message>
         <source>Speed (%1)</source>
-        <translation>Geschwindigkeit (%1)</translation>
+        <translation>Tempo (%1)</translation>
     </message>
     <message>
         <source>Time</source>
@@ -1071,7 +1071,7 @@ Korvane Desktop</translation>
     </message>
     <message>
         <source>Trap details</source>
-        <translation>Details der Kontrolle</translation>
+        <translation>Kontrolldetails</translation>
     </message>
     <message>
         <source>Street</source>

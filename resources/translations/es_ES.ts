@@ -52,16 +52,16 @@
     <message>
         <source>In order for this database to correctly track your MileageLog and
 AlertBook data it is required to enter the information below.</source>
-        <translation>Para que esta base de datos registre correctamente sus datos de MileageLog
-y AlertBook, es necesario introducir la información siguiente.</translation>
+        <translation>Para que esta base de datos registre correctamente sus datos
+de MileageLog y AlertBook, introduzca la información siguiente.</translation>
     </message>
     <message>
         <source>This information is strictly for your own references and for use in reports
 you choose to generate. Korvane Desktop will not communicate any of this
 information over the internet to Korvane, nor to any other paries.</source>
-        <translation>Esta información es solo para su propia referencia y para los informes que
-decida generar. Korvane Desktop no enviará nada de esta información por
-internet a Korvane ni a ningún tercero.</translation>
+        <translation>Esta información es solo para su propia referencia y para los informes
+que decida generar. Korvane Desktop no enviará nada de esta información
+por internet a Korvane ni a ningún tercero.</translation>
     </message>
     <message>
         <source>Cancel</source>

@@ -52,16 +52,16 @@
     <message>
         <source>In order for this database to correctly track your MileageLog and
 AlertBook data it is required to enter the information below.</source>
-        <translation>Om uw MileageLog- en AlertBook-gegevens correct in deze database bij te
-houden, moet u de onderstaande gegevens invullen.</translation>
+        <translation>Om uw MileageLog- en AlertBook-gegevens correct in deze database
+bij te houden, moet u de onderstaande gegevens invullen.</translation>
     </message>
     <message>
         <source>This information is strictly for your own references and for use in reports
 you choose to generate. Korvane Desktop will not communicate any of this
 information over the internet to Korvane, nor to any other paries.</source>
-        <translation>Deze gegevens zijn uitsluitend bestemd voor uw eigen administratie en voor
-de rapporten die u zelf maakt. Korvane Desktop verstuurt deze gegevens niet
-via internet naar Korvane of naar andere partijen.</translation>
+        <translation>Deze gegevens zijn uitsluitend bestemd voor uw eigen administratie en
+voor de rapporten die u zelf maakt. Korvane Desktop verstuurt deze
+gegevens niet via internet naar Korvane of naar andere partijen.</translation>
     </message>
     <message>
         <source>Cancel</source>
