@@ -189,7 +189,11 @@ kvMileagelogView *KorvaneDesktop::createMileageLogView(const kvCollectionInfo &f
     connect(view->proxyModel(), &kvMileagelogProxyModel::tripMileageChanged, this,
             &KorvaneDesktop::updateFooterMessage);
 
-    view->resizeColumnsToContents();
+    // A folder's page is measured when first shown; the whole log is the page shown on open.
+    if (folder.kind() == kvCollectionInfo::None)
+        view->resizeColumnsToContents();
+    else
+        view->resizeColumnsToContentsWhenShown();
     viewStack->addWidget(view);
     return view;
 }

@@ -29,10 +29,28 @@ kvDataView::kvDataView(QWidget *parent)
 
 void kvDataView::resizeColumnsToContents()
 {
+    m_fitColumnsWhenShown = false;
     QTableView::resizeColumnsToContents();
     QHeaderView *header = horizontalHeader();
     for (int i = 0; i < header->count(); ++i)
         header->resizeSection(i, header->sectionSize(i) + 30);
+}
+
+void kvDataView::resizeColumnsToContentsWhenShown()
+{
+    if (isVisible())
+        resizeColumnsToContents();
+    else
+        m_fitColumnsWhenShown = true;
+}
+
+void kvDataView::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    if (m_fitColumnsWhenShown) {
+        m_fitColumnsWhenShown = false;
+        resizeColumnsToContents();
+    }
 }
 
 void kvDataView::columnResized(int column, int oldWidth, int newWidth)

@@ -38,12 +38,15 @@ signals:
 public slots:
     // Fits the columns to their contents, then widens every column by 30 pixels.
     void resizeColumnsToContents();
+    // The same, when the view is next shown (a page not shown yet need not measure its rows).
+    void resizeColumnsToContentsWhenShown();
     void columnResized(int column, int oldWidth, int newWidth);
 
 protected slots:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     // Whether the left button is held and the mouse moved far enough from the press to drag.
@@ -61,5 +64,6 @@ protected:
     removeSelectedFromTable(const std::function<bool(const QVariant &, QSqlDatabase)> &alsoRemove);
 
 private:
+    bool m_fitColumnsWhenShown = false;
     QPoint m_pressPosition;
 };

@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QStandardItemModel>
 
 namespace {
 
@@ -105,6 +106,7 @@ private Q_SLOTS:
     }
     void cleanup() { kvprompt::setAnswerer({}); }
     void construction();
+    void columnsFittedWhenFirstShown();
     void recordActions_data();
     void recordActions();
     void insertNumbersTheLog_data();
@@ -562,4 +564,30 @@ void TestRecordViews::rendering()
 }
 
 KV_TEST_MAIN(TestRecordViews)
+// A page not shown yet is measured when it is first shown, and only then.
+void TestRecordViews::columnsFittedWhenFirstShown()
+{
+    QStandardItemModel model(2, 2);
+    model.setItem(0, 1, new QStandardItem(QString(80, QLatin1Char('W'))));
+    struct PlainView : kvDataView
+    {
+        QList<QAction *> recordActions() override { return {}; }
+    } view;
+    view.setModel(&model);
+    const int unfitted = view.columnWidth(1);
+    view.resizeColumnsToContentsWhenShown();
+    QCOMPARE(view.columnWidth(1), unfitted);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const int fitted = view.columnWidth(1);
+    QVERIFY2(fitted > unfitted + 30, qPrintable(QString::number(fitted)));
+
+    // Later shows keep what the user made of the columns.
+    view.hide();
+    view.setColumnWidth(1, 40);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(view.columnWidth(1), 40);
+}
+
 #include "tst_recordviews.moc"
