@@ -16,7 +16,7 @@
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
 #include "support/simbridgebackend.h"
-#include "support/simulatedlmunit.h"
+#include "support/lmrig.h"
 #include "support/simulatedtrelleunit.h"
 #include "support/windowsetup.h"
 
@@ -117,16 +117,6 @@ private:
     QString m_folder;
     bool m_failed = false;
 };
-
-std::shared_ptr<SimulatedLmUnit> lmUnit()
-{
-    auto unit = std::make_shared<SimulatedLmUnit>();
-    unit->setGeometry(0, 3, 16, 240);
-    SimulatedLmUnit::Component kos{1, {7, 2, 2, 1, 12, 0, 0x17}, {9, 9, 9, 9, 1, 2, 3, 4}};
-    unit->setComponentTable({kos});
-    unit->setIdentity(QByteArray::fromHex("0102030405060708"));
-    return unit;
-}
 
 void resetSettings()
 {

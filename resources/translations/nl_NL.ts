@@ -396,7 +396,7 @@ Mogen de oorspronkelijke loggegevens op uw Lumet worden gewist?</translation>
     </message>
     <message>
         <source>Import log to database</source>
-        <translation>Log importeren in database</translation>
+        <translation>Log importeren</translation>
     </message>
     <message>
         <source>Software versions</source>
@@ -524,7 +524,7 @@ Mogen de oorspronkelijke loggegevens op uw Lumet worden gewist?</translation>
     </message>
     <message>
         <source>Import log to database</source>
-        <translation>Log importeren in database</translation>
+        <translation>Log importeren</translation>
     </message>
     <message>
         <source>Software versions</source>

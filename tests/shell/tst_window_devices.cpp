@@ -20,7 +20,7 @@
 #include "support/logrecordbuilder.h"
 #include "support/postalcodedatabasebuilder.h"
 #include "support/simbridgebackend.h"
-#include "support/simulatedlmunit.h"
+#include "support/lmrig.h"
 #include "support/simulatedtrelleunit.h"
 #include "support/testdevicepanel.h"
 #include "support/trellerig.h"
@@ -133,16 +133,6 @@ struct Rig
         return panel;
     }
 };
-
-std::shared_ptr<SimulatedLmUnit> lmUnit()
-{
-    auto unit = std::make_shared<SimulatedLmUnit>();
-    unit->setGeometry(0, 3, 16, 240);
-    SimulatedLmUnit::Component kos{1, {7, 2, 2, 1, 12, 0, 0x17}, {9, 9, 9, 9, 1, 2, 3, 4}};
-    unit->setComponentTable({kos});
-    unit->setIdentity(QByteArray::fromHex("0102030405060708"));
-    return unit;
-}
 
 // Records every box and file dialog; answers them in order (0 when none is left). onAsk may
 // act (unplug a device) and answer instead.
@@ -796,7 +786,6 @@ void TestWindowDevices::manualUpdate()
     Prompts prompts;
     prompts.files = {chosen};
     Rig rig;
-    Window &window = *rig.window;
     TestDevicePanel *panel = rig.installPanel();
 
     emit panel->manualUpdate();

@@ -24,6 +24,18 @@ inline QByteArray lmFirmwareText(const QByteArray &tag = "LM3eerste regel", int 
     return text + kvFirmwareTrailerLine;
 }
 
+// A Lumet as the window meets it: the operating system 2.1.12 in its component table and an
+// identity, so its panel shows versions and owner rows.
+inline std::shared_ptr<SimulatedLmUnit> lmUnit()
+{
+    auto unit = std::make_shared<SimulatedLmUnit>();
+    unit->setGeometry(0, 3, 16, 240);
+    SimulatedLmUnit::Component kos{1, {7, 2, 2, 1, 12, 0, 0x17}, {9, 9, 9, 9, 1, 2, 3, 4}};
+    unit->setComponentTable({kos});
+    unit->setIdentity(QByteArray::fromHex("0102030405060708"));
+    return unit;
+}
+
 struct LmRig
 {
     static constexpr int Wait = 15000;
