@@ -3,6 +3,7 @@
 // new firmware (licence, wizard, restart) and found again; a Z.R.T. key imported, its log
 // rotated and an update written to it.
 #include "devicelink/device_api.h"
+#include "devicelink/validateupdatefile.h"
 #include "devicepanels/device_base.h"
 #include "devicepanels/kvfirmwareupdatedialog.h"
 #include "devicepanels/kvlicensedialog.h"
@@ -16,7 +17,6 @@
 #include "shell/kvvehicledatadialog.h"
 #include "support/fakevolumesource.h"
 #include "support/kvtestmain.h"
-#include "support/lmrig.h"
 #include "support/logrecordbuilder.h"
 #include "support/panelprobe.h"
 #include "support/panelupdatesite.h"
@@ -195,6 +195,17 @@ QByteArray lumetLog()
     return dumpPages(records);
 }
 
+// New Lumet firmware as its package holds it: the generation's tag line, the records in hex, the
+// end record and the trailer line.
+QByteArray lumetFirmware()
+{
+    QByteArray text = "LM3eerste regel\r\n";
+    for (quint32 i = 0; i < 24; ++i)
+        text += QByteArray::number(0x10203040 + i * 0x01010101, 16).toUpper() + "\r\n";
+    text += SimulatedLmUnit::endRecord().toHex().toUpper() + "\r\n";
+    return text + kvFirmwareTrailerLine;
+}
+
 // The Lumet of the story: a third-generation unit with firmware 2.0.7 that restarts with 2.1.0.
 std::shared_ptr<SimulatedLmUnit> lumet()
 {
@@ -335,7 +346,7 @@ void TestE2eUpdates::lumetImportedThenNewFirmware()
     QVERIFY(site.server->putFile(QStringLiteral("/updates/eu/versions"), catalogue));
     QVERIFY(site.server->putFile(QStringLiteral("/updates/eu/licenses/lumet.html"),
                                  "<p>" + LicenceText.toUtf8() + "</p>"));
-    const QByteArray firmware = lmFirmwareText();
+    const QByteArray firmware = lumetFirmware();
     site.putPackage(QStringLiteral("lm3.lm03.zip"), {{QStringLiteral("lm3.lm03"), firmware}});
 
     PromptRecorder boxes;
@@ -401,6 +412,14 @@ void TestE2eUpdates::lumetImportedThenNewFirmware()
     QVERIFY2(user.wizardEndTexts.join(' ').contains(WizardDoneText),
              qPrintable(user.wizardEndTexts.join(' ')));
     QCOMPARE(unit->reboots(), 1);
+    // The unit took the package's firmware: every record line up to the end record.
+    QList<QByteArray> records;
+    for (const QByteArray &line : firmware.split('\n').mid(1)) {
+        records << QByteArray::fromHex(line.trimmed());
+        if (records.last() == SimulatedLmUnit::endRecord())
+            break;
+    }
+    QCOMPARE(unit->loaderRecords(), records);
     QVERIFY(site.server->requestedPaths().contains(PanelUpdateSite::packagePath("lm3.lm03.zip")));
     // Nothing of the library's memory was touched by the firmware.
     QCOMPARE(window->tripTimes().size(), 3);
