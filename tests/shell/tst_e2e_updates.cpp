@@ -15,6 +15,7 @@
 #include "library/kvprompt.h"
 #include "shell/korvanedesktop.h"
 #include "shell/kvvehicledatadialog.h"
+#include "shell/mainprogressview.h"
 #include "support/fakevolumesource.h"
 #include "support/kvtestmain.h"
 #include "support/logrecordbuilder.h"
@@ -437,6 +438,8 @@ void TestE2eUpdates::lumetImportedThenNewFirmware()
     QVERIFY(!window->panel()->isBusy());
     QCOMPARE(promptTexts(boxes.asked), QStringList{LmSuccessText});
     QCOMPARE(readFileAt(userDataDir(), QStringLiteral("updates/lm3.lm03")), firmware);
+    // No progress left standing in the window's header.
+    QTRY_VERIFY(!window->progressView()->isVisible());
     window->close();
 }
 
@@ -494,6 +497,7 @@ void TestE2eUpdates::keyImportedRotatedThenUpdated()
     QTRY_VERIFY(panelEnabled(window->panel(), QStringLiteral("checkForUpdates")));
     QCOMPARE(window->tripTimes().size(), 1);
     QCOMPARE(user.licencesRead, QStringList());
+    QTRY_VERIFY(!window->progressView()->isVisible());
     window->close();
 }
 
