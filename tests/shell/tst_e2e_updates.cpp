@@ -27,11 +27,11 @@
 #include "support/simulatedlmunit.h"
 #include "support/triplogbuilder.h"
 #include "support/windowsetup.h"
+#include "support/zrtkeyfiles.h"
 #include "views/kvmileagelogview.h"
 
 #include <QAction>
 #include <QDir>
-#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -41,7 +41,6 @@
 #include <QStackedLayout>
 #include <QTemporaryDir>
 #include <QTextBrowser>
-#include <QtEndian>
 
 using namespace kvtest;
 
@@ -225,50 +224,6 @@ QByteArray keySystemFile()
                                             QByteArray("\x11\x12\x13\x14\x15\x16\x17\x18", 8))});
 }
 
-// A trip and a radar alert, as the key writes them.
-QByteArray keyLog()
-{
-    const quint32 lat = 54000000 + 52 * 600000;
-    const quint32 lon = 108000000 + 5 * 600000;
-    return milFile({milRecord({.type = TripSummaryType,
-                               .dateWord = dateWord(2026, 3, 5),
-                               .timeWord = timeWord(9, 30, 0),
-                               .latitude = lat,
-                               .longitude = lon,
-                               .odometer = 1200,
-                               .duration = 1800}),
-                    milRecord({.type = RadarType,
-                               .dateWord = dateWord(2026, 3, 5),
-                               .timeWord = timeWord(9, 10, 0),
-                               .latitude = lat,
-                               .longitude = lon,
-                               .speed = 80,
-                               .frequency = 2412})});
-}
-
-// A key software package: "KVU", its payload size at offset 27, 64 bytes of header.
-QByteArray keySoftware()
-{
-    constexpr int payload = 6000;
-    QByteArray file(64 + payload, 'k');
-    file.replace(0, 3, "KVU");
-    qToBigEndian<quint32>(quint32(payload), file.data() + 27);
-    return file;
-}
-
-// Every file on the key with its bytes, by path relative to the key's root.
-QMap<QString, QByteArray> keyFiles(const QString &root)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files.insert(QDir(root).relativeFilePath(path),
-                     readFileAt(root, QDir(root).relativeFilePath(path)));
-    }
-    return files;
-}
-
 } // namespace
 
 class TestE2eUpdates : public QObject
@@ -449,7 +404,7 @@ void TestE2eUpdates::keyImportedRotatedThenUpdated()
     site.addSection(QStringLiteral("zrt"), QStringLiteral("9.0.0"),
                     QStringLiteral("ZRT software 9.0.0"), QStringLiteral("zrt.kvsu.zip"));
     site.publish();
-    const QByteArray software = keySoftware();
+    const QByteArray software = kvuPackage(6000, 'k');
     site.putPackage(QStringLiteral("zrt.kvsu.zip"), {{QStringLiteral("zrt.kvsu"), software}});
 
     PromptRecorder boxes;
@@ -459,7 +414,7 @@ void TestE2eUpdates::keyImportedRotatedThenUpdated()
     // The key arrives with its log.
     const QString root = m_volumes->drive(QStringLiteral("e"));
     QVERIFY(writeZrtSystemFile(root, keySystemFile()));
-    QVERIFY(writeFileAt(root, KeyLog, keyLog()));
+    QVERIFY(writeFileAt(root, KeyLog, zrtTripAndAlertLog()));
     m_volumes->mount(QStringLiteral("e"));
     QTRY_VERIFY_WITH_TIMEOUT(window->panelReady(), Wait);
     QCOMPARE(window->panel()->metaObject()->className(), "Device_ZRT");
@@ -478,8 +433,8 @@ void TestE2eUpdates::keyImportedRotatedThenUpdated()
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(root + QLatin1Char('/') + KeyLog), Wait);
     QTRY_VERIFY_WITH_TIMEOUT(!window->panel()->isBusy(), Wait);
     QCOMPARE(promptTexts(boxes.asked), QStringList{KeyEraseText});
-    QCOMPARE(keyFiles(root),
-             (QMap<QString, QByteArray>{{KeySystem, keySystemFile()}, {KeyLogBackup, keyLog()}}));
+    QCOMPARE(filesUnder(root), (QMap<QString, QByteArray>{{KeySystem, keySystemFile()},
+                                                          {KeyLogBackup, zrtTripAndAlertLog()}}));
     QTRY_VERIFY(!panelEnabled(window->panel(), QStringLiteral("syncLog")));
 
     // The update check offers the key's software; Load writes it to the key.
@@ -490,9 +445,9 @@ void TestE2eUpdates::keyImportedRotatedThenUpdated()
     QVERIFY(dialog);
     QVERIFY(loadUpdate(dialog, QStringLiteral("ZRT software 9.0.0"), Wait));
     QTRY_COMPARE_WITH_TIMEOUT(promptTexts(boxes.asked), QStringList{KeySuccessText}, Wait);
-    QCOMPARE(keyFiles(root),
-             (QMap<QString, QByteArray>{
-                 {KeySystem, keySystemFile()}, {KeyLogBackup, keyLog()}, {KeyUpdate, software}}));
+    QCOMPARE(filesUnder(root), (QMap<QString, QByteArray>{{KeySystem, keySystemFile()},
+                                                          {KeyLogBackup, zrtTripAndAlertLog()},
+                                                          {KeyUpdate, software}}));
     QVERIFY(!window->panel()->isBusy());
     QTRY_VERIFY(panelEnabled(window->panel(), QStringLiteral("checkForUpdates")));
     QCOMPARE(window->tripTimes().size(), 1);
