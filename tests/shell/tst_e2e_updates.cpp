@@ -377,7 +377,7 @@ void TestE2eUpdates::lumetImportedThenNewFirmware()
     }
     QCOMPARE(unit->loaderRecords(), records);
     QVERIFY(site.server->requestedPaths().contains(PanelUpdateSite::packagePath("lm3.lm03.zip")));
-    // Nothing of the library's memory was touched by the firmware.
+    // The library keeps its trips.
     QCOMPARE(window->tripTimes().size(), 3);
 
     // The unit restarts and is found again, now with its new firmware.
