@@ -5,6 +5,7 @@
 #include "devicepanels/kvbetalicensedialog.h"
 #include "devicepanels/kvfirmwareupdatedialog.h"
 #include "devicepanels/kvlmupdatewizard.h"
+#include "devicepanels/kvlmupdatewizardpage1.h"
 #include "devicepanels/kvloadsoundsktl.h"
 #include "devicepanels/kvpaneltexts.h"
 #include "devicepanels/shiftsensitivepushbutton.h"
@@ -657,10 +658,21 @@ void Device_Lm::runFirmwareWizard(const QByteArray &firmware)
 {
     QPointer<Device_Lm> self(this);
     kvLmUpdateWizard wizard(deviceApi(), firmware, nullptr);
+    // The unit restarts as soon as it has taken the firmware: the operation ends there, so its
+    // restart is not taken for a connection lost in the middle of it.
+    connect(wizard.updatePage(), &QWizardPage::completeChanged, this, [this, &wizard] {
+        if (wizard.updateCompleted())
+            endOperation();
+    });
     kvprompt::runDialog(&wizard);
-    if (!self)
-        return; // the unit went away and its panel with it
-    if (wizard.updateCompleted()) {
+    const bool completed = wizard.updateCompleted();
+    if (!self) {
+        // The restarted unit has a panel of its own by now; the result is told all the same.
+        if (completed)
+            tellUpdateLoaded();
+        return;
+    }
+    if (completed) {
         writeNextUpdate();
         return;
     }
@@ -676,6 +688,11 @@ void Device_Lm::updateWritten()
     m_downloadFolder.reset();
     setFlashContent(deviceApi()->lmFlashContent());
     updateButtons(false);
+    tellUpdateLoaded();
+}
+
+void Device_Lm::tellUpdateLoaded()
+{
     kvPromptRequest request;
     request.icon = QMessageBox::Information;
     request.text = tr("The update has been succesfully loaded to the Lumet.");

@@ -100,6 +100,8 @@ private:
     void writeNextUpdate();
     void runFirmwareWizard(const QByteArray &firmware);
     void updateWritten();
+    // The box after a successful write; it needs no panel, as the unit may restart without it.
+    static void tellUpdateLoaded();
     // Ends a write that did not happen: the operation, the queue and the unpacked files.
     void abandonWrite();
     // The warning after a refused write: the file failed its check, or the write did not start.

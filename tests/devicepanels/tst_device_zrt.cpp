@@ -17,17 +17,16 @@
 #include "support/logrecordbuilder.h"
 #include "support/panelupdatesite.h"
 #include "support/simbridgebackend.h"
+#include "support/zrtkeyfiles.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
-#include <QDirIterator>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 using namespace kvtest;
 
@@ -57,50 +56,6 @@ QByteArray keySystemFile()
                                             QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08", 8)),
                           zrtComponentEntry(10, QByteArray("\x00\x01\x02\x00\x05\x00\x00", 7),
                                             QByteArray(8, '\x09'))});
-}
-
-// One trip and one radar alert.
-QByteArray mileageLog(quint32 odometer = 1200)
-{
-    const quint32 lat = 54000000 + 52 * 600000;
-    const quint32 lon = 108000000 + 5 * 600000;
-    return milFile({milRecord({.type = TripSummaryType,
-                               .dateWord = dateWord(2026, 3, 5),
-                               .timeWord = timeWord(9, 30, 0),
-                               .latitude = lat,
-                               .longitude = lon,
-                               .odometer = odometer,
-                               .duration = 1800}),
-                    milRecord({.type = RadarType,
-                               .dateWord = dateWord(2026, 3, 5),
-                               .timeWord = timeWord(9, 10, 0),
-                               .latitude = lat,
-                               .longitude = lon,
-                               .speed = 80,
-                               .frequency = 2412})});
-}
-
-// A key software package: "KVU", its payload size at offset 27, 64 bytes of header.
-QByteArray kvuFile(qsizetype payload, char fill)
-{
-    QByteArray file(64 + payload, fill);
-    file.replace(0, 3, "KVU");
-    qToBigEndian<quint32>(quint32(payload), file.data() + 27);
-    return file;
-}
-
-// Every file under a folder with its bytes, by relative path.
-QMap<QString, QByteArray> filesUnder(const QString &root)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        files.insert(QDir(root).relativeFilePath(path), file.readAll());
-    }
-    return files;
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -209,7 +164,7 @@ void TestDeviceZrt::startKey(bool withLog)
     m_root = m_volumes->mount("e", false);
     QVERIFY(writeZrtSystemFile(m_root, keySystemFile()));
     if (withLog)
-        QVERIFY(writeFileAt(m_root, LogPath, mileageLog()));
+        QVERIFY(writeFileAt(m_root, LogPath, zrtTripAndAlertLog()));
     m_api = std::make_unique<Device_Api>(nullptr, std::make_shared<SimBridgeBackend>());
     m_api->setVolumeSource(m_volumes);
     QSignalSpy initDone(m_api.get(), &Device_Api::initDone);
@@ -230,7 +185,7 @@ void TestDeviceZrt::importThenEraseOnSecondImport()
 {
     startKey();
     PanelLibrary library(m_import.get());
-    const QByteArray log = mileageLog();
+    const QByteArray log = zrtTripAndAlertLog();
     QSignalSpy started(m_panel.get(), &Device_Base::importToLibraryStarted);
 
     // First import; "No" to the erase question keeps the log on the key.
@@ -275,7 +230,7 @@ void TestDeviceZrt::importFails()
     QCOMPARE(promptTexts(), QStringList{ImportFailedText});
     QCOMPARE(library.count("records_alertbook"), 0);
     QCOMPARE(getSetting(kvdb::KeyLastChecksum, QSqlDatabase::database()).toString(), QString());
-    QCOMPARE(readFileAt(m_root, LogPath), mileageLog());
+    QCOMPARE(readFileAt(m_root, LogPath), zrtTripAndAlertLog());
     QVERIFY(!QFile::exists(m_root + "/" + FirstBackup));
     QVERIFY(enabledPanelControls(m_panel.get()).contains("syncLog"));
 }
@@ -284,7 +239,8 @@ void TestDeviceZrt::duplicateDeclined()
 {
     startKey();
     PanelLibrary library(m_import.get());
-    setSetting(kvdb::KeyLastChecksum, importChecksumText(mileageLog()), QSqlDatabase::database());
+    setSetting(kvdb::KeyLastChecksum, importChecksumText(zrtTripAndAlertLog()),
+               QSqlDatabase::database());
     QSignalSpy started(m_panel.get(), &Device_Base::importToLibraryStarted);
     QSignalSpy finished(m_panel.get(), &Device_Base::importToLibraryFinished);
     m_answers = {0};
@@ -310,7 +266,7 @@ void TestDeviceZrt::onlineUpdate()
     site.addSection("zrt", "9.0.0", "ZRT software 9.0.0", "zrt.kvsu.zip");
     site.addSection("hzd", "9.0.0", "HZD firmware 9.0.0", "hzd.qri_tu.zip");
     site.publish();
-    const QByteArray kvu = kvuFile(5000, 'k');
+    const QByteArray kvu = kvuPackage(5000, 'k');
     site.putPackage("zrt.kvsu.zip", {{"zrt.kvsu", kvu}});
     QSignalSpy progress(m_panel.get(), &Device_Base::initProgress);
 
@@ -345,7 +301,7 @@ void TestDeviceZrt::noTargetNameThenNextUpdate()
     QVERIFY(!QFile::exists(downloads.filePath("cau.kvsu")));
 
     QTemporaryDir next;
-    const QByteArray kvu = kvuFile(100, 'n');
+    const QByteArray kvu = kvuPackage(100, 'n');
     QVERIFY(buildZip(next.filePath("next.kvsu.zip"), {{"next.kvsu", kvu}}));
     m_panel->writeUpdatesToDevice({next.filePath("next.kvsu.zip")});
     QTRY_COMPARE_WITH_TIMEOUT(promptTexts(), (QStringList{UpdateErrorText, SuccessText}), Timeout);
@@ -356,7 +312,7 @@ void TestDeviceZrt::keyGoneBeforeWrite()
 {
     startKey(false);
     QTemporaryDir folder;
-    QVERIFY(writeFile(folder.filePath("u.kvsu"), kvuFile(100, 'g')));
+    QVERIFY(writeFile(folder.filePath("u.kvsu"), kvuPackage(100, 'g')));
     // The key's folder disappears without a removal notice.
     QVERIFY(QDir(m_root).removeRecursively());
     m_panel->manualUpdateFromFile(folder.filePath("u.kvsu"));
@@ -404,7 +360,7 @@ void TestDeviceZrt::manualUpdateRefused_data()
     QTest::newRow("fails the content check")
         << QByteArray("not an update") << "Update file error" << UpdateFileErrorText;
     QTest::newRow("KVU of the wrong size")
-        << kvuFile(100, 'w').left(120) << "Update file error" << UpdateFileErrorText;
+        << kvuPackage(100, 'w').left(120) << "Update file error" << UpdateFileErrorText;
     QTest::newRow("no name on the key")
         << QByteArray("KTL" + QByteArray(40, 'x')) << "Update error" << UpdateErrorText;
 }
@@ -448,7 +404,7 @@ void TestDeviceZrt::onlineUpdateFailures()
     const QString package = "zrt.kvsu.zip";
     site.addSection("zrt", "9.0.0", "ZRT software 9.0.0", package);
     site.publish();
-    site.prepareFailure(failure, package, kvuFile(300, 'z'));
+    site.prepareFailure(failure, package, kvuPackage(300, 'z'));
 
     m_panel->doCheckForUpdates();
     if (message != ConnectionErrorText)
