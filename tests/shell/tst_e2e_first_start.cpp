@@ -17,6 +17,7 @@
 #include "support/kvtestmain.h"
 #include "support/panelprobe.h"
 #include "support/postalcodedatabasebuilder.h"
+#include "support/rendercheck.h"
 #include "support/simbridgebackend.h"
 #include "support/simulatedtrelleunit.h"
 #include "views/kvalertbookview.h"
@@ -53,6 +54,14 @@ namespace {
 
 constexpr int Wait = 20000;
 
+// The window as the user sees it now: nothing clipped, every text whole.
+#define CHECK_RENDERING(window, name)                                                              \
+    do {                                                                                           \
+        checkRendering(window, QStringLiteral(name));                                              \
+        if (QTest::currentTestFailed())                                                            \
+            return;                                                                                \
+    } while (false)
+
 const QString SmartFolderName = QStringLiteral("From 3 March");
 
 // The region wizard as a user in the Netherlands answers it: radar alerting not allowed,
@@ -66,6 +75,7 @@ int answerRegionWizard(kvRegionWizard *wizard)
         wizard->button(QWizard::NextButton)->click();
         if (wizard->currentPage() != page)
             return QDialog::Rejected;
+        checkRendering(wizard, QStringLiteral("first_start_region_%1").arg(wizard->currentId()));
         (yes ? page->yesButton() : page->noButton())->click();
     }
     wizard->button(QWizard::NextButton)->click();
@@ -239,6 +249,8 @@ void TestE2eFirstStart::firstStartToSecondStart()
 
     // 1. The region questions come first, and their answers are kept.
     QCOMPARE(prompts.dialogs, QStringList{"kvRegionWizard"});
+    if (QTest::currentTestFailed())
+        return;
     {
         const QSettings settings;
         QCOMPARE(settings.value(kvRegionWizard::KeyRadar), QVariant(false));
@@ -279,6 +291,7 @@ void TestE2eFirstStart::firstStartToSecondStart()
     QTRY_VERIFY_WITH_TIMEOUT(!window->panel()->isBusy(), Wait);
     QTRY_COMPARE_WITH_TIMEOUT(unit->eraseCount(10), 1, Wait);
     QCOMPARE(window->page(), window->mileageLogView);
+    CHECK_RENDERING(window.get(), "first_start_trips");
     QVERIFY2(window->footerText->text().startsWith(QLatin1String("Number of trips: 3 ")),
              qPrintable(window->footerText->text()));
     // Three days' trips from 9:00 to 9:40 local time; the first one, with no earlier
@@ -299,6 +312,7 @@ void TestE2eFirstStart::firstStartToSecondStart()
     window->click(window->alertBookEntry);
     QCOMPARE(window->page(), window->alertBookView);
     QCOMPARE(window->footerText->text(), QStringLiteral("Records: 1"));
+    CHECK_RENDERING(window.get(), "first_start_alerts");
     const QList<QStringList> alerts = window->tripRows(window->alertBookView);
     QCOMPARE(alerts.size(), 1);
     QCOMPARE(alerts.first().mid(1, 1) + alerts.first().mid(3, 4),
@@ -330,6 +344,7 @@ void TestE2eFirstStart::firstStartToSecondStart()
     QCOMPARE(window->tripRowsByDate(smart->view()), (QList<QStringList>{all.at(1), all.at(2)}));
     QVERIFY2(window->footerText->text().startsWith(QLatin1String("Number of trips: 2 ")),
              qPrintable(window->footerText->text()));
+    CHECK_RENDERING(window.get(), "first_start_smart_folder");
 
     // A search by date narrows the whole log to that day's trip, and back.
     window->click(window->mileageLogEntry);
@@ -407,7 +422,9 @@ void TestE2eFirstStart::firstStartToSecondStart()
     window.reset();
     bridge.reset();
     prompts.dialogs.clear();
-    window = startE2eWindow(setup(), &volumes);
+    KorvaneDesktopSetup secondSetup = setup();
+    backend = std::static_pointer_cast<SimBridgeBackend>(secondSetup.bridgeBackend);
+    window = startE2eWindow(secondSetup, &volumes);
     QCOMPARE(prompts.dialogs, QStringList());
     QTRY_VERIFY_WITH_TIMEOUT(selfUpdateCheckEnded(*m_server, 2), Wait);
     QCOMPARE(window->libraryInfo.path(), libraryPath);
@@ -426,6 +443,21 @@ void TestE2eFirstStart::firstStartToSecondStart()
     window->click(smart);
     QCOMPARE(window->page(), smart->view());
     QCOMPARE(window->tripRowsByDate(smart->view()), (QList<QStringList>{all.at(1), all.at(2)}));
+    CHECK_RENDERING(window.get(), "second_start_smart_folder");
+    window->click(window->alertBookEntry);
+    QCOMPARE(window->tripRows(window->alertBookView), alerts);
+
+    // The unit plugged in again belongs to this library: its driver is shown, its log was
+    // imported already, and nothing is asked.
+    bridge = backend->plug(Device_Api::TrellePortDescription, unit);
+    QTRY_VERIFY_WITH_TIMEOUT(window->panel() && window->panel()->isInitialized(), Wait);
+    QTRY_VERIFY(window->newLibraryAction->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_server->requestedPaths().count(QStringLiteral("/updates/nl/versions")), 2, Wait);
+    QCOMPARE(panelText(window->panel(), QStringLiteral("lab_ownerName")),
+             QStringLiteral("Anna de Vries"));
+    QVERIFY(!panelEnabled(window->panel(), QStringLiteral("syncLog")));
+    QCOMPARE(window->libraryInfo.path(), libraryPath);
     QCOMPARE(prompts.asked, QStringList());
     QCOMPARE(visibleDialogs(), QStringList());
     window->close();
