@@ -35,7 +35,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -274,13 +273,9 @@ void TestE2eFirstStart::firstStartToSecondStart()
 
     // A new library for it, named in the file dialog, its vehicle data filled in.
     const QString libraryPath = m_dir.filePath(QStringLiteral("Volvo V70.kvdl"));
-    prompts.files = {m_dir.filePath(QStringLiteral("Volvo V70"))};
-    window->newLibraryAction->trigger();
-    QCOMPARE(prompts.registrations, 1);
-    QVERIFY(window->libraryInfo.isOpen());
-    QCOMPARE(window->libraryInfo.path(), libraryPath);
-    QCOMPARE(window->page(), window->mileageLogView);
-    QCOMPARE(window->tripRows().size(), 0);
+    window->newLibrary(prompts, m_dir.filePath(QStringLiteral("Volvo V70")), libraryPath);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(panelText(window->panel(), QStringLiteral("lab_ownerName")),
              QStringLiteral("Anna de Vries"));
     QTRY_VERIFY(panelEnabled(window->panel(), QStringLiteral("syncLog")));
@@ -320,14 +315,11 @@ void TestE2eFirstStart::firstStartToSecondStart()
 
     // 3. A folder filled with the first and the last trip, as a drop on it does.
     window->click(window->mileageLogEntry);
-    window->newFolderAction->trigger();
+    kvCollectionWidgetItem *folder = window->newFolderWithTrips({all.at(0), all.at(2)});
+    QVERIFY(folder);
     QCOMPARE(window->folderList->count(), 1);
-    auto *folder = static_cast<kvCollectionWidgetItem *>(window->folderList->item(0));
     const QString folderName = folder->text();
-    QMimeData data;
-    data.setData(QString::fromLatin1(kvMileagelogView::DragMimeType),
-                 (all.at(0).at(0) + ':' + all.at(2).at(0) + ':').toLatin1());
-    QVERIFY(window->folderList->dropRecords(&data, folder->view()->collection().id()));
+    QCOMPARE(folderName, QStringLiteral("Unnamed folder"));
     window->click(folder);
     QCOMPARE(window->page(), folder->view());
     QCOMPARE(window->tripRowsByDate(folder->view()), (QList<QStringList>{all.at(0), all.at(2)}));
@@ -346,13 +338,16 @@ void TestE2eFirstStart::firstStartToSecondStart()
              qPrintable(window->footerText->text()));
     CHECK_RENDERING(window.get(), "first_start_smart_folder");
 
-    // A search by date narrows the whole log to that day's trip, and back.
-    window->click(window->mileageLogEntry);
-    window->search(QStringLiteral("03/03/2026"));
-    QCOMPARE(window->tripRows(), QList<QStringList>{all.at(1)});
+    // A search for an odometer reading as shown, within the smart folder: of its two trips
+    // only the one that ended there; an empty search gives the folder's trips back.
+    window->search(QStringLiteral("1,400.0"));
+    QCOMPARE(window->page(), smart->view());
+    QCOMPARE(window->tripRows(smart->view()), QList<QStringList>{all.at(2)});
     QVERIFY2(window->footerText->text().startsWith(QLatin1String("Number of trips: 1 ")),
              qPrintable(window->footerText->text()));
     window->search(QString());
+    QCOMPARE(window->tripRowsByDate(smart->view()), (QList<QStringList>{all.at(1), all.at(2)}));
+    window->click(window->mileageLogEntry);
     QCOMPARE(window->tripRowsByDate(), all);
 
     // 4. The whole log printed to a PDF file.

@@ -17,7 +17,6 @@
 
 #include <QAction>
 #include <QListWidget>
-#include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedLayout>
@@ -130,13 +129,9 @@ void TestE2eStories::zrtKeyImportedAndReopened()
         QTRY_VERIFY(window->newLibraryAction->isEnabled());
 
         // A new library for it, named without the extension in the file dialog.
-        prompts.files = {m_dir.filePath(QStringLiteral("Ritten 2026"))};
-        window->newLibraryAction->trigger();
-        QCOMPARE(prompts.registrations, 1);
-        QVERIFY(window->libraryInfo.isOpen());
-        QCOMPARE(window->libraryInfo.path(), libraryPath);
-        QCOMPARE(window->page(), window->mileageLogView);
-        QCOMPARE(window->tripRows().size(), 0);
+        window->newLibrary(prompts, m_dir.filePath(QStringLiteral("Ritten 2026")), libraryPath);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY(panelEnabled(window->panel(), QStringLiteral("syncLog")));
 
         // The import; "Erase" when it has gone well.
@@ -223,15 +218,12 @@ void TestE2eStories::trelleImportedFiledAndSearched()
     // A new folder, filled with the first and last trip as a drop would.
     window->click(window->mileageLogEntry);
     const int folders = window->folderList->count();
-    window->newFolderAction->trigger();
-    QCOMPARE(window->folderList->count(), folders + 1);
-    auto *entry = static_cast<kvCollectionWidgetItem *>(window->folderList->item(folders));
     const QList<QStringList> all = window->tripRowsByDate();
     QCOMPARE(all.size(), 3);
-    QMimeData data;
-    data.setData(QString::fromLatin1(kvMileagelogView::DragMimeType),
-                 (all.at(0).at(0) + ':' + all.at(2).at(0) + ':').toLatin1());
-    QVERIFY(window->folderList->dropRecords(&data, entry->view()->collection().id()));
+    kvCollectionWidgetItem *entry = window->newFolderWithTrips({all.at(0), all.at(2)});
+    QVERIFY(entry);
+    QCOMPARE(window->folderList->count(), folders + 1);
+    QCOMPARE(window->folderList->item(folders), entry);
     window->click(entry);
     QCOMPARE(window->page(), entry->view());
     QCOMPARE(window->tripRowsByDate(entry->view()), (QList<QStringList>{all.at(0), all.at(2)}));

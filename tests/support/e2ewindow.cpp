@@ -15,6 +15,7 @@
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QTest>
@@ -45,10 +46,44 @@ QWidget *E2eWindow::page() const
     return pageStack()->currentWidget();
 }
 
+void E2eWindow::newLibrary(E2ePrompts &prompts, const QString &typedName, const QString &path)
+{
+    const int registrations = prompts.registrations;
+    prompts.files = {typedName};
+    newLibraryAction->trigger();
+    QCOMPARE(prompts.registrations, registrations + 1);
+    QVERIFY(libraryInfo.isOpen());
+    QCOMPARE(libraryInfo.path(), path);
+    QCOMPARE(page(), mileageLogView);
+    QCOMPARE(tripRows().size(), 0);
+}
+
 QListWidgetItem *E2eWindow::folderEntry(const QString &name) const
 {
     const QList<QListWidgetItem *> found = folderList->findItems(name, Qt::MatchExactly);
     return found.isEmpty() ? nullptr : found.first();
+}
+
+kvCollectionWidgetItem *E2eWindow::newFolderWithTrips(const QList<QStringList> &trips)
+{
+    QList<QListWidgetItem *> before;
+    for (int i = 0; i < folderList->count(); ++i)
+        before << folderList->item(i);
+    newFolderAction->trigger();
+    kvCollectionWidgetItem *entry = nullptr;
+    for (int i = 0; i < folderList->count(); ++i) {
+        if (!before.contains(folderList->item(i)))
+            entry = static_cast<kvCollectionWidgetItem *>(folderList->item(i));
+    }
+    if (!entry || !entry->view())
+        return nullptr;
+    // The drag's data: the trips' ids (the first cell), each followed by ':'.
+    QByteArray ids;
+    for (const QStringList &trip : trips)
+        ids += trip.value(0).toLatin1() + ':';
+    QMimeData data;
+    data.setData(QString::fromLatin1(kvMileagelogView::DragMimeType), ids);
+    return folderList->dropRecords(&data, entry->view()->collection().id()) ? entry : nullptr;
 }
 
 QList<QStringList> E2eWindow::tripRows(const QAbstractItemView *view) const

@@ -15,11 +15,13 @@
 class QAbstractItemView;
 class QDialog;
 class QListWidgetItem;
+class kvCollectionWidgetItem;
 class SimulatedTrelleUnit;
 
 namespace kvtest {
 
 class FakeVolumeSource;
+struct E2ePrompts;
 
 class E2eWindow : public KorvaneDesktop
 {
@@ -48,8 +50,15 @@ public:
 
     Device_Base *panel() const;
     QWidget *page() const;
+    // File > New library: the name typed in the file dialog, the vehicle data filled in. Fails
+    // the test (the caller checks QTest::currentTestFailed()) unless the new library at path is
+    // open and its empty trip page shown.
+    void newLibrary(E2ePrompts &prompts, const QString &typedName, const QString &path);
     // The folder list's entry of that name; null when none.
     QListWidgetItem *folderEntry(const QString &name) const;
+    // A new plain folder (File menu) with those trip rows dropped on it, as the end of a drag
+    // from a trip page does; its entry, or null when it was not made or refused the drop.
+    kvCollectionWidgetItem *newFolderWithTrips(const QList<QStringList> &trips);
 
     // Every cell of a trip page (the whole log by default) as the user reads it, row by row.
     QList<QStringList> tripRows(const QAbstractItemView *view = nullptr) const;
