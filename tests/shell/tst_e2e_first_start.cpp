@@ -67,17 +67,22 @@ const QString SmartFolderName = QStringLiteral("From 3 March");
 // laser alerting allowed, the BeamGuard jammer not allowed; Next through the pages, then Finish.
 int answerRegionWizard(kvRegionWizard *wizard)
 {
+    const auto look = [wizard] {
+        checkRendering(wizard, QStringLiteral("first_start_region_%1").arg(wizard->currentId()));
+    };
     wizard->show();
+    look();
     const QList<QPair<kvRegionQuestionPage *, bool>> answers = {
         {wizard->radarPage(), false}, {wizard->laserPage(), true}, {wizard->jammerPage(), false}};
     for (const auto &[page, yes] : answers) {
         wizard->button(QWizard::NextButton)->click();
         if (wizard->currentPage() != page)
             return QDialog::Rejected;
-        checkRendering(wizard, QStringLiteral("first_start_region_%1").arg(wizard->currentId()));
+        look();
         (yes ? page->yesButton() : page->noButton())->click();
     }
     wizard->button(QWizard::NextButton)->click();
+    look();
     wizard->button(QWizard::FinishButton)->click();
     return wizard->result();
 }
@@ -98,6 +103,8 @@ int answerRuleEditor(kvSmartSelectionDialog *dialog)
         op->currentText() != QLatin1String("is on or after"))
         return QDialog::Rejected;
     date->setDate(QDate(2026, 3, 3));
+    dialog->show();
+    checkRendering(dialog, QStringLiteral("first_start_rule_editor"));
     dialog->findChild<QPushButton *>(QStringLiteral("pushButton_2"))->click();
     return dialog->result();
 }
@@ -105,6 +112,8 @@ int answerRuleEditor(kvSmartSelectionDialog *dialog)
 // The CSV layout dialog: the full layout, Export.
 int answerCsvLayout(kvCsvExportDialog *dialog)
 {
+    dialog->show();
+    checkRendering(dialog, QStringLiteral("first_start_csv_layout"));
     dialog->findChild<QRadioButton *>(QStringLiteral("wExportStandard"))->setChecked(true);
     dialog->findChild<QPushButton *>(QStringLiteral("wExport"))->click();
     return dialog->result();
