@@ -7,6 +7,7 @@
 #include "devicepanels/updateservices.h"
 #include "reports/kvprintrecords.h"
 #include "shell/kvcollectionwidget.h"
+#include "shell/kvpreferencesdialog.h"
 #include "shell/kvregionwizard.h"
 #include "shell/kvreportactions.h"
 #include "shell/kvsoftwareupdatedialog.h"
@@ -32,6 +33,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -43,6 +45,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -116,6 +119,29 @@ int answerCsvLayout(kvCsvExportDialog *dialog)
     checkRendering(dialog, QStringLiteral("first_start_csv_layout"));
     dialog->findChild<QRadioButton *>(QStringLiteral("wExportStandard"))->setChecked(true);
     dialog->findChild<QPushButton *>(QStringLiteral("wExport"))->click();
+    return dialog->result();
+}
+
+// What Preferences shows of the stored state: the three region answers and, per known device,
+// its driver, vehicle and library; then Cancel.
+struct PreferencesSeen
+{
+    QStringList region;
+    QList<QStringList> devices;
+};
+
+int lookAtPreferences(QDialog *dialog, PreferencesSeen *seen)
+{
+    for (const char *name : {"label_radar", "label_laser", "label_ls"})
+        seen->region << dialog->findChild<QLabel *>(QLatin1String(name))->text();
+    const auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("wTabKnownDevices"));
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 1; column <= 5; ++column)
+            cells << (table->item(row, column) ? table->item(row, column)->text() : QString());
+        seen->devices << cells;
+    }
+    dialog->reject();
     return dialog->result();
 }
 
@@ -233,6 +259,7 @@ void TestE2eFirstStart::firstStartToSecondStart()
 
     E2ePrompts prompts;
     QPrintDialog *printDialog = nullptr;
+    PreferencesSeen preferences;
     const QString pdfFile = m_dir.filePath(QStringLiteral("trips.pdf"));
     prompts.otherDialog = [&](QDialog *dialog) {
         if (auto *wizard = qobject_cast<kvRegionWizard *>(dialog))
@@ -241,6 +268,8 @@ void TestE2eFirstStart::firstStartToSecondStart()
             return answerRuleEditor(rules);
         if (auto *layout = qobject_cast<kvCsvExportDialog *>(dialog))
             return answerCsvLayout(layout);
+        if (qobject_cast<kvPreferencesDialog *>(dialog))
+            return lookAtPreferences(dialog, &preferences);
         if (auto *print = qobject_cast<QPrintDialog *>(dialog)) {
             printDialog = print;
             print->printer()->setOutputFormat(QPrinter::PdfFormat);
@@ -450,6 +479,14 @@ void TestE2eFirstStart::firstStartToSecondStart()
     CHECK_RENDERING(window.get(), "second_start_smart_folder");
     window->click(window->alertBookEntry);
     QCOMPARE(window->tripRows(window->alertBookView), alerts);
+
+    // Preferences show the region answers of the first start and the unit with its vehicle.
+    window->preferencesAction->trigger();
+    QCOMPARE(preferences.region,
+             (QStringList{"Radar Alerting is not allowed.", "Laser Alerting is allowed.",
+                          "Laser Shielding is not allowed."}));
+    QCOMPARE(preferences.devices,
+             (QList<QStringList>{{"Anna de Vries", "Volvo", "V70", "12-AB-34", libraryPath}}));
 
     // The unit plugged in again belongs to this library: its driver is shown, its log was
     // imported already, and nothing is asked.

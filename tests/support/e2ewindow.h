@@ -40,6 +40,7 @@ public:
     using KorvaneDesktop::newFolderAction;
     using KorvaneDesktop::newLibraryAction;
     using KorvaneDesktop::newSmartFolderAction;
+    using KorvaneDesktop::preferencesAction;
     using KorvaneDesktop::printMenuAction;
     using KorvaneDesktop::searchField;
 
