@@ -258,7 +258,7 @@ void TestE2eFirstStart::firstStartToSecondStart()
     };
 
     E2ePrompts prompts;
-    QPrintDialog *printDialog = nullptr;
+    int printDialogs = 0;
     PreferencesSeen preferences;
     const QString pdfFile = m_dir.filePath(QStringLiteral("trips.pdf"));
     prompts.otherDialog = [&](QDialog *dialog) {
@@ -271,7 +271,7 @@ void TestE2eFirstStart::firstStartToSecondStart()
         if (qobject_cast<kvPreferencesDialog *>(dialog))
             return lookAtPreferences(dialog, &preferences);
         if (auto *print = qobject_cast<QPrintDialog *>(dialog)) {
-            printDialog = print;
+            ++printDialogs;
             print->printer()->setOutputFormat(QPrinter::PdfFormat);
             print->printer()->setOutputFileName(pdfFile);
             return int(QDialog::Accepted);
@@ -296,8 +296,9 @@ void TestE2eFirstStart::firstStartToSecondStart()
     }
     QVERIFY(!window->libraryInfo.isOpen());
     // The silent check of the first start finds the application up to date and shows nothing.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        m_server->requestedPaths().contains(QStringLiteral("/updates/versions")), Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(selfUpdateCheckEnded(*m_server, 1), Wait);
+    QCOMPARE(prompts.asked, QStringList());
+    QCOMPARE(visibleDialogs(), QStringList());
 
     // 2. The Trelle unit is plugged in with three trips and an alert.
     std::shared_ptr<SimulatedTrelleUnit> unit = trelleUnitWithLog(trelleLog());
@@ -394,7 +395,7 @@ void TestE2eFirstStart::firstStartToSecondStart()
     window->printMenuAction->trigger();
     QVERIFY(printed.wait(120000));
     QCOMPARE(printed.first().first(), QVariant(true));
-    QVERIFY(printDialog);
+    QCOMPARE(printDialogs, 1);
     // The printout names the vehicle and the period, and lists each trip on its own line with
     // its date, number, odometer readings and distance.
     const QString printout = pdfText(pdfFile);
