@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -416,9 +417,19 @@ void TestE2eFirstStart::firstStartToSecondStart()
     const QString csvFile = m_dir.filePath(QStringLiteral("trips.csv"));
     prompts.files = {csvFile};
     QSignalSpy exported(window->reportActions(), &kvReportActions::exportFinished);
+    const QDate exportDay = QDate::currentDate();
     window->exportAction->trigger();
     QVERIFY(exported.wait(60000));
     QCOMPARE(exported.first().first(), QVariant(true));
+    // The file dialog proposed a file in the home folder named after the library and the day
+    // (either day, should the export have run over midnight).
+    const auto proposal = [](const QDate &day) {
+        return QDir::homePath() + QStringLiteral("/Volvo V70 ") +
+               day.toString(QStringLiteral("ddMMyy")) + QStringLiteral(".csv");
+    };
+    const QString proposed = prompts.fileRequests.last().directory;
+    QVERIFY2(proposed == proposal(exportDay) || proposed == proposal(QDate::currentDate()),
+             qPrintable(proposed));
     bool ok = false;
     QList<QStringList> records = readCsv(QString::fromLocal8Bit(contentOf(csvFile)), &ok);
     QVERIFY(ok);

@@ -115,7 +115,8 @@ E2ePrompts::E2ePrompts()
         asked << request.text;
         return answers.isEmpty() ? 0 : answers.takeFirst();
     });
-    kvprompt::setFileDialogAnswerer([this](const kvFileDialogRequest &) {
+    kvprompt::setFileDialogAnswerer([this](const kvFileDialogRequest &request) {
+        fileRequests << request;
         return files.isEmpty() ? QString() : files.takeFirst();
     });
     kvprompt::setDialogRunner([this](QDialog *dialog) {

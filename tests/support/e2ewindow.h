@@ -2,6 +2,7 @@
 // What the whole-application stories share: the real main window over a simulated bridge and
 // fake USB volumes with what a user reaches of it, boxes and dialogs answered as a user would,
 // and a Trelle unit with a small log.
+#include "library/kvprompt.h"
 #include "shell/korvanedesktop.h"
 
 #include <QByteArray>
@@ -75,6 +76,7 @@ struct E2ePrompts
     QStringList asked;
     QList<int> answers;
     QStringList files;
+    QList<kvFileDialogRequest> fileRequests;
     int registrations = 0;
     QStringList dialogs;
     std::function<int(QDialog *)> otherDialog;
