@@ -369,7 +369,7 @@ void TestE2eFirstStart::firstStartToSecondStart()
     // A smart folder made in the rule editor: the trips from 3 March on, shown at once.
     window->newSmartFolderAction->trigger();
     QCOMPARE(prompts.dialogs.count(QStringLiteral("kvSmartSelectionDialog")), 1);
-    auto *smart = static_cast<kvCollectionWidgetItem *>(window->folderEntry(SmartFolderName));
+    auto *smart = window->folderEntry(SmartFolderName);
     QVERIFY(smart);
     QCOMPARE(window->folderList->count(), 2);
     QCOMPARE(window->page(), smart->view());
@@ -478,12 +478,12 @@ void TestE2eFirstStart::firstStartToSecondStart()
     QVERIFY2(window->footerText->text().startsWith(QLatin1String("Number of trips: 3 ")),
              qPrintable(window->footerText->text()));
     QCOMPARE(window->folderList->count(), 2);
-    folder = static_cast<kvCollectionWidgetItem *>(window->folderEntry(folderName));
+    folder = window->folderEntry(folderName);
     QVERIFY(folder);
     window->click(folder);
     QCOMPARE(window->page(), folder->view());
     QCOMPARE(window->tripRowsByDate(folder->view()), (QList<QStringList>{all.at(0), all.at(2)}));
-    smart = static_cast<kvCollectionWidgetItem *>(window->folderEntry(SmartFolderName));
+    smart = window->folderEntry(SmartFolderName);
     QVERIFY(smart);
     window->click(smart);
     QCOMPARE(window->page(), smart->view());

@@ -58,10 +58,10 @@ void E2eWindow::newLibrary(E2ePrompts &prompts, const QString &typedName, const 
     QCOMPARE(tripRows().size(), 0);
 }
 
-QListWidgetItem *E2eWindow::folderEntry(const QString &name) const
+kvCollectionWidgetItem *E2eWindow::folderEntry(const QString &name) const
 {
     const QList<QListWidgetItem *> found = folderList->findItems(name, Qt::MatchExactly);
-    return found.isEmpty() ? nullptr : found.first();
+    return found.isEmpty() ? nullptr : static_cast<kvCollectionWidgetItem *>(found.first());
 }
 
 kvCollectionWidgetItem *E2eWindow::newFolderWithTrips(const QList<QStringList> &trips)

@@ -57,7 +57,7 @@ public:
     // open and its empty trip page shown.
     void newLibrary(E2ePrompts &prompts, const QString &typedName, const QString &path);
     // The folder list's entry of that name; null when none.
-    QListWidgetItem *folderEntry(const QString &name) const;
+    kvCollectionWidgetItem *folderEntry(const QString &name) const;
     // A new plain folder (File menu) with those trip rows dropped on it, as the end of a drag
     // from a trip page does; its entry, or null when it was not made or refused the drop.
     kvCollectionWidgetItem *newFolderWithTrips(const QList<QStringList> &trips);
