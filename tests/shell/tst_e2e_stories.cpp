@@ -3,10 +3,8 @@
 // the window quit and started again on the same library.
 #include "devicelink/device_api.h"
 #include "devicepanels/device_base.h"
-#include "library/kvprompt.h"
-#include "shell/korvanedesktop.h"
 #include "shell/kvcollectionwidget.h"
-#include "shell/kvvehicledatadialog.h"
+#include "support/e2ewindow.h"
 #include "support/fakevolumesource.h"
 #include "support/kvtestmain.h"
 #include "support/logrecordbuilder.h"
@@ -14,16 +12,11 @@
 #include "support/postalcodedatabasebuilder.h"
 #include "support/simbridgebackend.h"
 #include "support/simulatedtrelleunit.h"
-#include "support/windowsetup.h"
-#include "views/focusawarelineedit.h"
 #include "views/kvalertbookview.h"
 #include "views/kvmileagelogview.h"
 
 #include <QAction>
-#include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
-#include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedLayout>
@@ -41,112 +34,8 @@ const QString EraseText =
     QStringLiteral("The log data has succesfully imported to the Korvane Desktop.\n\nIs it okay "
                    "to erase the original log data on your Z.R.T. key");
 
-class Window : public KorvaneDesktop
-{
-public:
-    explicit Window(KorvaneDesktopSetup setup)
-        : KorvaneDesktop(nullptr, std::move(setup))
-    {}
-    using KorvaneDesktop::alertBookEntry;
-    using KorvaneDesktop::alertBookView;
-    using KorvaneDesktop::folderList;
-    using KorvaneDesktop::footerText;
-    using KorvaneDesktop::libraryInfo;
-    using KorvaneDesktop::mileageLogEntry;
-    using KorvaneDesktop::mileageLogView;
-    using KorvaneDesktop::newFolderAction;
-    using KorvaneDesktop::newLibraryAction;
-    using KorvaneDesktop::searchField;
-
-    void click(QListWidgetItem *item)
-    {
-        QListWidget *list = item->listWidget();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(item).center());
-    }
-    void search(const QString &text)
-    {
-        searchField->setText(text);
-        QTest::keyClick(searchField, Qt::Key_Return);
-    }
-
-    Device_Base *panel() const { return currentDevicePanel; }
-    QWidget *page() const { return pageStack()->currentWidget(); }
-
-    // Every cell of the trips page as the user reads it, row by row.
-    QList<QStringList> tripRows(const QAbstractItemView *view = nullptr) const
-    {
-        QList<QStringList> rows;
-        const QAbstractItemModel *model = (view ? view : mileageLogView)->model();
-        for (int row = 0; row < model->rowCount(); ++row) {
-            QStringList cells;
-            for (int column = 0; column < model->columnCount(); ++column)
-                cells << model->index(row, column).data().toString();
-            rows << cells;
-        }
-        return rows;
-    }
-};
-
-// Every box and file dialog is recorded and answered in order (0 when none is left); the
-// vehicle registration is filled in and saved as a user would.
-struct Prompts
-{
-    QStringList asked;
-    QList<int> answers;
-    QStringList files;
-    int registrations = 0;
-
-    Prompts()
-    {
-        kvprompt::setAnswerer([this](const kvPromptRequest &request) {
-            asked << request.text;
-            return answers.isEmpty() ? 0 : answers.takeFirst();
-        });
-        kvprompt::setFileDialogAnswerer([this](const kvFileDialogRequest &) {
-            return files.isEmpty() ? QString() : files.takeFirst();
-        });
-        kvprompt::setDialogRunner([this](QDialog *dialog) {
-            auto *registration = qobject_cast<kvDeviceRegistration *>(dialog);
-            if (!registration)
-                return int(QDialog::Rejected);
-            ++registrations;
-            const QList<QPair<const char *, const char *>> fields = {
-                {"lineEditOwner", "Anna de Vries"},
-                {"lineEditCarBrand", "Volvo"},
-                {"lineEditCarType", "V70"},
-                {"lineEditCarLicense", "12-AB-34"}};
-            for (const auto &[name, text] : fields)
-                registration->findChild<QLineEdit *>(QLatin1String(name))
-                    ->setText(QLatin1String(text));
-            registration->findChild<QPushButton *>(QStringLiteral("pushButtonSave"))->click();
-            return registration->result();
-        });
-    }
-    ~Prompts()
-    {
-        kvprompt::setAnswerer({});
-        kvprompt::setFileDialogAnswerer({});
-        kvprompt::setDialogRunner({});
-    }
-};
-
-KorvaneDesktopSetup windowSetup(const QString &postalFolder)
-{
-    KorvaneDesktopSetup setup = simulatedWindowSetup();
-    setup.deviceTickIntervalMs = TestTickMs;
-    setup.postalFolder = postalFolder;
-    return setup;
-}
-
-std::unique_ptr<Window> startWindow(KorvaneDesktopSetup setup, FakeVolumeSource **volumes)
-{
-    *volumes = static_cast<FakeVolumeSource *>(setup.volumeSource);
-    auto window = std::make_unique<Window>(setup);
-    window->show();
-    window->afterShowStartup();
-    return window;
-}
+using Window = E2eWindow;
+using Prompts = E2ePrompts;
 
 // The key's software component, which also carries its identity.
 QByteArray keySystemFile()
@@ -179,31 +68,6 @@ QByteArray keyLog()
                                .speed = 80,
                                .frequency = 2412}),
                     trip(6, 17, 45, 1350, 900)});
-}
-
-// Three trips on three days and a radar alert, as the Trelle keeps them in its log block.
-QByteArray trelleLog()
-{
-    const quint32 lat = 54000000 + 52 * 600000;
-    const quint32 lon = 108000000 + 5 * 600000;
-    QList<QByteArray> records;
-    for (int day = 2; day <= 4; ++day)
-        records << dumpRecord({.type = TripSummaryType,
-                               .startWord = timeWord(8, 0, 0),
-                               .dateWord = dateWord(2026, 3, day),
-                               .timeWord = timeWord(8, 40, 0),
-                               .latitude = lat,
-                               .longitude = lon,
-                               .tripTypeCode = 1,
-                               .odometer = quint32(1000 + day * 100)});
-    records << dumpRecord({.type = RadarType,
-                           .dateWord = dateWord(2026, 3, 3),
-                           .timeWord = timeWord(8, 10, 0),
-                           .latitude = lat,
-                           .longitude = lon,
-                           .speed = 80,
-                           .frequencyWord = 10525});
-    return dumpPages(records);
 }
 
 } // namespace
@@ -252,7 +116,7 @@ void TestE2eStories::zrtKeyImportedAndReopened()
     QString footer;
     {
         FakeVolumeSource *volumes = nullptr;
-        std::unique_ptr<Window> window = startWindow(windowSetup(m_postal.path()), &volumes);
+        std::unique_ptr<Window> window = startE2eWindow(e2eWindowSetup(m_postal.path()), &volumes);
         QVERIFY(!window->libraryInfo.isOpen());
 
         // The key arrives with its log.
@@ -265,13 +129,9 @@ void TestE2eStories::zrtKeyImportedAndReopened()
         QTRY_VERIFY(window->newLibraryAction->isEnabled());
 
         // A new library for it, named without the extension in the file dialog.
-        prompts.files = {m_dir.filePath(QStringLiteral("Ritten 2026"))};
-        window->newLibraryAction->trigger();
-        QCOMPARE(prompts.registrations, 1);
-        QVERIFY(window->libraryInfo.isOpen());
-        QCOMPARE(window->libraryInfo.path(), libraryPath);
-        QCOMPARE(window->page(), window->mileageLogView);
-        QCOMPARE(window->tripRows().size(), 0);
+        window->newLibrary(prompts, m_dir.filePath(QStringLiteral("Ritten 2026")), libraryPath);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY(panelEnabled(window->panel(), QStringLiteral("syncLog")));
 
         // The import; "Erase" when it has gone well.
@@ -302,7 +162,7 @@ void TestE2eStories::zrtKeyImportedAndReopened()
     // The next start opens the same library with the same trips, asking nothing.
     prompts.asked.clear();
     FakeVolumeSource *volumes = nullptr;
-    std::unique_ptr<Window> window = startWindow(windowSetup(m_postal.path()), &volumes);
+    std::unique_ptr<Window> window = startE2eWindow(e2eWindowSetup(m_postal.path()), &volumes);
     QCOMPARE(window->libraryInfo.path(), libraryPath);
     QCOMPARE(window->page(), window->mileageLogView);
     QTRY_COMPARE(window->tripRows(), imported);
@@ -326,20 +186,13 @@ void TestE2eStories::trelleImportedFiledAndSearched()
 {
     Prompts prompts;
     FakeVolumeSource *volumes = nullptr;
-    KorvaneDesktopSetup setup = windowSetup(m_postal.path());
+    KorvaneDesktopSetup setup = e2eWindowSetup(m_postal.path());
     auto backend = std::static_pointer_cast<SimBridgeBackend>(setup.bridgeBackend);
-    std::unique_ptr<Window> window = startWindow(setup, &volumes);
+    std::unique_ptr<Window> window = startE2eWindow(setup, &volumes);
 
     // The unit arrives with its log.
-    auto unit = std::make_shared<SimulatedTrelleUnit>();
-    unit->startLoader();
-    unit->setUnitTable({SimulatedTrelleUnit::unitEntry(
-        4, QByteArray("\x00\x04\x01\x02\x03\x00\x00", 7), "TU-ID")});
-    unit->setListBlock(10, trelleLog());
+    std::shared_ptr<SimulatedTrelleUnit> unit = trelleUnitWithLog(trelleLog());
     auto bridge = backend->plug(Device_Api::TrellePortDescription, unit);
-    const auto byDate = [](const QStringList &a, const QStringList &b) {
-        return a.at(2) < b.at(2);
-    };
     QTRY_VERIFY_WITH_TIMEOUT(window->panel() && window->panel()->isInitialized(), Wait);
     QCOMPARE(window->panel()->metaObject()->className(), "Device_Trelle");
     QTRY_VERIFY(window->newLibraryAction->isEnabled());
@@ -365,21 +218,15 @@ void TestE2eStories::trelleImportedFiledAndSearched()
     // A new folder, filled with the first and last trip as a drop would.
     window->click(window->mileageLogEntry);
     const int folders = window->folderList->count();
-    window->newFolderAction->trigger();
-    QCOMPARE(window->folderList->count(), folders + 1);
-    auto *entry = static_cast<kvCollectionWidgetItem *>(window->folderList->item(folders));
-    QList<QStringList> all = window->tripRows();
+    const QList<QStringList> all = window->tripRowsByDate();
     QCOMPARE(all.size(), 3);
-    std::sort(all.begin(), all.end(), byDate);
-    QMimeData data;
-    data.setData(QString::fromLatin1(kvMileagelogView::DragMimeType),
-                 (all.at(0).at(0) + ':' + all.at(2).at(0) + ':').toLatin1());
-    QVERIFY(window->folderList->dropRecords(&data, entry->view()->collection().id()));
+    kvCollectionWidgetItem *entry = window->newFolderWithTrips({all.at(0), all.at(2)});
+    QVERIFY(entry);
+    QCOMPARE(window->folderList->count(), folders + 1);
+    QCOMPARE(window->folderList->item(folders), entry);
     window->click(entry);
     QCOMPARE(window->page(), entry->view());
-    QList<QStringList> filed = window->tripRows(entry->view());
-    std::sort(filed.begin(), filed.end(), byDate);
-    QCOMPARE(filed, (QList<QStringList>{all.at(0), all.at(2)}));
+    QCOMPARE(window->tripRowsByDate(entry->view()), (QList<QStringList>{all.at(0), all.at(2)}));
     QVERIFY2(window->footerText->text().startsWith(QLatin1String("Number of trips: 2 ")),
              qPrintable(window->footerText->text()));
 
@@ -397,18 +244,14 @@ void TestE2eStories::trelleImportedFiledAndSearched()
     window.reset();
 
     // The next start, the unit no longer plugged in: the same trips and the folder with its two.
-    window = startWindow(windowSetup(m_postal.path()), &volumes);
+    window = startE2eWindow(e2eWindowSetup(m_postal.path()), &volumes);
     QCOMPARE(window->libraryInfo.path(), m_dir.filePath(QStringLiteral("Trelle.kvdl")));
-    QList<QStringList> reopened = window->tripRows();
-    std::sort(reopened.begin(), reopened.end(), byDate);
-    QCOMPARE(reopened, all);
+    QCOMPARE(window->tripRowsByDate(), all);
     QCOMPARE(window->folderList->count(), folders + 1);
     entry = static_cast<kvCollectionWidgetItem *>(window->folderList->item(folders));
     QCOMPARE(entry->text(), folderName);
     window->click(entry);
-    filed = window->tripRows(entry->view());
-    std::sort(filed.begin(), filed.end(), byDate);
-    QCOMPARE(filed, (QList<QStringList>{all.at(0), all.at(2)}));
+    QCOMPARE(window->tripRowsByDate(entry->view()), (QList<QStringList>{all.at(0), all.at(2)}));
     QCOMPARE(prompts.asked, QStringList());
     window->close();
 }
