@@ -15,10 +15,11 @@
 #include "support/fakevolumesource.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
-#include "support/simbridgebackend.h"
 #include "support/lmrig.h"
+#include "support/simbridgebackend.h"
 #include "support/simulatedtrelleunit.h"
 #include "support/windowsetup.h"
+#include "support/zrtkeyfiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -276,10 +277,7 @@ bool shootLanguage(const QString &language, const QString &folder)
     shootPanel(
         QStringLiteral("panel-zrt"),
         [&] {
-            const QByteArray system = zrtSystemFile(
-                {zrtComponentEntry(11, QByteArray("\x00\x04\x01\x02\x1f\x00\x70", 7),
-                                   QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08", 8))});
-            if (writeZrtSystemFile(volumes->drive(QStringLiteral("e")), system))
+            if (writeZrtSystemFile(volumes->drive(QStringLiteral("e")), zrtKeySystemFile()))
                 volumes->mount(QStringLiteral("e"));
         },
         [&] { volumes->unmount(QStringLiteral("e")); });

@@ -11,6 +11,7 @@
 #include "support/simbridgebackend.h"
 #include "support/simulatedtrelleunit.h"
 #include "support/windowsetup.h"
+#include "support/zrtkeyfiles.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -136,11 +137,8 @@ Screens readScreens()
     readPanel(
         Unit::Zrt,
         [&] {
-            const QString root = volumes->drive(QStringLiteral("e"));
-            writeZrtSystemFile(root, zrtSystemFile({zrtComponentEntry(
-                                         11, QByteArray("\x00\x04\x01\x02\x1f\x00\x70", 7),
-                                         QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08", 8))}));
-            volumes->mount(QStringLiteral("e"));
+            if (writeZrtSystemFile(volumes->drive(QStringLiteral("e")), zrtKeySystemFile()))
+                volumes->mount(QStringLiteral("e"));
         },
         [&] { volumes->unmount(QStringLiteral("e")); });
     window.close();

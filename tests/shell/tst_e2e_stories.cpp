@@ -12,6 +12,7 @@
 #include "support/postalcodedatabasebuilder.h"
 #include "support/simbridgebackend.h"
 #include "support/simulatedtrelleunit.h"
+#include "support/zrtkeyfiles.h"
 #include "views/kvalertbookview.h"
 #include "views/kvmileagelogview.h"
 
@@ -36,13 +37,6 @@ const QString EraseText =
 
 using Window = E2eWindow;
 using Prompts = E2ePrompts;
-
-// The key's software component, which also carries its identity.
-QByteArray keySystemFile()
-{
-    return zrtSystemFile({zrtComponentEntry(11, QByteArray("\x00\x04\x01\x02\x1f\x00\x70", 7),
-                                            QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08", 8))});
-}
 
 // Two trips and a radar alert, as the key writes them.
 QByteArray keyLog()
@@ -121,7 +115,7 @@ void TestE2eStories::zrtKeyImportedAndReopened()
 
         // The key arrives with its log.
         const QString root = volumes->drive(QStringLiteral("e"));
-        QVERIFY(writeZrtSystemFile(root, keySystemFile()));
+        QVERIFY(writeZrtSystemFile(root, zrtKeySystemFile()));
         QVERIFY(writeFileAt(root, KeyLog, keyLog()));
         volumes->mount(QStringLiteral("e"));
         QTRY_VERIFY_WITH_TIMEOUT(window->panel() && window->panel()->isInitialized(), Wait);
@@ -170,7 +164,7 @@ void TestE2eStories::zrtKeyImportedAndReopened()
 
     // The key again, its log rotated away: known to this library, so nothing is asked.
     const QString root = volumes->drive(QStringLiteral("e"));
-    QVERIFY(writeZrtSystemFile(root, keySystemFile()));
+    QVERIFY(writeZrtSystemFile(root, zrtKeySystemFile()));
     volumes->mount(QStringLiteral("e"));
     QTRY_VERIFY_WITH_TIMEOUT(window->panel() && window->panel()->isInitialized(), Wait);
     QTRY_VERIFY(window->newLibraryAction->isEnabled());

@@ -220,8 +220,7 @@ std::shared_ptr<SimulatedLmUnit> lumet()
 // The key's software component, which also carries its identity (software 1.2.31).
 QByteArray keySystemFile()
 {
-    return zrtSystemFile({zrtComponentEntry(11, QByteArray("\x00\x04\x01\x02\x1f\x00\x70", 7),
-                                            QByteArray("\x11\x12\x13\x14\x15\x16\x17\x18", 8))});
+    return zrtKeySystemFile(QByteArray("\x11\x12\x13\x14\x15\x16\x17\x18", 8));
 }
 
 } // namespace

@@ -17,14 +17,15 @@
 #include "support/fakevolumesource.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
+#include "support/lmrig.h"
 #include "support/logrecordbuilder.h"
 #include "support/postalcodedatabasebuilder.h"
 #include "support/simbridgebackend.h"
-#include "support/lmrig.h"
 #include "support/simulatedtrelleunit.h"
 #include "support/testdevicepanel.h"
 #include "support/trellerig.h"
 #include "support/windowsetup.h"
+#include "support/zrtkeyfiles.h"
 #include "views/kvmileagelogview.h"
 
 #include <QAction>
@@ -99,10 +100,7 @@ struct Rig
     // The key with its software and identity KeyId, announced as a volume arriving.
     bool plugKey()
     {
-        const QByteArray system =
-            zrtSystemFile({zrtComponentEntry(11, QByteArray("\x00\x04\x01\x02\x1f\x00\x70", 7),
-                                             QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08", 8))});
-        if (!writeZrtSystemFile(volumes->drive(QStringLiteral("e")), system))
+        if (!writeZrtSystemFile(volumes->drive(QStringLiteral("e")), zrtKeySystemFile()))
             return false;
         volumes->mount(QStringLiteral("e"));
         return true;

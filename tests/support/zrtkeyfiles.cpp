@@ -1,5 +1,6 @@
 #include "support/zrtkeyfiles.h"
 
+#include "support/fakevolumesource.h"
 #include "support/logrecordbuilder.h"
 
 #include <QDir>
@@ -8,6 +9,12 @@
 #include <QtEndian>
 
 namespace kvtest {
+
+QByteArray zrtKeySystemFile(const QByteArray &identity)
+{
+    return zrtSystemFile(
+        {zrtComponentEntry(11, QByteArray("\x00\x04\x01\x02\x1f\x00\x70", 7), identity)});
+}
 
 QByteArray zrtTripAndAlertLog(quint32 odometer)
 {

@@ -10,6 +10,10 @@ namespace kvtest {
 // A mileage-log file of one trip (ending 5 March 2026 09:30 UTC, 30 minutes, at odometer) and
 // a radar alert before it, as the key writes them.
 QByteArray zrtTripAndAlertLog(quint32 odometer = 1200);
+// A key's system file holding only its software component (1.2.31), which also carries the
+// key's identity.
+QByteArray
+zrtKeySystemFile(const QByteArray &identity = QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08", 8));
 // A key software package: "KVU", its payload size at offset 27, 64 bytes of header, then
 // payload bytes of fill.
 QByteArray kvuPackage(qsizetype payload, char fill);
