@@ -4,6 +4,7 @@
 #include "shell/korvanedesktop.h"
 #include "shell/kvapplication.h"
 #include "shell/kvsplashscreen.h"
+#include "shell/kvstartuptrace.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
 #include "support/postalcodedatabasebuilder.h"
@@ -11,6 +12,7 @@
 #include "support/windowsetup.h"
 
 #include <QAbstractItemView>
+#include <QFile>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QStackedLayout>
@@ -60,6 +62,7 @@ private Q_SLOTS:
     void windowPaintedBeforeLibraryOpens();
     void firstPaintWait_data();
     void firstPaintWait();
+    void traceMarks();
 
 private:
     QTemporaryDir m_dir;
@@ -69,6 +72,8 @@ private:
 void TestStartupOrder::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    // Read once, at the first mark: set before anything marks.
+    qputenv(kvStartupTrace::Variable, m_dir.filePath(QStringLiteral("trace")).toLocal8Bit());
     m_library = m_dir.filePath(QStringLiteral("trips.kvdl"));
     QVERIFY(buildLibrary(m_library, kvdb::SchemaVersion, {40, 5}));
     QVERIFY(buildPostalCodeDatabase(m_dir.filePath(QStringLiteral("zipcodes_nl.sqlite")),
@@ -145,6 +150,50 @@ void TestStartupOrder::firstPaintWait()
     QCOMPARE(painted, shown);
     QCOMPARE(watch.painted(), shown);
     QCOMPARE(probe.paints > 0, shown);
+}
+
+void TestStartupOrder::traceMarks()
+{
+    // What bench/startup reads: one line per mark with the ms since the process started, the
+    // window's first paint before the trips' first paint.
+    QFile::remove(m_dir.filePath(QStringLiteral("trace")));
+    const qint64 before = kvStartupTrace::msSinceProcessStart();
+    QVERIFY(before >= 0);
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("korvanedesktop_opendefaultlib"), false);
+    }
+    PromptRecorder prompts;
+    KorvaneDesktopSetup setup = simulatedWindowSetup();
+    setup.postalFolder = m_dir.path();
+    KorvaneDesktop window(nullptr, setup);
+    window.setPendingLibraryPath(m_library);
+    kvStartupTrace::watchPaints(&window);
+    kvShowMainWindow(&window, nullptr);
+
+    QFile trace(m_dir.filePath(QStringLiteral("trace")));
+    QMap<QString, qint64> marks;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            marks.clear();
+            if (!trace.open(QIODevice::ReadOnly))
+                return false;
+            const QList<QByteArray> lines = trace.readAll().split('\n');
+            trace.close();
+            for (const QByteArray &line : lines) {
+                const QList<QByteArray> fields = line.split(' ');
+                if (fields.size() == 2)
+                    marks.insert(QString::fromLatin1(fields.at(0)), fields.at(1).toLongLong());
+            }
+            return marks.contains(QStringLiteral("trips-painted"));
+        }(),
+        20000);
+    QCOMPARE(marks.keys(), (QStringList{"startup-done", "trips-painted", "window-painted"}));
+    const qint64 after = kvStartupTrace::msSinceProcessStart();
+    QVERIFY(before <= marks["window-painted"]);
+    QVERIFY(marks["window-painted"] <= marks["startup-done"]);
+    QVERIFY(marks["startup-done"] <= marks["trips-painted"]);
+    QVERIFY(marks["trips-painted"] <= after);
 }
 
 KV_TEST_MAIN(TestStartupOrder)
