@@ -1,54 +1,30 @@
 // Opening a library of 100,000 trips and 10,000 alerts with two folders in the main window,
 // until the whole-log view has painted its first screen (goal: at most one second).
+#include "bench/benchfixtures.h"
 #include "devicelink/volumesource.h"
-#include "library/kvcollections.h"
-#include "library/kvdatabase.h"
 #include "shell/korvanedesktop.h"
 #include "tests/support/fakevolumesource.h"
-#include "tests/support/librarybuilder.h"
 #include "tests/support/simbridgebackend.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSqlDatabase>
 #include <QStackedLayout>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
 
-constexpr int Trips = 100000;
-constexpr int Alerts = 10000;
-
-QString buildBenchLibrary(const QTemporaryDir &dir)
-{
-    const QString path = dir.filePath(QStringLiteral("bench.kvdl"));
-    if (!kvtest::buildLibrary(path, kvdb::SchemaVersion, {Trips, Alerts}))
-        qFatal("cannot build the library");
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("folders"));
-        db.setDatabaseName(path);
-        if (!db.open())
-            qFatal("cannot open the library");
-        const int work = addCollection(QStringLiteral("Work"), db);
-        const int home = addCollection(QStringLiteral("Home"), db);
-        db.transaction();
-        for (int id = 1; id <= Trips; id += 7)
-            addRecordToCollection(id % 2 ? work : home, id, db);
-        db.commit();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("folders"));
-    return path;
-}
+constexpr int Trips = kvbench::LibraryTrips;
+constexpr int Alerts = kvbench::LibraryAlerts;
 
 void BM_LibraryOpen(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const QString path = buildBenchLibrary(dir);
+    const QString path = dir.filePath(QStringLiteral("bench.kvdl"));
+    if (!kvbench::buildLargeLibrary(path))
+        qFatal("cannot build the library");
 
     KorvaneDesktopSetup setup;
     setup.bridgeBackend = std::make_shared<kvtest::SimBridgeBackend>();

@@ -6,6 +6,7 @@
 //   answers compared for 100k queries;
 // - start-up cost: loading the map and its index, loading the points and building the grid.
 // The Google Benchmark figures come first; a summary with medians and ratios follows.
+#include "bench/benchfixtures.h"
 #include "library/devicecoordinates.h"
 #include "library/kvlocationinfo.h"
 #include "library/kvpostalcodelookup.h"
@@ -30,7 +31,7 @@ namespace {
 
 constexpr int LandPoints = 1000000;
 constexpr int ReferenceSample = 20000;
-constexpr int PostalPoints = 500000;
+constexpr int PostalPoints = kvbench::PostalPoints;
 constexpr int PostalQueries = 100000;
 
 struct World
@@ -118,15 +119,10 @@ void setUpPostal()
 {
     postal = new Postal;
     QRandomGenerator random(3);
-    QList<QPair<quint32, quint32>> positions;
-    positions.reserve(PostalPoints);
-    // The Netherlands: about 3.3-7.2 E, 50.75-53.5 N.
-    const quint32 lon0 = kvcoord::LongitudeOffset + 33 * kvcoord::UnitsPerDegree / 10;
-    const quint32 lon1 = kvcoord::LongitudeOffset + 72 * kvcoord::UnitsPerDegree / 10;
-    const quint32 lat0 = kvcoord::LatitudeOffset + 5075 * kvcoord::UnitsPerDegree / 100;
-    const quint32 lat1 = kvcoord::LatitudeOffset + 535 * kvcoord::UnitsPerDegree / 10;
-    for (int i = 0; i < PostalPoints; ++i)
-        positions.append({lon0 + random.bounded(lon1 - lon0), lat0 + random.bounded(lat1 - lat0)});
+    const QList<QPair<quint32, quint32>> positions =
+        kvbench::netherlandsPositions(PostalPoints, random);
+    const kvbench::DeviceBox box = kvbench::netherlandsBox();
+    const quint32 lon0 = box.lon0, lon1 = box.lon1, lat0 = box.lat0, lat1 = box.lat1;
     const QString path = postal->dir.filePath("zipcodes_nl.sqlite");
     if (!kvtest::buildPostalCodeDatabase(path, kvtest::numberedRows(positions), 8000))
         qFatal("cannot build the postal-code database");

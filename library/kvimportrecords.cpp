@@ -3,6 +3,7 @@
 #include "library/kvhelpers.h"
 #include "library/kvlocationinfo.h"
 #include "library/kvpostalcodelookup.h"
+#include "library/postalcodedatabase.h"
 #include "library/postalcoderowreader.h"
 
 #include <QAbstractItemModel>
@@ -30,18 +31,38 @@ kvImportRecords::kvImportRecords(const QString &shapePath, const QString &isoCod
                                  const QString &postalFolder)
     : QThread(nullptr)
     , m_locationInfo(std::make_unique<KvLocationInfo>(shapePath, isoCodesPath))
+    , m_postalLookup(std::make_unique<KvPostalCodeLookup>(m_locationInfo.get()))
 {
-    m_locationInfo->load();
-    m_postalLookup = std::make_unique<KvPostalCodeLookup>(m_locationInfo.get());
-    m_postalLookup->loadDatabases(postalFolder);
     connect(this, &QThread::finished, this, &kvImportRecords::announceFinished,
             Qt::QueuedConnection);
+    // The map and the postal-code points take a good part of a second to read and index, so
+    // they load beside the start-up; an import waits for them. The connections to the
+    // postal-code databases are this thread's, made here; the loader reads through its own.
+    const QList<QSqlDatabase> postalDatabases = postalCodeDatabases(postalFolder);
+    m_locationLoader.reset(QThread::create([this, postalDatabases] {
+        m_locationInfo->load();
+        for (const QSqlDatabase &database : postalDatabases)
+            m_postalLookup->addDatabaseThroughClone(database);
+    }));
+    m_locationLoader->setObjectName(QStringLiteral("kvImportRecords locations"));
+    m_locationLoader->start();
 }
 
 kvImportRecords::~kvImportRecords()
 {
     m_records.clear();
     abortAndWait();
+    waitForLocations();
+}
+
+bool kvImportRecords::locationsLoaded() const
+{
+    return m_locationLoader->isFinished();
+}
+
+void kvImportRecords::waitForLocations() const
+{
+    m_locationLoader->wait();
 }
 
 void kvImportRecords::setRecords(const QList<LogRecord> &records)
@@ -121,6 +142,7 @@ bool kvImportRecords::importMileageLog()
     clock.start();
     m_timings = {};
     emit importStart();
+    waitForLocations();
     correctOdometer(m_importRecords);
 
     const QString tag = tr("Importing MileageLog records");

@@ -23,13 +23,19 @@ class kvImportRecords : public QThread
 {
     Q_OBJECT
 public:
-    // The compiled-in world map and the postal-code databases beside the executable.
+    // The compiled-in world map and the postal-code databases beside the executable. Both
+    // load in a thread of their own, started here; an import waits for them.
     kvImportRecords();
     // Another map (empty paths: none) and postal-code folder; for tests and benchmarks.
     kvImportRecords(const QString &shapePath, const QString &isoCodesPath,
                     const QString &postalFolder);
-    // Aborts a running import (rolled back) and waits for it.
+    // Aborts a running import (rolled back) and waits for it and for the loading.
     ~kvImportRecords() override;
+
+    // Whether the world map and the postal-code points have been loaded.
+    bool locationsLoaded() const;
+    // Blocks until they have.
+    void waitForLocations() const;
 
     void setRecords(const QList<LogRecord> &records);
     void setAlertMode(int mode);
@@ -78,8 +84,10 @@ private:
     void openPostalConnections();
     void closePostalConnections();
 
+    // Filled by the loader thread; read by the import only after it ended.
     std::unique_ptr<KvLocationInfo> m_locationInfo;
     std::unique_ptr<KvPostalCodeLookup> m_postalLookup;
+    std::unique_ptr<QThread> m_locationLoader;
     // The import thread's own connections to the postal-code databases, by lookup key, with
     // their row readers; open only while an import runs.
     struct PostalConnection

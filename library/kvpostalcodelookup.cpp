@@ -5,6 +5,7 @@
 #include "kvlocationinfo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -200,13 +201,39 @@ void KvPostalCodeLookup::addDatabase(const QSqlDatabase &database)
 
 void KvPostalCodeLookup::addDatabase(const QSqlDatabase &database, int radius)
 {
-    const QString key = database.connectionName().toLower();
+    if (m_caches.contains(database.connectionName().toLower()))
+        return;
+    insertCache(database, radius, loadPostalCodePoints(database));
+}
+
+void KvPostalCodeLookup::addDatabaseThroughClone(const QSqlDatabase &database)
+{
+    if (m_caches.contains(database.connectionName().toLower()))
+        return;
+    static std::atomic<int> clones{0};
+    const QString name =
+        QStringLiteral("%1_reader_%2").arg(database.connectionName()).arg(++clones);
+    {
+        QSqlDatabase reader = QSqlDatabase::cloneDatabase(database.connectionName(), name);
+        if (reader.open()) {
+            const int radius = getSetting(QStringLiteral("radius"), reader).toInt();
+            insertCache(database, radius, loadPostalCodePoints(reader));
+            reader.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void KvPostalCodeLookup::insertCache(const QSqlDatabase &database, int radius,
+                                     QList<PostalCodePoint> points)
+{
     // Two files whose codes differ only in case: the first one listed serves the country.
+    const QString key = database.connectionName().toLower();
     if (m_caches.contains(key))
         return;
     PostalCodeCache cache;
     cache.database = database;
-    cache.points = loadPostalCodePoints(database);
+    cache.points = std::move(points);
     cache.radius = radius;
     cache.grid = buildGrid(cache.points, radius >= 1 ? quint32(radius) : FallbackCellSize);
     m_caches.insert(key, cache);

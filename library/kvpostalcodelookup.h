@@ -47,6 +47,10 @@ public:
     // and builds its grid.
     void addDatabase(const QSqlDatabase &database);
     void addDatabase(const QSqlDatabase &database, int radius);
+    // The same for a database whose connection may belong to another thread: its points and
+    // "radius" are read through a connection of the calling thread cloned from it, which is
+    // removed again. The cache keeps the database given.
+    void addDatabaseThroughClone(const QSqlDatabase &database);
     const QMap<QString, PostalCodeCache> &caches() const { return m_caches; }
 
     kvLocation findNearestPostalCode(quint32 longitude, quint32 latitude, int defaultRadius,
@@ -65,6 +69,8 @@ public:
     static PostalCodeGrid buildGrid(const QList<PostalCodePoint> &points, quint32 cellSize);
 
 private:
+    void insertCache(const QSqlDatabase &database, int radius, QList<PostalCodePoint> points);
+
     const KvLocationInfo *m_worldMap;
     QMap<QString, PostalCodeCache> m_caches; // keyed by lower-case connection name
 };

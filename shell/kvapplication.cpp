@@ -3,6 +3,7 @@
 #include "library/kvhelpers.h"
 #include "shell/kvappinfo.h"
 #include "shell/kvsplashscreen.h"
+#include "shell/kvstartuptrace.h"
 
 #include <QFileInfo>
 #include <QFileOpenEvent>
@@ -10,7 +11,15 @@
 #include <QFontDatabase>
 #include <QLocale>
 #include <QSettings>
+#include <QTimer>
 #include <QTranslator>
+
+namespace {
+
+// How long the start-up waits for the window to be drawn before it goes on regardless.
+constexpr int FirstPaintTimeoutMs = 2000;
+
+} // namespace
 
 QString kvPendingLibrary::candidate(const QString &path)
 {
@@ -48,6 +57,48 @@ QString kvPendingLibrary::handOver()
 {
     m_handedOver = true;
     return m_path;
+}
+
+kvFirstPaint::kvFirstPaint(QWidget *window)
+    : m_window(window)
+{
+    window->installEventFilter(this);
+}
+
+bool kvFirstPaint::wait(int timeoutMs)
+{
+    if (m_painted)
+        return true;
+    QEventLoop loop;
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    m_loop = &loop;
+    loop.exec();
+    m_loop = nullptr;
+    return m_painted;
+}
+
+bool kvFirstPaint::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        m_window->removeEventFilter(this);
+        // The loop ends once this paint and the flush that follows it are done.
+        if (m_loop)
+            m_loop->quit();
+    }
+    return false;
+}
+
+void kvShowMainWindow(KorvaneDesktop *window, QSplashScreen *splash)
+{
+    kvFirstPaint firstPaint(window);
+    window->show();
+    if (splash)
+        splash->finish(window);
+    // Opening a large library takes a while: the window is drawn first.
+    firstPaint.wait(FirstPaintTimeoutMs);
+    window->afterShowStartup();
+    kvStartupTrace::mark("startup-done");
 }
 
 void kvSetApplicationIdentity()
@@ -102,12 +153,12 @@ kvApplication::kvApplication(int &argc, char **argv, KorvaneDesktopSetup setup)
     QCoreApplication::processEvents();
 
     m_mainWindow = new KorvaneDesktop(nullptr, std::move(setup));
+    kvStartupTrace::mark("window-built");
+    kvStartupTrace::watchPaints(m_mainWindow);
     const QString pending = m_pending.handOver();
     if (!pending.isEmpty())
         m_mainWindow->setPendingLibraryPath(pending);
-    m_mainWindow->show();
-    splash.finish(m_mainWindow);
-    m_mainWindow->afterShowStartup();
+    kvShowMainWindow(m_mainWindow, &splash);
 
     connect(this, &QGuiApplication::lastWindowClosed, m_mainWindow,
             &KorvaneDesktop::quitApplication);

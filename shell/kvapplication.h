@@ -4,10 +4,12 @@
 #include "shell/korvanedesktop.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QString>
 #include <QStringList>
 
 class QEvent;
+class QSplashScreen;
 class QTranslator;
 
 // The library the user asked to open by starting the program on it (its last argument) or by
@@ -34,6 +36,33 @@ private:
     QString m_path;
     bool m_handedOver = false;
 };
+
+// Watches a window, from before it is shown, for its first paint: the start-up opens the
+// library only once the window stands on the screen, so the user sees it at once.
+class kvFirstPaint : public QObject
+{
+    Q_OBJECT
+public:
+    explicit kvFirstPaint(QWidget *window);
+
+    bool painted() const { return m_painted; }
+    // Runs the event loop until the window has painted (and its picture was handed to the
+    // screen) or timeoutMs passed, as for a window the platform never shows. True when it
+    // painted; at once when that happened before the call.
+    bool wait(int timeoutMs);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *m_window;
+    bool m_painted = false;
+    QEventLoop *m_loop = nullptr;
+};
+
+// Shows the main window, closes the splash screen (none: null), waits for the window's first
+// paint and then runs its after-show start-up, which may open a large library.
+void kvShowMainWindow(KorvaneDesktop *window, QSplashScreen *splash);
 
 // Organization and application names (they place the settings) and the organization domain.
 void kvSetApplicationIdentity();

@@ -1,10 +1,12 @@
 #include "shell/korvanedesktopstyle.h"
 #include "shell/kvapplication.h"
+#include "shell/kvstartuptrace.h"
 
 #include <QTranslator>
 
 int main(int argc, char *argv[])
 {
+    kvStartupTrace::mark("main");
     kvSetApplicationIdentity();
     kvApplication app(argc, argv);
     // Installed only now, after the window is shown; Qt re-polishes the existing widgets.

@@ -112,6 +112,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_mapPath;
+    QString m_postalFolder;
     int m_libraries = 0;
     std::unique_ptr<kvImportRecords> m_import;
     std::unique_ptr<kvTableModel> m_trips;
@@ -142,6 +143,8 @@ private Q_SLOTS:
     void failedInsertRollsBack();
     void abortRollsBackAndIsCleared();
     void destructorAbortsAndWaits();
+    void importStartedWhileLocationsLoadWaits();
+    void destroyedWhileLocationsLoad();
     void killedImportLeavesNoneOrAll();
 };
 
@@ -156,6 +159,7 @@ void TestKvImportRecords::initTestCase()
     m_mapPath = map.write(mapFolder);
 
     const QString postal = m_dir.filePath(QStringLiteral("postal"));
+    m_postalFolder = postal;
     QVERIFY(QDir().mkpath(postal));
     QVERIFY(buildPostalCodeDatabase(
         postal + QStringLiteral("/zipcodes_nl.sqlite"),
@@ -457,6 +461,54 @@ void TestKvImportRecords::destructorAbortsAndWaits()
     QVERIFY(import->startImport());
     import.reset();
     QCOMPARE(count("records"), 0);
+}
+
+void TestKvImportRecords::importStartedWhileLocationsLoadWaits()
+{
+    // The compiled-in world map takes a good while to load beside the start-up; an import
+    // started at once waits for it and for the postal codes, and then uses both.
+    kvImportRecords import(QStringLiteral(":/resources/10m-admin-0-countries.shp"),
+                           QStringLiteral(":/resources/isocodes"), m_postalFolder);
+    import.setMileageLogModel(m_trips.get());
+    import.setAlertBookModel(m_alerts.get());
+    import.setRecords({
+        logRecord(alert(LaserType, utc(8, 10), lat(52.369), lon(4.899))),
+        logRecord(tripSummary(utc(8, 0), utc(8, 30), 10, lat(52.369), lon(4.899))),
+    });
+    QSignalSpy finished(&import, &kvImportRecords::importFinished);
+    QVERIFY(import.startImport());
+    const bool loadedAtStart = import.locationsLoaded();
+    QVERIFY(finished.wait(120000));
+    QVERIFY(import.importSucceeded());
+    const QVariantMap trip = firstRow("records");
+    QCOMPARE(trip["zipto"].toString(), QStringLiteral("Z2"));
+    QCOMPARE(trip["locationto"].toString(), QStringLiteral("City 2"));
+    QCOMPARE(trip["countryto"].toString(), QStringLiteral("NL"));
+    QCOMPARE(firstRow("records_alertbook")["country"].toString(), QStringLiteral("NL"));
+    QVERIFY(import.locationsLoaded());
+    if (loadedAtStart)
+        qWarning("the map had loaded before the import began; its wait was not needed");
+}
+
+void TestKvImportRecords::destroyedWhileLocationsLoad()
+{
+    // Going while the map still loads: the loader is waited for, not left writing into a
+    // freed object (the sanitizer build reports that).
+    auto import =
+        std::make_unique<kvImportRecords>(QStringLiteral(":/resources/10m-admin-0-countries.shp"),
+                                          QStringLiteral(":/resources/isocodes"), m_postalFolder);
+    import.reset();
+    // A postal-code database the loader read through a connection of its own is still usable
+    // here: the next importer finds it.
+    kvImportRecords next(m_mapPath, QFileInfo(m_mapPath).path() + QStringLiteral("/isocodes"),
+                         m_postalFolder);
+    next.setMileageLogModel(m_trips.get());
+    next.setAlertBookModel(m_alerts.get());
+    next.setRecords({logRecord(tripSummary(utc(8, 0), utc(8, 30), 10, lat(52.369), lon(4.899)))});
+    QSignalSpy finished(&next, &kvImportRecords::importFinished);
+    QVERIFY(next.startImport());
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(firstRow("records")["zipto"].toString(), QStringLiteral("Z2"));
 }
 
 void TestKvImportRecords::killedImportLeavesNoneOrAll()
