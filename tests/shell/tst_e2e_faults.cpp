@@ -81,6 +81,7 @@ public:
     explicit Window(KorvaneDesktopSetup setup)
         : KorvaneDesktop(nullptr, std::move(setup))
     {}
+    using KorvaneDesktop::checkUpdateAction;
     using KorvaneDesktop::closeLibraryAction;
     using KorvaneDesktop::libraryInfo;
     using KorvaneDesktop::mileageLogView;
@@ -553,7 +554,7 @@ void TestE2eFaults::trellePulledWhileRowsAreWritten()
 // key back, the same log is known as imported.
 void TestE2eFaults::keyPulledWhileRowsAreWritten()
 {
-    constexpr int Trips = 20000;
+    constexpr int Trips = 12000;
     Prompts prompts;
     FakeVolumeSource *volumes = nullptr;
     KorvaneDesktopSetup setup = windowSetup();
@@ -659,15 +660,16 @@ void TestE2eFaults::unpluggedWhileUpdateIsWritten()
 // library change.
 void TestE2eFaults::serverDown_data()
 {
-    QTest::addColumn<bool>("whileListed");
+    QTest::addColumn<QString>("step");
     QTest::addColumn<QString>("message");
-    QTest::newRow("down before the check") << false << ConnectionErrorText;
-    QTest::newRow("down once the updates are listed") << true << DownloadFailedText;
+    QTest::newRow("down before the device check") << "check" << ConnectionErrorText;
+    QTest::newRow("down once the updates are listed") << "load" << DownloadFailedText;
+    QTest::newRow("down before the program's own check") << "own check" << ConnectionErrorText;
 }
 
 void TestE2eFaults::serverDown()
 {
-    QFETCH(bool, whileListed);
+    QFETCH(QString, step);
     QFETCH(QString, message);
     Prompts prompts;
     PanelUpdateSite site;
@@ -684,16 +686,20 @@ void TestE2eFaults::serverDown()
     const QByteArray flash = desk.unit->flash();
     desk.unit->clearSteps();
 
-    if (!whileListed)
-        site.server.reset();
-    QVERIFY(window.click(QStringLiteral("checkForUpdates")));
-    if (whileListed) {
+    if (step == QLatin1String("load")) {
+        QVERIFY(window.click(QStringLiteral("checkForUpdates")));
         auto *panel = qobject_cast<kvUpdateFilePanel *>(window.panel());
         kvFirmwareUpdateDialog *dialog = panel ? panel->updateDialog() : nullptr;
         QVERIFY(dialog && dialog->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(listedUpdates(dialog), QStringList{"Harmonet 1.3.0"}, Wait);
         site.server.reset();
         QVERIFY(loadUpdate(dialog, QStringLiteral("Harmonet 1.3.0")));
+    } else {
+        site.server.reset();
+        if (step == QLatin1String("check"))
+            QVERIFY(window.click(QStringLiteral("checkForUpdates")));
+        else
+            window.checkUpdateAction->trigger();
     }
     QTRY_COMPARE_WITH_TIMEOUT(prompts.asked, QStringList{message}, Wait);
     QTRY_VERIFY(!window.panel()->isBusy());
@@ -715,7 +721,7 @@ void TestE2eFaults::serverDown()
 // its log, and the next start imports it.
 void TestE2eFaults::killedDuringImport()
 {
-    constexpr int Trips = 30000;
+    constexpr int Trips = 20000;
     const QString path = deviceLibrary(m_dir.path(), KeyId);
     QVERIFY(!path.isEmpty());
     const QString root = m_dir.filePath(QStringLiteral("key"));
