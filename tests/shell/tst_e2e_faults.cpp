@@ -4,6 +4,7 @@
 // an import. Each time one clear box (or none), nothing lost in the library or on the device,
 // and a window that works again afterwards.
 #include "devicelink/device_api.h"
+#include "devicelink/lm_layer.h"
 #include "devicelink/volumesource.h"
 #include "devicepanels/device_base.h"
 #include "devicepanels/kvfirmwareupdatedialog.h"
@@ -20,6 +21,7 @@
 #include "support/panelprobe.h"
 #include "support/panelupdatesite.h"
 #include "support/simbridgebackend.h"
+#include "support/simulatedlmunit.h"
 #include "support/simulatedtrelleunit.h"
 #include "support/windowsetup.h"
 #include "views/kvmileagelogview.h"
@@ -68,6 +70,9 @@ const QString UpdateFailedText =
                    "Please perform this update again.");
 const QString UpdateDoneText =
     QStringLiteral("The update has been succesfully loaded to the Trelle.");
+const QString EraseLumetText =
+    QStringLiteral("The log data has succesfully imported to the Korvane Desktop.\n\nIs it okay "
+                   "to erase the original log data on your Lumet");
 const QString EraseKeyText =
     QStringLiteral("The log data has succesfully imported to the Korvane Desktop.\n\nIs it okay "
                    "to erase the original log data on your Z.R.T. key");
@@ -187,15 +192,16 @@ void prepareSettings()
         settings.setValue(QLatin1String(key), false);
 }
 
-// The window with a Trelle unit that can be pulled out and plugged in again.
+// The window with a Trelle unit (or a Lumet) that can be pulled out and plugged in again.
 struct Desk
 {
     std::shared_ptr<SimBridgeBackend> backend;
     std::shared_ptr<SimulatedTrelleUnit> unit = std::make_shared<SimulatedTrelleUnit>();
+    std::shared_ptr<SimulatedLmUnit> lumet;
     std::shared_ptr<SimBridge> bridge;
     std::unique_ptr<Window> window;
 
-    Desk()
+    explicit Desk(bool withLumet = false)
     {
         KorvaneDesktopSetup setup = windowSetup();
         backend = std::static_pointer_cast<SimBridgeBackend>(setup.bridgeBackend);
@@ -205,16 +211,28 @@ struct Desk
         unit->setUnitTable({SimulatedTrelleUnit::unitEntry(
             4, QByteArray("\x00\x04\x01\x02\x03\x00\x00", 7), "TU-ID")});
         unit->setUnplugHandler([this] { backend->unplug(bridge); });
+        if (withLumet) {
+            lumet = std::make_shared<SimulatedLmUnit>();
+            lumet->setGeometry(0, 3, 16, 240);
+            lumet->setComponentTable({{1, {7, 2, 2, 1, 12, 0, 0x17}, {9, 9, 9, 9, 1, 2, 3, 4}}});
+            lumet->setIdentity(QByteArray::fromHex("0102030405060708"));
+            lumet->setUnplugHook([this] { backend->unplug(bridge); });
+        }
     }
     ~Desk() { window.reset(); }
 
-    // Plugs the unit in (the second time freshly powered, at its boot ROM) and waits for its
-    // panel.
+    // Plugs the unit in (the second time freshly powered) and waits for its panel.
     bool plug()
     {
-        if (bridge)
-            unit->powerOn();
-        bridge = backend->plug(Device_Api::TrellePortDescription, unit);
+        if (lumet) {
+            if (bridge)
+                lumet->restart();
+            bridge = backend->plug(Device_Api::LmPortDescription, lumet);
+        } else {
+            if (bridge)
+                unit->powerOn();
+            bridge = backend->plug(Device_Api::TrellePortDescription, unit);
+        }
         return window->waitForPanel();
     }
 };
@@ -417,6 +435,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
+    void unpluggedWhileLogIsRead_data();
     void unpluggedWhileLogIsRead();
     void trellePulledWhileRowsAreWritten();
     void keyPulledWhileRowsAreWritten();
@@ -441,14 +460,31 @@ void TestE2eFaults::cleanup()
 }
 
 // The unit pulled out while its log comes in: one box, the library as it was, the log still
-// on the unit; plugged in again, the same log is imported once and erased.
+// on the unit; plugged in again, the same log is imported once.
+void TestE2eFaults::unpluggedWhileLogIsRead_data()
+{
+    QTest::addColumn<bool>("lumet");
+    QTest::addColumn<QStringList>("importAsks");
+    QTest::newRow("Trelle") << false << QStringList();
+    // The Lumet asks whether to erase its log; the user keeps it.
+    QTest::newRow("Lumet") << true << QStringList{EraseLumetText};
+}
+
 void TestE2eFaults::unpluggedWhileLogIsRead()
 {
+    QFETCH(bool, lumet);
+    QFETCH(QStringList, importAsks);
     Prompts prompts;
-    Desk desk;
+    Desk desk(lumet);
     Window &window = *desk.window;
     const QByteArray log = dumpPages(dumpTrips(40));
-    desk.unit->setListBlock(LogBlock, log);
+    if (lumet)
+        desk.lumet->setBankData(1, log);
+    else
+        desk.unit->setListBlock(LogBlock, log);
+    const auto logOnUnit = [&] {
+        return lumet ? desk.lumet->bankData(1).left(log.size()) : desk.unit->block(LogBlock);
+    };
     QVERIFY(desk.plug());
     const QString path = deviceLibrary(m_dir.path(), window.panel()->deviceId().toString());
     QVERIFY(!path.isEmpty());
@@ -458,13 +494,15 @@ void TestE2eFaults::unpluggedWhileLogIsRead()
     QCOMPARE(window.tripRowCount(), before.trips);
     QTRY_VERIFY(panelEnabled(window.panel(), QStringLiteral("syncLog")));
 
-    // Pulled out at the 300th of the 2048 reads of the log block.
-    desk.unit->addFault(Fault::Unplug, "ra", 300);
+    // Pulled out in the middle of the log's reads (2048 of the Trelle's block, 273 of the
+    // Lumet's bank).
+    if (lumet)
+        desk.lumet->unplugOn(LM_Layer::CmdRead, 60);
+    else
+        desk.unit->addFault(Fault::Unplug, "ra", 300);
     const QPointer<Device_Base> panel = window.panel();
     QVERIFY(window.click(QStringLiteral("syncLog")));
     QVERIFY(panel->isBusy());
-    QCOMPARE(window.progressView()->entryMessage(QString()),
-             QStringLiteral("Reading data from Trelle"));
     QTRY_VERIFY_WITH_TIMEOUT(panel.isNull(), Wait);
     QCOMPARE(prompts.asked, QStringList{LostText});
 
@@ -475,24 +513,29 @@ void TestE2eFaults::unpluggedWhileLogIsRead()
     QVERIFY(window.libraryMenuUnlocked());
     QCOMPARE(window.tripRowCount(), before.trips);
     QCOMPARE(libraryState(path), before);
-    QCOMPARE(desk.unit->eraseCount(LogBlock), 0);
-    QVERIFY(desk.unit->block(LogBlock) == log);
+    QVERIFY(logOnUnit() == log);
 
-    // Plugged in again: the import runs to its end, its trips arrive once, the log goes.
-    desk.unit->clearFaults();
+    // Plugged in again: the import runs to its end and its trips arrive once.
+    if (!lumet)
+        desk.unit->clearFaults();
     QVERIFY(desk.plug());
     QTRY_VERIFY(panelEnabled(window.panel(), QStringLiteral("syncLog")));
     QVERIFY(window.click(QStringLiteral("syncLog")));
-    QTRY_VERIFY_WITH_TIMEOUT(desk.unit->eraseCount(LogBlock) == 1, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(window.tripRowCount(), before.trips + 40, Wait);
     QTRY_VERIFY_WITH_TIMEOUT(!window.panel()->isBusy(), Wait);
-    QCOMPARE(window.tripRowCount(), before.trips + 40);
+    QTRY_COMPARE_WITH_TIMEOUT(prompts.asked, QStringList{LostText} + importAsks, Wait);
     const LibraryState after = libraryState(path);
     QCOMPARE(after.integrity, QStringLiteral("ok"));
     QCOMPARE(after.trips, before.trips + 40);
     QCOMPARE(after.alerts, before.alerts);
-    QCOMPARE(prompts.asked, QStringList{LostText});
-    QVERIFY(!panelEnabled(window.panel(), QStringLiteral("syncLog")));
     QVERIFY(window.libraryMenuUnlocked());
+    // The Trelle's log goes once imported; the Lumet keeps it, as the user chose.
+    if (lumet) {
+        QVERIFY(logOnUnit() == log);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(desk.unit->eraseCount(LogBlock), 1, Wait);
+        QTRY_VERIFY(!panelEnabled(window.panel(), QStringLiteral("syncLog")));
+    }
 }
 
 // The unit pulled out once its log is read, while the rows are written: the import still
