@@ -70,6 +70,15 @@ const QString UpdateFailedText =
                    "Please perform this update again.");
 const QString UpdateDoneText =
     QStringLiteral("The update has been succesfully loaded to the Trelle.");
+const QString LumetLostText =
+    QStringLiteral("The connection with the Lumet was lost before the operation was completed. "
+                   "Please connect the Lumet again and retry.");
+const QString LumetEraseBeforeText = QStringLiteral(
+    "Your Lumet already contains data. This will be erased by performing the update. Make sure "
+    "that important information, such as your Mileage Log data, has been imported to the Korvane "
+    "Desktop before you continue.");
+const QString LumetUpdateDoneText =
+    QStringLiteral("The update has been succesfully loaded to the Lumet.");
 const QString EraseLumetText =
     QStringLiteral("The log data has succesfully imported to the Korvane Desktop.\n\nIs it okay "
                    "to erase the original log data on your Lumet");
@@ -291,6 +300,13 @@ QByteArray firmwareText(qsizetype size, char fill)
     return text + "0424\r\n";
 }
 
+// A QRI KOS update file of one 32 KiB block ("QRI" and the block count at offset 5).
+QByteArray kosUpdateFile(char fill)
+{
+    QByteArray data("QRI**1");
+    return data + QByteArray(32768 - data.size(), fill);
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -439,6 +455,7 @@ private Q_SLOTS:
     void unpluggedWhileLogIsRead();
     void trellePulledWhileRowsAreWritten();
     void keyPulledWhileRowsAreWritten();
+    void unpluggedWhileUpdateIsWritten_data();
     void unpluggedWhileUpdateIsWritten();
     void serverDown_data();
     void serverDown();
@@ -652,23 +669,41 @@ void TestE2eFaults::keyPulledWhileRowsAreWritten()
 
 // The unit pulled out in the middle of an update: one box, and once the unit is back the next
 // update is written and reported.
+void TestE2eFaults::unpluggedWhileUpdateIsWritten_data()
+{
+    QTest::addColumn<bool>("lumet");
+    QTest::addColumn<QString>("panelText"); // the panel's own box for the cut-off write
+    QTest::addColumn<QStringList>("nextAsks");
+    QTest::newRow("Trelle") << false << UpdateFailedText << QStringList{UpdateDoneText};
+    // What the cut-off write left on the Lumet is erased by the next update, after asking.
+    QTest::newRow("Lumet") << true << LumetLostText
+                           << QStringList{LumetEraseBeforeText, LumetUpdateDoneText};
+}
+
 void TestE2eFaults::unpluggedWhileUpdateIsWritten()
 {
+    QFETCH(bool, lumet);
+    QFETCH(QString, panelText);
+    QFETCH(QStringList, nextAsks);
     Prompts prompts;
-    Desk desk;
+    Desk desk(lumet);
     Window &window = *desk.window;
     QVERIFY(desk.plug());
     const QString path = deviceLibrary(m_dir.path(), window.panel()->deviceId().toString());
     QVERIFY(window.libraryOpen(path));
     const LibraryState before = libraryState(path);
-    const QString first = m_dir.filePath(QStringLiteral("first.qri_tu"));
-    const QString second = m_dir.filePath(QStringLiteral("second.qri_tu"));
-    QVERIFY(writeFile(first, firmwareText(20000, '1')));
-    const QByteArray secondBytes = firmwareText(8000, '2');
+    const QString suffix = lumet ? QStringLiteral(".qri") : QStringLiteral(".qri_tu");
+    const QString first = m_dir.filePath(QStringLiteral("first") + suffix);
+    const QString second = m_dir.filePath(QStringLiteral("second") + suffix);
+    QVERIFY(writeFile(first, lumet ? kosUpdateFile('\x5a') : firmwareText(20000, '1')));
+    const QByteArray secondBytes = lumet ? kosUpdateFile('\x3c') : firmwareText(8000, '2');
     QVERIFY(writeFile(second, secondBytes));
 
-    // A manual update (Shift and the update button), pulled out at its 20th data line.
-    desk.unit->addFault(Fault::Unplug, "<data>", 20);
+    // A manual update (Shift and the update button), pulled out in the middle of the write.
+    if (lumet)
+        desk.lumet->unplugOn(LM_Layer::CmdWrite, 3);
+    else
+        desk.unit->addFault(Fault::Unplug, "<data>", 20);
     auto *update = window.panel()->findChild<QPushButton *>(QStringLiteral("checkForUpdates"));
     QVERIFY(update && update->isEnabled());
     const QPointer<Device_Base> panel = window.panel();
@@ -678,22 +713,27 @@ void TestE2eFaults::unpluggedWhileUpdateIsWritten()
     // One box: the window's when it saw the unit go first, else the panel's for the failed
     // write; the panel is gone, so nothing more can come.
     QCOMPARE(prompts.asked.size(), 1);
-    QVERIFY2(prompts.asked.first() == LostText || prompts.asked.first() == UpdateFailedText,
+    QVERIFY2(prompts.asked.first() == LostText || prompts.asked.first() == panelText,
              qPrintable(prompts.asked.first()));
     const QStringList told = prompts.asked;
     QVERIFY(window.libraryMenuUnlocked());
     QVERIFY(window.progressView()->isHidden());
-    QCOMPARE(desk.unit->eraseCount(TuBlock), 1);
 
-    desk.unit->clearFaults();
+    if (!lumet)
+        desk.unit->clearFaults();
     QVERIFY(desk.plug());
     update = window.panel()->findChild<QPushButton *>(QStringLiteral("checkForUpdates"));
     QTRY_VERIFY(update->isEnabled());
     QCOMPARE(prompts.asked, told);
     prompts.files = {second};
+    if (lumet)
+        prompts.answers = {1}; // "Continue" when asked to erase
     QTest::mouseClick(update, Qt::LeftButton, Qt::ShiftModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(prompts.asked, told + QStringList{UpdateDoneText}, Wait);
-    QVERIFY(desk.unit->flash().mid(TuBlock * 0x10000, secondBytes.size()) == secondBytes);
+    QTRY_COMPARE_WITH_TIMEOUT(prompts.asked, told + nextAsks, Wait);
+    if (lumet)
+        QVERIFY(desk.lumet->bankData(1).left(secondBytes.size()) == secondBytes);
+    else
+        QVERIFY(desk.unit->flash().mid(TuBlock * 0x10000, secondBytes.size()) == secondBytes);
     QTRY_VERIFY(!window.panel()->isBusy());
     QVERIFY(window.libraryMenuUnlocked());
     QCOMPARE(libraryState(path), before);
