@@ -402,6 +402,23 @@ QList<QByteArray> memoryChanges(const SimulatedTrelleUnit &unit)
     return changes;
 }
 
+// A unit gone while its rows are written: the import still ends whole, the user was told
+// once, the gone panel goes and the window is free again. *after: the library then.
+void importEndsForGoneUnit(const Window &window, const Prompts &prompts, QSignalSpy &finished,
+                           const QPointer<Device_Base> &panel, const QString &path, int trips,
+                           LibraryState *after)
+{
+    QVERIFY(finished.wait(Wait) || !finished.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(panel.isNull(), Wait);
+    QCOMPARE(prompts.asked, QStringList{LostText});
+    QVERIFY(window.libraryMenuUnlocked());
+    QVERIFY(window.progressView()->isHidden());
+    QCOMPARE(window.tripRowCount(), trips);
+    *after = libraryState(path);
+    QCOMPARE(after->integrity, QStringLiteral("ok"));
+    QCOMPARE(after->trips, trips);
+}
+
 // ---- the program that is killed --------------------------------------------------------------
 
 // Opens the window on the library, imports the key's log and says so on stdout once rows are
@@ -588,15 +605,10 @@ void TestE2eFaults::trellePulledWhileRowsAreWritten()
     // The library stays locked while the gone unit's rows are written.
     QVERIFY(!window.newLibraryAction->isEnabled());
 
-    QVERIFY(finished.wait(Wait) || !finished.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(panel.isNull(), Wait);
-    QCOMPARE(prompts.asked, QStringList{LostText});
-    QVERIFY(window.libraryMenuUnlocked());
-    QVERIFY(window.progressView()->isHidden());
-    QCOMPARE(window.tripRowCount(), before.trips + Trips);
-    const LibraryState after = libraryState(path);
-    QCOMPARE(after.integrity, QStringLiteral("ok"));
-    QCOMPARE(after.trips, before.trips + Trips);
+    LibraryState after;
+    importEndsForGoneUnit(window, prompts, finished, panel, path, before.trips + Trips, &after);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(after.alerts, before.alerts);
     for (int k = 0; k < Blocks; ++k) {
         QCOMPARE(desk.unit->eraseCount(LogBlock + k), 0);
@@ -642,15 +654,10 @@ void TestE2eFaults::keyPulledWhileRowsAreWritten()
     QVERIFY2(window.importer()->isRunning(), "the import ended before the key was pulled");
     QCOMPARE(prompts.asked, QStringList{LostText});
 
-    QVERIFY(finished.wait(Wait) || !finished.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(panel.isNull(), Wait);
-    QCOMPARE(prompts.asked, QStringList{LostText});
-    QVERIFY(window.libraryMenuUnlocked());
-    QVERIFY(window.progressView()->isHidden());
-    QCOMPARE(window.tripRowCount(), before.trips + Trips);
-    const LibraryState after = libraryState(path);
-    QCOMPARE(after.integrity, QStringLiteral("ok"));
-    QCOMPARE(after.trips, before.trips + Trips);
+    LibraryState after;
+    importEndsForGoneUnit(window, prompts, finished, panel, path, before.trips + Trips, &after);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(readFileAt(root, KeyLog), log);
     QVERIFY(!QFile::exists(QDir(root).filePath(KeyLogBackup)));
 
