@@ -20,6 +20,7 @@
 #include "support/logrecordbuilder.h"
 #include "support/panelprobe.h"
 #include "support/panelupdatesite.h"
+#include "support/promptrecorder.h"
 #include "support/simbridgebackend.h"
 #include "support/simulatedlmunit.h"
 #include "support/simulatedtrelleunit.h"
@@ -125,32 +126,11 @@ public:
     }
 };
 
-// Records the text of every box and answers in order (0, the first button, when none is left);
-// file dialogs get the queued paths.
-struct Prompts
+// The texts of the boxes shown so far, in order.
+QStringList told(const PromptRecorder &prompts)
 {
-    QStringList asked;
-    QList<int> answers;
-    QStringList files;
-
-    Prompts()
-    {
-        kvprompt::setAnswerer([this](const kvPromptRequest &request) {
-            asked << request.text;
-            return answers.isEmpty() ? 0 : answers.takeFirst();
-        });
-        kvprompt::setFileDialogAnswerer([this](const kvFileDialogRequest &) {
-            return files.isEmpty() ? QString() : files.takeFirst();
-        });
-    }
-    ~Prompts()
-    {
-        kvprompt::setAnswerer({});
-        kvprompt::setFileDialogAnswerer({});
-    }
-    Prompts(const Prompts &) = delete;
-    Prompts &operator=(const Prompts &) = delete;
-};
+    return promptTexts(prompts.asked);
+}
 
 // A USB drive at a fixed folder, which outlives the process that had it mounted.
 class FolderVolumeSource : public VolumeSource
@@ -404,13 +384,13 @@ QList<QByteArray> memoryChanges(const SimulatedTrelleUnit &unit)
 
 // A unit gone while its rows are written: the import still ends whole, the user was told
 // once, the gone panel goes and the window is free again. *after: the library then.
-void importEndsForGoneUnit(const Window &window, const Prompts &prompts, QSignalSpy &finished,
-                           const QPointer<Device_Base> &panel, const QString &path, int trips,
-                           LibraryState *after)
+void importEndsForGoneUnit(const Window &window, const PromptRecorder &prompts,
+                           QSignalSpy &finished, const QPointer<Device_Base> &panel,
+                           const QString &path, int trips, LibraryState *after)
 {
     QVERIFY(finished.wait(Wait) || !finished.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(panel.isNull(), Wait);
-    QCOMPARE(prompts.asked, QStringList{LostText});
+    QCOMPARE(told(prompts), QStringList{LostText});
     QVERIFY(window.libraryMenuUnlocked());
     QVERIFY(window.progressView()->isHidden());
     QCOMPARE(window.tripRowCount(), trips);
@@ -490,6 +470,7 @@ void TestE2eFaults::init()
 
 void TestE2eFaults::cleanup()
 {
+    kvprompt::setFileDialogAnswerer({});
     QSettings().clear();
 }
 
@@ -508,7 +489,7 @@ void TestE2eFaults::unpluggedWhileLogIsRead()
 {
     QFETCH(bool, lumet);
     QFETCH(QStringList, importAsks);
-    Prompts prompts;
+    PromptRecorder prompts;
     Desk desk(lumet);
     Window &window = *desk.window;
     const QByteArray log = dumpPages(dumpTrips(40));
@@ -538,7 +519,7 @@ void TestE2eFaults::unpluggedWhileLogIsRead()
     QVERIFY(window.click(QStringLiteral("syncLog")));
     QVERIFY(panel->isBusy());
     QTRY_VERIFY_WITH_TIMEOUT(panel.isNull(), Wait);
-    QCOMPARE(prompts.asked, QStringList{LostText});
+    QCOMPARE(told(prompts), QStringList{LostText});
 
     // Nothing half done shows or stays locked.
     QVERIFY(!window.panel());
@@ -557,7 +538,7 @@ void TestE2eFaults::unpluggedWhileLogIsRead()
     QVERIFY(window.click(QStringLiteral("syncLog")));
     QTRY_COMPARE_WITH_TIMEOUT(window.tripRowCount(), before.trips + 40, Wait);
     QTRY_VERIFY_WITH_TIMEOUT(!window.panel()->isBusy(), Wait);
-    QTRY_COMPARE_WITH_TIMEOUT(prompts.asked, QStringList{LostText} + importAsks, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(told(prompts), QStringList{LostText} + importAsks, Wait);
     const LibraryState after = libraryState(path);
     QCOMPARE(after.integrity, QStringLiteral("ok"));
     QCOMPARE(after.trips, before.trips + 40);
@@ -579,7 +560,7 @@ void TestE2eFaults::trellePulledWhileRowsAreWritten()
 {
     constexpr int Blocks = 3;
     constexpr int Trips = Blocks * 2730;
-    Prompts prompts;
+    PromptRecorder prompts;
     Desk desk;
     Window &window = *desk.window;
     const QByteArray log = dumpPages(dumpTrips(Trips));
@@ -601,7 +582,7 @@ void TestE2eFaults::trellePulledWhileRowsAreWritten()
     QTRY_VERIFY_WITH_TIMEOUT(!window.panel(), Wait);
     disconnect(pull);
     QVERIFY2(window.importer()->isRunning(), "the import ended before the unit went");
-    QCOMPARE(prompts.asked, QStringList{LostText});
+    QCOMPARE(told(prompts), QStringList{LostText});
     // The library stays locked while the gone unit's rows are written.
     QVERIFY(!window.newLibraryAction->isEnabled());
 
@@ -618,7 +599,7 @@ void TestE2eFaults::trellePulledWhileRowsAreWritten()
     // Back again, the unit still offers its log.
     QVERIFY(desk.plug());
     QTRY_VERIFY(panelEnabled(window.panel(), QStringLiteral("syncLog")));
-    QCOMPARE(prompts.asked, QStringList{LostText});
+    QCOMPARE(told(prompts), QStringList{LostText});
 }
 
 // The key pulled out while its rows are written: the import still ends whole, the key's log
@@ -627,7 +608,7 @@ void TestE2eFaults::trellePulledWhileRowsAreWritten()
 void TestE2eFaults::keyPulledWhileRowsAreWritten()
 {
     constexpr int Trips = 12000;
-    Prompts prompts;
+    PromptRecorder prompts;
     FakeVolumeSource *volumes = nullptr;
     KorvaneDesktopSetup setup = windowSetup();
     volumes = static_cast<FakeVolumeSource *>(setup.volumeSource);
@@ -652,7 +633,7 @@ void TestE2eFaults::keyPulledWhileRowsAreWritten()
     volumes->unmount(QStringLiteral("e"));
     QTRY_VERIFY_WITH_TIMEOUT(!window.panel(), Wait);
     QVERIFY2(window.importer()->isRunning(), "the import ended before the key was pulled");
-    QCOMPARE(prompts.asked, QStringList{LostText});
+    QCOMPARE(told(prompts), QStringList{LostText});
 
     LibraryState after;
     importEndsForGoneUnit(window, prompts, finished, panel, path, before.trips + Trips, &after);
@@ -667,7 +648,7 @@ void TestE2eFaults::keyPulledWhileRowsAreWritten()
     QVERIFY(window.waitForPanel());
     QTRY_VERIFY(panelEnabled(window.panel(), QStringLiteral("syncLog")));
     QVERIFY(window.click(QStringLiteral("syncLog")));
-    QTRY_COMPARE_WITH_TIMEOUT(prompts.asked, (QStringList{LostText, ImportedBeforeText}), Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(told(prompts), (QStringList{LostText, ImportedBeforeText}), Wait);
     QTRY_VERIFY(!window.panel()->isBusy());
     QCOMPARE(libraryState(path), after);
     QCOMPARE(window.tripRowCount(), after.trips);
@@ -692,7 +673,7 @@ void TestE2eFaults::unpluggedWhileUpdateIsWritten()
     QFETCH(bool, lumet);
     QFETCH(QString, panelText);
     QFETCH(QStringList, nextAsks);
-    Prompts prompts;
+    PromptRecorder prompts;
     Desk desk(lumet);
     Window &window = *desk.window;
     QVERIFY(desk.plug());
@@ -700,11 +681,11 @@ void TestE2eFaults::unpluggedWhileUpdateIsWritten()
     QVERIFY(window.libraryOpen(path));
     const LibraryState before = libraryState(path);
     const QString suffix = lumet ? QStringLiteral(".qri") : QStringLiteral(".qri_tu");
-    const QString first = m_dir.filePath(QStringLiteral("first") + suffix);
-    const QString second = m_dir.filePath(QStringLiteral("second") + suffix);
-    QVERIFY(writeFile(first, lumet ? kosUpdateFile('\x5a') : firmwareText(20000, '1')));
+    const QString firstFile = m_dir.filePath(QStringLiteral("first") + suffix);
+    const QString secondFile = m_dir.filePath(QStringLiteral("second") + suffix);
+    QVERIFY(writeFile(firstFile, lumet ? kosUpdateFile('\x5a') : firmwareText(20000, '1')));
     const QByteArray secondBytes = lumet ? kosUpdateFile('\x3c') : firmwareText(8000, '2');
-    QVERIFY(writeFile(second, secondBytes));
+    QVERIFY(writeFile(secondFile, secondBytes));
 
     // A manual update (Shift and the update button), pulled out in the middle of the write.
     if (lumet)
@@ -714,15 +695,17 @@ void TestE2eFaults::unpluggedWhileUpdateIsWritten()
     auto *update = window.panel()->findChild<QPushButton *>(QStringLiteral("checkForUpdates"));
     QVERIFY(update && update->isEnabled());
     const QPointer<Device_Base> panel = window.panel();
-    prompts.files = {first};
+    QStringList files = {firstFile};
+    kvprompt::setFileDialogAnswerer([&files](const kvFileDialogRequest &) {
+        return files.isEmpty() ? QString() : files.takeFirst();
+    });
     QTest::mouseClick(update, Qt::LeftButton, Qt::ShiftModifier);
     QTRY_VERIFY_WITH_TIMEOUT(panel.isNull(), Wait);
     // One box: the window's when it saw the unit go first, else the panel's for the failed
     // write; the panel is gone, so nothing more can come.
-    QCOMPARE(prompts.asked.size(), 1);
-    QVERIFY2(prompts.asked.first() == LostText || prompts.asked.first() == panelText,
-             qPrintable(prompts.asked.first()));
-    const QStringList told = prompts.asked;
+    const QStringList first = told(prompts);
+    QCOMPARE(first.size(), 1);
+    QVERIFY2(first.first() == LostText || first.first() == panelText, qPrintable(first.first()));
     QVERIFY(window.libraryMenuUnlocked());
     QVERIFY(window.progressView()->isHidden());
 
@@ -731,12 +714,12 @@ void TestE2eFaults::unpluggedWhileUpdateIsWritten()
     QVERIFY(desk.plug());
     update = window.panel()->findChild<QPushButton *>(QStringLiteral("checkForUpdates"));
     QTRY_VERIFY(update->isEnabled());
-    QCOMPARE(prompts.asked, told);
-    prompts.files = {second};
+    QCOMPARE(told(prompts), first);
+    files = {secondFile};
     if (lumet)
         prompts.answers = {1}; // "Continue" when asked to erase
     QTest::mouseClick(update, Qt::LeftButton, Qt::ShiftModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(prompts.asked, told + nextAsks, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(told(prompts), first + nextAsks, Wait);
     if (lumet)
         QVERIFY(desk.lumet->bankData(1).left(secondBytes.size()) == secondBytes);
     else
@@ -761,7 +744,7 @@ void TestE2eFaults::serverDown()
 {
     QFETCH(QString, step);
     QFETCH(QString, message);
-    Prompts prompts;
+    PromptRecorder prompts;
     PanelUpdateSite site;
     site.addSection("tu", "1.3.0", "Harmonet 1.3.0", "harmonet.qri_tu.zip");
     site.publish();
@@ -791,14 +774,14 @@ void TestE2eFaults::serverDown()
         else
             window.checkUpdateAction->trigger();
     }
-    QTRY_COMPARE_WITH_TIMEOUT(prompts.asked, QStringList{message}, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(told(prompts), QStringList{message}, Wait);
     QTRY_VERIFY(!window.panel()->isBusy());
     QVERIFY(window.libraryMenuUnlocked());
     // Two more keep-alive pings: whatever the panel could have sent came before them.
     const auto pings = [&] { return int(desk.unit->steps().count("?")); };
     const int seen = pings();
     QTRY_VERIFY_WITH_TIMEOUT(pings() >= seen + 2, Wait);
-    QCOMPARE(prompts.asked, QStringList{message});
+    QCOMPARE(told(prompts), QStringList{message});
     QCOMPARE(memoryChanges(*desk.unit), QList<QByteArray>());
     QVERIFY(desk.unit->flash() == flash);
     QCOMPARE(settingsSnapshot(), settings);
@@ -854,7 +837,7 @@ void TestE2eFaults::killedDuringImport()
 
     // The next start imports the log whole, and the key's log is put aside when the user lets
     // it.
-    Prompts prompts;
+    PromptRecorder prompts;
     prompts.answers = {1};
     auto *volumes = new FolderVolumeSource(root);
     Window window(windowSetup(volumes));
@@ -867,7 +850,7 @@ void TestE2eFaults::killedDuringImport()
     QVERIFY(window.click(QStringLiteral("syncLog")));
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QDir(root).filePath(KeyLog)), 2 * Wait);
     QTRY_VERIFY_WITH_TIMEOUT(!window.panel()->isBusy(), Wait);
-    QCOMPARE(prompts.asked, QStringList{EraseKeyText});
+    QCOMPARE(told(prompts), QStringList{EraseKeyText});
     QCOMPARE(readFileAt(root, KeyLogBackup), log);
     QCOMPARE(window.tripRowCount(), before.trips + Trips);
     const LibraryState after = libraryState(path);
