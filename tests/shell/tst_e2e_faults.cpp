@@ -98,7 +98,6 @@ public:
     {}
     using KorvaneDesktop::checkUpdateAction;
     using KorvaneDesktop::closeLibraryAction;
-    using KorvaneDesktop::libraryInfo;
     using KorvaneDesktop::mileageLogView;
     using KorvaneDesktop::newLibraryAction;
     using KorvaneDesktop::openLibraryAction;
