@@ -207,7 +207,6 @@ struct Desk
             lumet->setUnplugHook([this] { backend->unplug(bridge); });
         }
     }
-    ~Desk() { window.reset(); }
 
     // Plugs the unit in (the second time freshly powered) and waits for its panel.
     bool plug()
