@@ -321,6 +321,11 @@ void Device_Lm::deviceLost()
         return;
     dropPendingRequest();
     abandonWrite();
+    // The window tells of a lost unit once: a panel it has already let go adds no box, and a
+    // panel that tells first keeps the window from telling again.
+    if (isDeviceGone())
+        return;
+    setConnectionLossReported();
     kvprompt::tell(QMessageBox::Warning, QString(),
                    tr("The connection with the Lumet was lost before the operation was completed. "
                       "Please connect the Lumet again and retry."),

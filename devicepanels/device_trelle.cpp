@@ -98,6 +98,10 @@ void Device_Trelle::updatingFailed()
         return;
     dropPendingRequest();
     abandonUpdateWrites();
+    // A unit pulled out mid-write: the window has told the user that the operation was cut
+    // short; a second box for the same failure would only confuse.
+    if (isDeviceGone())
+        return;
     kvprompt::tell(QMessageBox::Warning, QString(),
                    tr("The update process failed and your Trelle may not function properly now. "
                       "Please perform this update again."),
@@ -147,7 +151,12 @@ void Device_Trelle::logImportEnded(bool succeeded)
         importFailed();
         return;
     }
-    // Only now is the log taken off the unit; a unit pulled out before keeps it.
+    // Only now is the log taken off the unit; a unit pulled out before keeps it, and its gone
+    // panel just ends the operation (no request would reach the unit).
+    if (isDeviceGone()) {
+        endOperation();
+        return;
+    }
     Q_EMIT initProgress(tr("Erasing log data on Trelle"), QString());
     Device_Api *api = deviceApi();
     requestDevice([api] { return retryUnlessAccepted(api->eraseTrelleLog()); },

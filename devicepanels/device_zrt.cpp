@@ -229,6 +229,10 @@ void Device_ZRT::logImportEnded(bool succeeded)
     }
     setSetting(kvdb::KeyLastChecksum, importChecksumText(m_logData), QSqlDatabase::database());
     endOperation();
+    // The key was pulled out while its rows were written: its log stays on it, and nobody is
+    // asked about erasing a key that is not there.
+    if (isDeviceGone())
+        return;
     // Nothing else starts while the user decides about the log on the key.
     updateButtons(true);
     kvPromptRequest question;
