@@ -4,9 +4,48 @@
 
 #include <QTranslator>
 
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#endif
+
+namespace {
+
+// Opening a library builds millions of small cells on the GUI thread's heap. Touching that
+// memory 4 KiB page by page costs more than reading the file; so the heap is grown once and
+// asked for transparent huge pages, and kept rather than handed back on every free.
+void prepareHeap()
+{
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    constexpr std::size_t Reserve = std::size_t(256) << 20;
+    constexpr std::uintptr_t HugePage = std::uintptr_t(2) << 20;
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, int(2 * Reserve));
+    mallopt(M_TOP_PAD, int(Reserve));
+    // More than the heap's free top, so malloc has to grow the heap now (by the pad).
+    void *grow = std::malloc(mallinfo2().keepcost + 4096);
+    mallopt(M_TOP_PAD, 128 * 1024);
+    if (!grow)
+        return;
+    const auto from = (reinterpret_cast<std::uintptr_t>(grow) + HugePage - 1) & ~(HugePage - 1);
+    const auto to = reinterpret_cast<std::uintptr_t>(sbrk(0)) & ~(HugePage - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+    // Below the trim threshold, so the grown heap stays.
+    std::free(grow);
+#endif
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     kvStartupTrace::mark("main");
+    prepareHeap();
     kvSetApplicationIdentity();
     kvApplication app(argc, argv);
     // Installed only now, after the window is shown; Qt re-polishes the existing widgets.
