@@ -1,12 +1,15 @@
 #include "devicelink/kvftd_layer_bridge.h"
 
 #include <QDeadlineTimer>
+#include <algorithm>
 
 namespace {
 // What a reply may lag behind its line time before it is announced as it stands.
 constexpr qint64 AwaitSlackNs = 1'000'000;
 // The last part of a reply, by its line time, that is followed arrival by arrival.
 constexpr qint64 FollowNs = 1'000'000;
+// Longest sleep before looking again whether the reader still waits (it may have given up).
+constexpr qint64 LookAgainNs = 10'000'000;
 } // namespace
 
 bool KvFTD_Layer_Bridge::terminateMonitorEvent()
@@ -57,7 +60,8 @@ void KvFTD_Layer_Bridge::awaitRestOfReply()
         if (monitorStopRequested())
             return;
         if (lineNs > FollowNs) {
-            const qint64 sleepNs = qMin(lineNs - FollowNs / 2, limit.remainingTimeNSecs());
+            const qint64 sleepNs =
+                std::min({lineNs - FollowNs / 2, limit.remainingTimeNSecs(), LookAgainNs});
             if (m_rxEvent.wait(QDeadlineTimer(std::chrono::nanoseconds(sleepNs), Qt::PreciseTimer)))
                 return;
         } else if (!armRxNotification(&m_rxEvent) || !m_rxEvent.wait(limit)) {
