@@ -215,145 +215,153 @@ void report(benchmark::State &state, const Measured &m, double wireSeconds, doub
     state.counters["of_wire"] = wireSeconds / achievedSeconds;
 }
 
-// ---- LM ----------------------------------------------------------------------------------
-
-constexpr double LmWireBytesPerSecond = 57600 / 10.0;
-
-struct LmRig
+// A unit of either kind behind the simulated bridge, with the device thread and the window.
+struct Rig
 {
     std::shared_ptr<SimBridgeBackend> backend = std::make_shared<SimBridgeBackend>();
-    std::shared_ptr<SimulatedLmUnit> unit = std::make_shared<SimulatedLmUnit>();
     std::shared_ptr<SimBridge> bridge;
     std::unique_ptr<Device_Api> api;
     std::unique_ptr<Window> window;
 
-    explicit LmRig(int filledBanks)
+    Rig(const QString &port, std::shared_ptr<SimDeviceModel> unit)
     {
+        bridge = backend->plug(port, std::move(unit));
+        api = std::make_unique<Device_Api>(nullptr, backend);
+        window = std::make_unique<Window>(api.get());
+        api->start();
+    }
+    virtual ~Rig() { api->shutdown(); }
+    bool ready()
+    {
+        return window->runUntil([this] { return window->inits > 0 && !api->isBusy(); }, 60000);
+    }
+    virtual void resetTraffic() {}
+    // The time the transfer's bytes need on the line and the time it took.
+    virtual std::pair<double, double> wireAndAchieved(qsizetype bytes, double wallSeconds) = 0;
+
+    // Runs one transfer once the unit is ready, checks what it did and reports it.
+    void measure(benchmark::State &state, const std::function<bool()> &start,
+                 const std::function<bool()> &outcomeRight, qsizetype bytes)
+    {
+        if (!ready()) {
+            state.SkipWithError("unit not found");
+            return;
+        }
+        Measured m;
+        resetTraffic();
+        if (!measureTransfer(state, *window, *bridge, start, &m))
+            return;
+        if (!outcomeRight()) {
+            state.SkipWithError("transferred data differs");
+            return;
+        }
+        state.counters["bytes"] = double(bytes);
+        const auto [wire, achieved] = wireAndAchieved(bytes, m.wallSeconds);
+        report(state, m, wire, achieved);
+    }
+};
+
+// ---- LM ----------------------------------------------------------------------------------
+
+struct LmRig : Rig
+{
+    static constexpr double WireBytesPerSecond = 57600 / 10.0;
+
+    static std::shared_ptr<SimulatedLmUnit> makeUnit(int filledBanks)
+    {
+        auto unit = std::make_shared<SimulatedLmUnit>();
         unit->setGeometry(0, 2, 16, 240);
         if (filledBanks > 0)
             unit->fillBanks(1, filledBanks);
         // Replies at the line rate, and every request takes its own wire time first.
         unit->setPacing(true, true);
-        bridge = backend->plug(Device_Api::LmPortDescription, unit);
-        api = std::make_unique<Device_Api>(nullptr, backend);
-        window = std::make_unique<Window>(api.get());
-        api->start();
+        return unit;
     }
-    ~LmRig() { api->shutdown(); }
-    bool ready()
+
+    explicit LmRig(int filledBanks)
+        : Rig(Device_Api::LmPortDescription, makeUnit(filledBanks))
+        , unit(static_cast<SimulatedLmUnit *>(bridge->model()))
+    {}
+    // As bench_lmlogread: the data bytes over the line's byte rate.
+    std::pair<double, double> wireAndAchieved(qsizetype bytes, double wallSeconds) override
     {
-        return window->runUntil([this] { return window->inits > 0; }, 60000);
+        return {double(bytes) / WireBytesPerSecond, wallSeconds};
     }
+
+    SimulatedLmUnit *const unit; // kept by the bridge
 };
 
+// One bank of log: 64 KiB, each 1 KiB block in reads of up to 240 bytes.
 void BM_LmLogDownload(benchmark::State &state)
 {
     for (auto _ : state) {
         LmRig rig(1);
-        if (!rig.ready()) {
-            state.SkipWithError("unit not found");
-            return;
-        }
-        Measured m;
-        if (!measureTransfer(
-                state, *rig.window, *rig.bridge, [&] { return rig.api->readLmBanks(); }, &m))
-            return;
-        const qsizetype size = rig.api->lastReadData().size();
-        state.counters["bytes"] = double(size);
-        report(state, m, double(size) / LmWireBytesPerSecond, m.wallSeconds);
+        const QByteArray bank = rig.unit->bankData(1);
+        rig.measure(
+            state, [&] { return rig.api->readLmBanks(); },
+            [&] { return rig.api->lastReadData() == bank; }, bank.size());
     }
 }
 BENCHMARK(BM_LmLogDownload)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
+// A speed-trap list of 32 KiB into an empty unit, in writes of 80 bytes.
 void BM_LmUpdateWrite(benchmark::State &state)
 {
-    // A speed-trap list for the unit's memory.
     QByteArray file = "KTL" + QByteArray(32 * 1024 - 3, Qt::Uninitialized);
     for (qsizetype i = 3; i < file.size(); ++i)
         file[i] = char(i * 31 + 7);
     for (auto _ : state) {
         LmRig rig(0);
-        if (!rig.ready()) {
-            state.SkipWithError("unit not found");
-            return;
-        }
-        Measured m;
         bool accepted = false;
-        if (!measureTransfer(
-                state, *rig.window, *rig.bridge,
-                [&] { return rig.api->writeLmUpdate(file, QStringLiteral("list.ktl"), &accepted); },
-                &m))
-            return;
-        if (rig.unit->bankData(1).left(file.size()) != file) {
-            state.SkipWithError("written data differs");
-            return;
-        }
-        state.counters["bytes"] = double(file.size());
-        report(state, m, double(file.size()) / LmWireBytesPerSecond, m.wallSeconds);
+        rig.measure(
+            state,
+            [&] { return rig.api->writeLmUpdate(file, QStringLiteral("list.ktl"), &accepted); },
+            [&] { return rig.unit->bankData(1).left(file.size()) == file; }, file.size());
     }
 }
 BENCHMARK(BM_LmUpdateWrite)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // ---- Trelle ------------------------------------------------------------------------------
 
-struct TrelleRig
+struct TrelleRig : Rig
 {
-    std::shared_ptr<SimBridgeBackend> backend = std::make_shared<SimBridgeBackend>();
-    std::shared_ptr<SimulatedTrelleUnit> unit = std::make_shared<SimulatedTrelleUnit>();
-    std::shared_ptr<SimBridge> bridge;
-    std::unique_ptr<Device_Api> api;
-    std::unique_ptr<Window> window;
-
-    TrelleRig()
+    // The loader runs already: the bring-up is measured by bench_trelle.
+    static std::shared_ptr<SimulatedTrelleUnit> makeUnit(const QByteArray &logBlock)
     {
-        // The loader runs already: the bring-up is measured by bench_trelle.
+        auto unit = std::make_shared<SimulatedTrelleUnit>();
         unit->setPaced(true);
         unit->startLoader();
+        if (!logBlock.isEmpty())
+            unit->setListBlock(10, logBlock);
+        return unit;
     }
-    void start()
+
+    explicit TrelleRig(const QByteArray &logBlock = {})
+        : Rig(Device_Api::TrellePortDescription, makeUnit(logBlock))
+        , unit(static_cast<SimulatedTrelleUnit *>(bridge->model()))
+    {}
+    void resetTraffic() override { unit->resetTraffic(); }
+    // As bench_trelle: the unit counts both directions' line time.
+    std::pair<double, double> wireAndAchieved(qsizetype, double) override
     {
-        bridge = backend->plug(Device_Api::TrellePortDescription, unit);
-        api = std::make_unique<Device_Api>(nullptr, backend);
-        window = std::make_unique<Window>(api.get());
-        api->start();
+        const SimulatedTrelleUnit::Traffic t = unit->traffic();
+        return {t.wireSeconds, t.elapsedSeconds};
     }
-    ~TrelleRig()
-    {
-        if (api)
-            api->shutdown();
-    }
-    bool ready()
-    {
-        return window->runUntil([this] { return window->inits > 0 && !api->isBusy(); }, 60000);
-    }
+
+    SimulatedTrelleUnit *const unit; // kept by the bridge
 };
 
 // One full block of the log ring: 64 KiB in 2048 read requests.
 void BM_TrelleLogDownload(benchmark::State &state)
 {
+    QByteArray block(0x10000, Qt::Uninitialized);
+    for (int i = 0; i < block.size(); ++i)
+        block[i] = char(i * 13 + 1);
     for (auto _ : state) {
-        TrelleRig rig;
-        QByteArray block(0x10000, Qt::Uninitialized);
-        for (int i = 0; i < block.size(); ++i)
-            block[i] = char(i * 13 + 1);
-        rig.unit->setListBlock(10, block);
-        rig.start();
-        if (!rig.ready()) {
-            state.SkipWithError("unit not found");
-            return;
-        }
-        Measured m;
-        rig.unit->resetTraffic();
-        if (!measureTransfer(
-                state, *rig.window, *rig.bridge, [&] { return rig.api->readTrelleLog(); }, &m))
-            return;
-        if (rig.api->lastReadData() != block) {
-            state.SkipWithError("downloaded log differs");
-            return;
-        }
-        const SimulatedTrelleUnit::Traffic t = rig.unit->traffic();
-        state.counters["bytes"] = double(block.size());
-        report(state, m, t.wireSeconds, t.elapsedSeconds);
+        TrelleRig rig(block);
+        rig.measure(
+            state, [&] { return rig.api->readTrelleLog(); },
+            [&] { return rig.api->lastReadData() == block; }, block.size());
     }
 }
 BENCHMARK(BM_TrelleLogDownload)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
@@ -361,36 +369,18 @@ BENCHMARK(BM_TrelleLogDownload)->Iterations(1)->UseManualTime()->Unit(benchmark:
 // A TU module update of 48 KiB: erase, then UU-encoded lines of 25 bytes, each answered.
 void BM_TrelleUpdateWrite(benchmark::State &state)
 {
-    const QByteArray head = "TU eerste regel\r\n";
     const QByteArray trailer(kvFirmwareTrailerLine, kvFirmwareTrailerLineSize);
-    QByteArray file = head;
+    QByteArray file = "TU eerste regel\r\n";
     for (qsizetype i = 0; file.size() < 48 * 1024 - trailer.size(); ++i)
         file.append(char('A' + i % 26));
     file += trailer;
     for (auto _ : state) {
         TrelleRig rig;
-        rig.start();
-        if (!rig.ready()) {
-            state.SkipWithError("unit not found");
-            return;
-        }
-        Measured m;
-        rig.unit->resetTraffic();
         bool accepted = false;
-        if (!measureTransfer(
-                state, *rig.window, *rig.bridge,
-                [&] {
-                    return rig.api->writeTrelleUpdate(file, QStringLiteral("tu.bin"), &accepted);
-                },
-                &m))
-            return;
-        if (rig.unit->block(26).left(file.size()) != file) {
-            state.SkipWithError("written module differs");
-            return;
-        }
-        const SimulatedTrelleUnit::Traffic t = rig.unit->traffic();
-        state.counters["bytes"] = double(file.size());
-        report(state, m, t.wireSeconds, t.elapsedSeconds);
+        rig.measure(
+            state,
+            [&] { return rig.api->writeTrelleUpdate(file, QStringLiteral("tu.bin"), &accepted); },
+            [&] { return rig.unit->block(26).left(file.size()) == file; }, file.size());
     }
 }
 BENCHMARK(BM_TrelleUpdateWrite)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
