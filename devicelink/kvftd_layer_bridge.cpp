@@ -38,8 +38,9 @@ void KvFTD_Layer_Bridge::awaitRestOfReply()
     // byte) up to its last delivery, follow the end arrival by arrival so that it is announced
     // on time, and announce the reply once. A delivery is taken to be as large as the first
     // one (a bridge hands bytes over in steps of its own). Bytes that do not come within their
-    // line time (a shorter answer, a unit that stopped) are announced as they stand; a stop or
-    // a link loss sets the event and ends the wait at once.
+    // line time (a shorter answer, a unit that stopped) are announced as they stand. A stop, or
+    // a link loss found by a reader, sets the event and ends the wait at once; a bridge pulled
+    // out meanwhile is seen at the next look at the queue.
     const int rate = rateOfBaudIndex(baudRate());
     if (rate <= 0)
         return;
