@@ -22,7 +22,7 @@ QByteArray Kv_DeviceProtocolStack::buildFrame(quint8 dst, quint8 src, quint8 cmd
     if (wirePayload > MaxWirePayload)
         return {};
     QByteArray frame;
-    frame.resize(6 + wirePayload + 1);
+    frame.resize(frameSize(wirePayload));
     char *p = frame.data();
     p[0] = 0;
     p[1] = 0;

@@ -46,6 +46,8 @@ public:
     quint8 ownAddress() const { return m_own; }
     const QByteArray &transmitBuffer() const { return m_tx; }
 
+    // The fewest wire bytes of a frame with this many payload bytes (more when it holds zeros).
+    static constexpr qsizetype frameSize(qsizetype payloadSize) { return 7 + payloadSize; }
     // The wire bytes of one frame; empty when the stuffed payload is larger than one frame holds.
     static QByteArray buildFrame(quint8 dst, quint8 src, quint8 cmd, const QByteArray &payload);
 

@@ -1,5 +1,7 @@
 #include "devicelink/kvdeviceworker.h"
 
+#include "devicelink/serialiodevice.h"
+
 #include <QDeadlineTimer>
 #include <QIODevice>
 #include <QMetaMethod>
@@ -17,6 +19,7 @@ qint64 nowMs()
 KvDeviceWorker::KvDeviceWorker(QIODevice *port, int quietMs)
     : QThread(nullptr)
     , m_port(port)
+    , m_serialPort(qobject_cast<SerialIODevice *>(port))
     , m_quietMs(quietMs)
 {
     if (!m_port)
@@ -292,8 +295,15 @@ void KvDeviceWorker::settleLine()
     m_lineDirty = false;
 }
 
+void KvDeviceWorker::awaitBytes(qint64 bytes)
+{
+    if (m_serialPort)
+        m_serialPort->setAwaitedBytes(qMax<qint64>(bytes, 0));
+}
+
 bool KvDeviceWorker::exchange(const QByteArray &request, int timeoutMs,
-                              const std::function<Check(const QByteArray &)> &check)
+                              const std::function<Check(const QByteArray &)> &check,
+                              qsizetype minReply)
 {
     if (!m_enabled || m_abort || !portUsable())
         return false;
@@ -306,6 +316,8 @@ bool KvDeviceWorker::exchange(const QByteArray &request, int timeoutMs,
     }
     const QDeadlineTimer deadline(qMax(timeoutMs, 0));
     QByteArray received;
+    // Set before the request goes out, so that the first bytes of the reply already count.
+    awaitBytes(minReply);
     if (writePort(request)) {
         for (;;) {
             {
@@ -316,10 +328,13 @@ bool KvDeviceWorker::exchange(const QByteArray &request, int timeoutMs,
             if (!bytes.isEmpty()) {
                 received += bytes;
                 const Check c = check(received);
-                if (c == Check::Done)
+                if (c == Check::Done) {
+                    awaitBytes(0);
                     return true;
+                }
                 if (c == Check::Fail)
                     break;
+                awaitBytes(minReply - received.size());
             }
             if (m_abort || !m_enabled || deadline.hasExpired() || !portUsable())
                 break;
@@ -330,6 +345,7 @@ bool KvDeviceWorker::exchange(const QByteArray &request, int timeoutMs,
             }
         }
     }
+    awaitBytes(0);
     // Whatever this request still gets as its answer arrives later.
     m_lineDirty = true;
     m_lastActivityMs = nowMs();

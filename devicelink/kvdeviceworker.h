@@ -11,6 +11,7 @@
 #include <functional>
 
 class QIODevice;
+class SerialIODevice;
 
 class KvDeviceWorker : public QThread
 {
@@ -78,9 +79,10 @@ protected:
     void forgetFound() { m_found = false; }
 
     // One request and its reply: false when refused, on timeout, on Fail, or when aborted.
-    // check sees everything received so far.
+    // check sees everything received so far. minReply: the fewest bytes the reply can have;
+    // a serial port then wakes the worker once they are there rather than every few bytes.
     bool exchange(const QByteArray &request, int timeoutMs,
-                  const std::function<Check(const QByteArray &)> &check);
+                  const std::function<Check(const QByteArray &)> &check, qsizetype minReply = 0);
     // Bytes without a reply.
     bool writeRaw(const QByteArray &bytes);
     bool portUsable();
@@ -101,8 +103,10 @@ private:
     void settleLine();
     void wakeWaiters();
     void emitQueued();
+    void awaitBytes(qint64 bytes);
 
     QIODevice *const m_port;
+    SerialIODevice *const m_serialPort; // the same port when it is a serial one
     const int m_quietMs;
     std::atomic<bool> m_enabled{false};
     std::atomic<bool> m_found{false};

@@ -10,7 +10,8 @@ public:
     using KvFTD_Layer_Base::KvFTD_Layer_Base;
 
     bool terminateMonitorEvent() override;
-    // One receive wait: emits readyRead() when bytes arrived. False on link loss.
+    // One receive wait: emits readyRead() when bytes arrived (for a reader that awaits more,
+    // once they have had their time on the line). False on link loss.
     bool waitForRxEvent() override;
 
 protected:
@@ -19,5 +20,7 @@ protected:
     virtual bool monitorStopRequested() const = 0;
 
 private:
+    void awaitRestOfReply();
+
     RxEvent m_rxEvent;
 };

@@ -257,7 +257,8 @@ void LM_Layer::forgetUnit()
 
 // ---- exchanges --------------------------------------------------------------------------
 
-bool LM_Layer::lmExchange(quint8 cmd, const QByteArray &payload, QByteArray *reply, int timeoutMs)
+bool LM_Layer::lmExchange(quint8 cmd, const QByteArray &payload, QByteArray *reply, int timeoutMs,
+                          int minReplyPayload)
 {
     // The reply's source and command are not compared with the request's: a late answer is
     // kept out by the quiet line before every request instead.
@@ -267,16 +268,19 @@ bool LM_Layer::lmExchange(quint8 cmd, const QByteArray &payload, QByteArray *rep
         return false;
     m_stack->resetReceiver();
     qsizetype fed = 0;
-    return exchange(frame, timeoutMs, [&](const QByteArray &received) {
-        Kv_Frame answer;
-        const bool complete = m_stack->receiveFrame(received.mid(fed), &answer);
-        fed = received.size();
-        if (!complete)
-            return Check::More;
-        if (reply)
-            *reply = answer.payload;
-        return Check::Done;
-    });
+    return exchange(
+        frame, timeoutMs,
+        [&](const QByteArray &received) {
+            Kv_Frame answer;
+            const bool complete = m_stack->receiveFrame(received.mid(fed), &answer);
+            fed = received.size();
+            if (!complete)
+                return Check::More;
+            if (reply)
+                *reply = answer.payload;
+            return Check::Done;
+        },
+        Kv_DeviceProtocolStack::frameSize(minReplyPayload));
 }
 
 void LM_Layer::send(quint8 cmd, const QByteArray &payload, int timeoutMs)
@@ -290,12 +294,15 @@ bool LM_Layer::lmRawExchange(const QByteArray &bytes, QByteArray *expectedOrRepl
 {
     const QByteArray expected = *expectedOrReply;
     QByteArray collected;
-    const bool ok = exchange(bytes, timeoutMs, [&](const QByteArray &received) {
-        collected = received;
-        if (minLength > 0)
-            return received.size() >= minLength ? Check::Done : Check::More;
-        return received == expected ? Check::Done : Check::More;
-    });
+    const bool ok = exchange(
+        bytes, timeoutMs,
+        [&](const QByteArray &received) {
+            collected = received;
+            if (minLength > 0)
+                return received.size() >= minLength ? Check::Done : Check::More;
+            return received == expected ? Check::Done : Check::More;
+        },
+        minLength > 0 ? minLength : expected.size());
     if (ok && minLength > 0)
         *expectedOrReply = collected;
     return ok;
@@ -578,7 +585,8 @@ bool LM_Layer::readChunk(int bank, int offset, int length, QByteArray *out)
             return false;
         const int n = qMin(int(m_readChunkSize), end - offset);
         QByteArray reply;
-        if (!lmExchange(CmdRead, bankOffsetRequest(bank, offset, n), &reply, 500))
+        // The answer: a status byte and the n bytes.
+        if (!lmExchange(CmdRead, bankOffsetRequest(bank, offset, n), &reply, 500, n + 1))
             return false;
         // Fewer bytes than asked fail the attempt: the read is repeated from its start.
         if (reply.size() < n + 1 || reply.at(0) != 1)

@@ -117,7 +117,9 @@ protected:
 private:
     bool request(int action, const QByteArray *data = nullptr);
 
-    bool lmExchange(quint8 cmd, const QByteArray &payload, QByteArray *reply, int timeoutMs);
+    // minReplyPayload: the fewest payload bytes the answer can have.
+    bool lmExchange(quint8 cmd, const QByteArray &payload, QByteArray *reply, int timeoutMs,
+                    int minReplyPayload = 0);
     bool lmRawExchange(const QByteArray &bytes, QByteArray *expectedOrReply, int timeoutMs,
                        int minLength);
     void send(quint8 cmd, const QByteArray &payload = {}, int timeoutMs = 200);

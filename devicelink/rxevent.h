@@ -27,9 +27,12 @@ public:
     // Waits until the event is set; returns false on timeout (-1 waits without limit).
     bool wait(int timeoutMs = -1)
     {
+        return wait(timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                  : QDeadlineTimer(timeoutMs));
+    }
+    bool wait(QDeadlineTimer deadline)
+    {
         QMutexLocker lock(&m_mutex);
-        QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer::Forever
-                                              : QDeadlineTimer(timeoutMs));
         while (!m_set) {
             if (!m_cond.wait(&m_mutex, deadline))
                 return m_set;

@@ -318,12 +318,15 @@ bool Trelle_Layer::sendExact(const QByteArray &request, const QByteArray &reply,
     expected += reply;
     if (crlf)
         expected += "\r\n";
-    return exchange(request, timeoutMs, [&](const QByteArray &received) {
-        if (received == expected)
-            return Check::Done;
-        // Once it differs it can never match.
-        return expected.startsWith(received) ? Check::More : Check::Fail;
-    });
+    return exchange(
+        request, timeoutMs,
+        [&](const QByteArray &received) {
+            if (received == expected)
+                return Check::Done;
+            // Once it differs it can never match.
+            return expected.startsWith(received) ? Check::More : Check::Fail;
+        },
+        expected.size());
 }
 
 bool Trelle_Layer::sendUntil(const QByteArray &request, const QByteArray &terminator,
@@ -514,16 +517,19 @@ bool Trelle_Layer::loaderRead(quint32 address, quint32 length, QByteArray *out, 
             "r" + QByteArray::number(address + done, 16) + ' ' + QByteArray::number(n, 16) + "\r\n";
         QByteArray bytes;
         // Exactly n bytes and the terminator; anything else fails the read.
-        const bool ok = exchange(request, 1000, [&](const QByteArray &received) {
-            switch (readReply(received, n, &bytes)) {
-            case ReadReply::Complete:
-                return Check::Done;
-            case ReadReply::Invalid:
-                return Check::Fail;
-            default:
-                return Check::More;
-            }
-        });
+        const bool ok = exchange(
+            request, 1000,
+            [&](const QByteArray &received) {
+                switch (readReply(received, n, &bytes)) {
+                case ReadReply::Complete:
+                    return Check::Done;
+                case ReadReply::Invalid:
+                    return Check::Fail;
+                default:
+                    return Check::More;
+                }
+            },
+            readReplySize(n));
         if (!ok)
             return false;
         out->append(bytes);

@@ -138,10 +138,19 @@ bool directoryRecord(const QByteArray &entry, ComponentRecord *record)
     return true;
 }
 
+namespace {
+const QByteArray ReadTerminator("ROK\n");
+} // namespace
+
+qsizetype readReplySize(qsizetype length)
+{
+    return length + ReadTerminator.size();
+}
+
 ReadReply readReply(const QByteArray &received, qsizetype length, QByteArray *data)
 {
-    static const QByteArray terminator("ROK\n");
-    const qsizetype want = length + terminator.size();
+    const QByteArray &terminator = ReadTerminator;
+    const qsizetype want = readReplySize(length);
     if (received.size() < want)
         return ReadReply::Incomplete; // the data may itself hold the terminator's bytes
     if (received.size() != want || !received.endsWith(terminator))

@@ -52,6 +52,8 @@ bool directoryRecord(const QByteArray &entry, ComponentRecord *record);
 // Whether a read answer is exactly `length` bytes followed by "ROK\n"; the bytes go to data.
 enum class ReadReply { Incomplete, Complete, Invalid };
 ReadReply readReply(const QByteArray &received, qsizetype length, QByteArray *data);
+// The size of a complete read answer of `length` bytes.
+qsizetype readReplySize(qsizetype length);
 
 // The log ring blocks (0 to 5 for blocks 10 to 15) to download, oldest first: every used
 // block once, in ring order ending with the current one (the first used and not full).

@@ -3,6 +3,7 @@
 #include "support/simbridgebackend.h"
 #include "support/threadsafespy.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 using namespace kvtest;
@@ -72,6 +73,9 @@ private Q_SLOTS:
     void closeAndMonitorRestart();
     void delayedAndPacedReplies();
     void readsFromAnotherThread();
+    void awaitedReplyAnnouncedWhole();
+    void shortReplyStillAnnounced();
+    void stopEndsAwaitAtOnce();
 };
 
 void TestKvFtdLayer::baudIndexRates_data()
@@ -458,6 +462,75 @@ void TestKvFtdLayer::readsFromAnotherThread()
     QCOMPARE(replies.load(), 200);
     QCOMPARE(received.size(), 200);
     QCOMPARE(received.left(3), QByteArray("abc"));
+}
+
+// A reader that awaits a reply of known size is woken once for it, not every few bytes.
+void TestKvFtdLayer::awaitedReplyAnnouncedWhole()
+{
+    Fixture f(false);
+    f.bridge = f.backend->plug(LmName);
+    QVERIFY(f.port.setBaudRate(5)); // 9600 baud: about a millisecond a byte
+    QVERIFY(f.open());
+    const QByteArray reply(200, 'r');
+
+    auto announcements = [&](qint64 awaited) {
+        f.port.setAwaitedBytes(awaited);
+        f.readyRead.clear();
+        f.bridge->replyPaced(reply);
+        // Every byte is there and announced: the last announcement follows the last arrival.
+        if (!QTest::qWaitFor(
+                [&] { return !f.readyRead.isEmpty() && f.port.bytesAvailable() == reply.size(); },
+                5000))
+            return -1;
+        const int n = f.readyRead.size();
+        const QByteArray got = f.readAll(reply.size());
+        f.port.setAwaitedBytes(0);
+        return got == reply ? n : -1;
+    };
+    const int everyArrival = announcements(0);
+    const int awaited = announcements(reply.size());
+    QVERIFY2(everyArrival > 0 && awaited > 0, "reply lost or changed");
+    QVERIFY2(
+        awaited * 4 <= everyArrival,
+        qPrintable(
+            QStringLiteral("%1 announcements awaited, %2 without").arg(awaited).arg(everyArrival)));
+}
+
+// An answer shorter than awaited (an error reply) is announced as it stands, not held back
+// for good.
+void TestKvFtdLayer::shortReplyStillAnnounced()
+{
+    Fixture f(false);
+    f.bridge = f.backend->plug(LmName);
+    QVERIFY(f.port.setBaudRate(5));
+    QVERIFY(f.open());
+    f.port.setAwaitedBytes(100);
+    f.bridge->reply("XERR\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(!f.readyRead.isEmpty(), 5000);
+    QCOMPARE(f.readAll(6), QByteArray("XERR\r\n"));
+}
+
+// A monitor holding an announcement back for a long reply still stops at once.
+void TestKvFtdLayer::stopEndsAwaitAtOnce()
+{
+    Fixture f(false);
+    f.bridge = f.backend->plug(LmName);
+    QVERIFY(f.port.setBaudRate(5));
+    QVERIFY(f.open());
+    QTRY_VERIFY(f.port.isMonitorRunning());
+    // A million bytes would need some 17 minutes on the line.
+    f.port.setAwaitedBytes(1'000'000);
+    const int looksBefore = f.backend->faults().calls(SimCall::QueueCount);
+    f.bridge->reply("x");
+    // The monitor looks at the queue again and again while it waits for the rest.
+    QTRY_VERIFY_WITH_TIMEOUT(f.backend->faults().calls(SimCall::QueueCount) >= looksBefore + 3,
+                             5000);
+    QElapsedTimer timer;
+    timer.start();
+    f.port.stopMonitorAndWait();
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(!f.port.isMonitorRunning());
+    QVERIFY(f.readyRead.isEmpty());
 }
 
 KV_TEST_MAIN(TestKvFtdLayer)

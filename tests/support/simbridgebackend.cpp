@@ -4,10 +4,22 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <pthread.h>
+#include <unistd.h>
 
 namespace kvtest {
 
 using Clock = std::chrono::steady_clock;
+
+namespace {
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+} // namespace
 
 void EchoModel::received(SimBridge &bridge, const QByteArray &bytes)
 {
@@ -56,6 +68,8 @@ SimBridge::SimBridge(const QString &description, std::shared_ptr<SimDeviceModel>
     , m_model(std::move(model))
 {
     m_delivery = std::thread([this] { deliveryLoop(); });
+    // Named, so that measurements of the host's threads can leave the simulation out.
+    pthread_setname_np(m_delivery.native_handle(), "sim bridge");
 }
 
 SimBridge::~SimBridge()
@@ -189,14 +203,25 @@ qint64 SimBridge::take(char *data, qint64 max)
     return n;
 }
 
+QHash<qint64, qint64> SimBridge::modelCpuNsByThread() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_modelCpuNs;
+}
+
 void SimBridge::hostWrote(const QByteArray &bytes)
 {
     {
         std::lock_guard lock(m_mutex);
         m_written += bytes;
     }
-    if (m_model)
-        m_model->received(*this, bytes);
+    if (!m_model)
+        return;
+    const qint64 before = threadCpuNs();
+    m_model->received(*this, bytes);
+    const qint64 spent = threadCpuNs() - before;
+    std::lock_guard lock(m_mutex);
+    m_modelCpuNs[qint64(gettid())] += spent;
 }
 
 bool SimBridge::arm(RxEvent *event)
@@ -268,8 +293,8 @@ void SimBridge::deliveryLoop()
         // would count against the next exchange.
         const auto segmentEnd =
             s.start + std::chrono::microseconds(s.bytes.size() * 10 * 1000000 / baud + 1);
-        m_cond.wait_until(lock, std::min(segmentEnd,
-                                         std::max(nextByte, now + std::chrono::microseconds(500))));
+        m_cond.wait_until(
+            lock, std::min(segmentEnd, std::max(nextByte, now + std::chrono::microseconds(500))));
     }
 }
 

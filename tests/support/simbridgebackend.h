@@ -6,6 +6,7 @@
 #include "support/simdevicemodel.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -87,6 +88,10 @@ public:
     // "purge", "close".
     QStringList events() const;
     qint64 queued() const;
+    // CPU time the device model spent in received(), by the id (gettid) of the host thread
+    // that wrote: the model runs in the writer's thread and may spin there to pace the
+    // host's bytes, so a benchmark counts it as the simulation's, not the writer's.
+    QHash<qint64, qint64> modelCpuNsByThread() const;
 
     // Used by the simulated driver.
     void setPlugged(bool plugged);
@@ -123,6 +128,7 @@ private:
     QByteArray m_rx;
     QByteArray m_written;
     QStringList m_events;
+    QHash<qint64, qint64> m_modelCpuNs;
     std::deque<Segment> m_pending;
     std::chrono::steady_clock::time_point m_lineFreeAt;
     RxEvent *m_armed = nullptr;
