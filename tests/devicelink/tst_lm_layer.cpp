@@ -820,7 +820,7 @@ void TestLmLayer::closeWaitsForReadInProgress()
     rig.port.setReadDelay(2);
     for (int round = 0; round < 30; ++round) {
         rig.layer->poll_LM_Connected();
-        QTest::qWaitFor([&] { return rig.unit.commands().size() > 0; }, 10);
+        (void)QTest::qWaitFor([&] { return rig.unit.commands().size() > 0; }, 10);
         rig.port.close();
         rig.port.open(QIODevice::ReadWrite | QIODevice::Unbuffered);
         rig.unit.clearLog();

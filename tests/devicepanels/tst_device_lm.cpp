@@ -295,7 +295,7 @@ void TestDeviceLm::init()
             wizard->show();
             wizard->next();
             wizard->updatePage()->doUpdate();
-            QTest::qWaitFor(
+            (void)QTest::qWaitFor(
                 [wizard] { return wizard->updatePage()->isComplete() || !wizard->isVisible(); },
                 Wait);
             if (wizard->isVisible())
