@@ -17,13 +17,14 @@ namespace {
 
 // Opening a library builds millions of small cells on the GUI thread's heap. Touching that
 // memory 4 KiB page by page costs more than reading the file; so the heap is grown once and
-// asked for transparent huge pages, and kept rather than handed back on every free.
+// asked for transparent huge pages, large blocks come from it too (not from mappings of their
+// own), and it is kept rather than handed back on every free.
 void prepareHeap()
 {
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-    constexpr std::size_t Reserve = std::size_t(256) << 20;
+    constexpr std::size_t Reserve = std::size_t(512) << 20;
     constexpr std::uintptr_t HugePage = std::uintptr_t(2) << 20;
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, int(2 * Reserve));
     mallopt(M_TOP_PAD, int(Reserve));
     // More than the heap's free top, so malloc has to grow the heap now (by the pad).
