@@ -25,6 +25,7 @@
 #include "support/simulatedlmunit.h"
 #include "support/simulatedtrelleunit.h"
 #include "support/windowsetup.h"
+#include "support/zrtkeyfiles.h"
 #include "views/kvmileagelogview.h"
 
 #include <QAction>
@@ -60,8 +61,6 @@ constexpr char ChildArgument[] = "--import-until-killed";
 constexpr char ImportingLine[] = "importing";
 
 const QString KeyId = QStringLiteral("1.2.3.4.5.6.7.8");
-const QString KeyLog = QStringLiteral(".Korvane/mileagelog");
-const QString KeyLogBackup = QStringLiteral(".Korvane/mileagelog.bckup1");
 
 const QString LostText =
     QStringLiteral("The connection with the Korvane device was lost before the current operation "
@@ -619,7 +618,7 @@ void TestE2eFaults::keyPulledWhileRowsAreWritten()
     const QString root = volumes->drive(QStringLiteral("e"));
     const QByteArray log = keyLog(Trips);
     QVERIFY(writeZrtSystemFile(root, keySystemFile()));
-    QVERIFY(writeFileAt(root, KeyLog, log));
+    QVERIFY(writeFileAt(root, ZrtKeyLog, log));
     volumes->mount(QStringLiteral("e"));
     QVERIFY(window.waitForPanel());
     QTRY_VERIFY(panelEnabled(window.panel(), QStringLiteral("syncLog")));
@@ -637,8 +636,8 @@ void TestE2eFaults::keyPulledWhileRowsAreWritten()
     importEndsForGoneUnit(window, prompts, finished, panel, path, before.trips + Trips, &after);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(readFileAt(root, KeyLog), log);
-    QVERIFY(!QFile::exists(QDir(root).filePath(KeyLogBackup)));
+    QCOMPARE(readFileAt(root, ZrtKeyLog), log);
+    QVERIFY(!QFile::exists(QDir(root).filePath(ZrtKeyLogBackup)));
 
     // Back again: the log is the one imported, so the user is asked first; "No" keeps the
     // library as it is.
@@ -798,7 +797,7 @@ void TestE2eFaults::killedDuringImport()
     const QString root = m_dir.filePath(QStringLiteral("key"));
     const QByteArray log = keyLog(Trips);
     QVERIFY(writeZrtSystemFile(root, keySystemFile()));
-    QVERIFY(writeFileAt(root, KeyLog, log));
+    QVERIFY(writeFileAt(root, ZrtKeyLog, log));
     const LibraryState before = libraryState(path);
     QCOMPARE(before.integrity, QStringLiteral("ok"));
 
@@ -830,8 +829,8 @@ void TestE2eFaults::killedDuringImport()
 
     // Nothing of the half import: the rows from before, a sound file, the key's log untouched.
     QCOMPARE(libraryState(path), before);
-    QCOMPARE(readFileAt(root, KeyLog), log);
-    QVERIFY(!QFile::exists(QDir(root).filePath(KeyLogBackup)));
+    QCOMPARE(readFileAt(root, ZrtKeyLog), log);
+    QVERIFY(!QFile::exists(QDir(root).filePath(ZrtKeyLogBackup)));
 
     // The next start imports the log whole, and the key's log is put aside when the user lets
     // it.
@@ -846,10 +845,10 @@ void TestE2eFaults::killedDuringImport()
     QVERIFY(window.waitForPanel());
     QTRY_VERIFY(panelEnabled(window.panel(), QStringLiteral("syncLog")));
     QVERIFY(window.click(QStringLiteral("syncLog")));
-    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QDir(root).filePath(KeyLog)), 2 * Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QDir(root).filePath(ZrtKeyLog)), 2 * Wait);
     QTRY_VERIFY_WITH_TIMEOUT(!window.panel()->isBusy(), Wait);
     QCOMPARE(told(prompts), QStringList{EraseKeyText});
-    QCOMPARE(readFileAt(root, KeyLogBackup), log);
+    QCOMPARE(readFileAt(root, ZrtKeyLogBackup), log);
     QCOMPARE(window.tripRowCount(), before.trips + Trips);
     const LibraryState after = libraryState(path);
     QCOMPARE(after.integrity, QStringLiteral("ok"));

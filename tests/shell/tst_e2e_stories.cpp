@@ -29,8 +29,6 @@ namespace {
 
 constexpr int Wait = 20000;
 
-const QString KeyLog = QStringLiteral(".Korvane/mileagelog");
-const QString KeyLogBackup = QStringLiteral(".Korvane/mileagelog.bckup1");
 const QString EraseText =
     QStringLiteral("The log data has succesfully imported to the Korvane Desktop.\n\nIs it okay "
                    "to erase the original log data on your Z.R.T. key");
@@ -116,7 +114,7 @@ void TestE2eStories::zrtKeyImportedAndReopened()
         // The key arrives with its log.
         const QString root = volumes->drive(QStringLiteral("e"));
         QVERIFY(writeZrtSystemFile(root, zrtKeySystemFile()));
-        QVERIFY(writeFileAt(root, KeyLog, keyLog()));
+        QVERIFY(writeFileAt(root, ZrtKeyLog, keyLog()));
         volumes->mount(QStringLiteral("e"));
         QTRY_VERIFY_WITH_TIMEOUT(window->panel() && window->panel()->isInitialized(), Wait);
         QCOMPARE(window->panel()->metaObject()->className(), "Device_ZRT");
@@ -132,8 +130,8 @@ void TestE2eStories::zrtKeyImportedAndReopened()
         prompts.answers = {1};
         window->panel()->findChild<QPushButton *>(QStringLiteral("syncLog"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(window->tripRows().size(), 2, Wait);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(root + QLatin1Char('/') + KeyLog), Wait);
-        QCOMPARE(readFileAt(root, KeyLogBackup), keyLog());
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(root + QLatin1Char('/') + ZrtKeyLog), Wait);
+        QCOMPARE(readFileAt(root, ZrtKeyLogBackup), keyLog());
         QTRY_VERIFY_WITH_TIMEOUT(!window->panel()->isBusy(), Wait);
         QCOMPARE(prompts.asked, QStringList{EraseText});
         // Nothing left to import on the key.

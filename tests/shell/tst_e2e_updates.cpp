@@ -57,9 +57,6 @@ const QString LmSuccessText =
 const QString WizardDoneText =
     QStringLiteral("The firmware update has been successfully completed.");
 
-const QString KeyLog = QStringLiteral(".Korvane/mileagelog");
-const QString KeyLogBackup = QStringLiteral(".Korvane/mileagelog.bckup1");
-const QString KeySystem = QStringLiteral(".Korvane/system");
 const QString KeyUpdate = QStringLiteral("Korvane_update.kvsu");
 const QString KeyEraseText =
     QStringLiteral("The log data has succesfully imported to the Korvane Desktop.\n\nIs it okay "
@@ -413,7 +410,7 @@ void TestE2eUpdates::keyImportedRotatedThenUpdated()
     // The key arrives with its log.
     const QString root = m_volumes->drive(QStringLiteral("e"));
     QVERIFY(writeZrtSystemFile(root, keySystemFile()));
-    QVERIFY(writeFileAt(root, KeyLog, zrtTripAndAlertLog()));
+    QVERIFY(writeFileAt(root, ZrtKeyLog, zrtTripAndAlertLog()));
     m_volumes->mount(QStringLiteral("e"));
     QTRY_VERIFY_WITH_TIMEOUT(window->panelReady(), Wait);
     QCOMPARE(window->panel()->metaObject()->className(), "Device_ZRT");
@@ -429,11 +426,12 @@ void TestE2eUpdates::keyImportedRotatedThenUpdated()
     window->press("syncLog");
     QTRY_COMPARE_WITH_TIMEOUT(window->tripTimes(),
                               QStringList{"03/05/2026 10:00:00 AM-10:30:00 AM"}, Wait);
-    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(root + QLatin1Char('/') + KeyLog), Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(root + QLatin1Char('/') + ZrtKeyLog), Wait);
     QTRY_VERIFY_WITH_TIMEOUT(!window->panel()->isBusy(), Wait);
     QCOMPARE(promptTexts(boxes.asked), QStringList{KeyEraseText});
-    QCOMPARE(filesUnder(root), (QMap<QString, QByteArray>{{KeySystem, keySystemFile()},
-                                                          {KeyLogBackup, zrtTripAndAlertLog()}}));
+    QCOMPARE(filesUnder(root),
+             (QMap<QString, QByteArray>{{ZrtKeySystem, keySystemFile()},
+                                        {ZrtKeyLogBackup, zrtTripAndAlertLog()}}));
     QTRY_VERIFY(!panelEnabled(window->panel(), QStringLiteral("syncLog")));
 
     // The update check offers the key's software; Load writes it to the key.
@@ -444,8 +442,8 @@ void TestE2eUpdates::keyImportedRotatedThenUpdated()
     QVERIFY(dialog);
     QVERIFY(loadUpdate(dialog, QStringLiteral("ZRT software 9.0.0"), Wait));
     QTRY_COMPARE_WITH_TIMEOUT(promptTexts(boxes.asked), QStringList{KeySuccessText}, Wait);
-    QCOMPARE(filesUnder(root), (QMap<QString, QByteArray>{{KeySystem, keySystemFile()},
-                                                          {KeyLogBackup, zrtTripAndAlertLog()},
+    QCOMPARE(filesUnder(root), (QMap<QString, QByteArray>{{ZrtKeySystem, keySystemFile()},
+                                                          {ZrtKeyLogBackup, zrtTripAndAlertLog()},
                                                           {KeyUpdate, software}}));
     QVERIFY(!window->panel()->isBusy());
     QTRY_VERIFY(panelEnabled(window->panel(), QStringLiteral("checkForUpdates")));

@@ -7,6 +7,11 @@
 
 namespace kvtest {
 
+// Where a key keeps its log, its log after "Erase" and its system file, under its root.
+inline const QString ZrtKeyLog = QStringLiteral(".Korvane/mileagelog");
+inline const QString ZrtKeyLogBackup = QStringLiteral(".Korvane/mileagelog.bckup1");
+inline const QString ZrtKeySystem = QStringLiteral(".Korvane/system");
+
 // A mileage-log file of one trip (ending 5 March 2026 09:30 UTC, 30 minutes, at odometer) and
 // a radar alert before it, as the key writes them.
 QByteArray zrtTripAndAlertLog(quint32 odometer = 1200);
