@@ -41,6 +41,9 @@ void KvFTD_Layer_Bridge::awaitRestOfReply()
     // line time (a shorter answer, a unit that stopped) are announced as they stand. A stop, or
     // a link loss found by a reader, sets the event and ends the wait at once; a bridge pulled
     // out meanwhile is seen at the next look at the queue.
+    // No reader waits for a known size: the driver is not even asked for its queue.
+    if (awaitedBytes() <= 0)
+        return;
     const int rate = rateOfBaudIndex(baudRate());
     if (rate <= 0)
         return;
@@ -52,8 +55,11 @@ void KvFTD_Layer_Bridge::awaitRestOfReply()
     QDeadlineTimer followFrom;
     for (bool first = true;; first = false) {
         // Nothing queued: the reader has taken the bytes that woke us already.
+        const qint64 awaited = awaitedBytes();
+        if (awaited <= 0)
+            return;
         const qint64 queued = bytesAvailable();
-        const qint64 missing = awaitedBytes() - queued;
+        const qint64 missing = awaited - queued;
         if (queued == 0 || missing <= 0 || !isConnected())
             return;
         if (first) {
