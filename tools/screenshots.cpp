@@ -119,17 +119,6 @@ private:
     bool m_failed = false;
 };
 
-void resetSettings()
-{
-    QSettings settings;
-    settings.clear();
-    settings.setValue(QStringLiteral("korvanedevice_firststartup"), true);
-    // No update checks against the maker's server while connecting the simulated units.
-    for (const char *key : {"korvanedevice_checkforupdates", "korvanetrelle_checkforupdates",
-                            "device3_checkforupdates", "korvanedesktop_checkforupdates"})
-        settings.setValue(QLatin1String(key), false);
-}
-
 void selectEntry(QListWidgetItem *item)
 {
     QListWidget *list = item->listWidget();
@@ -140,7 +129,8 @@ void selectEntry(QListWidgetItem *item)
 bool shootLanguage(const QString &language, const QString &folder)
 {
     Shooter shooter(folder);
-    resetSettings();
+    // No update checks against the maker's server while connecting the simulated units.
+    settingsOfReturningUser();
     QTemporaryDir work;
 
     // Every box is answered with its first button; every other dialog is captured and closed,

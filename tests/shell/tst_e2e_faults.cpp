@@ -168,17 +168,6 @@ KorvaneDesktopSetup windowSetup(VolumeSource *volumes = nullptr)
     return setup;
 }
 
-// A user past the first start whose panels don't check for updates on their own.
-void prepareSettings()
-{
-    QSettings settings;
-    settings.clear();
-    settings.setValue(QStringLiteral("korvanedevice_firststartup"), true);
-    for (const char *key : {"korvanedesktop_checkforupdates", "korvanedevice_checkforupdates",
-                            "korvanetrelle_checkforupdates", "device3_checkforupdates"})
-        settings.setValue(QLatin1String(key), false);
-}
-
 // The window with a Trelle unit (or a Lumet) that can be pulled out and plugged in again.
 struct Desk
 {
@@ -402,7 +391,7 @@ void importEndsForGoneUnit(const Window &window, const PromptRecorder &prompts,
 // being written; then waits to be killed.
 int importUntilKilled(const QString &libraryPath, const QString &keyRoot)
 {
-    prepareSettings();
+    settingsOfReturningUser();
     kvprompt::setAnswerer([](const kvPromptRequest &request) {
         std::fprintf(stderr, "unexpected box: %s\n", qPrintable(request.text));
         return 0;
@@ -462,7 +451,7 @@ private:
 void TestE2eFaults::init()
 {
     QVERIFY(m_dir.isValid());
-    prepareSettings();
+    settingsOfReturningUser();
 }
 
 void TestE2eFaults::cleanup()

@@ -174,9 +174,7 @@ private:
 
 void TestE2eLanguages::initTestCase()
 {
-    for (const char *key : {"korvanedesktop_checkforupdates", "korvanedevice_checkforupdates",
-                            "korvanetrelle_checkforupdates", "device3_checkforupdates"})
-        QSettings().setValue(QLatin1String(key), false);
+    settingsOfReturningUser();
     m_english = readScreens();
     QVERIFY(!m_english.menus.isEmpty());
     QCOMPARE(m_english.panels.size(), 3);

@@ -12,6 +12,7 @@
 #include "support/postalcodedatabasebuilder.h"
 #include "support/simbridgebackend.h"
 #include "support/simulatedtrelleunit.h"
+#include "support/windowsetup.h"
 #include "support/zrtkeyfiles.h"
 #include "views/kvalertbookview.h"
 #include "views/kvmileagelogview.h"
@@ -86,13 +87,8 @@ void TestE2eStories::init()
                                     numberedRows({{1000, 2000}})));
     // A user past the first start and its region wizard, who lets the last library open;
     // the update checks would only reach for a server here.
-    QSettings settings;
-    settings.clear();
-    settings.setValue(QStringLiteral("korvanedevice_firststartup"), true);
-    settings.setValue(QStringLiteral("korvanedesktop_opendefaultlib"), true);
-    for (const char *key : {"korvanedesktop_checkforupdates", "korvanedevice_checkforupdates",
-                            "korvanetrelle_checkforupdates", "device3_checkforupdates"})
-        settings.setValue(QLatin1String(key), false);
+    settingsOfReturningUser();
+    QSettings().setValue(QStringLiteral("korvanedesktop_opendefaultlib"), true);
 }
 
 void TestE2eStories::cleanup()

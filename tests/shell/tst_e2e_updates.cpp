@@ -255,12 +255,7 @@ void TestE2eUpdates::init()
 {
     // A user past the first start and its region wizard; the updates are checked on request
     // only, as the stories ask for them.
-    QSettings settings;
-    settings.clear();
-    settings.setValue(QStringLiteral("korvanedevice_firststartup"), true);
-    for (const char *key : {"korvanedesktop_checkforupdates", "korvanedevice_checkforupdates",
-                            "korvanetrelle_checkforupdates", "device3_checkforupdates"})
-        settings.setValue(QLatin1String(key), false);
+    settingsOfReturningUser();
 }
 
 void TestE2eUpdates::cleanup()

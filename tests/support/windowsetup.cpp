@@ -3,6 +3,8 @@
 #include "fakevolumesource.h"
 #include "simbridgebackend.h"
 
+#include <QSettings>
+
 namespace kvtest {
 
 KorvaneDesktopSetup simulatedWindowSetup()
@@ -14,6 +16,16 @@ KorvaneDesktopSetup simulatedWindowSetup()
     setup.mapIsoCodesPath.clear();
     setup.postalFolder = QStringLiteral("/nonexistent");
     return setup;
+}
+
+void settingsOfReturningUser()
+{
+    QSettings settings;
+    settings.clear();
+    settings.setValue(QStringLiteral("korvanedevice_firststartup"), true);
+    for (const char *key : {"korvanedesktop_checkforupdates", "korvanedevice_checkforupdates",
+                            "korvanetrelle_checkforupdates", "device3_checkforupdates"})
+        settings.setValue(QLatin1String(key), false);
 }
 
 } // namespace kvtest

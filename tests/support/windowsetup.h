@@ -6,5 +6,8 @@
 namespace kvtest {
 
 KorvaneDesktopSetup simulatedWindowSetup();
+// The settings of a user past the first start (empty but for that), with every automatic
+// update check off, so no window or panel reaches for a server unasked.
+void settingsOfReturningUser();
 
 } // namespace kvtest
