@@ -1,8 +1,9 @@
 #pragma once
 // The distance unit the user chose: kilometres, or international miles when the setting
 // "defaultMetric" is exactly "Miles". Views, footer, dialogs and reports all convert through
-// here. The setting is read once and cached (a QSettings per table cell is far too slow); the
-// Preferences call reload() after changing it and everyone listening to changed() repaints.
+// here. The setting is read once and cached (a QSettings per table cell is far too slow); every
+// writer of the setting (the Preferences) calls reload(), and everyone listening to changed()
+// repaints.
 #include <QObject>
 #include <QString>
 
@@ -24,7 +25,10 @@ public:
     static double toDisplay(double km);
     static double fromDisplay(double value);
     static double toDisplay(double km, bool miles) { return miles ? km / kmPerMile : km; }
-    static double fromDisplay(double value, bool miles) { return miles ? value * kmPerMile : value; }
+    static double fromDisplay(double value, bool miles)
+    {
+        return miles ? value * kmPerMile : value;
+    }
 
     // Whether a stored "defaultMetric" value means miles.
     static bool isMilesSetting(const QVariant &value);

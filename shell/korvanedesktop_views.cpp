@@ -30,7 +30,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
-#include <QSettings>
 #include <QSqlQuery>
 #include <QStackedLayout>
 
@@ -70,7 +69,7 @@ void releaseModel(kvTableModel *model)
 
 void KorvaneDesktop::buildColumnHeaderTables()
 {
-    const bool miles = kvUnits::isMilesSetting(QSettings().value(QStringLiteral("defaultMetric")));
+    const bool miles = kvUnits::miles();
     const QString distance = miles ? tr("mi") : tr("km");
     const QString speed = miles ? tr("mph") : tr("kph");
     const QString degree = QString(QChar(0x00B0));
@@ -388,6 +387,10 @@ void KorvaneDesktop::metricsChanged()
     buildColumnHeaderTables();
     if (libraryInfo.isOpen()) {
         applyHeaderTitles();
+        // A distance searched for was read in the unit shown then: read the text again.
+        const QString search = searchField->text();
+        if (currentListItem != alertBookEntry && !search.isEmpty() && search != tr("Search"))
+            performSearch();
         updateFooterMessage();
     }
 }
@@ -489,7 +492,7 @@ void KorvaneDesktop::cleanupViewWidget(QWidget *)
 
 void KorvaneDesktop::updateFooterMessage()
 {
-    const bool miles = kvUnits::isMilesSetting(QSettings().value(QStringLiteral("defaultMetric")));
+    const bool miles = kvUnits::miles();
     footerText->setText(QString());
     QWidget *page = viewStack->currentWidget();
     if (viewStack->count() == 0 || !page)

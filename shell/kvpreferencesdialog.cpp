@@ -2,6 +2,7 @@
 
 #include "library/kvdatabase.h"
 #include "library/kvprompt.h"
+#include "library/kvunits.h"
 #include "shell/kvregionwizard.h"
 #include "ui_preferencesdialog.h"
 
@@ -158,8 +159,8 @@ bool kvPreferencesDialog::writeApplicationSettings(bool *metricDiffers, bool *lo
     *localeDiffers = oldLocale != locale;
 
     const QString unit = m_unitNames.value(ui->comboMetric->currentIndex(), m_unitNames.first());
-    *metricDiffers =
-        !settings.contains(key(KeyMetric)) || settings.value(key(KeyMetric)).toString() != unit;
+    const QVariant oldUnit = settings.value(key(KeyMetric));
+    *metricDiffers = !oldUnit.isValid() || oldUnit.toString() != unit;
     if (*metricDiffers)
         settings.setValue(key(KeyMetric), unit);
 
@@ -169,7 +170,18 @@ bool kvPreferencesDialog::writeApplicationSettings(bool *metricDiffers, bool *lo
     for (int i = 0; i < boxes.size(); ++i)
         settings.setValue(key(Switches[i].key), boxes.at(i)->isChecked());
     settings.sync();
-    return settings.status() == QSettings::NoError;
+    const bool written = settings.status() == QSettings::NoError;
+    // An unwritten unit would still be read back in this session: the user is told nothing was
+    // kept, so the unit in force stays the one on disk, and a later OK sees the change again.
+    if (!written && *metricDiffers) {
+        if (oldUnit.isValid())
+            settings.setValue(key(KeyMetric), oldUnit);
+        else
+            settings.remove(key(KeyMetric));
+    }
+    // Views, editors and reports read the unit from this cache; it must follow at once.
+    kvUnits::reload();
+    return written;
 }
 
 // The vehicle data and the registered flag in one transaction: all five keys or none.

@@ -8,7 +8,6 @@
 
 #include <QHeaderView>
 #include <QLocale>
-#include <QSettings>
 #include <QTableWidgetItem>
 
 namespace {
@@ -34,7 +33,7 @@ enum Column {
 
 bool milesChosen()
 {
-    return kvUnits::isMilesSetting(QSettings().value(QStringLiteral("defaultMetric")));
+    return kvUnits::miles();
 }
 
 // Fields of one stored list entry "(a,b,c)", counted from 1 by the callers; an entry too short
