@@ -254,6 +254,7 @@ bool KorvaneDesktop::libraryClose()
     if (!libraryInfo.isOpen())
         return true;
     folder_finishEdit();
+    commitCellEditors();
 
     // Both models' edits in one transaction; a failure leaves every edit pending in both, so
     // "Keep open" and a later close lose none.

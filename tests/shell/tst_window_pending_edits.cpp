@@ -1,6 +1,7 @@
 // Trip and alert edits not yet saved, in the real window: they survive the reload at an import's
-// end, a close that fails and is tried again (also on quit), a refused insert; the trip
-// information dialog writes to the trip it shows, also while the view re-sorts or reloads.
+// end (a cell still being typed in too), a close that fails and is tried again (also on quit), a
+// refused insert; the trip information dialog writes to the trip it shows, also while the view
+// re-sorts or reloads.
 #include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
 #include "library/kvtablemodel.h"
@@ -20,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -179,6 +181,8 @@ private Q_SLOTS:
 
     void importEndKeepsEdits_data();
     void importEndKeepsEdits();
+    void textBeingTypedIsKept_data();
+    void textBeingTypedIsKept();
     void editOfRemovedTripIsTold();
     void retriedCloseWritesEveryEdit_data();
     void retriedCloseWritesEveryEdit();
@@ -272,6 +276,39 @@ void TestWindowPendingEdits::importEndKeepsEdits()
     QCOMPARE(file.value("records", 2, "remarks"), "met the client");
     QCOMPARE(file.value("records_alertbook", 1, "street"), "Stationsweg");
     QCOMPARE(file.value("records", 4, "date"), imported ? "20260305" : "<no row>");
+}
+
+void TestWindowPendingEdits::textBeingTypedIsKept_data()
+{
+    QTest::addColumn<bool>("importFirst");
+    QTest::newRow("import ends, then close") << true;
+    QTest::newRow("close") << false;
+}
+
+void TestWindowPendingEdits::textBeingTypedIsKept()
+{
+    QFETCH(bool, importFirst);
+    Prompts prompts;
+    const QString path = newLibrary();
+    auto window = openWindow(path);
+    QVERIFY(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    kvMileagelogView *view = window->mileageLogView;
+    const QModelIndex cell = shownIndex(view, 2, RemarksColumn);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(cell));
+    QVERIFY(editor);
+    editor->setText("still typing");
+
+    if (importFirst) {
+        QVERIFY(import(*window, prompts));
+        QCOMPARE(view->model()->rowCount(), trips.size() + 1);
+        QCOMPARE(shown(view, 2, RemarksColumn), "still typing");
+    }
+    QVERIFY(window->libraryClose());
+    QCOMPARE(OtherProgram(path).value("records", 2, "remarks"), "still typing");
 }
 
 void TestWindowPendingEdits::editOfRemovedTripIsTold()
