@@ -28,6 +28,15 @@ bool buildNumberedLibrary(const QString &path, int trips, int alerts)
     return buildFilledLibrary(path, tripRows, alertRows);
 }
 
+// The table on the default connection, edits kept until submitted, rows in id order.
+bool loadTable(kvTableModel &model, const QString &table)
+{
+    model.setTable(table);
+    model.setEditStrategy(QSqlTableModel::OnManualSubmit);
+    model.setSort(0, Qt::AscendingOrder);
+    return model.select();
+}
+
 } // namespace
 
 class TestKvTableModel : public QObject
@@ -169,10 +178,7 @@ void TestKvTableModel::selectLaysPendingEditsOverNewRows()
     QVERIFY(buildNumberedLibrary(file, 5, 0));
     QVERIFY(openDatabase(file));
     kvTableModel model(nullptr, QSqlDatabase::database());
-    model.setTable("records");
-    model.setEditStrategy(QSqlTableModel::OnManualSubmit);
-    model.setSort(0, Qt::AscendingOrder);
-    QVERIFY(model.select());
+    QVERIFY(loadTable(model, "records"));
     const int remarks = model.fieldIndex("remarks");
     QVERIFY(model.setData(model.index(1, remarks), "edited"));
     QVERIFY(model.removeRow(4));
@@ -228,10 +234,7 @@ void TestKvTableModel::editsOfRowsNotLoadedAreHeld()
     QVERIFY(openDatabase(file));
     QSqlDatabase db = QSqlDatabase::database();
     kvTableModel model(nullptr, db);
-    model.setTable("records");
-    model.setEditStrategy(QSqlTableModel::OnManualSubmit);
-    model.setSort(0, Qt::AscendingOrder);
-    QVERIFY(model.select());
+    QVERIFY(loadTable(model, "records"));
     const int remarks = model.fieldIndex("remarks");
     QVERIFY(model.setData(model.index(1, remarks), "held"));
 
@@ -282,14 +285,9 @@ void TestKvTableModel::failedSubmitKeepsEveryEdit()
     const QByteArray before = fileHash(file);
     QSqlDatabase db = QSqlDatabase::database();
     kvTableModel trips(nullptr, db);
-    trips.setTable("records");
-    trips.setEditStrategy(QSqlTableModel::OnManualSubmit);
-    trips.setSort(0, Qt::AscendingOrder);
-    QVERIFY(trips.select());
+    QVERIFY(loadTable(trips, "records"));
     kvTableModel alerts(nullptr, db);
-    alerts.setTable("records_alertbook");
-    alerts.setEditStrategy(QSqlTableModel::OnManualSubmit);
-    QVERIFY(alerts.select());
+    QVERIFY(loadTable(alerts, "records_alertbook"));
     const int remarks = trips.fieldIndex("remarks");
     const int street = alerts.fieldIndex("street");
     QVERIFY(trips.setData(trips.index(0, remarks), "first"));

@@ -195,7 +195,8 @@ private Q_SLOTS:
 private:
     QString newLibrary(const QString &refusal = QString());
     QString keyFile();
-    std::unique_ptr<Window> openWindow(const QString &path);
+    // The window with the library open; shown on screen when a test needs focus or a dialog.
+    std::unique_ptr<Window> openWindow(const QString &path, bool show = false);
     bool import(Window &window, Prompts &prompts);
 
     QTemporaryDir m_dir;
@@ -226,11 +227,16 @@ QString TestWindowPendingEdits::keyFile()
     return path;
 }
 
-std::unique_ptr<Window> TestWindowPendingEdits::openWindow(const QString &path)
+std::unique_ptr<Window> TestWindowPendingEdits::openWindow(const QString &path, bool show)
 {
     auto window = std::make_unique<Window>();
     if (path.isEmpty() || !window->libraryOpen(path))
         return nullptr;
+    if (show) {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return nullptr;
+    }
     return window;
 }
 
@@ -290,10 +296,8 @@ void TestWindowPendingEdits::textBeingTypedIsKept()
     QFETCH(bool, importFirst);
     Prompts prompts;
     const QString path = newLibrary();
-    auto window = openWindow(path);
+    auto window = openWindow(path, true);
     QVERIFY(window);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     kvMileagelogView *view = window->mileageLogView;
     const QModelIndex cell = shownIndex(view, 2, RemarksColumn);
     view->setCurrentIndex(cell);
@@ -487,10 +491,8 @@ void TestWindowPendingEdits::tripInfoOpenWhileImportEnds()
     // is open.
     Prompts prompts;
     const QString path = newLibrary();
-    auto window = openWindow(path);
+    auto window = openWindow(path, true);
     QVERIFY(window);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     kvMileagelogView *view = window->mileageLogView;
     QVERIFY(type(view, 1, RemarksColumn, "edited before"));
     // Newest first: the imported trip comes in above the one shown.
