@@ -1,6 +1,46 @@
 #include "library/kvtablemodel.h"
 
+#include <QHash>
 #include <QSignalBlocker>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace {
+
+// QSqlTableModel marks a pending insert and a pending delete in its vertical header.
+const QString InsertMark = QStringLiteral("*");
+const QString DeleteMark = QStringLiteral("!");
+
+QString keyTextOf(const QSqlRecord &key)
+{
+    QStringList parts;
+    for (int i = 0; i < key.count(); ++i)
+        parts << key.value(i).toString();
+    return parts.join(QChar(0x1f));
+}
+
+// The stored key of a row, every field of it in the WHERE clause.
+QSqlRecord wholeKey(QSqlRecord key)
+{
+    for (int i = 0; i < key.count(); ++i)
+        key.setGenerated(i, true);
+    return key;
+}
+
+void bindGenerated(QSqlQuery &query, const QSqlRecord &record, bool skipNull)
+{
+    for (int i = 0; i < record.count(); ++i) {
+        if (record.isGenerated(i) && !(skipNull && record.isNull(i)))
+            query.addBindValue(record.value(i));
+    }
+}
+
+} // namespace
 
 kvTableModel::kvTableModel(QObject *parent, QSqlDatabase db)
     : QSqlTableModel(parent, db)
@@ -8,26 +48,241 @@ kvTableModel::kvTableModel(QObject *parent, QSqlDatabase db)
 
 bool kvTableModel::select()
 {
-    // One reset for the whole load: views and proxies see one change, not an insert per block
-    // of rows (the query model's reset calls nest).
+    return load(pendingEdits());
+}
+
+bool kvTableModel::load(const QList<PendingEdit> &carried)
+{
+    // One reset for the whole load, the pending edits laid over it included: views and proxies
+    // see one change, not an insert per block of rows (the query model's reset calls nest).
     beginResetModel();
+    m_touched.clear();
+    m_held.clear();
+    m_dropped = 0;
     const bool ok = QSqlTableModel::select();
     if (ok) {
         const QSignalBlocker quiet(this);
         while (canFetchMore(QModelIndex()))
             fetchMore(QModelIndex());
+        apply(carried);
+    } else {
+        m_held = carried;
     }
     endResetModel();
     return ok;
 }
 
-bool kvTableModel::submitAll()
+QString kvTableModel::keyText(int row) const
+{
+    const QSqlIndex key = primaryKey();
+    QStringList parts;
+    for (int i = 0; i < key.count(); ++i)
+        parts << QSqlTableModel::data(index(row, fieldIndex(key.fieldName(i)))).toString();
+    return parts.join(QChar(0x1f));
+}
+
+void kvTableModel::apply(const QList<PendingEdit> &carried)
+{
+    if (carried.isEmpty())
+        return;
+    const QSqlIndex key = primaryKey();
+    QHash<QString, int> rowOfKey;
+    if (!key.isEmpty()) {
+        rowOfKey.reserve(rowCount());
+        for (int row = 0, rows = rowCount(); row < rows; ++row)
+            rowOfKey.insert(keyText(row), row);
+    }
+    // A new row keeps its key unless a stored row took it meanwhile (an import numbers its rows
+    // after the stored ones, not knowing the pending ones).
+    const int keyColumn = key.count() == 1 ? fieldIndex(key.fieldName(0)) : -1;
+    qlonglong highestKey = 0;
+    if (keyColumn >= 0) {
+        for (auto it = rowOfKey.cbegin(); it != rowOfKey.cend(); ++it)
+            highestKey = std::max(highestKey, it.key().toLongLong());
+        for (const PendingEdit &edit : carried) {
+            if (edit.kind == PendingEdit::Insert)
+                highestKey = std::max(highestKey, edit.values.value(keyColumn).toLongLong());
+        }
+    }
+    // Outside a filter a missing row was removed from the file; inside one it may be hidden.
+    const bool wholeTable = filter().isEmpty();
+
+    for (const PendingEdit &edit : carried) {
+        if (edit.kind == PendingEdit::Insert) {
+            QSqlRecord values = edit.values;
+            if (keyColumn >= 0 && rowOfKey.contains(values.value(keyColumn).toString()))
+                values.setValue(keyColumn, ++highestKey);
+            if (!insertRecord(-1, values))
+                m_held.append({PendingEdit::Insert, {}, values});
+            continue;
+        }
+        const int row = rowOfKey.value(keyTextOf(edit.key), -1);
+        if (row < 0) {
+            if (!wholeTable)
+                m_held.append(edit);
+            else if (edit.kind == PendingEdit::Update)
+                ++m_dropped;
+            continue;
+        }
+        if (edit.kind == PendingEdit::Delete) {
+            removeRows(row, 1);
+            continue;
+        }
+        for (int column = 0; column < edit.values.count(); ++column) {
+            if (edit.values.isGenerated(column))
+                setData(index(row, column), edit.values.value(column));
+        }
+    }
+}
+
+QList<kvTableModel::PendingEdit> kvTableModel::pendingEdits() const
+{
+    QList<PendingEdit> edits = m_held;
+    const int rows = rowCount();
+    const int columns = columnCount();
+    for (int row : m_touched) {
+        if (row >= rows)
+            break;
+        const QString mark = headerData(row, Qt::Vertical).toString();
+        if (mark == InsertMark) {
+            edits.append({PendingEdit::Insert, {}, record(row)});
+        } else if (mark == DeleteMark) {
+            edits.append({PendingEdit::Delete, wholeKey(primaryValues(row)), {}});
+        } else {
+            QSqlRecord values = record(row);
+            bool changed = false;
+            for (int column = 0; column < columns; ++column) {
+                const bool dirty = isDirty(index(row, column));
+                values.setGenerated(column, dirty);
+                changed = changed || dirty;
+            }
+            if (changed)
+                edits.append({PendingEdit::Update, wholeKey(primaryValues(row)), values});
+        }
+    }
+    return edits;
+}
+
+bool kvTableModel::write(const QList<PendingEdit> &edits)
 {
     QSqlDatabase db = database();
-    if (!db.transaction())
-        return QSqlTableModel::submitAll();
-    if (QSqlTableModel::submitAll())
-        return db.commit();
-    db.rollback();
-    return false;
+    const QSqlDriver *driver = db.driver();
+    const QString table = tableName();
+    // Removals first, new rows last: a new row may take the key of a removed one.
+    QList<PendingEdit> ordered = edits;
+    std::stable_sort(
+        ordered.begin(), ordered.end(),
+        [](const PendingEdit &a, const PendingEdit &b) { return int(a.kind) > int(b.kind); });
+    QSqlQuery query(db);
+    for (const PendingEdit &edit : std::as_const(ordered)) {
+        QString statement;
+        switch (edit.kind) {
+        case PendingEdit::Insert:
+            statement = driver->sqlStatement(QSqlDriver::InsertStatement, table, edit.values, true);
+            break;
+        case PendingEdit::Update:
+            statement = driver->sqlStatement(QSqlDriver::UpdateStatement, table, edit.values, true);
+            break;
+        case PendingEdit::Delete:
+            statement = driver->sqlStatement(QSqlDriver::DeleteStatement, table, {}, true);
+            break;
+        }
+        if (edit.kind != PendingEdit::Insert) {
+            statement += QLatin1Char(' ') +
+                         driver->sqlStatement(QSqlDriver::WhereStatement, table, edit.key, true);
+        }
+        bool ok = query.prepare(statement);
+        if (ok) {
+            bindGenerated(query, edit.values, false);
+            bindGenerated(query, edit.key, true);
+            ok = query.exec();
+        }
+        if (!ok) {
+            setLastError(query.lastError());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool kvTableModel::submitAllOf(const QList<kvTableModel *> &models)
+{
+    if (models.isEmpty())
+        return true;
+    QList<QList<PendingEdit>> edits;
+    for (const kvTableModel *model : models)
+        edits.append(model->pendingEdits());
+
+    // Nothing in any model changes before the commit: a failure leaves every edit pending.
+    QSqlDatabase db = models.first()->database();
+    if (!db.transaction()) {
+        models.first()->setLastError(db.lastError());
+        return false;
+    }
+    for (qsizetype i = 0; i < models.size(); ++i) {
+        if (!models.at(i)->write(edits.at(i))) {
+            db.rollback();
+            return false;
+        }
+    }
+    if (!db.commit()) {
+        models.first()->setLastError(db.lastError());
+        db.rollback();
+        return false;
+    }
+    for (qsizetype i = 0; i < models.size(); ++i) {
+        if (!edits.at(i).isEmpty())
+            models.at(i)->load({});
+    }
+    return true;
+}
+
+bool kvTableModel::submitAll()
+{
+    return submitAllOf({this});
+}
+
+bool kvTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!QSqlTableModel::setData(index, value, role))
+        return false;
+    if (index.isValid())
+        m_touched.insert(index.row());
+    return true;
+}
+
+bool kvTableModel::insertRows(int row, int count, const QModelIndex &parent)
+{
+    if (!QSqlTableModel::insertRows(row, count, parent))
+        return false;
+    std::set<int> moved;
+    for (int touched : m_touched)
+        moved.insert(touched >= row ? touched + count : touched);
+    for (int i = 0; i < count; ++i)
+        moved.insert(row + i);
+    m_touched.swap(moved);
+    return true;
+}
+
+bool kvTableModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    // Pending rows go at once (through revertRow), stored ones are marked for removal.
+    for (int i = 0; i < count; ++i)
+        m_touched.insert(row + i);
+    return QSqlTableModel::removeRows(row, count, parent);
+}
+
+void kvTableModel::revertRow(int row)
+{
+    const int before = rowCount();
+    QSqlTableModel::revertRow(row);
+    if (rowCount() == before)
+        return;
+    // A pending insert went away with its row: the rows below move up.
+    std::set<int> moved;
+    for (int touched : m_touched) {
+        if (touched != row)
+            moved.insert(touched > row ? touched - 1 : touched);
+    }
+    m_touched.swap(moved);
 }

@@ -254,23 +254,16 @@ bool KorvaneDesktop::libraryClose()
     if (!libraryInfo.isOpen())
         return true;
     folder_finishEdit();
+    commitCellEditors();
 
-    bool stored = true;
-    {
-        QSqlDatabase db = QSqlDatabase::database();
-        if (!db.transaction()) {
-            stored = false;
-        } else {
-            // An unedited model is not submitted: its submit would reload the whole table.
-            const auto submit = [](kvTableModel *model) {
-                return !model || !model->isDirty() || model->submitAll();
-            };
-            stored = submit(mileageLogModel) && submit(alertBookModel) && db.commit();
-            if (!stored)
-                db.rollback();
-        }
+    // Both models' edits in one transaction; a failure leaves every edit pending in both, so
+    // "Keep open" and a later close lose none.
+    QList<kvTableModel *> models;
+    for (kvTableModel *model : {mileageLogModel, alertBookModel}) {
+        if (model)
+            models.append(model);
     }
-    if (!stored) {
+    if (!kvTableModel::submitAllOf(models)) {
         const int answer = kvprompt::ask(
             {QMessageBox::Warning,
              QCoreApplication::applicationName(),

@@ -6,6 +6,7 @@
 #include "devicepanels/device_base.h"
 #include "library/kvcollections.h"
 #include "library/kvimportrecords.h"
+#include "library/kvprompt.h"
 #include "library/kvtablemodel.h"
 #include "library/kvunits.h"
 #include "shell/kvcollectionwidget.h"
@@ -24,6 +25,7 @@
 #include "views/kvtimeeditdelegate.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -395,14 +397,40 @@ void KorvaneDesktop::metricsChanged()
     }
 }
 
+void KorvaneDesktop::commitCellEditors()
+{
+    QList<kvDataView *> views(folderViews.cbegin(), folderViews.cend());
+    views << mileageLogView << alertBookView;
+    for (kvDataView *view : std::as_const(views)) {
+        if (view)
+            view->commitOpenEditor();
+    }
+}
+
 void KorvaneDesktop::updateModels()
 {
     // An import may end after its library was closed: nothing is left to reload then.
+    // The reload keeps the edits not yet saved; only an edit whose record is no longer in the
+    // library (removed by another program) cannot be kept.
     if (mileageLogModel && alertBookModel) {
+        commitCellEditors();
         mileageLogModel->select();
         alertBookModel->select();
         updateFooterMessage();
         m_progressView->clear(QString());
+        // Told without a modal loop: the import's other listeners still have to run.
+        if (mileageLogModel->droppedEdits() + alertBookModel->droppedEdits() > 0) {
+            kvprompt::askModeless({QMessageBox::Warning,
+                                   QCoreApplication::applicationName(),
+                                   tr("Some of your changes could not be kept: the records they "
+                                      "belong to are no longer in the database."),
+                                   QString(),
+                                   {{tr("Ok"), QMessageBox::AcceptRole}},
+                                   0,
+                                   0,
+                                   this},
+                                  this, [](int) {});
+        }
         return;
     }
     updateFooterMessage();

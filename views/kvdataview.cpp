@@ -73,6 +73,15 @@ void kvDataView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint
     QTableView::closeEditor(editor, hint);
 }
 
+void kvDataView::commitOpenEditor()
+{
+    QWidget *editor = state() == EditingState ? indexWidget(currentIndex()) : nullptr;
+    if (!editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void kvDataView::mousePressEvent(QMouseEvent *event)
 {
     QTableView::mousePressEvent(event);

@@ -25,6 +25,10 @@ public:
     // Distinct proxy rows of the selected cells, a row counted at its first cell.
     QList<int> selectedRows() const;
 
+    // Hands the text of an open cell editor to the model and closes the editor, as leaving
+    // the cell does; a reload of the model would drop it otherwise.
+    void commitOpenEditor();
+
 signals:
     void recordsRemoved();
     void signalSelectionChanged(int, int);

@@ -14,6 +14,7 @@ namespace {
 
 // Trip columns (stored row order).
 enum Column {
+    Id = 0,
     Date = 2,
     Number = 3,
     Type = 4,
@@ -102,7 +103,8 @@ kvGetInfoDialog::kvGetInfoDialog(int row, kvMileagelogProxyModel *proxy, QWidget
     , tripModel(proxy)
 {
     ui->setupUi(this);
-    currentIndex = tripModel->index(row, 0);
+    currentIndex = tripModel->index(row, Id);
+    tripId = tripIdAt(row);
 
     const QString unit = milesChosen() ? tr("mi") : tr("km");
     ui->label_8->setText(tr("Start (%1):").arg(unit));
@@ -121,22 +123,64 @@ kvGetInfoDialog::kvGetInfoDialog(int row, kvMileagelogProxyModel *proxy, QWidget
     ui->wRemarks->setAcceptRichText(false);
     ui->wDestination->setAcceptRichText(false);
 
+    // An import's reload or a re-sort may move the trip while the dialog is open.
+    connect(proxy, &QAbstractItemModel::layoutChanged, this, &kvGetInfoDialog::followView);
+    connect(proxy, &QAbstractItemModel::modelReset, this, &kvGetInfoDialog::followView);
+    connect(proxy, &QAbstractItemModel::rowsInserted, this, &kvGetInfoDialog::followView);
+    connect(proxy, &QAbstractItemModel::rowsRemoved, this, &kvGetInfoDialog::followView);
+
     enableButtons();
     showRecord();
 }
 
 kvGetInfoDialog::~kvGetInfoDialog() = default;
 
+QVariant kvGetInfoDialog::tripIdAt(int row) const
+{
+    if (!tripModel || !tripModel->hasIndex(row, Id) || !tripModel->sourceModel())
+        return QVariant();
+    const QModelIndex source = tripModel->mapToSource(tripModel->index(row, Id));
+    return tripModel->sourceModel()->data(source, Qt::EditRole);
+}
+
+QModelIndex kvGetInfoDialog::sourceIndexOfTrip(int column) const
+{
+    const QAbstractItemModel *source = tripModel ? tripModel->sourceModel() : nullptr;
+    if (!source || !tripId.isValid())
+        return QModelIndex();
+    if (currentIndex.isValid() && currentIndex.model() == tripModel) {
+        const QModelIndex hint = tripModel->mapToSource(currentIndex);
+        if (source->data(hint.siblingAtColumn(Id), Qt::EditRole) == tripId)
+            return hint.siblingAtColumn(column);
+    }
+    for (int row = 0, rows = source->rowCount(); row < rows; ++row) {
+        const QModelIndex id = source->index(row, Id);
+        if (source->data(id, Qt::EditRole) == tripId)
+            return id.siblingAtColumn(column);
+    }
+    return QModelIndex();
+}
+
+int kvGetInfoDialog::currentRow() const
+{
+    if (!tripModel)
+        return -1;
+    if (!currentIndex.isValid() || currentIndex.model() != tripModel ||
+        tripIdAt(currentIndex.row()) != tripId)
+        currentIndex = tripModel->mapFromSource(sourceIndexOfTrip(Id));
+    return currentIndex.isValid() ? currentIndex.row() : -1;
+}
+
 QString kvGetInfoDialog::displayText(int column) const
 {
-    return tripModel->index(currentIndex.row(), column).data(Qt::DisplayRole).toString();
+    const int row = currentRow();
+    return row < 0 ? QString() : tripModel->index(row, column).data(Qt::DisplayRole).toString();
 }
 
 QVariant kvGetInfoDialog::storedValue(int column) const
 {
-    const QAbstractItemModel *source = tripModel->sourceModel();
-    const QModelIndex index = tripModel->mapToSource(tripModel->index(currentIndex.row(), column));
-    return source ? source->data(index, Qt::DisplayRole) : QVariant();
+    const QModelIndex index = sourceIndexOfTrip(column);
+    return index.isValid() ? index.data(Qt::DisplayRole) : QVariant();
 }
 
 void kvGetInfoDialog::doClose()
@@ -147,45 +191,77 @@ void kvGetInfoDialog::doClose()
 
 void kvGetInfoDialog::gotoPrevious()
 {
-    moveTo(currentIndex.row() - 1);
+    moveTo(-1);
 }
 
 void kvGetInfoDialog::gotoNext()
 {
-    moveTo(currentIndex.row() + 1);
+    moveTo(1);
 }
 
-void kvGetInfoDialog::moveTo(int row)
+void kvGetInfoDialog::moveTo(int step)
 {
+    // The neighbour as the view orders the trips when the button is pressed: the write-back
+    // may move the trip shown to another place.
+    const int row = currentRow();
+    const QVariant target = row < 0 ? QVariant() : tripIdAt(row + step);
     writeBack();
-    if (!tripModel->hasIndex(row, 0))
+    if (!target.isValid())
         return;
-    currentIndex = tripModel->index(row, currentIndex.column());
+    tripId = target;
+    currentIndex = QPersistentModelIndex();
+    const int shown = currentRow();
+    if (shown < 0)
+        return;
     enableButtons();
     showRecord();
-    emit itemChanged(row);
+    emit itemChanged(shown);
 }
 
 void kvGetInfoDialog::enableButtons()
 {
-    const int row = currentIndex.row();
-    ui->wPrevious->setEnabled(tripModel->hasIndex(row - 1, 0));
-    ui->wNext->setEnabled(tripModel->hasIndex(row + 1, 0));
+    const int row = currentRow();
+    ui->wPrevious->setEnabled(row >= 0 && tripModel->hasIndex(row - 1, 0));
+    ui->wNext->setEnabled(row >= 0 && tripModel->hasIndex(row + 1, 0));
+}
+
+void kvGetInfoDialog::followView()
+{
+    // The page keeps what the user typed; only the position and the buttons follow.
+    const int row = currentRow();
+    if (row >= 0)
+        ui->wRecordIndicator->setText(
+            tr("Record %1 of %2").arg(row + 1).arg(tripModel->rowCount()));
+    enableButtons();
 }
 
 void kvGetInfoDialog::writeBack()
 {
-    const int row = currentIndex.row();
-    if (!tripModel->hasIndex(row, 0))
+    store(Remarks, ui->wRemarks->toPlainText(), shownRemarks);
+    store(VisitAddress, ui->wDestination->toPlainText(), shownDestination);
+}
+
+void kvGetInfoDialog::store(int column, const QString &text, QString &shown)
+{
+    if (text == shown || !tripModel)
         return;
-    tripModel->setData(tripModel->index(row, Remarks), ui->wRemarks->toPlainText(), Qt::EditRole);
-    tripModel->setData(tripModel->index(row, VisitAddress), ui->wDestination->toPlainText(),
-                       Qt::EditRole);
+    // Found again for each text: the first store may re-sort or re-filter the view.
+    const int row = currentRow();
+    if (row >= 0) {
+        tripModel->setData(tripModel->index(row, column), text, Qt::EditRole);
+    } else {
+        // The view hides the trip now (its search matched the text just stored): the text
+        // goes to the trip itself.
+        const QModelIndex source = sourceIndexOfTrip(column);
+        if (source.isValid() && source.data(Qt::EditRole).toString() != text)
+            tripModel->sourceModel()->setData(source, text, Qt::EditRole);
+    }
+    shown = text;
 }
 
 void kvGetInfoDialog::showRecord()
 {
-    const int row = currentIndex.row();
+    const int row = currentRow();
     ui->wRecordIndicator->setText(tr("Record %1 of %2").arg(row + 1).arg(tripModel->rowCount()));
     const bool miles = milesChosen();
 
@@ -238,8 +314,10 @@ void kvGetInfoDialog::showRecord()
     ui->wLabelDistance->setText(
         formatNumber(kvUnits::toDisplay(endKm - startKm, miles), 1, locale));
 
-    ui->wRemarks->setPlainText(displayText(Remarks));
-    ui->wDestination->setPlainText(displayText(VisitAddress));
+    shownRemarks = displayText(Remarks);
+    shownDestination = displayText(VisitAddress);
+    ui->wRemarks->setPlainText(shownRemarks);
+    ui->wDestination->setPlainText(shownDestination);
 
     fillRoutes(storedValue(Route).toString());
     fillPitstops(storedValue(Pitstops).toString());

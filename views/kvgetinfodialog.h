@@ -3,8 +3,10 @@
 // place, route points and pit stops, and the notes and destination, which the user may edit.
 // Previous and Next move through the rows of the view in its order; the edited texts are written
 // back through the view's proxy before the dialog leaves a trip by Close, Previous or Next.
+// The trip is held by its id: the view may re-sort or reload while the dialog is open.
 #include <QDialog>
-#include <QModelIndex>
+#include <QPersistentModelIndex>
+#include <QPointer>
 
 #include <memory>
 
@@ -21,8 +23,8 @@ public:
     kvGetInfoDialog(int row, kvMileagelogProxyModel *proxy, QWidget *parent = nullptr);
     ~kvGetInfoDialog() override;
 
-    // The proxy row shown.
-    int currentRow() const { return currentIndex.row(); }
+    // The proxy row of the trip shown; -1 when the view no longer shows it.
+    int currentRow() const;
 
 signals:
     // The proxy row now shown, after each move.
@@ -34,9 +36,13 @@ public slots:
     void gotoNext();
 
 private:
-    void moveTo(int row);
+    void moveTo(int step);
     void enableButtons();
+    void followView();
     void writeBack();
+    void store(int column, const QString &text, QString &shown);
+    QVariant tripIdAt(int row) const;
+    QModelIndex sourceIndexOfTrip(int column) const;
     void showRecord();
     void fillRoutes(const QString &stored);
     void fillPitstops(const QString &stored);
@@ -44,6 +50,11 @@ private:
     QVariant storedValue(int column) const;
 
     std::unique_ptr<Ui::TripInfoDialog> ui;
-    QModelIndex currentIndex;
-    kvMileagelogProxyModel *tripModel;
+    // Where the trip was last found in the view; checked against tripId before each use.
+    mutable QPersistentModelIndex currentIndex;
+    QPointer<kvMileagelogProxyModel> tripModel;
+    QVariant tripId;
+    // The notes and destination as shown: only a text the user changed is written back.
+    QString shownRemarks;
+    QString shownDestination;
 };

@@ -183,22 +183,15 @@ void kvMileagelogView::insertRecord(bool after)
     int anchor = after ? sourceRows.first() : sourceRows.last();
     const QVariant anchorId = table->data(table->index(anchor, IdColumn));
 
-    QSqlDatabase db = table->database();
-    auto fail = [&](bool inTransaction) {
-        if (inTransaction)
-            db.rollback();
-        table->select();
+    auto fail = [this] {
         kvprompt::tell(QMessageBox::Warning, QString(),
                        tr("The new record could not be added to the library."), tr("OK"), this);
     };
-    if (!db.transaction()) {
-        fail(false);
-        return;
-    }
-    // Pending edits are written first; the renumbering then works on the stored rows only.
+    // Pending edits are written first, as a delete does; the renumbering then works on the
+    // stored rows only. A failed write leaves them pending.
     if (table->isDirty()) {
         if (!table->submitAll()) {
-            fail(true);
+            fail();
             return;
         }
         anchor = -1;
@@ -209,9 +202,14 @@ void kvMileagelogView::insertRecord(bool after)
             }
         }
         if (anchor < 0) {
-            fail(true);
+            fail();
             return;
         }
+    }
+    QSqlDatabase db = table->database();
+    if (!db.transaction()) {
+        fail();
+        return;
     }
     const int rows = table->rowCount();
     std::vector<qlonglong> ids(static_cast<size_t>(rows));
@@ -253,8 +251,10 @@ void kvMileagelogView::insertRecord(bool after)
         insert.addBindValue(position + 1);
         ok = insert.exec();
     }
+    // The model holds what the file holds: after a rollback nothing needs loading again.
     if (!ok || !db.commit()) {
-        fail(true);
+        db.rollback();
+        fail();
         return;
     }
     table->select();

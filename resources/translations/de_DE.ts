@@ -1290,6 +1290,10 @@ Die Bibliothek ist möglicherweise schreibgeschützt oder beschädigt.</translat
         <source>Commute</source>
         <translation>Arbeitsweg</translation>
     </message>
+    <message>
+        <source>Some of your changes could not be kept: the records they belong to are no longer in the database.</source>
+        <translation>Einige Ihrer Änderungen konnten nicht behalten werden: Die zugehörigen Datensätze sind nicht mehr in der Datenbank.</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>

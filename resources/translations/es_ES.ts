@@ -1290,6 +1290,10 @@ Es posible que la biblioteca sea de solo lectura o esté dañada.</translation>
         <source>Commute</source>
         <translation>Casa-trabajo</translation>
     </message>
+    <message>
+        <source>Some of your changes could not be kept: the records they belong to are no longer in the database.</source>
+        <translation>Algunos de sus cambios no se han podido conservar: los registros a los que pertenecen ya no están en la base de datos.</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>

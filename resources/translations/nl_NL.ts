@@ -1290,6 +1290,10 @@ De bibliotheek is mogelijk alleen-lezen of beschadigd.</translation>
         <source>Commute</source>
         <translation>Woon-werk</translation>
     </message>
+    <message>
+        <source>Some of your changes could not be kept: the records they belong to are no longer in the database.</source>
+        <translation>Een deel van uw wijzigingen kon niet worden bewaard: de records waar ze bij horen staan niet meer in de database.</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>

@@ -2,15 +2,42 @@
 #include "library/kvlibraryinfo.h"
 #include "library/kvtablemodel.h"
 
+#include "support/filledlibrary.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
 #include <QSignalSpy>
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
 using namespace kvtest;
+
+namespace {
+
+// Trips and alerts numbered 1 to n, so the tests name them by id.
+bool buildNumberedLibrary(const QString &path, int trips, int alerts)
+{
+    QList<QVariantMap> tripRows;
+    for (int i = 1; i <= trips; ++i)
+        tripRows << QVariantMap{{"id", i}, {"sortid", i}, {"remarks", QString("trip %1").arg(i)}};
+    QList<QVariantMap> alertRows;
+    for (int i = 1; i <= alerts; ++i)
+        alertRows << QVariantMap{{"id", i}, {"sortid", i}, {"street", QString("road %1").arg(i)}};
+    return buildFilledLibrary(path, tripRows, alertRows);
+}
+
+// The table on the default connection, edits kept until submitted, rows in id order.
+bool loadTable(kvTableModel &model, const QString &table)
+{
+    model.setTable(table);
+    model.setEditStrategy(QSqlTableModel::OnManualSubmit);
+    model.setSort(0, Qt::AscendingOrder);
+    return model.select();
+}
+
+} // namespace
 
 class TestKvTableModel : public QObject
 {
@@ -18,13 +45,19 @@ class TestKvTableModel : public QObject
 private:
     QTemporaryDir m_dir;
     int countInFile(const QString &where);
+    QString remarksInFile(int id);
 
 private Q_SLOTS:
     void cleanup();
     void selectLoadsEveryRow();
     void submitAllWritesInOneTransaction();
     void submitAllRollsBackOnFailure();
-    void submitAllJoinsCallersTransaction();
+    void submitAllNeedsItsOwnTransaction();
+    void selectLaysPendingEditsOverNewRows();
+    void editsOfRowsNotLoadedAreHeld_data();
+    void editsOfRowsNotLoadedAreHeld();
+    void failedSubmitKeepsEveryEdit_data();
+    void failedSubmitKeepsEveryEdit();
     void libraryInfo_data();
     void libraryInfo();
     void columnInfo();
@@ -36,6 +69,16 @@ int TestKvTableModel::countInFile(const QString &where)
     q.exec("SELECT count(*) FROM records WHERE " + where);
     q.next();
     return q.value(0).toInt();
+}
+
+QString TestKvTableModel::remarksInFile(int id)
+{
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare("SELECT remarks FROM records WHERE id = ?");
+    q.addBindValue(id);
+    if (!q.exec() || !q.next())
+        return QStringLiteral("<no row>");
+    return q.value(0).toString();
 }
 
 void TestKvTableModel::cleanup()
@@ -107,9 +150,10 @@ void TestKvTableModel::submitAllRollsBackOnFailure()
     QVERIFY(!QSqlDatabase::database().rollback());
 }
 
-void TestKvTableModel::submitAllJoinsCallersTransaction()
+void TestKvTableModel::submitAllNeedsItsOwnTransaction()
 {
-    // The shell closes a library by submitting both models inside its own transaction.
+    // Inside a transaction whose end it cannot see the model writes nothing: a rollback by the
+    // caller would otherwise take edits the model already counts as saved.
     const QString file = m_dir.filePath("outer.kvdl");
     QVERIFY(buildLibrary(file, 8, {3, 0}));
     QVERIFY(openDatabase(file));
@@ -120,9 +164,161 @@ void TestKvTableModel::submitAllJoinsCallersTransaction()
     QVERIFY(model.select());
     QVERIFY(model.setData(model.index(1, model.fieldIndex("remarks")), "kept"));
     QVERIFY(db.transaction());
+    QVERIFY(!model.submitAll());
+    QVERIFY(db.rollback());
+    QVERIFY(model.isDirty());
     QVERIFY(model.submitAll());
-    QVERIFY(db.commit());
     QCOMPARE(countInFile("remarks = 'kept'"), 1);
+    QVERIFY(!model.isDirty());
+}
+
+void TestKvTableModel::selectLaysPendingEditsOverNewRows()
+{
+    const QString file = m_dir.filePath("reload.kvdl");
+    QVERIFY(buildNumberedLibrary(file, 5, 0));
+    QVERIFY(openDatabase(file));
+    kvTableModel model(nullptr, QSqlDatabase::database());
+    QVERIFY(loadTable(model, "records"));
+    const int remarks = model.fieldIndex("remarks");
+    QVERIFY(model.setData(model.index(1, remarks), "edited"));
+    QVERIFY(model.removeRow(4));
+    QSqlRecord added = model.record();
+    added.setValue("id", 6);
+    added.setValue("sortid", 6);
+    added.setValue("remarks", "added");
+    QVERIFY(model.insertRecord(-1, added));
+
+    // An import writes through its own connection and numbers its rows after the stored ones,
+    // so its first row takes the id of the row added here.
+    QVERIFY(execOnFile(file, {"INSERT INTO records (sortid, remarks) VALUES (7, 'imported')",
+                              "INSERT INTO records (sortid, remarks) VALUES (8, 'imported')"}));
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QVERIFY(model.select());
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(model.droppedEdits(), 0);
+    QCOMPARE(model.rowCount(), 8); // the removed row stays until the submit
+    QCOMPARE(model.index(1, remarks).data().toString(), QString("edited"));
+    QCOMPARE(model.index(5, remarks).data().toString(), QString("imported"));
+    QCOMPARE(model.index(7, remarks).data().toString(), QString("added"));
+    QVERIFY(model.isDirty());
+
+    QVERIFY(model.submitAll());
+    QCOMPARE(remarksInFile(2), QString("edited"));
+    QCOMPARE(remarksInFile(5), QString("<no row>"));
+    QCOMPARE(countInFile("remarks = 'imported'"), 2);
+    QCOMPARE(countInFile("remarks = 'added' AND id = 8"), 1);
+    QCOMPARE(countInFile("1"), 7);
+    QVERIFY(!model.isDirty());
+    QCOMPARE(model.rowCount(), 7);
+}
+
+void TestKvTableModel::editsOfRowsNotLoadedAreHeld_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("away");
+    QTest::addColumn<QString>("back");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("outside the filter") << "id <> 2" << QString() << QString() << true;
+    QTest::newRow("load failed") << QString() << "ALTER TABLE records RENAME TO away"
+                                 << "ALTER TABLE away RENAME TO records" << false;
+}
+
+void TestKvTableModel::editsOfRowsNotLoadedAreHeld()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, away);
+    QFETCH(QString, back);
+    QFETCH(bool, loads);
+    const QString file = m_dir.filePath(QStringLiteral("held%1.kvdl").arg(QTest::currentDataTag()));
+    QVERIFY(buildNumberedLibrary(file, 3, 0));
+    QVERIFY(openDatabase(file));
+    QSqlDatabase db = QSqlDatabase::database();
+    kvTableModel model(nullptr, db);
+    QVERIFY(loadTable(model, "records"));
+    const int remarks = model.fieldIndex("remarks");
+    QVERIFY(model.setData(model.index(1, remarks), "held"));
+
+    model.setFilter(filter);
+    if (!away.isEmpty())
+        QVERIFY(QSqlQuery(db).exec(away));
+    QCOMPARE(model.select(), loads);
+    QCOMPARE(model.rowCount(), loads ? 2 : 0);
+    QCOMPARE(model.droppedEdits(), 0);
+    if (!back.isEmpty())
+        QVERIFY(QSqlQuery(db).exec(back));
+    if (loads) {
+        // Loaded again, the row shows the edit, still pending.
+        model.setFilter(QString());
+        QVERIFY(model.select());
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.index(1, remarks).data().toString(), QString("held"));
+        QVERIFY(model.isDirty());
+    }
+    // Written by the row's key, whether the row is loaded or not.
+    QVERIFY(model.submitAll());
+    QCOMPARE(remarksInFile(2), QString("held"));
+}
+
+void TestKvTableModel::failedSubmitKeepsEveryEdit_data()
+{
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<bool>("withAlerts");
+    QTest::newRow("a later trip refused")
+        << "CREATE TRIGGER refuse BEFORE UPDATE ON records WHEN OLD.id = 4 BEGIN "
+           "SELECT RAISE(ABORT, 'refused'); END"
+        << false;
+    QTest::newRow("the alert table refuses")
+        << "CREATE TRIGGER refuse BEFORE UPDATE ON records_alertbook BEGIN "
+           "SELECT RAISE(ABORT, 'refused'); END"
+        << true;
+}
+
+void TestKvTableModel::failedSubmitKeepsEveryEdit()
+{
+    QFETCH(QString, refusal);
+    QFETCH(bool, withAlerts);
+    const QString file =
+        m_dir.filePath(QStringLiteral("retry%1.kvdl").arg(QTest::currentDataTag()));
+    QVERIFY(buildNumberedLibrary(file, 5, 2));
+    QVERIFY(execOnFile(file, {refusal}));
+    QVERIFY(openDatabase(file));
+    const QByteArray before = fileHash(file);
+    QSqlDatabase db = QSqlDatabase::database();
+    kvTableModel trips(nullptr, db);
+    QVERIFY(loadTable(trips, "records"));
+    kvTableModel alerts(nullptr, db);
+    QVERIFY(loadTable(alerts, "records_alertbook"));
+    const int remarks = trips.fieldIndex("remarks");
+    const int street = alerts.fieldIndex("street");
+    QVERIFY(trips.setData(trips.index(0, remarks), "first"));
+    QVERIFY(trips.setData(trips.index(3, remarks), "fourth"));
+    QVERIFY(alerts.setData(alerts.index(1, street), "Kerkstraat"));
+    QList<kvTableModel *> models{&trips};
+    if (withAlerts)
+        models << &alerts;
+
+    // Tried twice: a failed try leaves nothing behind for the next to skip.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QVERIFY(!kvTableModel::submitAllOf(models));
+        QVERIFY(trips.isDirty());
+        QCOMPARE(trips.index(0, remarks).data().toString(), QString("first"));
+        QCOMPARE(trips.index(3, remarks).data().toString(), QString("fourth"));
+        QVERIFY(!QSqlDatabase::database().rollback()); // no transaction left open
+    }
+    QVERIFY(models.last()->lastError().text().contains("refused"));
+    QCOMPARE(fileHash(file), before);
+
+    QVERIFY(QSqlQuery(db).exec("DROP TRIGGER refuse"));
+    QVERIFY(kvTableModel::submitAllOf(models));
+    QCOMPARE(remarksInFile(1), QString("first"));
+    QCOMPARE(remarksInFile(4), QString("fourth"));
+    QVERIFY(!trips.isDirty());
+    if (withAlerts) {
+        QSqlQuery q(db);
+        QVERIFY(q.exec("SELECT street FROM records_alertbook WHERE id = 2") && q.next());
+        QCOMPARE(q.value(0).toString(), QString("Kerkstraat"));
+        QVERIFY(!alerts.isDirty());
+    }
 }
 
 void TestKvTableModel::libraryInfo_data()
