@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -211,9 +212,17 @@ void Device_ZRT::processMileageLogData()
         endOperation();
         return;
     }
+    const QList<LogRecord> records = parseMileageLogFile(m_logData);
+    // A file without a single trip or alert is no log to keep a dump of, to import or to erase.
+    if (std::none_of(records.cbegin(), records.cend(),
+                     [](const LogRecord &record) { return record.kind() != LogRecord::None; })) {
+        m_logData.clear();
+        endOperation();
+        return;
+    }
     saveLogDump(m_logData, "zrt");
     // The import thread is shared: no alert mode of another panel's import stays set.
-    startLogImport(parseMileageLogFile(m_logData), 0);
+    startLogImport(records, 0);
 }
 
 void Device_ZRT::progressImportStarted()
