@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
-#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -97,29 +96,30 @@ void Device_ZRT::runKeyRequest(std::function<bool(bool *)> request, std::functio
         keyRequestEnded();
     });
     auto outcome = std::make_shared<Outcome>();
-    QThread *thread = QThread::create([request = std::move(request), outcome] {
-        bool accepted = false;
-        outcome->taken = request(&accepted);
-        outcome->accepted = accepted;
-    });
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    connect(thread, &QThread::finished, this,
-            [this, id, outcome, onRefused = std::move(onRefused)] {
-                if (id != m_keyRequest)
-                    return;
-                if (!outcome->taken) {
-                    ++m_keyRequest;
-                    disconnect(m_keyDoneConnection);
-                    m_keyOnDone = {};
-                    endOperation();
-                    if (onRefused)
-                        onRefused(outcome->accepted);
-                    return;
-                }
-                m_keyResultSeen = true;
-                keyRequestEnded();
-            });
-    thread->start();
+    // In the device link's thread: quitting waits for it, and the key handler stays while it
+    // writes even when this panel goes.
+    deviceApi()->runKeyRequest(
+        [request = std::move(request), outcome] {
+            bool accepted = false;
+            outcome->taken = request(&accepted);
+            outcome->accepted = accepted;
+        },
+        this,
+        [this, id, outcome, onRefused = std::move(onRefused)] {
+            if (id != m_keyRequest)
+                return;
+            if (!outcome->taken) {
+                ++m_keyRequest;
+                disconnect(m_keyDoneConnection);
+                m_keyOnDone = {};
+                endOperation();
+                if (onRefused)
+                    onRefused(outcome->accepted);
+                return;
+            }
+            m_keyResultSeen = true;
+            keyRequestEnded();
+        });
 }
 
 void Device_ZRT::keyRequestEnded()
