@@ -5,6 +5,7 @@
 #include "devicelink/zrt_layer.h"
 #include "support/fakevolumesource.h"
 #include "support/kvtestmain.h"
+#include "support/zrtkeyfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,15 +19,7 @@ using namespace kvtest;
 
 namespace {
 
-const QString SystemFile = QStringLiteral(".Korvane/system");
-const QString LogFile = QStringLiteral(".Korvane/mileagelog");
 const QString UpdateName = QStringLiteral("Korvane_update.kvsu");
-
-QByteArray systemFile()
-{
-    return zrtSystemFile({zrtComponentEntry(11, QByteArray("\x00\x04\x01\x02\x1f\x00\x70", 7),
-                                            QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08", 8))});
-}
 
 QByteArray mileageLog()
 {
@@ -90,10 +83,10 @@ void TestZrtHostileKey::onlyTheKeysOwnSystemFile()
     const QString hostile = source->drive("e");
     const QString sound = source->drive("f");
     const QString outside = m_elsewhere.filePath(QTest::currentDataTag());
-    QVERIFY(writeZrtSystemFile(outside, systemFile()));
-    const QString system = QDir(hostile).filePath(SystemFile);
+    QVERIFY(writeZrtSystemFile(outside, zrtKeySystemFile()));
+    const QString system = QDir(hostile).filePath(ZrtKeySystem);
     if (setup == "link")
-        QVERIFY(makeLink(QDir(outside).filePath(SystemFile), system));
+        QVERIFY(makeLink(QDir(outside).filePath(ZrtKeySystem), system));
     else if (setup == "zero")
         QVERIFY(makeLink(QStringLiteral("/dev/zero"), system));
     else if (setup == "fifo")
@@ -103,8 +96,8 @@ void TestZrtHostileKey::onlyTheKeysOwnSystemFile()
     else if (setup == "linked folder")
         QVERIFY(makeLink(QDir(outside).filePath(".Korvane"), QDir(hostile).filePath(".Korvane")));
     else
-        QVERIFY(makeSparse(system, systemFile().left(16), 16 + 32 * 0x10000));
-    QVERIFY(writeZrtSystemFile(sound, systemFile()));
+        QVERIFY(makeSparse(system, zrtKeySystemFile().left(16), 16 + 32 * 0x10000));
+    QVERIFY(writeZrtSystemFile(sound, zrtKeySystemFile()));
     source->mount("e", false);
     source->mount("f", false);
 
@@ -144,8 +137,8 @@ void TestZrtHostileKey::mileageLogBounds()
     QFETCH(qint64, readSize);
     auto *source = new FakeVolumeSource;
     const QString root = source->drive("k");
-    QVERIFY(writeZrtSystemFile(root, systemFile()));
-    const QString log = QDir(root).filePath(LogFile);
+    QVERIFY(writeZrtSystemFile(root, zrtKeySystemFile()));
+    const QString log = QDir(root).filePath(ZrtKeyLog);
     const QString outside = m_elsewhere.filePath(QStringLiteral("log-") + QTest::currentDataTag());
     QVERIFY(writeFileAt(outside, "mileagelog", mileageLog()));
     const qint64 cap = ZRT_Layer::MaxMileageLogSize;
@@ -194,7 +187,7 @@ void TestZrtHostileKey::updateReplacesWhatHasItsName()
     QFETCH(bool, written);
     auto *source = new FakeVolumeSource;
     const QString root = source->drive("k");
-    QVERIFY(writeZrtSystemFile(root, systemFile()));
+    QVERIFY(writeZrtSystemFile(root, zrtKeySystemFile()));
     const QString target = QDir(root).filePath(UpdateName);
     const QString usersName = QStringLiteral("thesis-") + QTest::currentDataTag();
     const QString usersFile = m_elsewhere.filePath(usersName);

@@ -6,8 +6,8 @@
 #include "support/e2ewindow.h"
 #include "support/fakevolumesource.h"
 #include "support/kvtestmain.h"
+#include "support/lmrig.h"
 #include "support/simbridgebackend.h"
-#include "support/simulatedlmunit.h"
 #include "support/windowsetup.h"
 #include "support/zrtkeyfiles.h"
 
@@ -245,11 +245,7 @@ void TestWindowQuit::quitWhileDriverHangs()
     FakeVolumeSource *volumes = nullptr;
     std::shared_ptr<SimBridgeBackend> backend;
     auto window = showWindow(&volumes, &backend);
-    auto lumet = std::make_shared<SimulatedLmUnit>();
-    lumet->setGeometry(0, 3, 16, 240);
-    lumet->setComponentTable({{1, {7, 2, 2, 1, 12, 0, 0x17}, {9, 9, 9, 9, 1, 2, 3, 4}}});
-    lumet->setIdentity(QByteArray::fromHex("0102030405060708"));
-    auto model = std::make_shared<StallingModel>(lumet);
+    auto model = std::make_shared<StallingModel>(lmUnit());
     backend->plug(Device_Api::LmPortDescription, model);
     QTRY_VERIFY_WITH_TIMEOUT(window->panel() && window->panel()->isInitialized(), Wait);
 
