@@ -81,8 +81,9 @@ public:
     bool clearZrtMileageLog();
     // Runs a key request (an update write or the log rotation, each syncing every byte, which
     // takes seconds on a slow key) in a thread of the device link, one request at a time in
-    // order; then finished runs in the GUI thread unless context is gone by then. shutdown()
-    // and the destructor wait for the requests, so nothing they use goes while they run.
+    // order; then finished runs in this object's thread (the GUI thread, like context) unless
+    // context is gone by then. shutdown() and the destructor wait for the requests, so nothing
+    // they use goes while they run.
     void runKeyRequest(std::function<void()> request, QObject *context,
                        std::function<void()> finished);
 
