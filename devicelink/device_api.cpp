@@ -18,11 +18,7 @@ Device_Api::Device_Api(QObject *parent, std::shared_ptr<BridgeBackend> backend)
 
 Device_Api::~Device_Api()
 {
-    if (isRunning()) {
-        shutdown();
-        // Destroying a running thread would abort; the workers stop in bounded time.
-        wait();
-    }
+    shutdown();
 }
 
 void Device_Api::setLmText(const QString &text)
@@ -33,11 +29,15 @@ void Device_Api::setLmText(const QString &text)
 void Device_Api::shutdown()
 {
     quit();
-    // Each serial worker may take its full stop time; the monitors end at once.
+    // Each serial worker takes at most its stop time, unless a driver call of it hangs: then
+    // it is waited for all the same, since it may be writing to the unit.
     const int limitMs = 2 * WorkerStopLimitMs + 2000;
-    if (!wait(QDeadlineTimer(limitMs)))
-        qCritical() << "Device_Api::shutdown - the device thread did not end within" << limitMs
-                    << "ms";
+    if (!wait(QDeadlineTimer(limitMs))) {
+        qWarning() << "Device_Api::shutdown - the device thread did not end within" << limitMs
+                   << "ms; waiting";
+        wait();
+    }
+    zrtWaitForRequests();
 }
 
 bool Device_Api::claim(DeviceType type)

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class KvFTD_Layer;
@@ -42,7 +43,9 @@ public:
     int tickInterval() const { return m_tickIntervalMs; }
     // Detection ticks that have run to their end (skipped ones not counted).
     quint64 tickCount() const { return m_ticks; }
-    // Ends the thread's event loop and waits for run() to stop its workers and ports.
+    // Ends the thread's event loop and waits, without a time limit, for run() to stop its
+    // workers and ports and for a key request that is running (see runKeyRequest). The thread
+    // is never left running: destroying it then would abort the program.
     void shutdown();
 
     int deviceType() const { return m_currentType; }
@@ -76,6 +79,13 @@ public:
     bool readZrtMileageLog();
     bool zrtHasMileageLog() const;
     bool clearZrtMileageLog();
+    // Runs a key request (an update write or the log rotation, each syncing every byte, which
+    // takes seconds on a slow key) in a thread of the device link, one request at a time in
+    // order; then finished runs in this object's thread (the GUI thread, like context) unless
+    // context is gone by then. shutdown() and the destructor wait for the requests, so nothing
+    // they use goes while they run.
+    void runKeyRequest(std::function<void()> request, QObject *context,
+                       std::function<void()> finished);
 
 Q_SIGNALS:
     void done();
@@ -162,6 +172,7 @@ private:
     void zrtAnnounceKey();
     void zrtInitDone();
     void zrtStickDisconnected();
+    void zrtWaitForRequests();
 
     std::unique_ptr<TrelleUnit, UnitDeleter> m_trelle;
     std::unique_ptr<LmUnit, UnitDeleter> m_lm;

@@ -6,10 +6,13 @@
 #include "devicelink/zrt_layer.h"
 
 #include <QPointer>
+#include <QThreadPool>
 
 struct Device_Api::ZrtUnit
 {
     QPointer<ZRT_Layer> layer;
+    // One thread: a key's requests never overlap.
+    QThreadPool requests;
 };
 
 void Device_Api::UnitDeleter::operator()(ZrtUnit *unit) const
@@ -20,7 +23,31 @@ void Device_Api::UnitDeleter::operator()(ZrtUnit *unit) const
 void Device_Api::zrtCreate()
 {
     m_zrt.reset(new ZrtUnit);
+    m_zrt->requests.setMaxThreadCount(1);
     m_zrt->layer = new ZRT_Layer(this);
+}
+
+void Device_Api::runKeyRequest(std::function<void()> request, QObject *context,
+                               std::function<void()> finished)
+{
+    // The outcome goes through this object, which outlives every request (the destructor
+    // waits for them); the context is looked at only in its own thread.
+    m_zrt->requests.start([this, request = std::move(request), context = QPointer(context),
+                           finished = std::move(finished)] {
+        request();
+        QMetaObject::invokeMethod(
+            this,
+            [context, finished] {
+                if (context && finished)
+                    finished();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Device_Api::zrtWaitForRequests()
+{
+    m_zrt->requests.waitForDone();
 }
 
 void Device_Api::setVolumeSource(VolumeSource *source)

@@ -1,9 +1,12 @@
 #include "devicelink/linuxvolumesource.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QSocketNotifier>
 #include <QStorageInfo>
 #include <algorithm>
+
+#include <sys/stat.h>
 
 LinuxVolumeSource::LinuxVolumeSource(QObject *parent)
     : LinuxVolumeSource(&LinuxVolumeSource::mountedRoots, parent)
@@ -42,10 +45,24 @@ QStringList LinuxVolumeSource::mountedRoots()
     QStringList result;
     const QList<QStorageInfo> volumes = QStorageInfo::mountedVolumes();
     for (const QStorageInfo &volume : volumes) {
-        if (volume.isValid() && volume.isReady() && !volume.rootPath().isEmpty())
+        if (volume.isValid() && volume.isReady() && !volume.rootPath().isEmpty() &&
+            isOnBlockDevice(volume.rootPath(), volume.device()))
             result.append(volume.rootPath());
     }
     return result;
+}
+
+bool LinuxVolumeSource::isOnBlockDevice(const QString &root, const QByteArray &device)
+{
+    if (!device.startsWith("/dev/"))
+        return false;
+    struct stat deviceInfo = {};
+    struct stat rootInfo = {};
+    // The mount's own name for its device proves nothing (a FUSE mount chooses it freely):
+    // the root's files must live on that very device.
+    return ::stat(device.constData(), &deviceInfo) == 0 && S_ISBLK(deviceInfo.st_mode) &&
+           ::stat(QFile::encodeName(root).constData(), &rootInfo) == 0 &&
+           rootInfo.st_dev == deviceInfo.st_rdev;
 }
 
 void LinuxVolumeSource::rescan()

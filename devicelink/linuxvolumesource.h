@@ -23,8 +23,12 @@ public:
 
     QStringList roots() const override;
 
-    // The mounted roots that QStorageInfo reports as valid and ready, sorted.
+    // The mounted roots that QStorageInfo reports as valid and ready and that lie on a block
+    // device, sorted. A tmpfs (the system's lock folder, /dev/shm) or a network or FUSE mount
+    // is no USB key, and any local user may write to some of them.
     static QStringList mountedRoots();
+    // Whether the files under root live on device, a block device under /dev.
+    static bool isOnBlockDevice(const QString &root, const QByteArray &device);
 
 public Q_SLOTS:
     // Lists the roots again and reports what changed: removals first, then arrivals.

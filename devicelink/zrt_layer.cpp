@@ -1,12 +1,9 @@
 #include "devicelink/zrt_layer.h"
 
+#include "devicelink/keyfiles.h"
 #include "devicelink/linuxvolumesource.h"
-#include "devicelink/writefilethrough.h"
 
 #include <QDebug>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QMutexLocker>
 #include <QTimer>
 
@@ -14,22 +11,16 @@ namespace {
 
 constexpr int HeaderSize = 16;
 constexpr int EntrySize = 32;
-constexpr int MaxSystemFileSize = HeaderSize + EntrySize * 0xFFFF;
+// The entry count is a 16-bit number.
+constexpr qint64 MaxSystemFileSize = HeaderSize + EntrySize * 0xFFFF;
 constexpr int BackupCount = 4;
 
-QString systemPath(const QString &root)
-{
-    return QDir(root).filePath(QStringLiteral(".Korvane/system"));
-}
+const QString SystemFile = QStringLiteral(".Korvane/system");
+const QString MileageLog = QStringLiteral(".Korvane/mileagelog");
 
-QString mileageLogPath(const QString &root)
+QString backupFile(int number)
 {
-    return QDir(root).filePath(QStringLiteral(".Korvane/mileagelog"));
-}
-
-QString backupPath(const QString &root, int number)
-{
-    return QDir(root).filePath(QStringLiteral(".Korvane/mileagelog.bckup%1").arg(number));
+    return QStringLiteral(".Korvane/mileagelog.bckup%1").arg(number);
 }
 
 quint16 bigEndian16(const char *bytes)
@@ -136,13 +127,8 @@ bool ZRT_Layer::readSystemFile(const QString &root)
 {
     if (root.isEmpty())
         return false;
-    QFile file(systemPath(root));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    if (file.size() > MaxSystemFileSize)
-        return false;
-    const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    QByteArray content;
+    if (keyfiles::read(root, SystemFile, MaxSystemFileSize, &content) != keyfiles::ReadResult::Ok)
         return false;
     return parseSystemFile(content, &m_components);
 }
@@ -179,7 +165,7 @@ bool ZRT_Layer::parseSystemFile(const QByteArray &content, QList<ComponentRecord
 QString ZRT_Layer::checkedRoot() const
 {
     QMutexLocker lock(&m_mutex);
-    if (!m_keyFound || m_root.isEmpty() || !QFileInfo(systemPath(m_root)).isFile())
+    if (!m_keyFound || m_root.isEmpty() || !keyfiles::isRegularFile(m_root, SystemFile))
         return {};
     return m_root;
 }
@@ -191,12 +177,14 @@ bool ZRT_Layer::readMileageLog()
     const QString root = checkedRoot();
     if (root.isEmpty())
         return false;
-    QFile file(mileageLogPath(root));
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray content;
+    switch (keyfiles::read(root, MileageLog, MaxMileageLogSize, &content)) {
+    case keyfiles::ReadResult::Ok:
+        break;
+    case keyfiles::ReadResult::TooLarge:
+        qWarning() << "The mileage log on" << root << "is larger than any log a unit holds";
         return false;
-    QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        qWarning() << "Cannot read" << file.fileName() << file.errorString();
+    default:
         return false;
     }
     m_mileageLog = content;
@@ -208,29 +196,27 @@ bool ZRT_Layer::hasMileageLog() const
 {
     QMutexLocker lock(&m_mutex);
     const QString root = checkedRoot();
-    return !root.isEmpty() && QFileInfo(mileageLogPath(root)).isFile();
+    return !root.isEmpty() && keyfiles::isRegularFile(root, MileageLog);
 }
 
 bool ZRT_Layer::rotateMileageLog()
 {
     QMutexLocker lock(&m_mutex);
     const QString root = checkedRoot();
-    if (root.isEmpty())
-        return false;
-    const QString log = mileageLogPath(root);
-    if (!QFileInfo(log).isFile())
+    if (root.isEmpty() || !keyfiles::isRegularFile(root, MileageLog))
         return false;
 
-    if (QFile::exists(backupPath(root, BackupCount)) &&
-        !QFile::remove(backupPath(root, BackupCount)))
-        qWarning() << "Cannot remove" << backupPath(root, BackupCount);
+    // Entries are renamed and removed as themselves; nothing they may link to is touched.
+    if (keyfiles::exists(root, backupFile(BackupCount)) &&
+        !keyfiles::remove(root, backupFile(BackupCount)))
+        qWarning() << "Cannot remove" << backupFile(BackupCount) << "on" << root;
     for (int n = BackupCount - 1; n >= 1; --n) {
-        const QString from = backupPath(root, n);
-        if (QFile::exists(from) && !QFile::rename(from, backupPath(root, n + 1)))
-            qWarning() << "Cannot rename" << from;
+        if (keyfiles::exists(root, backupFile(n)) &&
+            !keyfiles::rename(root, backupFile(n), backupFile(n + 1)))
+            qWarning() << "Cannot rename" << backupFile(n) << "on" << root;
     }
-    if (!QFile::rename(log, backupPath(root, 1))) {
-        qWarning() << "Cannot rename" << log;
+    if (!keyfiles::rename(root, MileageLog, backupFile(1))) {
+        qWarning() << "Cannot rename" << MileageLog << "on" << root;
         return false;
     }
     scheduleReady();
@@ -262,11 +248,18 @@ bool ZRT_Layer::writeUpdate(const QByteArray &data)
     const QString name = updateFileName(data);
     if (name.isEmpty())
         return false;
-    QMutexLocker lock(&m_mutex);
-    const QString root = checkedRoot();
+    QString root;
+    const VolumeSource *source = nullptr;
+    {
+        QMutexLocker lock(&m_mutex);
+        root = checkedRoot();
+        source = m_source;
+    }
     if (root.isEmpty())
         return false;
-    if (!writeFileThrough(QDir(root).filePath(name), data))
+    // Not under the lock: syncing a large file takes seconds, and the window asks the layer
+    // about its key meanwhile.
+    if (!source->writeFile(root, name, data))
         return false;
     scheduleReady();
     return true;

@@ -1,8 +1,10 @@
 #pragma once
 // The ZRT key: a removable drive recognised by its ".Korvane/system" file. Reads the key's
 // component list, reads and rotates its mileage log and writes update files to its root.
-// Every operation is a short file operation done at the call; completion of an accepted
-// request is announced by ready() about 100 ms later, in the layer's thread.
+// Every operation is a file operation done at the call; completion of an accepted request is
+// announced by ready() about 100 ms later, in the layer's thread. A key may come from anyone:
+// only its own regular files are read, each within its format's bounds, and nothing is written
+// through a link (keyfiles).
 #include "devicelink/componentrecord.h"
 
 #include <QByteArray>
@@ -19,6 +21,9 @@ class ZRT_Layer : public QObject
 public:
     // Delay of ready() after an accepted request.
     static constexpr int ReadyDelayMs = 100;
+    // A mileage log larger than this is refused unread: no unit of the family keeps more log
+    // than its memory holds, at most 255 banks of 64 KiB.
+    static constexpr qint64 MaxMileageLogSize = qint64(16) << 20;
 
     // Takes ownership of source; without one it watches the system's mounted volumes.
     explicit ZRT_Layer(QObject *parent = nullptr, VolumeSource *source = nullptr);
@@ -44,6 +49,7 @@ public:
     // Moves the mileage log into the first of four backups, shifting the older ones.
     bool rotateMileageLog();
     // Writes data under its fixed name in the key's root; false for content without one.
+    // May run in another thread than the layer's.
     bool writeUpdate(const QByteArray &data);
 
     // The target file name for update data, chosen by how it begins; empty when none fits.

@@ -15,7 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
-#include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -96,29 +96,30 @@ void Device_ZRT::runKeyRequest(std::function<bool(bool *)> request, std::functio
         keyRequestEnded();
     });
     auto outcome = std::make_shared<Outcome>();
-    QThread *thread = QThread::create([request = std::move(request), outcome] {
-        bool accepted = false;
-        outcome->taken = request(&accepted);
-        outcome->accepted = accepted;
-    });
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    connect(thread, &QThread::finished, this,
-            [this, id, outcome, onRefused = std::move(onRefused)] {
-                if (id != m_keyRequest)
-                    return;
-                if (!outcome->taken) {
-                    ++m_keyRequest;
-                    disconnect(m_keyDoneConnection);
-                    m_keyOnDone = {};
-                    endOperation();
-                    if (onRefused)
-                        onRefused(outcome->accepted);
-                    return;
-                }
-                m_keyResultSeen = true;
-                keyRequestEnded();
-            });
-    thread->start();
+    // In the device link's thread: quitting waits for it, and the key handler stays while it
+    // writes even when this panel goes.
+    deviceApi()->runKeyRequest(
+        [request = std::move(request), outcome] {
+            bool accepted = false;
+            outcome->taken = request(&accepted);
+            outcome->accepted = accepted;
+        },
+        this,
+        [this, id, outcome, onRefused = std::move(onRefused)] {
+            if (id != m_keyRequest)
+                return;
+            if (!outcome->taken) {
+                ++m_keyRequest;
+                disconnect(m_keyDoneConnection);
+                m_keyOnDone = {};
+                endOperation();
+                if (onRefused)
+                    onRefused(outcome->accepted);
+                return;
+            }
+            m_keyResultSeen = true;
+            keyRequestEnded();
+        });
 }
 
 void Device_ZRT::keyRequestEnded()
@@ -211,9 +212,17 @@ void Device_ZRT::processMileageLogData()
         endOperation();
         return;
     }
+    const QList<LogRecord> records = parseMileageLogFile(m_logData);
+    // A file without a single trip or alert is no log to keep a dump of, to import or to erase.
+    if (std::none_of(records.cbegin(), records.cend(),
+                     [](const LogRecord &record) { return record.kind() != LogRecord::None; })) {
+        m_logData.clear();
+        endOperation();
+        return;
+    }
     saveLogDump(m_logData, "zrt");
     // The import thread is shared: no alert mode of another panel's import stays set.
-    startLogImport(parseMileageLogFile(m_logData), 0);
+    startLogImport(records, 0);
 }
 
 void Device_ZRT::progressImportStarted()

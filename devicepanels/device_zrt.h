@@ -41,9 +41,9 @@ protected:
     void logImportEnded(bool succeeded) override;
 
 private:
-    // Runs one key request in a thread of its own. An accepted request (true) ends with its
-    // done(), which may come before or after the result; onDone then runs once. A refused one
-    // ends the operation and onRefused gets the content check's verdict.
+    // Runs one key request off the GUI thread (Device_Api::runKeyRequest). An accepted request
+    // (true) ends with its done(), which may come before or after the result; onDone then runs
+    // once. A refused one ends the operation and onRefused gets the content check's verdict.
     void runKeyRequest(std::function<bool(bool *accepted)> request, std::function<void()> onDone,
                        std::function<void(bool accepted)> onRefused);
     void keyRequestEnded();

@@ -2,8 +2,12 @@
 #include "support/fakevolumesource.h"
 #include "support/kvtestmain.h"
 #include "support/simbridgebackend.h"
+#include "support/zrtkeyfiles.h"
 
+#include <QMutex>
 #include <QSignalSpy>
+
+#include <atomic>
 
 using namespace kvtest;
 
@@ -40,6 +44,7 @@ private Q_SLOTS:
     void keyHotPlug();
     void keyFacadeCalls();
     void keyBesideSerialUnit();
+    void keyRequestsRunInOrderAndOutliveTheirRequester();
 };
 
 void TestDeviceApiZrt::keyPresentAtStart()
@@ -192,6 +197,52 @@ void TestDeviceApiZrt::keyBesideSerialUnit()
     QTRY_COMPARE_WITH_TIMEOUT(log.events.size(), 9, 5000);
     QCOMPARE(log.events.mid(5),
              (QStringList{"connected 2", "disconnected", "connected 3", "initDone"}));
+    api.shutdown();
+}
+
+// A panel hands a key write to the device link and goes (its key pulled out) while the write
+// waits for a slow key: the write still ends whole, the next request runs only after it, and
+// nothing is delivered to the panel that went.
+void TestDeviceApiZrt::keyRequestsRunInOrderAndOutliveTheirRequester()
+{
+    auto *volumes = new FakeVolumeSource;
+    const QString root = volumes->mount("e", false);
+    QVERIFY(writeZrtSystemFile(root, keySystemFile()));
+    Device_Api api(nullptr, std::make_shared<SimBridgeBackend>());
+    api.setVolumeSource(volumes);
+    QSignalSpy initDone(&api, &Device_Api::initDone);
+    api.start();
+    QTRY_COMPARE_WITH_TIMEOUT(initDone.size(), 1, 5000);
+
+    QMutex mutex;
+    QStringList ran;
+    QStringList delivered;
+    std::atomic<bool> written{false};
+    const QByteArray update = kvuPackage(100, 'u');
+    volumes->holdWrites(true);
+    auto *requester = new QObject;
+    api.runKeyRequest(
+        [&] {
+            bool accepted = false;
+            written = api.writeZrtUpdate(update, QStringLiteral("u.kvsu"), &accepted);
+            QMutexLocker lock(&mutex);
+            ran << "write";
+        },
+        requester, [&] { delivered << "write"; });
+    api.runKeyRequest(
+        [&] {
+            QMutexLocker lock(&mutex);
+            ran << "next";
+        },
+        this, [&] { delivered << "next"; });
+    QTRY_COMPARE_WITH_TIMEOUT(volumes->heldWrites(), 1, 5000);
+    delete requester;
+    volumes->holdWrites(false);
+
+    QTRY_COMPARE_WITH_TIMEOUT(delivered, QStringList{"next"}, 5000);
+    QVERIFY(written);
+    QCOMPARE(ran, (QStringList{"write", "next"}));
+    QCOMPARE(readFileAt(root, "Korvane_update.kvsu"), update);
     api.shutdown();
 }
 

@@ -1,16 +1,49 @@
 #include "devicelink/linuxvolumesource.h"
 #include "support/kvtestmain.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QSignalSpy>
 #include <QStorageInfo>
 
+#include <sys/stat.h>
+
 using namespace kvtest;
+
+namespace {
+
+bool isBlockDevice(const QByteArray &path)
+{
+    struct stat info = {};
+    return ::stat(path.constData(), &info) == 0 && S_ISBLK(info.st_mode);
+}
+
+// A block device of this machine that the folder is not on; empty when there is none.
+QByteArray otherBlockDevice(const QByteArray &notThis)
+{
+    struct stat mine = {};
+    if (::stat(notThis.constData(), &mine) != 0)
+        return {};
+    QDirIterator it(QStringLiteral("/dev"), QDir::System | QDir::Files);
+    while (it.hasNext()) {
+        const QByteArray path = QFile::encodeName(it.next());
+        struct stat info = {};
+        if (::stat(path.constData(), &info) == 0 && S_ISBLK(info.st_mode) &&
+            info.st_rdev != mine.st_rdev)
+            return path;
+    }
+    return {};
+}
+
+} // namespace
 
 class TestLinuxVolumeSource : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
     void listsMountedRoots();
+    void keysOnlyOnBlockDevices_data();
+    void keysOnlyOnBlockDevices();
     void rescanReportsChanges_data();
     void rescanReportsChanges();
 };
@@ -18,7 +51,14 @@ private Q_SLOTS:
 void TestLinuxVolumeSource::listsMountedRoots()
 {
     const QStringList roots = LinuxVolumeSource::mountedRoots();
-    QVERIFY(roots.contains(QStorageInfo(QDir::tempPath()).rootPath()));
+    const QStorageInfo temporary(QDir::tempPath());
+    QCOMPARE(roots.contains(temporary.rootPath()),
+             LinuxVolumeSource::isOnBlockDevice(temporary.rootPath(), temporary.device()));
+    // No tmpfs (/dev/shm, the system's lock folder) is taken for a key.
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
+        if (volume.fileSystemType() == "tmpfs")
+            QVERIFY2(!roots.contains(volume.rootPath()), qPrintable(volume.rootPath()));
+    }
     QStringList sorted = roots;
     sorted.sort();
     sorted.removeDuplicates();
@@ -27,6 +67,35 @@ void TestLinuxVolumeSource::listsMountedRoots()
 
     LinuxVolumeSource source;
     QCOMPARE(source.roots(), roots);
+}
+
+void TestLinuxVolumeSource::keysOnlyOnBlockDevices_data()
+{
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QByteArray>("device");
+    QTest::addColumn<bool>("taken");
+    const QStorageInfo temporary(QDir::tempPath());
+    if (isBlockDevice(temporary.device())) {
+        QTest::newRow("on its block device") << temporary.rootPath() << temporary.device() << true;
+        const QByteArray other = otherBlockDevice(temporary.device());
+        // A FUSE mount may give itself any device name.
+        if (!other.isEmpty())
+            QTest::newRow("names a block device it is not on")
+                << temporary.rootPath() << other << false;
+    }
+    QTest::newRow("tmpfs") << QStringLiteral("/dev/shm") << QByteArray("tmpfs") << false;
+    QTest::newRow("a character device") << QDir::tempPath() << QByteArray("/dev/null") << false;
+    QTest::newRow("no such device") << QDir::tempPath() << QByteArray("/dev/absent-disk") << false;
+    QTest::newRow("outside /dev") << QDir::tempPath() << QFile::encodeName(QDir::tempPath())
+                                  << false;
+}
+
+void TestLinuxVolumeSource::keysOnlyOnBlockDevices()
+{
+    QFETCH(QString, root);
+    QFETCH(QByteArray, device);
+    QFETCH(bool, taken);
+    QCOMPARE(LinuxVolumeSource::isOnBlockDevice(root, device), taken);
 }
 
 void TestLinuxVolumeSource::rescanReportsChanges_data()

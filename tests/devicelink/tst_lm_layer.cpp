@@ -78,14 +78,20 @@ struct Rig
         return QTest::qWaitFor([&] { return events->count(event) >= n; }, Wait);
     }
     // A barrier: one more ping round trip, so whatever was requested before it has run and
-    // its signals have arrived.
+    // its signals have arrived. The ping is asked for only while the worker is idle and none
+    // has been sent yet: a poll made right before the idle check would start a new round that
+    // the check then sees pending (unless the worker had already run it, which on a loaded
+    // machine it has not).
     bool nextPing()
     {
         const int before = unit.commandCount(LM_Layer::CmdPing);
         return QTest::qWaitFor(
             [&] {
-                layer->poll_LM_Connected();
-                return unit.commandCount(LM_Layer::CmdPing) > before && layer->isIdle();
+                if (unit.commandCount(LM_Layer::CmdPing) > before)
+                    return layer->isIdle();
+                if (layer->isIdle())
+                    layer->poll_LM_Connected();
+                return false;
             },
             Wait);
     }

@@ -1,3 +1,4 @@
+#include "devicelink/keyfiles.h"
 #include "devicelink/writefilethrough.h"
 #include "support/kvtestmain.h"
 #include "support/readonlyfolder.h"
@@ -48,18 +49,36 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
+// The file at dir/name written by the writer of this run: a user's file (a CSV export) or a
+// file on a USB key.
+bool writeAt(const QTemporaryDir &dir, const QString &name, const QByteArray &data)
+{
+    QFETCH_GLOBAL(bool, onKey);
+    return onKey ? keyfiles::writeThrough(dir.path(), name, data)
+                 : writeFileThrough(dir.filePath(name), data);
+}
+
 } // namespace
 
 class TestWriteFileThrough : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data();
     void writes_data();
     void writes();
     void readOnlyFolderKeepsOldFile();
     void failedWriteKeepsOldFileAndLeavesNoTemporary();
     void missingFolder();
 };
+
+// Every test runs with both writers: they keep the same promises.
+void TestWriteFileThrough::initTestCase_data()
+{
+    QTest::addColumn<bool>("onKey");
+    QTest::newRow("user file") << false;
+    QTest::newRow("key file") << true;
+}
 
 void TestWriteFileThrough::writes_data()
 {
@@ -82,7 +101,7 @@ void TestWriteFileThrough::writes()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(old);
     }
-    QVERIFY(writeFileThrough(path, data));
+    QVERIFY(writeAt(dir, "target.bin", data));
     QCOMPARE(contentOf(path), data);
     QCOMPARE(entries(dir.path()), QStringList{"target.bin"});
 }
@@ -99,8 +118,8 @@ void TestWriteFileThrough::readOnlyFolderKeepsOldFile()
     ReadOnlyFolder readOnly(dir.path());
     if (!readOnly.isEffective())
         QSKIP("The folder cannot be made read-only here");
-    QVERIFY(!writeFileThrough(path, "new content"));
-    QVERIFY(!writeFileThrough(dir.filePath("other.bin"), "new content"));
+    QVERIFY(!writeAt(dir, "target.bin", "new content"));
+    QVERIFY(!writeAt(dir, "other.bin", "new content"));
     QCOMPARE(contentOf(path), QByteArray("old content"));
     QCOMPARE(entries(dir.path()), QStringList{"target.bin"});
 }
@@ -117,7 +136,7 @@ void TestWriteFileThrough::failedWriteKeepsOldFileAndLeavesNoTemporary()
     bool written = true;
     {
         FileSizeLimit limit(4096);
-        written = writeFileThrough(path, QByteArray(64 * 1024, 'n'));
+        written = writeAt(dir, "target.bin", QByteArray(64 * 1024, 'n'));
     }
     QVERIFY(!written);
     QCOMPARE(contentOf(path), QByteArray("old content"));
@@ -127,7 +146,7 @@ void TestWriteFileThrough::failedWriteKeepsOldFileAndLeavesNoTemporary()
 void TestWriteFileThrough::missingFolder()
 {
     QTemporaryDir dir;
-    QVERIFY(!writeFileThrough(dir.filePath("absent/target.bin"), "data"));
+    QVERIFY(!writeAt(dir, "absent/target.bin", "data"));
     QVERIFY(entries(dir.path()).isEmpty());
 }
 

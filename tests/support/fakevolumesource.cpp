@@ -57,6 +57,33 @@ void FakeVolumeSource::unmount(const QString &name, bool notify)
         Q_EMIT removed(root);
 }
 
+void FakeVolumeSource::holdWrites(bool hold)
+{
+    QMutexLocker lock(&m_mutex);
+    m_holdWrites = hold;
+    if (!hold)
+        m_released.wakeAll();
+}
+
+int FakeVolumeSource::heldWrites() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_heldWrites;
+}
+
+bool FakeVolumeSource::writeFile(const QString &root, const QString &relativePath,
+                                 const QByteArray &data) const
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        ++m_heldWrites;
+        while (m_holdWrites)
+            m_released.wait(&m_mutex);
+        --m_heldWrites;
+    }
+    return VolumeSource::writeFile(root, relativePath, data);
+}
+
 QByteArray zrtComponentEntry(quint8 type, const QByteArray &sevenBytes, const QByteArray &id)
 {
     QByteArray entry(32, '\0');

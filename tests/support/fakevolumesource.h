@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMutex>
 #include <QTemporaryDir>
+#include <QWaitCondition>
 
 namespace kvtest {
 
@@ -25,10 +26,21 @@ public:
     // Removes the root from the mounted roots and emits removed(root) when notify is set.
     void unmount(const QString &name, bool notify = true);
 
+    // A slow key: while held, every file write waits (in its writer's thread) before it
+    // starts; releasing lets the waiting ones go on.
+    void holdWrites(bool hold);
+    // Writes waiting right now.
+    int heldWrites() const;
+    bool writeFile(const QString &root, const QString &relativePath,
+                   const QByteArray &data) const override;
+
 private:
     QTemporaryDir m_base;
     mutable QMutex m_mutex;
     QStringList m_roots;
+    mutable QWaitCondition m_released;
+    bool m_holdWrites = false;
+    mutable int m_heldWrites = 0;
 };
 
 // Entries of a key's ".Korvane/system" file, 32 bytes each.
