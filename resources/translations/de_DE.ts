@@ -2023,6 +2023,10 @@ damit die Spracheinstellung wirksam wird.</translation>
         <source>Ok</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>The database &quot;%1&quot; is in use by another program and cannot be opened. Close the other program and try again.</source>
+        <translation>Die Datenbank &quot;%1&quot; wird von einem anderen Programm verwendet und kann nicht geöffnet werden. Schließen Sie das andere Programm und versuchen Sie es erneut.</translation>
+    </message>
 </context>
 <context>
     <name>kvDownloadManager</name>

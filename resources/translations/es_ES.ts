@@ -2023,6 +2023,10 @@ para que se aplique el ajuste de idioma.</translation>
         <source>Ok</source>
         <translation>Aceptar</translation>
     </message>
+    <message>
+        <source>The database &quot;%1&quot; is in use by another program and cannot be opened. Close the other program and try again.</source>
+        <translation>La base de datos &quot;%1&quot; está siendo utilizada por otro programa y no se puede abrir. Cierre el otro programa e inténtelo de nuevo.</translation>
+    </message>
 </context>
 <context>
     <name>kvDownloadManager</name>

@@ -2023,6 +2023,10 @@ om de taalinstelling te laten ingaan.</translation>
         <source>Ok</source>
         <translation>Ok</translation>
     </message>
+    <message>
+        <source>The database &quot;%1&quot; is in use by another program and cannot be opened. Close the other program and try again.</source>
+        <translation>De database &quot;%1&quot; wordt door een ander programma gebruikt en kan niet worden geopend. Sluit het andere programma en probeer het opnieuw.</translation>
+    </message>
 </context>
 <context>
     <name>kvDownloadManager</name>
