@@ -177,23 +177,26 @@ void TestTrelleReimport::logKeptByAPulledUnitIsAskedFor()
 // lost unit, and an answer given afterwards imports nothing.
 void TestTrelleReimport::unitPulledWhileTheRealQuestionIsOpen()
 {
-    auto prompts = std::make_unique<E2ePrompts>();
-    Desk desk(*prompts);
+    E2ePrompts prompts;
+    Desk desk(prompts);
     QVERIFY(!QTest::currentTestFailed() && desk.panel());
     desk.importAndPullBeforeErase();
     if (QTest::currentTestFailed())
         return;
     QVERIFY(desk.plug());
 
-    // From here on the boxes are real ones; the one that tells of the lost unit is closed as a
-    // user would, by its button.
+    // From here on the boxes are real ones; every box but the question is closed as a user
+    // would, by its button.
     kvprompt::setAnswerer({});
+    // Whatever is left when the test ends does not wait for a user.
+    const auto answerAgain =
+        qScopeGuard([] { kvprompt::setAnswerer([](const kvPromptRequest &) { return 0; }); });
     QStringList shown;
     QTimer closer;
     closer.setInterval(20);
     QObject::connect(&closer, &QTimer::timeout, [&shown] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || box->text() != LostText)
+        if (!box || box->text() == ImportedBeforeText)
             return;
         shown << box->text();
         box->buttons().first()->click();
