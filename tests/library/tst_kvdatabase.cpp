@@ -43,6 +43,8 @@ private:
     QTemporaryDir m_dir;
     QList<kvPromptRequest> m_asked;
     QString path(const QString &name) const { return m_dir.filePath(name); }
+    // openDatabase refuses the file after one box with that text and leaves it as it was.
+    void refusedAfterOneBox(const QString &file, const QString &text);
 
 private Q_SLOTS:
     void init();
@@ -145,16 +147,21 @@ void TestKvDatabase::unusableFilesAreRefused()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(rawBytes);
     }
+    refusedAfterOneBox(file,
+                       QString("The database \"%1\" appears to be corrupted and cannot be opened. "
+                               "For further help please contact your local Korvane distributor.")
+                           .arg(file));
+}
+
+void TestKvDatabase::refusedAfterOneBox(const QString &file, const QString &text)
+{
     const QByteArray before = fileHash(file);
     bool told = false;
     QVERIFY(!openDatabase(file, &told));
     QVERIFY(told);
     QVERIFY(!QSqlDatabase::database(QSqlDatabase::defaultConnection, false).isOpen());
     QCOMPARE(m_asked.size(), 1);
-    QCOMPARE(m_asked.first().text,
-             QString("The database \"%1\" appears to be corrupted and cannot be opened. For "
-                     "further help please contact your local Korvane distributor.")
-                 .arg(file));
+    QCOMPARE(m_asked.first().text, text);
     QCOMPARE(m_asked.first().title, QString("Korvane Desktop"));
     QCOMPARE(m_asked.first().buttons.size(), 1);
     QCOMPARE(m_asked.first().buttons.first().text, QString("Ok"));
@@ -165,7 +172,6 @@ void TestKvDatabase::fileHeldByAnotherProgram()
 {
     const QString file = path("held.kvdl");
     QVERIFY(buildLibrary(file, 8, {3, 1}));
-    const QByteArray before = fileHash(file);
     {
         QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other program");
         other.setDatabaseName(file);
@@ -173,16 +179,11 @@ void TestKvDatabase::fileHeldByAnotherProgram()
         QSqlQuery hold(other);
         QVERIFY(hold.exec("BEGIN EXCLUSIVE"));
 
-        bool told = false;
-        QVERIFY(!openDatabase(file, &told));
-        QVERIFY(told);
-        QVERIFY(!QSqlDatabase::database(QSqlDatabase::defaultConnection, false).isOpen());
-        QCOMPARE(m_asked.size(), 1);
-        QCOMPARE(m_asked.first().text,
-                 QString("The database \"%1\" is in use by another program and cannot be opened. "
-                         "Close the other program and try again.")
-                     .arg(file));
-        QCOMPARE(fileHash(file), before);
+        refusedAfterOneBox(file, QString("The database \"%1\" is in use by another program and "
+                                         "cannot be opened. Close the other program and try again.")
+                                     .arg(file));
+        if (QTest::currentTestFailed())
+            return;
 
         // Once the other program lets go, the same file opens as it was.
         QVERIFY(hold.exec("ROLLBACK"));

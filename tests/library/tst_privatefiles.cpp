@@ -36,6 +36,15 @@ struct Umask
     ~Umask() { ::umask(previous); }
 };
 
+void umaskRows()
+{
+    QTest::addColumn<uint>("mask");
+    QTest::newRow("umask 0") << 0u;
+    QTest::newRow("umask 022") << 022u;
+    // Takes the owner's own write bit away.
+    QTest::newRow("umask 0277") << 0277u;
+}
+
 } // namespace
 
 class TestPrivateFiles : public QObject
@@ -71,11 +80,7 @@ void TestPrivateFiles::cleanup()
 
 void TestPrivateFiles::newLibraryIsTheOwners_data()
 {
-    QTest::addColumn<uint>("mask");
-    QTest::newRow("umask 0") << 0u;
-    QTest::newRow("umask 022") << 022u;
-    // Takes the owner's own write bit away.
-    QTest::newRow("umask 0277") << 0277u;
+    umaskRows();
 }
 
 void TestPrivateFiles::newLibraryIsTheOwners()
@@ -124,10 +129,7 @@ void TestPrivateFiles::existingLibraryKeepsItsMode()
 
 void TestPrivateFiles::dumpsAreTheOwners_data()
 {
-    QTest::addColumn<uint>("mask");
-    QTest::newRow("umask 0") << 0u;
-    QTest::newRow("umask 022") << 022u;
-    QTest::newRow("umask 0277") << 0277u;
+    umaskRows();
 }
 
 void TestPrivateFiles::dumpsAreTheOwners()

@@ -95,6 +95,7 @@ struct Desk
     // whole, the log stays on the unit.
     void importAndPullBeforeErase()
     {
+        QVERIFY(panel());
         // The import waits, once it has begun, until the window has seen the unit go.
         const QMetaObject::Connection pull = QObject::connect(
             window->importer(), &kvImportRecords::importStart, window->importer(),
@@ -146,7 +147,6 @@ void TestTrelleReimport::logKeptByAPulledUnitIsAskedFor()
 {
     E2ePrompts prompts;
     Desk desk(prompts);
-    QVERIFY(!QTest::currentTestFailed() && desk.panel());
     desk.importAndPullBeforeErase();
     if (QTest::currentTestFailed())
         return;
@@ -179,7 +179,6 @@ void TestTrelleReimport::unitPulledWhileTheRealQuestionIsOpen()
 {
     E2ePrompts prompts;
     Desk desk(prompts);
-    QVERIFY(!QTest::currentTestFailed() && desk.panel());
     desk.importAndPullBeforeErase();
     if (QTest::currentTestFailed())
         return;
