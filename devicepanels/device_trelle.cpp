@@ -137,7 +137,10 @@ void Device_Trelle::action_importData()
     }
     // The log stays on the unit until an import the unit saw end: one pulled out before its
     // erase offers the same log again.
-    checkRepeatedImport(m_logData, [this](bool proceed) {
+    const QString question =
+        tr("The log data stored on this Trelle has already been imported. Importing the log "
+           "data again could create duplicate entries.\n\nDo you want to proceed anyhow?");
+    checkRepeatedImport(m_logData, question, [this](bool proceed) {
         if (proceed) {
             importLogData();
             return;

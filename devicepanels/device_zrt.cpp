@@ -178,6 +178,9 @@ void Device_ZRT::checkDuplicity()
         return;
     }
     checkRepeatedImport(m_logData,
+                        tr("The log data stored on this USB key has already been imported. "
+                           "Importing the log data again could create duplicate entries.\n\nDo "
+                           "you want to proceed anyhow?"),
                         [this](bool proceed) { duplicateImportMsgResult(proceed ? 1 : 0); });
 }
 

@@ -196,7 +196,7 @@ void kvUpdateFilePanel::startLogImport(const QList<LogRecord> &records, int aler
     }
 }
 
-void kvUpdateFilePanel::checkRepeatedImport(const QByteArray &log,
+void kvUpdateFilePanel::checkRepeatedImport(const QByteArray &log, const QString &text,
                                             std::function<void(bool)> proceed)
 {
     const QString last = getSetting(kvdb::KeyLastChecksum, QSqlDatabase::database()).toString();
@@ -206,11 +206,7 @@ void kvUpdateFilePanel::checkRepeatedImport(const QByteArray &log,
     }
     kvPromptRequest question;
     question.icon = QMessageBox::Warning;
-    // The one wording the panels have for a log imported before.
-    question.text = QCoreApplication::translate(
-        "Device_ZRT", "The log data stored on this USB key has already been imported. Importing "
-                      "the log data again could create duplicate entries.\n\nDo you want to "
-                      "proceed anyhow?");
+    question.text = text;
     question.buttons = {
         {QCoreApplication::translate("Device_ZRT", "No"), QMessageBox::RejectRole},
         {QCoreApplication::translate("Device_ZRT", "Yes"), QMessageBox::AcceptRole}};

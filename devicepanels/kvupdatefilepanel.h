@@ -96,9 +96,10 @@ protected:
     void startLogImport(const QList<LogRecord> &records, int alertMode);
     virtual void logImportEnded(bool succeeded) = 0;
     // The check before a log import: when the open library's last import had the same
-    // checksum, the user is asked first. proceed gets true for another log or "Yes", false for
-    // "No"; nothing when the panel went meanwhile.
-    void checkRepeatedImport(const QByteArray &log, std::function<void(bool)> proceed);
+    // checksum, the user is asked the panel's question first. proceed gets true for another log
+    // or "Yes", false for "No"; nothing when the panel went meanwhile.
+    void checkRepeatedImport(const QByteArray &log, const QString &question,
+                             std::function<void(bool)> proceed);
     // Stores the log's checksum in the open library as the last import's.
     static void rememberImportedLog(const QByteArray &log);
 

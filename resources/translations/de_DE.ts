@@ -495,6 +495,14 @@ Dürfen die ursprünglichen Logdaten auf Ihrem Lumet gelöscht werden?</translat
         <source>The log data could not be imported. The database is unchanged and the log data is still on your Trelle.</source>
         <translation>Die Protokolldaten konnten nicht importiert werden. Die Datenbank ist unverändert, und die Protokolldaten befinden sich noch auf Ihrem Trelle.</translation>
     </message>
+    <message>
+        <source>The log data stored on this Trelle has already been imported. Importing the log data again could create duplicate entries.
+
+Do you want to proceed anyhow?</source>
+        <translation>Die Protokolldaten auf diesem Trelle wurden bereits importiert. Ein erneuter Import kann doppelte Einträge erzeugen.
+
+Möchten Sie trotzdem fortfahren?</translation>
+    </message>
 </context>
 <context>
     <name>Device_ZRT</name>

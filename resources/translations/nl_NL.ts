@@ -495,6 +495,14 @@ Mogen de oorspronkelijke loggegevens op uw Lumet worden gewist?</translation>
         <source>The log data could not be imported. The database is unchanged and the log data is still on your Trelle.</source>
         <translation>De loggegevens konden niet worden geïmporteerd. De database is ongewijzigd en de loggegevens staan nog op uw Trelle.</translation>
     </message>
+    <message>
+        <source>The log data stored on this Trelle has already been imported. Importing the log data again could create duplicate entries.
+
+Do you want to proceed anyhow?</source>
+        <translation>De loggegevens op deze Trelle zijn al geïmporteerd. Als u ze opnieuw importeert, kunnen dubbele records ontstaan.
+
+Wilt u toch doorgaan?</translation>
+    </message>
 </context>
 <context>
     <name>Device_ZRT</name>

@@ -36,7 +36,7 @@ const QString LostText =
     QStringLiteral("The connection with the Korvane device was lost before the current operation "
                    "was finished.");
 const QString ImportedBeforeText = QStringLiteral(
-    "The log data stored on this USB key has already been imported. Importing the log data again "
+    "The log data stored on this Trelle has already been imported. Importing the log data again "
     "could create duplicate entries.\n\nDo you want to proceed anyhow?");
 
 // The window with a Trelle unit that holds a log of three trips and an alert, and a library
