@@ -214,9 +214,17 @@ void Device_Base::saveLogDump(const QByteArray &data, const QString &folderName)
         if (number >= next)
             next = number + 1;
     }
-    QFile dump(folder.absoluteFilePath(QString("dump%1.bin").arg(next)));
-    if (!dump.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
+    // A dump holds the owner's trips and positions: a new file for the owner alone. A name
+    // taken meanwhile (or by a link the listing does not show) moves on to the next number.
+    QFile dump;
+    for (int tries = 0;; ++tries, ++next) {
+        dump.setFileName(folder.absoluteFilePath(QString("dump%1.bin").arg(next)));
+        if (createPrivateFile(dump))
+            break;
+        const QFileInfo taken(dump.fileName());
+        if (tries == 100 || !(taken.exists() || taken.isSymLink()))
+            return;
+    }
     dump.write(data);
     dump.flush();
     dump.close();

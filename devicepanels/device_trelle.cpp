@@ -128,16 +128,33 @@ void Device_Trelle::action_readData()
 void Device_Trelle::action_importData()
 {
     Q_EMIT actionDone(QString());
-    const QByteArray data = deviceApi()->lastReadData();
-    if (data.isEmpty() || !importThread()) {
+    m_logData = deviceApi()->lastReadData();
+    if (m_logData.isEmpty() || !importThread()) {
         endOperation();
         kvprompt::tell(QMessageBox::Information, QString(),
                        tr("No log data was found on your Trelle."), tr("Ok"));
         return;
     }
-    saveLogDump(data, "trelle");
+    // The log stays on the unit until an import the unit saw end: one pulled out before its
+    // erase offers the same log again.
+    const QString question =
+        tr("The log data stored on this Trelle has already been imported. Importing the log "
+           "data again could create duplicate entries.\n\nDo you want to proceed anyhow?");
+    checkRepeatedImport(m_logData, question, [this](bool proceed) {
+        if (proceed) {
+            importLogData();
+            return;
+        }
+        m_logData.clear();
+        endOperation();
+    });
+}
+
+void Device_Trelle::importLogData()
+{
+    saveLogDump(m_logData, "trelle");
     // Every alert row is inserted when it is met.
-    startLogImport(parseLogDump(data, true), 1);
+    startLogImport(parseLogDump(m_logData, true), 1);
 }
 
 void Device_Trelle::progressImportStarted()
@@ -151,6 +168,7 @@ void Device_Trelle::logImportEnded(bool succeeded)
         importFailed();
         return;
     }
+    rememberImportedLog(m_logData);
     // Only now is the log taken off the unit; a unit pulled out before keeps it, and its gone
     // panel just ends the operation (no request would reach the unit).
     if (isDeviceGone()) {

@@ -1,9 +1,9 @@
 #pragma once
 // The panel of the Trelle memory unit: its picture, the owner data of the open library, the
 // versions of its software, of its two analyser modules and of its Trapola list, and the
-// automatic update check option. From it the user imports the unit's log (erased on the unit
-// only once the import succeeded), writes a Trapola list, and checks for, downloads and writes
-// updates, or writes an update file chosen on disk.
+// automatic update check option. From it the user imports the unit's log (asking before a
+// repeated import; erased on the unit only once the import succeeded), writes a Trapola list,
+// and checks for, downloads and writes updates, or writes an update file chosen on disk.
 #include "devicepanels/kvupdatefilepanel.h"
 
 class Device_Trelle : public kvUpdateFilePanel
@@ -36,5 +36,8 @@ protected:
     void logImportEnded(bool succeeded) override;
 
 private:
+    void importLogData();
     void importFailed();
+
+    QByteArray m_logData; // the log of the current import, whose checksum it stores
 };

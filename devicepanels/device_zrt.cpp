@@ -2,9 +2,7 @@
 
 #include "devicelink/device_api.h"
 #include "devicepanels/kvloadktl.h"
-#include "devicepanels/kvpaneltexts.h"
 #include "devicepanels/shiftsensitivepushbutton.h"
-#include "library/kvdatabase.h"
 #include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
 #include "library/logrecord.h"
@@ -180,19 +178,11 @@ void Device_ZRT::checkDuplicity()
         endOperation();
         return;
     }
-    const QString last = getSetting(kvdb::KeyLastChecksum, QSqlDatabase::database()).toString();
-    if (importChecksumText(m_logData) != last) {
-        processMileageLogData();
-        return;
-    }
-    kvPromptRequest question;
-    question.icon = QMessageBox::Warning;
-    question.text = tr("The log data stored on this USB key has already been imported. Importing "
-                       "the log data again could create duplicate entries.\n\nDo you want to "
-                       "proceed anyhow?");
-    question.buttons = {{tr("No"), QMessageBox::RejectRole}, {tr("Yes"), QMessageBox::AcceptRole}};
-    question.defaultButton = 0;
-    kvprompt::askModeless(question, this, [this](int answer) { duplicateImportMsgResult(answer); });
+    checkRepeatedImport(m_logData,
+                        tr("The log data stored on this USB key has already been imported. "
+                           "Importing the log data again could create duplicate entries.\n\nDo "
+                           "you want to proceed anyhow?"),
+                        [this](bool proceed) { duplicateImportMsgResult(proceed ? 1 : 0); });
 }
 
 void Device_ZRT::duplicateImportMsgResult(int answer)
@@ -236,7 +226,7 @@ void Device_ZRT::logImportEnded(bool succeeded)
         importFailed();
         return;
     }
-    setSetting(kvdb::KeyLastChecksum, importChecksumText(m_logData), QSqlDatabase::database());
+    rememberImportedLog(m_logData);
     endOperation();
     // The key was pulled out while its rows were written: its log stays on it, and nobody is
     // asked about erasing a key that is not there.

@@ -7,12 +7,14 @@
 #include "devicepanels/kvpaneltexts.h"
 #include "devicepanels/kvupdateserver.h"
 #include "devicepanels/shiftsensitivepushbutton.h"
+#include "library/kvdatabase.h"
 #include "library/kvhelpers.h"
 #include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 
 bool unpackUpdateArchives(const QStringList &archives, QStringList *files)
@@ -191,6 +194,29 @@ void kvUpdateFilePanel::startLogImport(const QList<LogRecord> &records, int aler
         m_importing = false;
         logImportEnded(false);
     }
+}
+
+void kvUpdateFilePanel::checkRepeatedImport(const QByteArray &log, const QString &text,
+                                            std::function<void(bool)> proceed)
+{
+    const QString last = getSetting(kvdb::KeyLastChecksum, QSqlDatabase::database()).toString();
+    if (importChecksumText(log) != last) {
+        proceed(true);
+        return;
+    }
+    kvPromptRequest question;
+    question.icon = QMessageBox::Warning;
+    question.text = text;
+    question.buttons = {
+        {QCoreApplication::translate("Device_ZRT", "No"), QMessageBox::RejectRole},
+        {QCoreApplication::translate("Device_ZRT", "Yes"), QMessageBox::AcceptRole}};
+    question.defaultButton = 0;
+    kvprompt::askModeless(question, this, [proceed](int answer) { proceed(answer == 1); });
+}
+
+void kvUpdateFilePanel::rememberImportedLog(const QByteArray &log)
+{
+    setSetting(kvdb::KeyLastChecksum, importChecksumText(log), QSqlDatabase::database());
 }
 
 void kvUpdateFilePanel::progressImportFinished()

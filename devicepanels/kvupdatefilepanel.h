@@ -13,6 +13,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QTemporaryDir;
@@ -94,6 +95,13 @@ protected:
     // once; a start the thread refuses counts as a failed import.
     void startLogImport(const QList<LogRecord> &records, int alertMode);
     virtual void logImportEnded(bool succeeded) = 0;
+    // The check before a log import: when the open library's last import had the same
+    // checksum, the user is asked the panel's question first. proceed gets true for another log
+    // or "Yes", false for "No"; nothing when the panel went meanwhile.
+    void checkRepeatedImport(const QByteArray &log, const QString &question,
+                             std::function<void(bool)> proceed);
+    // Stores the log's checksum in the open library as the last import's.
+    static void rememberImportedLog(const QByteArray &log);
 
     // Records the date, shows it and starts a check (shown at once unless automatic).
     void checkForUpdates(bool automatic);

@@ -1,9 +1,11 @@
 #include "library/kvdatabase.h"
 
+#include "library/kvhelpers.h"
 #include "library/kvprompt.h"
 #include "library/kvupgrade.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -41,11 +43,47 @@ bool exec(QSqlDatabase db, const QString &sql)
     return ok;
 }
 
-int storedVersion(QSqlDatabase db)
+// The stored schema version; 0 when it cannot be read or is no number (*error then tells why
+// the read failed, if it did).
+int storedVersion(QSqlDatabase db, QSqlError *error = nullptr)
+{
+    QSqlQuery q(db);
+    int v = 0;
+    if (q.prepare(QStringLiteral("SELECT value FROM settings WHERE name=?"))) {
+        q.addBindValue(QString::fromLatin1(kvdb::KeyDbVersion));
+        if (q.exec() && q.next()) {
+            bool ok = false;
+            v = q.value(0).toString().toInt(&ok);
+            if (!ok)
+                v = 0;
+        }
+    }
+    if (error)
+        *error = q.lastError();
+    q.finish();
+    return v;
+}
+
+// SQLite's own check of the file's pages and records, stopping at the first fault. A file
+// that is no database at all fails here too.
+bool pagesSound(QSqlDatabase db, QSqlError *error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const bool sound = q.exec(QStringLiteral("PRAGMA quick_check(1)")) && q.next() &&
+                       q.value(0).toString() == QLatin1String("ok");
+    *error = q.lastError();
+    q.finish();
+    return sound;
+}
+
+// Whether a failed statement met a file that another connection holds (SQLITE_BUSY or
+// SQLITE_LOCKED, with or without their extended codes) rather than a damaged one.
+bool heldByAnother(const QSqlError &error)
 {
     bool ok = false;
-    const int v = getSetting(QString::fromLatin1(kvdb::KeyDbVersion), db).toInt(&ok);
-    return ok ? v : 0;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == 5 || code == 6);
 }
 
 // A new file gets all tables and its version in one transaction, so a failure leaves no
@@ -66,12 +104,46 @@ bool createNewLibrary(QSqlDatabase db)
     return true;
 }
 
+// Checks an existing file and brings it to the current schema in one transaction: missing
+// tables, every upgrade step and the sort index are committed together or not at all, so a
+// refused file, or one whose upgrade fails, is left byte for byte as it was.
+bool prepareExistingLibrary(QSqlDatabase db, bool *userTold)
+{
+    if (!db.transaction())
+        return false;
+    if (!checkDatabase(db)) {
+        // checkDatabase refuses only after its own box.
+        *userTold = true;
+        db.rollback();
+        return false;
+    }
+    bool ok = upgradeDatabase(db);
+    // The trip list is read in record order; without an index every open sorts the whole
+    // table. Older files gain it here (readers that don't know it are unaffected); a file
+    // from a newer release is left as it is, and a failure only costs speed.
+    if (ok && storedVersion(db) <= kvdb::SchemaVersion)
+        exec(db, QString::fromLatin1(kvdb::CreateRecordsSortIndex));
+    if (ok && !db.commit()) {
+        ok = false;
+        // Another program reading the file keeps the changes from being written.
+        if (heldByAnother(db.lastError())) {
+            tellLibraryUnusable(db.databaseName(), db.lastError());
+            *userTold = true;
+        }
+    }
+    if (!ok)
+        db.rollback();
+    return ok;
+}
+
 } // namespace
 
 bool openDatabase(const QString &path, bool *userTold)
 {
-    if (userTold)
-        *userTold = false;
+    bool told = false;
+    if (!userTold)
+        userTold = &told;
+    *userTold = false;
     const QString name = QString::fromLatin1(QSqlDatabase::defaultConnection);
     if (QSqlDatabase::contains(name)) {
         // Drop the previous connection first, so the replacement is not refused as "in use".
@@ -82,35 +154,32 @@ bool openDatabase(const QString &path, bool *userTold)
         QSqlDatabase::removeDatabase(name);
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    const bool isNew = !QFileInfo::exists(path);
-    db.setDatabaseName(path);
-    if (!db.open())
+    const QFileInfo info(path);
+    // A link to nowhere is no library, and SQLite would create the file it points to.
+    if (!info.exists() && info.isSymLink())
         return false;
-
+    const bool isNew = !info.exists();
     if (isNew) {
-        if (!createNewLibrary(db)) {
-            db.close();
-            QFile::remove(path);
+        // The owner's name, number plate and trips: readable by the owner alone. SQLite gives
+        // its journal the mode of the file.
+        QFile file(path);
+        if (!createPrivateFile(file))
             return false;
-        }
-    } else {
-        if (!checkDatabase(db)) {
-            // checkDatabase refuses only after its own box.
-            if (userTold)
-                *userTold = true;
-            db.close();
-            return false;
-        }
-        if (!upgradeDatabase(db)) {
-            db.close();
-            return false;
-        }
     }
-    // The trip list is read in record order; without an index every open sorts the whole
-    // table. Older files gain it here (readers that don't know it are unaffected); a file
-    // from a newer release is left as it is, and a failure only costs speed.
-    if (storedVersion(db) <= kvdb::SchemaVersion)
-        exec(db, QString::fromLatin1(kvdb::CreateRecordsSortIndex));
+    db.setDatabaseName(path);
+    if (!db.open()) {
+        if (isNew)
+            QFile::remove(path);
+        return false;
+    }
+
+    const bool ready = isNew ? createNewLibrary(db) : prepareExistingLibrary(db, userTold);
+    if (!ready) {
+        db.close();
+        if (isNew)
+            QFile::remove(path);
+        return false;
+    }
     exec(db, QStringLiteral("PRAGMA synchronous = 1"));
     exec(db, QStringLiteral("PRAGMA temp_store = 2"));
     return true;
@@ -118,15 +187,11 @@ bool openDatabase(const QString &path, bool *userTold)
 
 bool checkDatabase(QSqlDatabase db)
 {
-    const int v = storedVersion(db);
-    if (v == 0) {
-        kvprompt::tell(QMessageBox::Information, QCoreApplication::applicationName(),
-                       QCoreApplication::translate(
-                           "kvDatabase", "The database \"%1\" appears to be corrupted and cannot "
-                                         "be opened. For further help please contact your local "
-                                         "Korvane distributor.")
-                           .arg(db.databaseName()),
-                       QCoreApplication::translate("kvDatabase", "Ok"));
+    // The pages first: a damaged file may still give its version and then show no rows.
+    QSqlError error;
+    const int v = pagesSound(db, &error) ? storedVersion(db, &error) : 0;
+    if (v < 1) {
+        tellLibraryUnusable(db.databaseName(), error);
         return false;
     }
     // A file written by a newer release is left untouched; the caller refuses it.
@@ -138,6 +203,22 @@ bool checkDatabase(QSqlDatabase db)
             createTable(table, db);
     }
     return true;
+}
+
+void tellLibraryUnusable(const QString &path, const QSqlError &error)
+{
+    const QString text =
+        heldByAnother(error)
+            ? QCoreApplication::translate("kvDatabase",
+                                          "The database \"%1\" is in use by another program and "
+                                          "cannot be opened. Close the other program and try "
+                                          "again.")
+            : QCoreApplication::translate(
+                  "kvDatabase", "The database \"%1\" appears to be corrupted and cannot be "
+                                "opened. For further help please contact your local Korvane "
+                                "distributor.");
+    kvprompt::tell(QMessageBox::Information, QCoreApplication::applicationName(), text.arg(path),
+                   QCoreApplication::translate("kvDatabase", "Ok"));
 }
 
 void createTables(const QString &group, QSqlDatabase db)

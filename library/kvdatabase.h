@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QVariant>
 
@@ -60,13 +61,19 @@ QString createStatement(const QString &table);
 } // namespace kvdb
 
 // Opens (or creates) the library at path as the default connection, checks it and upgrades it.
-// False when the file cannot be opened, is damaged (after telling the user) or the upgrade
-// failed; the file is then left as it was and the connection closed.
+// A new file is made for its owner alone. False when the file cannot be opened, is damaged or
+// held by another program (after telling the user) or the upgrade failed; the file is then
+// left as it was and the connection closed.
 // userTold (when given) is set when the user was already told why the file was refused.
 bool openDatabase(const QString &path, bool *userTold = nullptr);
-// True when the file has a non-zero "dbversion"; creates missing tables (not in a file of a
-// newer schema). Tells the user the file is damaged and returns false otherwise.
+// True when SQLite finds the file's pages sound and it has a "dbversion" of 1 or more; creates
+// missing tables (not in a file of a newer schema). Tells the user the file is damaged, or in
+// use by another program, and returns false otherwise.
 bool checkDatabase(QSqlDatabase db);
+// Tells the user that the library at path cannot be used, after a statement on it failed with
+// error: in use by another program when the error says another connection holds the file,
+// damaged otherwise.
+void tellLibraryUnusable(const QString &path, const QSqlError &error);
 // Creates the tables of a group: "records" (records, records_alertbook), "collections",
 // "collections_records", "smartcollections" (smartcollections, smartfilters), "settings".
 void createTables(const QString &group, QSqlDatabase db);

@@ -29,6 +29,20 @@ QString userDataDir()
            QStringLiteral("/Korvane");
 }
 
+bool createPrivateFile(QFile &file)
+{
+    constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly))
+        return false;
+    // The umask only takes bits away, and may have taken the owner's: set them outright.
+    if (!file.setPermissions(OwnerOnly)) {
+        file.close();
+        file.remove();
+        return false;
+    }
+    return true;
+}
+
 QString defaultLocaleName()
 {
     const QString name = QLocale().name();

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+class QFile;
+
 // Folder of the executable.
 QString applicationDir();
 // The user's Documents folder.
@@ -12,6 +14,10 @@ QString documentsDir();
 // The per-user data folder of the application (dumps, update copies): GenericDataLocation
 // followed by "/Korvane".
 QString userDataDir();
+// Creates file as a new file that only its owner may read and write, whatever the umask, and
+// leaves it open for writing. False when something (a file or a link) already has its name or
+// the file cannot be made.
+bool createPrivateFile(QFile &file);
 
 // The default locale's name when it is one of the translated languages, else "en_US".
 QString defaultLocaleName();

@@ -250,24 +250,30 @@ bool upgradeDatabase(QSqlDatabase db)
 {
     bool ok = false;
     const int v = getSetting(QString::fromLatin1(kvdb::KeyDbVersion), db).toInt(&ok);
-    if (!ok || v >= kvdb::SchemaVersion)
-        return ok;
+    // Below version 1 there is no library to upgrade.
+    if (!ok || v < 1)
+        return false;
+    if (v >= kvdb::SchemaVersion)
+        return true;
+    // One savepoint around all steps: inside the caller's transaction it nests, alone it is the
+    // transaction, and a failed step takes every earlier one back with it.
+    if (!exec(db, QStringLiteral("SAVEPOINT kv_upgrade")))
+        return false;
     const std::function<bool(QSqlDatabase)> steps[] = {step2, step3, step4, step5,
                                                        step6, step7, step8};
-    for (int version = 2; version <= kvdb::SchemaVersion; ++version) {
-        if (version <= v)
-            continue;
-        if (!db.transaction())
-            return false;
-        const bool done = steps[version - 2](db) &&
-                          setSetting(QString::fromLatin1(kvdb::KeyDbVersion), version, db) &&
-                          db.commit();
-        if (!done) {
-            qWarning("library upgrade: step %d failed; the file stays at version %d", version,
-                     version - 1);
-            db.rollback();
-            return false;
-        }
+    bool done = true;
+    for (int version = v + 1; done && version <= kvdb::SchemaVersion; ++version) {
+        done = steps[version - 2](db) &&
+               setSetting(QString::fromLatin1(kvdb::KeyDbVersion), version, db);
+        if (!done)
+            qWarning("library upgrade: step %d failed; the file stays at version %d", version, v);
     }
-    return true;
+    if (!done)
+        exec(db, QStringLiteral("ROLLBACK TO kv_upgrade"));
+    if (!exec(db, QStringLiteral("RELEASE kv_upgrade"))) {
+        // Alone, the release is the commit: when it fails nothing may stay pending.
+        exec(db, QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    return done;
 }

@@ -315,7 +315,9 @@ private:
     // Library open, create and close.
     static void closeDefaultConnection();
     void tellUser(const QString &text);
-    void takeLibraryIntoUse(const QString &path);
+    // Builds the views of the open library; false (library closed, user told) when its rows
+    // could not be read.
+    bool takeLibraryIntoUse(const QString &path);
     bool createLibraryFile(const QString &path, const QMap<QString, QVariant> &keys);
     bool checkDeviceLibraryMatch();
 

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QUuid>
@@ -114,7 +115,8 @@ bool KorvaneDesktop::libraryOpen(const QString &path)
         return false;
     }
 
-    takeLibraryIntoUse(path);
+    if (!takeLibraryIntoUse(path))
+        return false;
     if (currentDevicePanel) {
         selectListItem(deviceEntry);
         currentDevicePanel->updateLibraryInfo(true);
@@ -126,17 +128,28 @@ bool KorvaneDesktop::libraryOpen(const QString &path)
     return checkDeviceLibraryMatch();
 }
 
-void KorvaneDesktop::takeLibraryIntoUse(const QString &path)
+bool KorvaneDesktop::takeLibraryIntoUse(const QString &path)
 {
     libraryInfo.setOpen(true);
     libraryInfo.setPath(path);
-    QSettings().setValue(QStringLiteral("defaultlib"), path);
     editMenu->setEnabled(true);
     closeLibraryAction->setEnabled(true);
     newFolderAction->setEnabled(true);
     newSmartFolderAction->setEnabled(true);
     addFolderButton->setEnabled(true);
     setUpLibraryViews();
+    // A file can pass the open check and still not give its rows (held by another program
+    // since, or damaged where the check does not look): an empty log must not pass for it.
+    for (const kvTableModel *model : {mileageLogModel, alertBookModel}) {
+        const QSqlError error = model ? model->lastError() : QSqlError();
+        if (error.isValid()) {
+            libraryClose();
+            tellLibraryUnusable(path, error);
+            return false;
+        }
+    }
+    QSettings().setValue(QStringLiteral("defaultlib"), path);
+    return true;
 }
 
 bool KorvaneDesktop::action_NewLibrary()
@@ -204,7 +217,8 @@ bool KorvaneDesktop::action_NewLibrary()
         return false;
     }
 
-    takeLibraryIntoUse(name);
+    if (!takeLibraryIntoUse(name))
+        return false;
     registerDevice(typeCode, deviceId, name, registration.ownerName(), registration.ownerCarBrand(),
                    registration.ownerCarType(), registration.ownerLicense());
     selectListItem(mileageLogEntry);
@@ -236,6 +250,9 @@ bool KorvaneDesktop::createLibraryFile(const QString &path, const QMap<QString, 
         }
     }
     closeDefaultConnection();
+    // A replaced library keeps the mode its owner gave it; a new one is the owner's alone.
+    if (ok && target.exists())
+        ok = QFile::setPermissions(temporary, target.permissions());
     if (ok)
         ok = replaceFile(temporary, path);
     if (!ok) {

@@ -495,6 +495,14 @@ Dürfen die ursprünglichen Logdaten auf Ihrem Lumet gelöscht werden?</translat
         <source>The log data could not be imported. The database is unchanged and the log data is still on your Trelle.</source>
         <translation>Die Protokolldaten konnten nicht importiert werden. Die Datenbank ist unverändert, und die Protokolldaten befinden sich noch auf Ihrem Trelle.</translation>
     </message>
+    <message>
+        <source>The log data stored on this Trelle has already been imported. Importing the log data again could create duplicate entries.
+
+Do you want to proceed anyhow?</source>
+        <translation>Die Protokolldaten auf diesem Trelle wurden bereits importiert. Ein erneuter Import kann doppelte Einträge erzeugen.
+
+Möchten Sie trotzdem fortfahren?</translation>
+    </message>
 </context>
 <context>
     <name>Device_ZRT</name>
@@ -2026,6 +2034,10 @@ damit die Spracheinstellung wirksam wird.</translation>
     <message>
         <source>Ok</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>The database &quot;%1&quot; is in use by another program and cannot be opened. Close the other program and try again.</source>
+        <translation>Die Datenbank &quot;%1&quot; wird von einem anderen Programm verwendet und kann nicht geöffnet werden. Schließen Sie das andere Programm und versuchen Sie es erneut.</translation>
     </message>
 </context>
 <context>

@@ -495,6 +495,14 @@ Is it okay to erase the original log data on your Lumet</source>
         <source>The log data could not be imported. The database is unchanged and the log data is still on your Trelle.</source>
         <translation>No se han podido importar los datos de registro. La base de datos no ha cambiado y los datos de registro siguen en su Trelle.</translation>
     </message>
+    <message>
+        <source>The log data stored on this Trelle has already been imported. Importing the log data again could create duplicate entries.
+
+Do you want to proceed anyhow?</source>
+        <translation>Los datos de registro de este Trelle ya se han importado. Si los importa de nuevo, pueden crearse entradas duplicadas.
+
+¿Desea continuar de todos modos?</translation>
+    </message>
 </context>
 <context>
     <name>Device_ZRT</name>
@@ -2026,6 +2034,10 @@ para que se aplique el ajuste de idioma.</translation>
     <message>
         <source>Ok</source>
         <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>The database &quot;%1&quot; is in use by another program and cannot be opened. Close the other program and try again.</source>
+        <translation>La base de datos &quot;%1&quot; está siendo utilizada por otro programa y no se puede abrir. Cierre el otro programa e inténtelo de nuevo.</translation>
     </message>
 </context>
 <context>

@@ -495,6 +495,14 @@ Mogen de oorspronkelijke loggegevens op uw Lumet worden gewist?</translation>
         <source>The log data could not be imported. The database is unchanged and the log data is still on your Trelle.</source>
         <translation>De loggegevens konden niet worden geïmporteerd. De database is ongewijzigd en de loggegevens staan nog op uw Trelle.</translation>
     </message>
+    <message>
+        <source>The log data stored on this Trelle has already been imported. Importing the log data again could create duplicate entries.
+
+Do you want to proceed anyhow?</source>
+        <translation>De loggegevens op deze Trelle zijn al geïmporteerd. Als u ze opnieuw importeert, kunnen dubbele records ontstaan.
+
+Wilt u toch doorgaan?</translation>
+    </message>
 </context>
 <context>
     <name>Device_ZRT</name>
@@ -2026,6 +2034,10 @@ om de taalinstelling te laten ingaan.</translation>
     <message>
         <source>Ok</source>
         <translation>Ok</translation>
+    </message>
+    <message>
+        <source>The database &quot;%1&quot; is in use by another program and cannot be opened. Close the other program and try again.</source>
+        <translation>De database &quot;%1&quot; wordt door een ander programma gebruikt en kan niet worden geopend. Sluit het andere programma en probeer het opnieuw.</translation>
     </message>
 </context>
 <context>

@@ -309,8 +309,9 @@ void TestDeviceTrelle::logImport()
     QVERIFY(m_rig->unit->block(10) == QByteArray(Block, char(0xFF)));
     QCOMPARE(enabledPanelControls(m_panel.get()),
              (QStringList{"checkForUpdates", "updateTrapola", "autoCheck"}));
-    // The Trelle stores no import checksum.
-    QCOMPARE(getSetting(kvdb::KeyLastChecksum, QSqlDatabase::database()).toString(), QString());
+    // The imported log is known by its checksum: the same log again is asked about first.
+    QCOMPARE(getSetting(kvdb::KeyLastChecksum, QSqlDatabase::database()).toString(),
+             importChecksumText(ring));
 }
 
 // ---- updates ---------------------------------------------------------------------------------

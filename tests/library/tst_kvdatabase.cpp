@@ -43,6 +43,8 @@ private:
     QTemporaryDir m_dir;
     QList<kvPromptRequest> m_asked;
     QString path(const QString &name) const { return m_dir.filePath(name); }
+    // openDatabase refuses the file after one box with that text and leaves it as it was.
+    void refusedAfterOneBox(const QString &file, const QString &text);
 
 private Q_SLOTS:
     void init();
@@ -50,6 +52,7 @@ private Q_SLOTS:
     void newLibraryHasCurrentSchema();
     void unusableFilesAreRefused_data();
     void unusableFilesAreRefused();
+    void fileHeldByAnotherProgram();
     void missingTableIsCreated();
     void newerVersionIsNotTouched();
     void sortIndexIsAddedOnOpen_data();
@@ -107,25 +110,36 @@ void TestKvDatabase::unusableFilesAreRefused_data()
 {
     QTest::addColumn<QStringList>("statements");
     QTest::addColumn<QByteArray>("rawBytes");
-    QTest::newRow("no dbversion") << QStringList{"DELETE FROM settings"} << QByteArray();
-    QTest::newRow("version 0") << QStringList{"UPDATE settings SET value='0'"} << QByteArray();
+    QTest::addColumn<bool>("damagedPage");
+    QTest::newRow("no dbversion") << QStringList{"DELETE FROM settings"} << QByteArray() << false;
+    QTest::newRow("version 0") << QStringList{"UPDATE settings SET value='0'"} << QByteArray()
+                               << false;
+    QTest::newRow("version below 0")
+        << QStringList{"UPDATE settings SET value='-3'"} << QByteArray() << false;
     QTest::newRow("not a number") << QStringList{"UPDATE settings SET value='eight'"}
-                                  << QByteArray();
-    QTest::newRow("no settings table") << QStringList{"DROP TABLE settings"} << QByteArray();
-    QTest::newRow("not a database") << QStringList() << QByteArray(4096, 'x');
+                                  << QByteArray() << false;
+    QTest::newRow("no settings table")
+        << QStringList{"DROP TABLE settings"} << QByteArray() << false;
+    QTest::newRow("not a database") << QStringList() << QByteArray(4096, 'x') << false;
     QByteArray header("SQLite format 3");
     header.append('\0');
     header.append(QByteArray(2000, '\x7f'));
-    QTest::newRow("damaged header") << QStringList() << header;
+    QTest::newRow("damaged header") << QStringList() << header << false;
+    // Its settings still read: only a check of the pages finds it.
+    QTest::newRow("damaged page of 2000 trips") << QStringList() << QByteArray() << true;
 }
 
 void TestKvDatabase::unusableFilesAreRefused()
 {
     QFETCH(QStringList, statements);
     QFETCH(QByteArray, rawBytes);
+    QFETCH(bool, damagedPage);
     const QString file =
         path(QString("bad_%1.kvdl").arg(QTest::currentDataTag()).replace(' ', '_'));
-    if (rawBytes.isEmpty()) {
+    if (damagedPage) {
+        QVERIFY(buildLibrary(file, 8, {2000, 0}));
+        QVERIFY(damageFile(file));
+    } else if (rawBytes.isEmpty()) {
         QVERIFY(buildLibrary(file, 8, {2, 2}));
         QVERIFY(execOnFile(file, statements));
     } else {
@@ -133,18 +147,53 @@ void TestKvDatabase::unusableFilesAreRefused()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(rawBytes);
     }
+    refusedAfterOneBox(file,
+                       QString("The database \"%1\" appears to be corrupted and cannot be opened. "
+                               "For further help please contact your local Korvane distributor.")
+                           .arg(file));
+}
+
+void TestKvDatabase::refusedAfterOneBox(const QString &file, const QString &text)
+{
     const QByteArray before = fileHash(file);
-    QVERIFY(!openDatabase(file));
+    bool told = false;
+    QVERIFY(!openDatabase(file, &told));
+    QVERIFY(told);
     QVERIFY(!QSqlDatabase::database(QSqlDatabase::defaultConnection, false).isOpen());
     QCOMPARE(m_asked.size(), 1);
-    QCOMPARE(m_asked.first().text,
-             QString("The database \"%1\" appears to be corrupted and cannot be opened. For "
-                     "further help please contact your local Korvane distributor.")
-                 .arg(file));
+    QCOMPARE(m_asked.first().text, text);
     QCOMPARE(m_asked.first().title, QString("Korvane Desktop"));
     QCOMPARE(m_asked.first().buttons.size(), 1);
     QCOMPARE(m_asked.first().buttons.first().text, QString("Ok"));
     QCOMPARE(fileHash(file), before);
+}
+
+void TestKvDatabase::fileHeldByAnotherProgram()
+{
+    const QString file = path("held.kvdl");
+    QVERIFY(buildLibrary(file, 8, {3, 1}));
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other program");
+        other.setDatabaseName(file);
+        QVERIFY(other.open());
+        QSqlQuery hold(other);
+        QVERIFY(hold.exec("BEGIN EXCLUSIVE"));
+
+        refusedAfterOneBox(file, QString("The database \"%1\" is in use by another program and "
+                                         "cannot be opened. Close the other program and try again.")
+                                     .arg(file));
+        if (QTest::currentTestFailed())
+            return;
+
+        // Once the other program lets go, the same file opens as it was.
+        QVERIFY(hold.exec("ROLLBACK"));
+        hold.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("other program");
+    QVERIFY(openDatabase(file));
+    QCOMPARE(readRecords("records", {}, QSqlDatabase::database()).size(), 3);
+    QCOMPARE(m_asked.size(), 1);
 }
 
 void TestKvDatabase::missingTableIsCreated()

@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -88,6 +89,7 @@ private Q_SLOTS:
     void tablesAddedByTheOpenCheckAreKept();
     void failedRebuildKeepsRows_data();
     void failedRebuildKeepsRows();
+    void foreignFileIsLeftAsItWas();
     void alertNumberingProgress_data();
     void alertNumberingProgress();
     void numbersAlertsInStorageOrder();
@@ -219,36 +221,40 @@ void TestKvUpgrade::failedRebuildKeepsRows_data()
 {
     QTest::addColumn<int>("version");
     QTest::addColumn<QStringList>("damage");
-    QTest::addColumn<int>("versionAfter");
     const QString v5Name = "ALTER TABLE records RENAME COLUMN endkm TO finishkm";
     // A records table with a column too many cannot be copied by position.
     QTest::newRow("step 5 of a version 4 file")
-        << 4 << QStringList{"ALTER TABLE records ADD COLUMN extra INTEGER"} << 4;
+        << 4 << QStringList{"ALTER TABLE records ADD COLUMN extra INTEGER"};
+    // The steps before the failing one are taken back with it.
     QTest::newRow("step 5 after steps 2-4")
-        << 1 << QStringList{"ALTER TABLE records ADD COLUMN extra INTEGER"} << 4;
+        << 1 << QStringList{"ALTER TABLE records ADD COLUMN extra INTEGER"};
     // Holding a later layout's column names does not make a table that layout: the step
     // skips only for an exact match.
     QTest::newRow("step 5, version 5 names and a column more")
-        << 4 << QStringList{v5Name, "ALTER TABLE records ADD COLUMN extra INTEGER"} << 4;
+        << 4 << QStringList{v5Name, "ALTER TABLE records ADD COLUMN extra INTEGER"};
     QTest::newRow("step 5, version 5 names and a later column")
-        << 4 << QStringList{v5Name, "ALTER TABLE records ADD COLUMN countryfrom VARCHAR"} << 4;
+        << 4 << QStringList{v5Name, "ALTER TABLE records ADD COLUMN countryfrom VARCHAR"};
     QTest::newRow("step 5, version 5 names and a column short")
-        << 4 << QStringList{v5Name, "ALTER TABLE records DROP COLUMN speed"} << 4;
+        << 4 << QStringList{v5Name, "ALTER TABLE records DROP COLUMN speed"};
     QTest::newRow("step 7, trips")
-        << 6 << QStringList{"ALTER TABLE records ADD COLUMN extra INTEGER"} << 6;
+        << 6 << QStringList{"ALTER TABLE records ADD COLUMN extra INTEGER"};
     QTest::newRow("step 7, trips with a later column")
-        << 6 << QStringList{"ALTER TABLE records ADD COLUMN countryfrom VARCHAR"} << 6;
+        << 6 << QStringList{"ALTER TABLE records ADD COLUMN countryfrom VARCHAR"};
     QTest::newRow("step 7, alerts")
-        << 6 << QStringList{"ALTER TABLE records_alertbook ADD COLUMN extra INTEGER"} << 6;
+        << 6 << QStringList{"ALTER TABLE records_alertbook ADD COLUMN extra INTEGER"};
     QTest::newRow("step 7, alerts with a later column")
-        << 6 << QStringList{"ALTER TABLE records_alertbook ADD COLUMN country VARCHAR"} << 6;
+        << 6 << QStringList{"ALTER TABLE records_alertbook ADD COLUMN country VARCHAR"};
+    // Missing tables are made in the same transaction, and go again with it.
+    QTest::newRow("step 5 of a file without folders")
+        << 4
+        << QStringList{"ALTER TABLE records ADD COLUMN extra INTEGER", "DROP TABLE collections",
+                       "DROP TABLE smartfilters"};
 }
 
 void TestKvUpgrade::failedRebuildKeepsRows()
 {
     QFETCH(int, version);
     QFETCH(QStringList, damage);
-    QFETCH(int, versionAfter);
     const QString file = path(QString("fail_%1.kvdl").arg(qHash(QTest::currentDataTag())));
     QVERIFY(buildLibrary(file, version, {6, 4}));
     QVERIFY(execOnFile(file, damage));
@@ -256,17 +262,14 @@ void TestKvUpgrade::failedRebuildKeepsRows()
 
     QVERIFY(!openDatabase(file));
     QVERIFY(!QSqlDatabase::database(QSqlDatabase::defaultConnection, false).isOpen());
-    if (versionAfter == version)
-        QCOMPARE(fileHash(file), before);
-
-    // The file holds every row, in its old tables, at the last completed version.
+    // The refused file is byte for byte as it was: every row in its old tables, its version.
+    QCOMPARE(fileHash(file), before);
+    QVERIFY(!QFile::exists(file + "-journal"));
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "inspect");
     {
         db.setDatabaseName(file);
         QVERIFY(db.open());
-        QCOMPARE(getSetting("dbversion", db).toInt(), versionAfter);
-        QVERIFY(!db.tables().contains("__temp__records"));
-        QVERIFY(!db.tables().contains("__temp__records_alertbook"));
+        QCOMPARE(getSetting("dbversion", db).toInt(), version);
         QSqlQuery q(db);
         QVERIFY(q.exec("SELECT count(*), min(id), max(id) FROM records") && q.next());
         QCOMPARE(q.value(0).toInt(), 6);
@@ -279,6 +282,22 @@ void TestKvUpgrade::failedRebuildKeepsRows()
     }
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase("inspect");
+}
+
+void TestKvUpgrade::foreignFileIsLeftAsItWas()
+{
+    // Another program's file that happens to have a settings row "dbversion" 1: the tables a
+    // library lacks and the first steps would change it before the records table fails.
+    const QString file = path("foreign.db");
+    QVERIFY(buildForeignFile(file));
+    const QByteArray before = fileHash(file);
+    const qint64 size = QFileInfo(file).size();
+    bool told = true;
+    QVERIFY(!openDatabase(file, &told));
+    QVERIFY(!told); // the caller says it cannot be read
+    QCOMPARE(m_asked, 0);
+    QCOMPARE(QFileInfo(file).size(), size);
+    QCOMPARE(fileHash(file), before);
 }
 
 void TestKvUpgrade::alertNumberingProgress_data()

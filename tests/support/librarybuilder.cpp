@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -266,6 +267,26 @@ bool execOnFile(const QString &path, const QStringList &statements)
         }
         return true;
     });
+}
+
+bool damageFile(const QString &path, qint64 offset, int size)
+{
+    QRandomGenerator random(4096);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &b : bytes)
+        b = char(random.bounded(256));
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.size() >= offset + size && f.seek(offset) &&
+           f.write(bytes) == size;
+}
+
+bool buildForeignFile(const QString &path)
+{
+    return execOnFile(path,
+                      {QStringLiteral("CREATE TABLE settings (name VARCHAR, value VARCHAR)"),
+                       QStringLiteral("INSERT INTO settings VALUES ('dbversion', '1')"),
+                       QStringLiteral("CREATE TABLE records (title VARCHAR, done INTEGER)"),
+                       QStringLiteral("INSERT INTO records VALUES ('milk', 0), ('bread', 1)")});
 }
 
 QByteArray fileHash(const QString &path)

@@ -25,6 +25,13 @@ QVariantMap expectedAlert(int i, int fromVersion);
 // Runs statements on the file through a private connection (for damaging or adjusting fixtures).
 bool execOnFile(const QString &path, const QStringList &statements);
 
+// Overwrites size bytes at offset with random bytes (the same on every run), as a damaged
+// disk leaves a page. False when the file could not be written there.
+bool damageFile(const QString &path, qint64 offset = 4096, int size = 4096);
+// A file of another program that SQLite opens fine: a settings table holding dbversion "1", as
+// a library has it, and a two-column "records" table with a few rows.
+bool buildForeignFile(const QString &path);
+
 // SHA-256 of a file's bytes (empty when it can't be read), to show a file was left untouched.
 QByteArray fileHash(const QString &path);
 
