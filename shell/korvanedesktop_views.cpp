@@ -414,23 +414,30 @@ void KorvaneDesktop::updateModels()
     // library (removed by another program) cannot be kept.
     if (mileageLogModel && alertBookModel) {
         commitCellEditors();
-        mileageLogModel->select();
-        alertBookModel->select();
+        const bool tripsRead = mileageLogModel->select();
+        const bool alertsRead = alertBookModel->select();
         updateFooterMessage();
         m_progressView->clear(QString());
         // Told without a modal loop: the import's other listeners still have to run.
-        if (mileageLogModel->droppedEdits() + alertBookModel->droppedEdits() > 0) {
+        auto tell = [this](const QString &text) {
             kvprompt::askModeless({QMessageBox::Warning,
                                    QCoreApplication::applicationName(),
-                                   tr("Some of your changes could not be kept: the records they "
-                                      "belong to are no longer in the database."),
+                                   text,
                                    QString(),
                                    {{tr("Ok"), QMessageBox::AcceptRole}},
                                    0,
                                    0,
                                    this},
                                   this, [](int) {});
-        }
+        };
+        // The edits stay held and are written at close, but an empty table must not pass for
+        // the library's content.
+        if (!tripsRead || !alertsRead)
+            tell(tr("Can not read the database file. The file might be damaged or be a wrong "
+                    "format."));
+        if (mileageLogModel->droppedEdits() + alertBookModel->droppedEdits() > 0)
+            tell(tr("Some of your changes could not be kept: the records they belong to are no "
+                    "longer in the database."));
         return;
     }
     updateFooterMessage();

@@ -184,6 +184,7 @@ private Q_SLOTS:
     void textBeingTypedIsKept_data();
     void textBeingTypedIsKept();
     void editOfRemovedTripIsTold();
+    void failedReloadIsTold();
     void retriedCloseWritesEveryEdit_data();
     void retriedCloseWritesEveryEdit();
     void failedInsertKeepsEdits_data();
@@ -331,6 +332,22 @@ void TestWindowPendingEdits::editOfRemovedTripIsTold()
     QCOMPARE(shown(window->mileageLogView, 1, RemarksColumn), "kept");
     QVERIFY(window->libraryClose());
     QCOMPARE(OtherProgram(path).value("records", 1, "remarks"), "kept");
+}
+
+void TestWindowPendingEdits::failedReloadIsTold()
+{
+    Prompts prompts;
+    const QString path = newLibrary();
+    auto window = openWindow(path);
+    QVERIFY(window);
+    QVERIFY(type(window->mileageLogView, 1, RemarksColumn, "kept"));
+    QVERIFY(OtherProgram(path).exec("DROP TABLE records_alertbook"));
+
+    QVERIFY(import(*window, prompts));
+    QVERIFY(!window->importer()->importSucceeded());
+    QTRY_COMPARE(prompts.texts, QStringList{"Can not read the database file. The file might be "
+                                            "damaged or be a wrong format."});
+    QCOMPARE(shown(window->mileageLogView, 1, RemarksColumn), "kept");
 }
 
 void TestWindowPendingEdits::retriedCloseWritesEveryEdit_data()
