@@ -191,27 +191,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// Somewhere in the Netherlands, in device units.
-constexpr quint32 Latitude = 54000000 + 52 * 600000;
-constexpr quint32 Longitude = 108000000 + 5 * 600000;
-
-// Trips as the Lumet logs them, a day apart, each 1 km further.
-QByteArray lumetLog(int trips)
-{
-    QList<QByteArray> records;
-    for (int i = 0; i < trips; ++i) {
-        records << dumpRecord({.type = TripSummaryType,
-                               .startWord = timeWord(8, 0, 0),
-                               .dateWord = dateWord(2026, 1 + i / 28 % 12, 1 + i % 28),
-                               .timeWord = timeWord(8, 40, 0),
-                               .latitude = Latitude,
-                               .longitude = Longitude,
-                               .tripTypeCode = 1,
-                               .odometer = quint32(1000 + i * 10)});
-    }
-    return dumpPages(records);
-}
-
 } // namespace
 
 class TestWindowUnitGone : public QObject
@@ -372,7 +351,7 @@ void TestWindowUnitGone::lumetPulledWhileRowsAreWritten()
     Desk desk;
     Window &window = *desk.window;
     auto unit = lumet();
-    const QByteArray log = lumetLog(Trips);
+    const QByteArray log = dumpPages(dumpTrips(Trips));
     for (int bank = 1; bank <= Banks; ++bank)
         unit->setBankData(bank, log.mid((bank - 1) * 0x10000, 0x10000));
     QVERIFY(desk.plugLumet(unit));
