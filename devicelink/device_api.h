@@ -70,6 +70,8 @@ public:
     bool readLmBanks();
     bool readLmHeader(int size);
     bool updateLmFirmware(const QByteArray &text, bool *accepted);
+    // The check updateLmFirmware makes of the text, without starting anything.
+    bool lmFirmwareFits(const QByteArray &text) const;
     bool writeLmUpdate(const QByteArray &data, const QString &fileName, bool *accepted);
 
     // ZRT key: the volumes are the caller's choice too (default: the system's mounted

@@ -128,6 +128,12 @@ bool Device_Api::updateLmFirmware(const QByteArray &text, bool *accepted)
     return worker && worker->startFirmwareUpdate(text, accepted);
 }
 
+bool Device_Api::lmFirmwareFits(const QByteArray &text) const
+{
+    const LM_Layer *worker = m_lm->worker;
+    return worker && worker->firmwareFits(text);
+}
+
 bool Device_Api::writeLmUpdate(const QByteArray &data, const QString &fileName, bool *accepted)
 {
     const bool valid = validateUpdateFile(data, fileName);

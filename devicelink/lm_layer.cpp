@@ -124,14 +124,19 @@ bool LM_Layer::startFirmwareUpdate(const QByteArray &text, bool *accepted)
 {
     if (accepted)
         *accepted = false;
-    const QByteArray &tag = m_generation3 == 1 ? TagLm3 : TagLm;
-    if (!text.startsWith(tag) || !endsWithFirmwareTrailer(text))
+    if (!firmwareFits(text))
         return false;
     if (accepted)
         *accepted = true;
     if (!m_initialised)
         return false;
     return request(FirmwareAction, &text);
+}
+
+bool LM_Layer::firmwareFits(const QByteArray &text) const
+{
+    const QByteArray &tag = m_generation3 == 1 ? TagLm3 : TagLm;
+    return text.startsWith(tag) && endsWithFirmwareTrailer(text);
 }
 
 void LM_Layer::poll_LM_Connected()

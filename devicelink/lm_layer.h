@@ -81,6 +81,8 @@ public:
     bool requestReadHeader(int size);
     bool startDataUpload(const QByteArray &data);
     bool startFirmwareUpdate(const QByteArray &text, bool *accepted);
+    // The firmware text is one this unit's generation takes (its tag line and the trailer).
+    bool firmwareFits(const QByteArray &text) const;
 
     int flashContent() const;
     bool isInitialised() const { return m_initialised; }

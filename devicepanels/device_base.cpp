@@ -1,5 +1,7 @@
 #include "devicepanels/device_base.h"
 
+#include "devicepanels/kvfirmwareupdatedialog.h"
+#include "devicepanels/kvupdateserver.h"
 #include "devicepanels/shiftsensitivepushbutton.h"
 
 #include "devicelink/device_api.h"
@@ -10,6 +12,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -62,6 +65,49 @@ Device_Base::~Device_Base()
 {
     if (m_pending)
         disconnect(m_pending->connection);
+    if (m_picker) {
+        // Running: runPicker() deletes it once its loop (and any dialog it opened) returned.
+        if (m_pickerRunning)
+            m_picker->reject();
+        else
+            delete m_picker;
+    }
+}
+
+void Device_Base::discardUpdateDialog(kvFirmwareUpdateDialog *dialog, bool clearItsProgress)
+{
+    if (!dialog)
+        return;
+    const bool downloading = dialog->packageDownloading();
+    // The server aborts its fetch while it is destroyed and would report that as a connection
+    // error to the dialog, which is half gone by then; the dialog is going anyway.
+    const QList<kvUpdateServer *> servers = dialog->findChildren<kvUpdateServer *>();
+    for (kvUpdateServer *server : servers)
+        server->blockSignals(true);
+    delete dialog;
+    if (downloading && clearItsProgress)
+        Q_EMIT clearProgress(QString());
+}
+
+void Device_Base::adoptPicker(QDialog *picker)
+{
+    delete m_picker;
+    m_picker = picker;
+}
+
+void Device_Base::runPicker()
+{
+    if (!m_picker || m_pickerRunning)
+        return;
+    const QPointer<Device_Base> self(this);
+    const QPointer<QDialog> picker = m_picker;
+    m_pickerRunning = true;
+    kvprompt::runDialog(picker);
+    if (!self) {
+        delete picker;
+        return;
+    }
+    m_pickerRunning = false;
 }
 
 // ---- device requests ---------------------------------------------------------------------
@@ -148,7 +194,7 @@ void Device_Base::tellRequestRefused()
     kvprompt::tell(QMessageBox::Warning, QString(),
                    tr("The Korvane device did not accept the request. Please wait a moment and "
                       "try again."),
-                   tr("Ok"), this);
+                   tr("Ok"), kvprompt::lastingParent(this));
 }
 
 // ---- operations --------------------------------------------------------------------------
@@ -590,8 +636,10 @@ void Device_Base::tellUpdateRefused(bool contentAccepted)
 {
     if (contentAccepted)
         kvprompt::tell(QMessageBox::Warning, tr("Update error"),
-                       tr("The update can not be started."), tr("OK"), this);
+                       tr("The update can not be started."), tr("OK"),
+                       kvprompt::lastingParent(this));
     else
         kvprompt::tell(QMessageBox::Warning, tr("Update file error"),
-                       tr("The update file can not be used."), tr("OK"), this);
+                       tr("The update file can not be used."), tr("OK"),
+                       kvprompt::lastingParent(this));
 }

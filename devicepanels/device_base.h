@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QScrollArea>
 #include <QString>
 #include <QStringList>
@@ -15,9 +16,11 @@
 #include <memory>
 
 class Device_Api;
+class kvFirmwareUpdateDialog;
 class kvImportRecords;
 class QAction;
 class QCheckBox;
+class QDialog;
 class QFormLayout;
 class QPushButton;
 class ShiftSensitivePushButton;
@@ -129,6 +132,18 @@ protected:
     virtual void updateButtons(bool allOff) = 0;
     // Tells the user that the device did not take a request.
     void tellRequestRefused();
+
+    // The panel's list (and sound) file picker. It is no child of the panel: the unit, and the
+    // panel with it, may go while the picker or a dialog of it is open. The panel owns it all
+    // the same; going while the picker runs, it closes the picker, which is deleted once its
+    // modal loop has returned.
+    void adoptPicker(QDialog *picker);
+    // Runs the picker modally; what it hands over arrives at the panel's own slots.
+    void runPicker();
+
+    // Deletes an update dialog, ending its catalogue fetch or package download. A download
+    // that was under way showed its progress: that goes too, unless the panel itself goes.
+    void discardUpdateDialog(kvFirmwareUpdateDialog *dialog, bool clearItsProgress = true);
 
     void setInitialized() { m_initialized = true; }
     void setBusy(bool busy) { m_busy = busy; }
@@ -251,6 +266,8 @@ private:
     QString m_autoCheckKey;
     QString m_notAvailable;
     std::unique_ptr<PendingRequest> m_pending;
+    QPointer<QDialog> m_picker;
+    bool m_pickerRunning = false;
     quint64 m_requestGeneration = 0;
     struct OwnerRow
     {

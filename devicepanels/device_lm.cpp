@@ -80,7 +80,8 @@ Device_Lm::Device_Lm(kvImportRecords *importThread, Device_Api *api, QWidget *pa
     spec.notAvailable = tr("N/A");
     m_page = buildStandardPage(spec);
 
-    m_trapolaPicker = new kvloadsoundsktl(this);
+    m_trapolaPicker = new kvloadsoundsktl(kvprompt::lastingParent(this));
+    adoptPicker(m_trapolaPicker);
     // Queued: the write (and its boxes) starts once the picker has closed, so nothing runs
     // inside a picker that may go with the panel.
     connect(m_trapolaPicker, &kvloadsoundsktl::requestForSoundsUpdate, this,
@@ -121,7 +122,7 @@ Device_Lm::Device_Lm(kvImportRecords *importThread, Device_Api *api, QWidget *pa
 Device_Lm::~Device_Lm()
 {
     // The dialog's transfers end before the download folder goes.
-    delete m_updateDialog;
+    discardUpdateDialog(updateDialog(), false);
 }
 
 kvFirmwareUpdateDialog *Device_Lm::updateDialog() const
@@ -329,7 +330,7 @@ void Device_Lm::deviceLost()
     kvprompt::tell(QMessageBox::Warning, QString(),
                    tr("The connection with the Lumet was lost before the operation was completed. "
                       "Please connect the Lumet again and retry."),
-                   tr("Ok"), this);
+                   tr("Ok"), kvprompt::lastingParent(this));
 }
 
 // ---- log import ------------------------------------------------------------------------------
@@ -407,11 +408,15 @@ void Device_Lm::progressImportFinished()
         return;
     }
     endOperation();
-    // The controls wait for the answer to the erase question.
-    updateButtons(true);
     if (!m_headerData.isEmpty())
         setSetting(kvdb::KeyLastChecksum, importChecksumText(m_headerData),
                    QSqlDatabase::database());
+    // The unit was pulled out while its rows were written: its log stays on it, and nobody is
+    // asked about erasing a unit that is not there.
+    if (isDeviceGone())
+        return;
+    // The controls wait for the answer to the erase question.
+    updateButtons(true);
     ask(ClearAfterImport, &Device_Lm::clearAfterImportMsgResult);
 }
 
@@ -421,7 +426,7 @@ void Device_Lm::importFailed()
     kvprompt::tell(QMessageBox::Warning, QString(),
                    tr("The log data could not be imported. The database is unchanged and the log "
                       "data is still on your Lumet."),
-                   tr("Ok"), this);
+                   tr("Ok"), kvprompt::lastingParent(this));
 }
 
 // ---- erasing -------------------------------------------------------------------------------
@@ -482,10 +487,7 @@ void Device_Lm::checkForUpdates(bool automatic)
     m_page.lastUpdated->setText(lastCheckedLabelText(today));
     m_page.lastUpdated->show();
 
-    delete m_updateDialog;
-    auto *dialog = new kvFirmwareUpdateDialog(tr("QRI"), deviceApi()->componentRecords(), this);
-    m_updateDialog = dialog;
-    connectUpdateDialog(dialog);
+    kvFirmwareUpdateDialog *dialog = newUpdateDialog();
     dialog->checkForDeviceUpdates(automatic);
     if (!automatic)
         dialog->show();
@@ -509,17 +511,20 @@ void Device_Lm::betaLicenseDialogResult(int answer)
 {
     if (answer != QDialog::Accepted)
         return;
-    delete m_updateDialog;
-    auto *dialog = new kvFirmwareUpdateDialog(tr("QRI"), deviceApi()->componentRecords(), this);
-    m_updateDialog = dialog;
+    kvFirmwareUpdateDialog *dialog = newUpdateDialog();
     dialog->setMode(1);
-    connectUpdateDialog(dialog);
     dialog->checkForDeviceUpdates(false);
     dialog->show();
 }
 
-void Device_Lm::connectUpdateDialog(kvFirmwareUpdateDialog *dialog)
+kvFirmwareUpdateDialog *Device_Lm::newUpdateDialog()
 {
+    // An earlier dialog's download ends with it; nothing of it is erased or written.
+    if (updateDialog() && updateDialog()->packageDownloading())
+        m_eraseBeforeWrite = false;
+    discardUpdateDialog(updateDialog());
+    auto *dialog = new kvFirmwareUpdateDialog(tr("QRI"), deviceApi()->componentRecords(), this);
+    m_updateDialog = dialog;
     connect(dialog, &kvFirmwareUpdateDialog::updatesDownloaded, this,
             &Device_Lm::writeUpdatesToDisplay);
     connect(dialog, &kvFirmwareUpdateDialog::actionStarted, this,
@@ -530,6 +535,7 @@ void Device_Lm::connectUpdateDialog(kvFirmwareUpdateDialog *dialog)
     connect(dialog, &kvFirmwareUpdateDialog::updateDownloadFailed, this,
             &Device_Lm::updateDownloadFailed);
     connect(dialog, &QDialog::finished, this, &Device_Lm::firmwareDialogResult);
+    return dialog;
 }
 
 void Device_Lm::firmwareDialogResult(int)
@@ -620,16 +626,7 @@ void Device_Lm::writeUpdatesToDisplay(const QStringList &archives)
         tellUpdateRefused(false);
         return;
     }
-    if (eraseFirst && deviceApi()->lmFlashContent() != 0) {
-        Q_EMIT initProgress(tr("Erasing Lumet"), QString());
-        requestDevice([this] { return retryUnlessAccepted(deviceApi()->eraseLm()); },
-                      [this] { writeNextUpdate(); },
-                      [this] {
-                          abandonWrite();
-                          tellRequestRefused();
-                      });
-        return;
-    }
+    m_eraseBeforeWrite = eraseFirst;
     writeNextUpdate();
 }
 
@@ -639,12 +636,27 @@ void Device_Lm::writeNextUpdate()
         updateWritten();
         return;
     }
-    const auto [name, data] = m_writeQueue.takeFirst();
+    // Stored data goes right before the first transfer, once every file passed its check.
+    const bool eraseFirst =
+        std::exchange(m_eraseBeforeWrite, false) && deviceApi()->lmFlashContent() != 0;
     updateButtons(true);
-    if (isFirmwareFile(name)) {
-        runFirmwareWizard(data);
+    if (isFirmwareFile(m_writeQueue.first().first)) {
+        // The wizard erases once the user started the update and the firmware fits the unit.
+        runFirmwareWizard(m_writeQueue.takeFirst().second, eraseFirst);
         return;
     }
+    if (eraseFirst) {
+        Q_EMIT initProgress(tr("Erasing Lumet"), QString());
+        requestDevice([this] { return retryUnlessAccepted(deviceApi()->eraseLm()); },
+                      [this] { writeNextUpdate(); },
+                      [this] {
+                          abandonWrite();
+                          tellRequestRefused();
+                      });
+        return;
+    }
+    const QString name = m_writeQueue.first().first;
+    const QByteArray data = m_writeQueue.takeFirst().second;
     Q_EMIT initProgress(tr("Writing update to Lumet"), QString());
     auto accepted = std::make_shared<bool>(false);
     requestDevice(
@@ -659,10 +671,11 @@ void Device_Lm::writeNextUpdate()
         });
 }
 
-void Device_Lm::runFirmwareWizard(const QByteArray &firmware)
+void Device_Lm::runFirmwareWizard(const QByteArray &firmware, bool eraseFirst)
 {
     QPointer<Device_Lm> self(this);
     kvLmUpdateWizard wizard(deviceApi(), firmware, nullptr);
+    wizard.updatePage()->setEraseFirst(eraseFirst);
     // The unit restarts as soon as it has taken the firmware: the operation ends there, so its
     // restart is not taken for a connection lost in the middle of it.
     connect(wizard.updatePage(), &QWizardPage::completeChanged, this, [this, &wizard] {
@@ -681,8 +694,13 @@ void Device_Lm::runFirmwareWizard(const QByteArray &firmware)
         writeNextUpdate();
         return;
     }
-    // Cancelled, refused or cut off: the wizard told the user; no done() follows.
+    // Cancelled, refused or cut off: the wizard told the user; no done() follows. The memory
+    // may have been erased before a transfer that did not complete.
     abandonWrite();
+    if (eraseFirst) {
+        setFlashContent(deviceApi()->lmFlashContent());
+        updateButtons(false);
+    }
 }
 
 void Device_Lm::updateWritten()
@@ -708,6 +726,7 @@ void Device_Lm::tellUpdateLoaded()
 void Device_Lm::abandonWrite()
 {
     m_writeQueue.clear();
+    m_eraseBeforeWrite = false;
     m_pendingUpdateData.clear();
     endOperation();
     cleanupDownloadedFirmware();
@@ -718,7 +737,7 @@ void Device_Lm::abandonWrite()
 
 void Device_Lm::slotUpdateTrapola()
 {
-    kvprompt::runDialog(m_trapolaPicker);
+    runPicker();
 }
 
 void Device_Lm::doUpdateTrapola(const QString &path)
@@ -750,17 +769,9 @@ void Device_Lm::doUpdate(const QByteArray &data)
         return;
     }
     m_writeQueue = {{m_pendingUpdateName, m_pendingUpdateData}};
-    if (firmware || deviceApi()->lmFlashContent() == 0) {
-        writeNextUpdate();
-        return;
-    }
-    Q_EMIT initProgress(tr("Erasing Lumet"), QString());
-    requestDevice([this] { return retryUnlessAccepted(deviceApi()->eraseLm()); },
-                  [this] { writeNextUpdate(); },
-                  [this] {
-                      abandonWrite();
-                      tellRequestRefused();
-                  });
+    // Firmware does not go into the memory: nothing is erased for it.
+    m_eraseBeforeWrite = !firmware;
+    writeNextUpdate();
 }
 
 void Device_Lm::manualUpdateFromFile(const QString &path)

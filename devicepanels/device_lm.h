@@ -98,7 +98,8 @@ private:
     void importFailed();
     // Writes the queued files one after the other, each on the previous one's done().
     void writeNextUpdate();
-    void runFirmwareWizard(const QByteArray &firmware);
+    // eraseFirst: the memory's data goes right before the transfer (the user agreed to that).
+    void runFirmwareWizard(const QByteArray &firmware, bool eraseFirst);
     void updateWritten();
     // The box after a successful write; it needs no panel, as the unit may restart without it.
     static void tellUpdateLoaded();
@@ -107,7 +108,8 @@ private:
     // The warning after a refused write: the file failed its check, or the write did not start.
     // The unit went away while a request waited for its end: no done() will come.
     void deviceLost();
-    void connectUpdateDialog(kvFirmwareUpdateDialog *dialog);
+    // Replaces the update dialog with a new, wired one.
+    kvFirmwareUpdateDialog *newUpdateDialog();
     void updateDownloadFailed();
 
     PageWidgets m_page;
@@ -123,7 +125,8 @@ private:
     bool m_questionOpen[5] = {};
     // The import this panel started is running.
     bool m_importing = false;
-    // The user agreed to erase stored data before the online update now downloading.
+    // Stored data is erased before the next transfer: the user agreed to it for the online
+    // update now downloading, or a list or file is written into a memory that holds data.
     bool m_eraseBeforeWrite = false;
     // Files still to write, in order: path (or name) and content.
     QList<QPair<QString, QByteArray>> m_writeQueue;

@@ -318,7 +318,7 @@ void kvFirmwareUpdateDialog::performSelectedUpdates()
                        tr("The license agreement of this update could not be downloaded. The "
                           "update cannot be installed without it. Please check your internet "
                           "connection and try again."),
-                       tr("Ok"), this);
+                       tr("Ok"), kvprompt::lastingParent(this));
         return;
     case Licence::Loaded: {
         auto *dialog = new kvLicenseDialog(this);

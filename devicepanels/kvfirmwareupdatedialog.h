@@ -52,6 +52,9 @@ public:
     std::unique_ptr<QTemporaryDir> takeDownloadFolder();
     // Where the package is stored; empty before anything was offered.
     QString downloadFolder() const;
+    // The chosen package is being fetched: neither updatesDownloaded() nor
+    // updateDownloadFailed() came yet.
+    bool packageDownloading() const { return m_packageManager && !m_packageReported; }
 
 signals:
     // Only stored packages: the full path of each archive.

@@ -56,3 +56,10 @@ bool kvLmUpdateWizard::updateCompleted() const
 {
     return m_updatePage->updateCompleted();
 }
+
+void kvLmUpdateWizard::done(int result)
+{
+    if (m_updatePage->isRunning())
+        return;
+    QWizard::done(result);
+}

@@ -19,6 +19,10 @@ public:
     // caller ends its operation itself (no done() follows).
     bool updateCompleted() const;
 
+    // Refused while the update runs: the transfer must not be cut off, and its end is reported
+    // on the update page (Esc and the window's close button end here too).
+    void done(int result) override;
+
 private:
     kvLmUpdateWizardPage1 *m_updatePage = nullptr;
 };

@@ -69,7 +69,34 @@ void kvLmUpdateWizardPage1::doUpdate()
     };
     started = false;
     startTimer.start();
+    if (eraseFirst && api->lmFlashContent() != 0) {
+        // Nothing is erased for a firmware the unit would refuse.
+        if (!api->lmFirmwareFits(firmware)) {
+            refuseStart(false);
+            return;
+        }
+        erasing = true;
+        eraseTaken = false;
+        tryErase();
+        return;
+    }
     tryStart();
+}
+
+void kvLmUpdateWizardPage1::tryErase()
+{
+    if (!busy || !erasing || eraseTaken)
+        return;
+    if (api->eraseLm()) {
+        eraseTaken = true;
+        return;
+    }
+    if (startTimer.elapsed() < StartRetryLimitMs) {
+        QTimer::singleShot(StartRetryIntervalMs, this, &kvLmUpdateWizardPage1::tryErase);
+        return;
+    }
+    erasing = false;
+    refuseStart(true);
 }
 
 void kvLmUpdateWizardPage1::tryStart()
@@ -106,6 +133,16 @@ void kvLmUpdateWizardPage1::refuseStart(bool accepted)
 
 void kvLmUpdateWizardPage1::updateDone()
 {
+    if (busy && erasing) {
+        // The erase's end: now the transfer.
+        if (!eraseTaken)
+            return;
+        erasing = false;
+        progressBar->reset();
+        startTimer.start();
+        tryStart();
+        return;
+    }
     // A completion before the transfer was taken belongs to another request.
     if (!busy || !started)
         return;

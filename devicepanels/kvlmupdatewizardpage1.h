@@ -19,6 +19,11 @@ public:
     bool isComplete() const override;
     // The unit confirmed the new firmware (it restarts now).
     bool updateCompleted() const { return completed; }
+    // The update was started and has not ended: nothing may close the wizard now.
+    bool isRunning() const { return busy; }
+    // Data the unit's memory holds is erased when the user starts the update and the firmware
+    // fits the unit, right before the transfer; not when the wizard ends before that.
+    void setEraseFirst(bool erase) { eraseFirst = erase; }
 
 public slots:
     void doUpdate();
@@ -34,6 +39,7 @@ private:
     static constexpr int StartRetryIntervalMs = 100;
 
     void tryStart();
+    void tryErase();
     void refuseStart(bool accepted);
     void stopListening();
 
@@ -46,6 +52,10 @@ private:
     QWidget *wizard = nullptr;
     bool completed = false;
     bool started = false;
+    bool eraseFirst = false;
+    // Erasing before the transfer; eraseTaken once the unit took the erase.
+    bool erasing = false;
+    bool eraseTaken = false;
     QElapsedTimer startTimer;
     QList<QMetaObject::Connection> connections;
 };

@@ -5,6 +5,8 @@
 
 #include "ui_ktldialog.h"
 
+#include <QPointer>
+
 bool isFormat2TrapolaFile(const QString &path)
 {
     return path.endsWith(QLatin1String(".tl2"), Qt::CaseInsensitive);
@@ -21,9 +23,10 @@ bool refuseUnsupportedTrapola(QWidget *picker, const QString &path, bool tl2Supp
     box.buttons = {{QCoreApplication::translate("kvloadktl", "Ok"), QMessageBox::AcceptRole}};
     box.defaultButton = 0;
     box.parent = picker;
+    const QPointer<QWidget> stillThere(picker);
     kvprompt::ask(box);
-    if (picker)
-        picker->setFocus();
+    if (stillThere)
+        stillThere->setFocus();
     return true;
 }
 

@@ -5,7 +5,6 @@
 #include "devicepanels/kvfirmwareupdatedialog.h"
 #include "devicepanels/kvloadktl.h"
 #include "devicepanels/kvpaneltexts.h"
-#include "devicepanels/kvupdateserver.h"
 #include "devicepanels/shiftsensitivepushbutton.h"
 #include "library/kvdatabase.h"
 #include "library/kvhelpers.h"
@@ -55,26 +54,9 @@ kvUpdateFilePanel::kvUpdateFilePanel(kvImportRecords *importThread, Device_Api *
     : Device_Base(importThread, api, parent)
 {}
 
-namespace {
-
-// Deletes an update dialog whose catalogue fetch may still run. The server aborts its fetch
-// while it is destroyed and would report that as a connection error to the dialog, which is
-// half gone by then; the dialog is going anyway, so the server stays silent.
-void discardUpdateDialog(kvFirmwareUpdateDialog *dialog)
-{
-    if (!dialog)
-        return;
-    const QList<kvUpdateServer *> servers = dialog->findChildren<kvUpdateServer *>();
-    for (kvUpdateServer *server : servers)
-        server->blockSignals(true);
-    delete dialog;
-}
-
-} // namespace
-
 kvUpdateFilePanel::~kvUpdateFilePanel()
 {
-    discardUpdateDialog(m_updateDialog);
+    discardUpdateDialog(m_updateDialog, false);
     // The download folder goes with the panel; the unpacked files in it too.
     extractedFiles().clear();
 }
@@ -93,7 +75,8 @@ void kvUpdateFilePanel::setUpdatePage(const PageWidgets &page, const UpdateTexts
     m_page.lastUpdated->setText(label);
     m_page.lastUpdated->setVisible(!label.isEmpty());
 
-    m_trapolaPicker = new kvloadktl(this);
+    m_trapolaPicker = new kvloadktl(kvprompt::lastingParent(this));
+    adoptPicker(m_trapolaPicker);
     connect(m_trapolaPicker, &kvloadktl::requestForKTLUpdate, this,
             &kvUpdateFilePanel::doUpdateTrapola);
     connect(m_page.checkForUpdates, &QPushButton::clicked, this,
@@ -168,7 +151,7 @@ void kvUpdateFilePanel::slotUpdateTrapola()
 {
     if (!m_texts.trapolaFilter.isEmpty())
         m_trapolaPicker->setFileFilter(m_texts.trapolaFilter);
-    kvprompt::runDialog(m_trapolaPicker);
+    runPicker();
 }
 
 void kvUpdateFilePanel::doUpdateTrapola(const QString &path)

@@ -68,11 +68,26 @@ int ask(const kvPromptRequest &request)
 {
     if (answerer())
         return answerer()(request);
-    QMessageBox *box = buildBox(request);
+    QPointer<QMessageBox> box = buildBox(request);
+    // The box's loop runs every queued event: its parent may be deleted meanwhile, and the box
+    // with it. The click is taken as it happens, so it survives the box.
+    int index = -1;
+    QObject::connect(box, &QMessageBox::buttonClicked, box,
+                     [&index, box](QAbstractButton *) { index = clickedIndex(box); });
     box->exec();
-    const int index = clickedIndex(box);
-    delete box;
+    if (box) {
+        index = clickedIndex(box);
+        delete box;
+    }
     return index;
+}
+
+QWidget *lastingParent(QWidget *widget)
+{
+    QWidget *top = widget ? widget->parentWidget() : nullptr;
+    while (top && top->parentWidget())
+        top = top->parentWidget();
+    return top;
 }
 
 void tell(QMessageBox::Icon icon, const QString &title, const QString &text,

@@ -57,8 +57,13 @@ QMessageBox *buildBox(const kvPromptRequest &request);
 // Index of the clicked button of a box built by buildBox, in the order added; -1 for none.
 int clickedIndex(const QMessageBox *box);
 
-// Shows the box modally (or asks the installed answerer) and returns the clicked index.
+// Shows the box modally (or asks the installed answerer) and returns the clicked index. The
+// request's parent may be deleted while the box is open (the box goes with it, -1 unless a
+// button was clicked first); a caller that may be gone too checks that before going on.
 int ask(const kvPromptRequest &request);
+// The outermost widget above widget, or null when widget has none: a box parented to it
+// outlives a panel or dialog that a device event may delete while the box is open.
+QWidget *lastingParent(QWidget *widget);
 // A box with one button; returns when it was closed.
 void tell(QMessageBox::Icon icon, const QString &title, const QString &text,
           const QString &buttonText, QWidget *parent = nullptr);

@@ -215,6 +215,7 @@ private Q_SLOTS:
     void onlineUpdate();
     void onlineUpdateFailures_data();
     void onlineUpdateFailures();
+    void onlineFirmware_data();
     void onlineFirmware();
     void betaCheck();
     void writeInterrupted_data();
@@ -254,6 +255,8 @@ private:
     QHash<QString, int> m_answers; // prompt text -> clicked index (default 0)
     QString m_pickedFile;
     int m_wizardRuns = 0;
+    int m_erasesAtWizardStart = -1;
+    LmRig *m_rig = nullptr;
     bool m_driveWizard = true;
 };
 
@@ -270,6 +273,8 @@ void TestDeviceLm::init()
     m_answers.clear();
     m_pickedFile.clear();
     m_wizardRuns = 0;
+    m_erasesAtWizardStart = -1;
+    m_rig = nullptr;
     m_driveWizard = true;
     m_import = std::make_unique<kvImportRecords>(QString(), QString(), m_postal.path());
     kvprompt::setAnswerer([this](const kvPromptRequest &r) {
@@ -288,6 +293,8 @@ void TestDeviceLm::init()
         }
         if (auto *wizard = qobject_cast<kvLmUpdateWizard *>(d)) {
             ++m_wizardRuns;
+            if (m_rig)
+                m_erasesAtWizardStart = m_rig->unit->commandCount(LM_Layer::CmdErase);
             if (!m_driveWizard) {
                 wizard->reject();
                 return int(QDialog::Rejected);
@@ -789,10 +796,34 @@ void TestDeviceLm::onlineUpdateFailures()
     delete panel->updateDialog();
 }
 
+// Online Lumet firmware goes through the wizard. A memory that holds data is erased only once
+// the user started the update and the firmware fits the unit, right before the transfer.
+void TestDeviceLm::onlineFirmware_data()
+{
+    QTest::addColumn<bool>("listInMemory");
+    QTest::addColumn<QByteArray>("tag");
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("empty memory") << false << QByteArray("LM3eerste regel") << true
+                                  << QStringList{SuccessText};
+    QTest::newRow("list in memory, update started") << true << QByteArray("LM3eerste regel") << true
+                                                    << QStringList{EraseBeforeText, SuccessText};
+    QTest::newRow("list in memory, cancelled on the first page")
+        << true << QByteArray("LM3eerste regel") << false << QStringList{EraseBeforeText};
+    QTest::newRow("list in memory, firmware of another generation")
+        << true << QByteArray("LM eerste regel") << true
+        << QStringList{EraseBeforeText, FileErrorText};
+}
+
 void TestDeviceLm::onlineFirmware()
 {
+    QFETCH(bool, listInMemory);
+    QFETCH(QByteArray, tag);
+    QFETCH(bool, started);
+    QFETCH(QStringList, told);
+    const bool loaded = told.contains(SuccessText);
     Site site(false);
-    QVERIFY(site.setPackage({{"lm3.lm03", lmFirmwareText()}}));
+    QVERIFY(site.setPackage({{"lm3.lm03", lmFirmwareText(tag)}}));
     // The archive is named after the file it holds.
     site.server->putFile("/updates/eu/packages/lm3.lm03.zip",
                          readFile(site.root.filePath("lm3.zip")));
@@ -800,19 +831,34 @@ void TestDeviceLm::onlineFirmware()
                                  "[lm3]\nlatest-version=9.0.0\ntitle=Lumet firmware\n"
                                  "path=%1/packages/lm3.lm03.zip\n"));
     LmRig rig;
+    m_rig = &rig;
+    if (listInMemory)
+        rig.unit->setBankData(1, trapolaFile());
     auto panel = connectedPanel(rig);
     QVERIFY(panel);
+    m_answers.insert(EraseBeforeText, 1);
+    m_driveWizard = started;
     QVERIFY(checkAndLoad(panel.get()));
-    QVERIFY(waitForPrompt(SuccessText));
-    QCOMPARE(m_wizardRuns, 1);
-    QCOMPARE(rig.unit->reboots(), 1);
-    QCOMPARE(rig.unit->commandCount(LM_Layer::CmdErase), 0);
-    QVERIFY(!panel->isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(m_wizardRuns == 1 && !panel->isBusy(), Wait);
+    if (loaded)
+        QVERIFY(waitForPrompt(SuccessText));
+    QCOMPARE(promptTexts(), told);
+    // Nothing was erased before the user was on the update page.
+    QCOMPARE(m_erasesAtWizardStart, 0);
+    QCOMPARE(rig.unit->commandCount(LM_Layer::CmdErase) > 0, listInMemory && loaded);
+    QCOMPARE(rig.unit->reboots(), loaded ? 1 : 0);
+    if (!loaded) {
+        QCOMPARE(rig.unit->bankData(1).left(trapolaFile().size()), trapolaFile());
+        QCOMPARE(panelText(panel.get(), "lab_displayStatus"), QString("Trapola data"));
+        QVERIFY(panelEnabled(panel.get(), "emptyLM"));
+        return;
+    }
     // The unit is found again with its new firmware.
     QTRY_VERIFY_WITH_TIMEOUT(rig.initDone->size() >= 2, Wait);
     Device_Lm again(m_import.get(), rig.api.get(), nullptr);
     again.finishedInitializing();
     QCOMPARE(panelText(&again, "lab_lumetVersion"), QString("2.1.00"));
+    QCOMPARE(panelText(&again, "lab_displayStatus"), QString("Empty"));
 }
 
 void TestDeviceLm::betaCheck()

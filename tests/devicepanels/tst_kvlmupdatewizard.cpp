@@ -62,6 +62,8 @@ private Q_SLOTS:
     void refusedStart();
     void notCompleted_data();
     void notCompleted();
+    void closedWhileTransferRuns_data();
+    void closedWhileTransferRuns();
     void rendering();
 
 private:
@@ -267,6 +269,46 @@ void TestLmUpdateWizard::notCompleted()
     QCoreApplication::processEvents();
     QCOMPARE(label->text(), NotCompletedText);
     QVERIFY(!wizard->updateCompleted());
+}
+
+// Esc or the window's close button in the middle of the transfer: the wizard stays until the
+// unit has its firmware and reports it; then Finish closes it.
+void TestLmUpdateWizard::closedWhileTransferRuns_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Esc") << true;
+    QTest::newRow("the window's close button") << false;
+}
+
+void TestLmUpdateWizard::closedWhileTransferRuns()
+{
+    QFETCH(bool, escape);
+    LmRig rig;
+    QVERIFY(rig.start());
+    auto wizard = openOnUpdatePage(rig.api.get(), lmFirmwareText("LM3eerste regel", 400));
+    kvLmUpdateWizardPage1 *page = wizard->updatePage();
+    QSignalSpy finished(wizard.get(), &QDialog::finished);
+    page->doUpdate();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.unit->loaderRecords().size() >= 2, Wait);
+    QVERIFY2(!page->isComplete(), "the transfer ended before the user tried to close");
+
+    if (escape)
+        QTest::keyClick(wizard.get(), Qt::Key_Escape);
+    else
+        QVERIFY(!wizard->close());
+    QVERIFY(wizard->isVisible());
+    QCOMPARE(finished.size(), 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(page->isComplete(), Wait);
+    QVERIFY(wizard->isVisible());
+    QCOMPARE(page->findChild<QLabel *>("label")->text(), CompletedText);
+    QVERIFY(wizard->updateCompleted());
+    QCOMPARE(rig.unit->reboots(), 1);
+    QVERIFY(m_prompts.isEmpty());
+    // Done: now it closes.
+    finishButton(wizard.get())->click();
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!wizard->isVisible());
 }
 
 void TestLmUpdateWizard::rendering()

@@ -1,9 +1,12 @@
 #include "library/kvprompt.h"
 #include "support/kvtestmain.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace {
 
@@ -43,6 +46,7 @@ private Q_SLOTS:
     void answererReplacesBox();
     void modelessAnswerArrivesThroughEventLoop();
     void modelessRealBoxReportsClickedIndex();
+    void realBoxWhoseParentGoes();
     void fileDialogSeam();
     void progressReportsValues();
     void dialogRunnerReplacesExec();
@@ -136,6 +140,24 @@ void TestKvPrompt::modelessRealBoxReportsClickedIndex()
     }());
     QTest::mouseClick(buttonWithText(box, "Open other database"), Qt::LeftButton);
     QTRY_COMPARE(answer, 2);
+}
+
+// The parent of an open box is deleted from the box's own event loop, as the window lets go of a
+// device panel: the box goes with it, unanswered, and nothing of it is touched once it is gone.
+void TestKvPrompt::realBoxWhoseParentGoes()
+{
+    auto *parent = new QWidget;
+    parent->show();
+    const QPointer<QWidget> guard(parent);
+    kvPromptRequest request = threeButtons();
+    request.parent = parent;
+    QTimer::singleShot(0, parent, [parent] {
+        QVERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+        parent->deleteLater();
+    });
+    QCOMPARE(kvprompt::ask(request), -1);
+    QVERIFY(guard.isNull());
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestKvPrompt::fileDialogSeam()

@@ -216,23 +216,6 @@ struct Desk
 constexpr quint32 Latitude = 54000000 + 52 * 600000;
 constexpr quint32 Longitude = 108000000 + 5 * 600000;
 
-// Trips as a unit or key logs them, a day apart, each 1 km further.
-QList<QByteArray> dumpTrips(int count)
-{
-    QList<QByteArray> records;
-    for (int i = 0; i < count; ++i) {
-        records << dumpRecord({.type = TripSummaryType,
-                               .startWord = timeWord(8, 0, 0),
-                               .dateWord = dateWord(2026, 1 + i / 28 % 12, 1 + i % 28),
-                               .timeWord = timeWord(8, 40, 0),
-                               .latitude = Latitude,
-                               .longitude = Longitude,
-                               .tripTypeCode = 1,
-                               .odometer = quint32(1000 + i * 10)});
-    }
-    return records;
-}
-
 QByteArray keyLog(int trips)
 {
     QList<QByteArray> records;

@@ -133,4 +133,23 @@ QByteArray milFile(const QList<QByteArray> &records)
     return out;
 }
 
+QList<QByteArray> dumpTrips(int count)
+{
+    constexpr quint32 latitude = 54000000 + 52 * 600000;
+    constexpr quint32 longitude = 108000000 + 5 * 600000;
+    QList<QByteArray> records;
+    records.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        records << dumpRecord({.type = TripSummaryType,
+                               .startWord = timeWord(8, 0, 0),
+                               .dateWord = dateWord(2026, 1 + i / 28 % 12, 1 + i % 28),
+                               .timeWord = timeWord(8, 40, 0),
+                               .latitude = latitude,
+                               .longitude = longitude,
+                               .tripTypeCode = 1,
+                               .odometer = quint32(1000 + i * 10)});
+    }
+    return records;
+}
+
 } // namespace kvtest
