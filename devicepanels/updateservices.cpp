@@ -187,6 +187,12 @@ int progressValue(qint64 bytes)
     return int(qMin<qint64>(bytes, std::numeric_limits<int>::max()));
 }
 
+bool announcesMoreThan(const QNetworkReply *reply, qint64 cap)
+{
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    return length.isValid() && length.toLongLong() > cap;
+}
+
 const char *networkErrorName(const QNetworkReply *reply)
 {
     const char *name =
