@@ -113,9 +113,8 @@ void kvDownloadManager::writeAvailable()
     // never written.
     if (!m_reply || !m_file || m_oversized || httpStatus(m_reply) != 200)
         return;
-    const QByteArray chunk = m_reply->read(m_maxFileSize + 1 - m_received);
-    m_received += chunk.size();
-    if (m_received > m_maxFileSize) {
+    QByteArray chunk;
+    if (!readBodyWithin(m_reply, m_maxFileSize, m_received, chunk)) {
         refuseOversized();
         return;
     }

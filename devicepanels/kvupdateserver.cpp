@@ -83,8 +83,11 @@ void kvUpdateServer::readBody()
 {
     if (!m_reply || m_oversized)
         return;
-    m_body += m_reply->read(kvMaxCatalogueSize + 1 - m_body.size());
-    if (m_body.size() > kvMaxCatalogueSize)
+    QByteArray chunk;
+    qint64 received = m_body.size();
+    const bool within = readBodyWithin(m_reply, kvMaxCatalogueSize, received, chunk);
+    m_body += chunk;
+    if (!within)
         refuseOversized();
 }
 

@@ -193,6 +193,13 @@ bool announcesMoreThan(const QNetworkReply *reply, qint64 cap)
     return length.isValid() && length.toLongLong() > cap;
 }
 
+bool readBodyWithin(QNetworkReply *reply, qint64 cap, qint64 &received, QByteArray &chunk)
+{
+    chunk = reply->read(cap + 1 - received);
+    received += chunk.size();
+    return received <= cap;
+}
+
 const char *networkErrorName(const QNetworkReply *reply)
 {
     const char *name =

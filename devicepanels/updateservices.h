@@ -73,6 +73,9 @@ inline constexpr qint64 kvMaxPackageSize = kvZipLimits{}.maxTotalSize + 1024 * 1
 
 // True when the reply's headers announce a body of more than cap bytes.
 bool announcesMoreThan(const QNetworkReply *reply, qint64 cap);
+// Takes the next part of a reply's body into chunk and counts it in received; false once the
+// body has grown past cap bytes (no more than one byte beyond it is ever read).
+bool readBodyWithin(QNetworkReply *reply, qint64 cap, qint64 &received, QByteArray &chunk);
 
 // A byte count of the network as the int of the progress signals: 0 when unknown (-1).
 int progressValue(qint64 bytes);

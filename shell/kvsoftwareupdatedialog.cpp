@@ -311,9 +311,8 @@ void kvSoftwareUpdateDialog::storePackageChunk()
 {
     if (!m_reply || !m_packageFile || m_packageOversized || httpStatus(m_reply) != 200)
         return;
-    const QByteArray chunk = m_reply->read(MaxDesktopPackageSize + 1 - m_packageSize);
-    m_packageSize += chunk.size();
-    if (m_packageSize > MaxDesktopPackageSize) {
+    QByteArray chunk;
+    if (!readBodyWithin(m_reply, MaxDesktopPackageSize, m_packageSize, chunk)) {
         refuseOversizedPackage();
         return;
     }

@@ -2,6 +2,7 @@
 // licence agreements that name local files load none of them, and a catalogue, a text or a
 // package too large is given up while it arrives, told as a failed check or download.
 #include "devicelink/componentrecord.h"
+#include "devicepanels/kvdownloadmanager.h"
 #include "devicepanels/kvfirmwareupdatedialog.h"
 #include "devicepanels/kvlicensedialog.h"
 #include "devicepanels/updateservices.h"
@@ -12,6 +13,7 @@
 #include "support/promptrecorder.h"
 #include "ui_softwareupdate.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPointer>
@@ -38,6 +40,8 @@ const QString DesktopNotesPath = QStringLiteral("/updates/desktop/notes.html");
 const char ConnectionText[] = "not possible to connect with the server";
 const char DownloadFailedText[] = "The update could not be downloaded.";
 const char LicenceFailedText[] = "The license agreement of this update could not be downloaded.";
+const char ArchiveText[] = "The update archive contains errors";
+const QString DesktopPackagePath = QStringLiteral("/updates/desktop/setup.zip");
 const QString NotesFailedText =
     QStringLiteral("The release notes of this update could not be downloaded.");
 
@@ -104,6 +108,8 @@ private Q_SLOTS:
     void oversizedCatalogueIsAFailedCheck();
     void oversizedDownloadsFail_data();
     void oversizedDownloadsFail();
+    void oversizedSelfUpdateDownloads_data();
+    void oversizedSelfUpdateDownloads();
 
 private:
     // A server text naming the picture and the style sheet of m_files.
@@ -316,6 +322,42 @@ void TestServerTexts::oversizedDownloadsFail()
     }
     QCOMPARE(downloaded.size(), 0);
     QVERIFY2(m_server->streamedBytes() < cap + 32 * 1024 * 1024,
+             qPrintable(QString::number(m_server->streamedBytes())));
+}
+
+void TestServerTexts::oversizedSelfUpdateDownloads_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("release notes") << DesktopNotesPath << int(KvTestHttpServer::Endless);
+    // Larger than any installer, announced: refused before a byte is stored.
+    QTest::newRow("package") << DesktopPackagePath << int(KvTestHttpServer::Huge);
+}
+
+void TestServerTexts::oversizedSelfUpdateDownloads()
+{
+    QFETCH(QString, path);
+    QFETCH(int, mode);
+    m_server->setPathMode(path, KvTestHttpServer::Mode(mode));
+    PromptRecorder prompts;
+    kvSoftwareUpdateDialog dialog;
+    dialog.startVersionCheck(false);
+    dialog.show();
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.state(), kvSoftwareUpdateDialog::State::Offered, Timeout);
+    if (path == DesktopNotesPath) {
+        auto *notes = dialog.findChild<kvDownloadManager *>();
+        QVERIFY(notes);
+        QTRY_COMPARE_WITH_TIMEOUT(notes->failedDownloads().size(), 1, Timeout);
+        QVERIFY(dialog.form()->wReleaseNotes->toPlainText().isEmpty());
+        QVERIFY2(m_server->streamedBytes() < kvMaxServerTextSize + 32 * 1024 * 1024,
+                 qPrintable(QString::number(m_server->streamedBytes())));
+        return;
+    }
+    dialog.form()->pushButton->click(); // Update now
+    QTRY_VERIFY_WITH_TIMEOUT(prompts.wasAsked(ArchiveText), Timeout);
+    QCOMPARE(dialog.state(), kvSoftwareUpdateDialog::State::Refused);
+    QCOMPARE(QDir(dialog.packageFolder()).entryList(QDir::Files), QStringList());
+    QVERIFY2(m_server->streamedBytes() < 32 * 1024 * 1024,
              qPrintable(QString::number(m_server->streamedBytes())));
 }
 

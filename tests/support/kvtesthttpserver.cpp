@@ -217,7 +217,7 @@ void KvTestHttpServer::answer(QTcpSocket *socket, const Request &request)
         stream(socket, -1);
         return;
     case Huge:
-        stream(socket, qint64(256) << 20);
+        stream(socket, qint64(1) << 30);
         return;
     case Held:
         if (!m_releasing) {

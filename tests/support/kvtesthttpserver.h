@@ -32,7 +32,7 @@ public:
         Held,            // reads the request and serves it (as Serve) at releaseHeld()
         Endless,         // 200, no Content-Length; filler bytes as fast as the client takes
                          // them, until it closes the connection
-        Huge,            // the same with a Content-Length of 256 MiB, ending there
+        Huge,            // the same with a Content-Length of 1 GiB, ending there
     };
 
     struct Request
