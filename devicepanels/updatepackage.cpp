@@ -38,10 +38,16 @@ QByteArray readUpdateFile(QFile &file)
         return {};
     }
     // Never more than the bound, even when the file grows while it is read.
-    QByteArray data = file.read(kvMaxUpdateFileSize + 1);
-    if (data.size() > kvMaxUpdateFileSize)
-        return {};
-    return data;
+    QByteArray data;
+    data.reserve(info.size());
+    char buffer[65536];
+    qint64 n = 0;
+    while ((n = file.read(buffer, sizeof buffer)) > 0) {
+        data.append(buffer, n);
+        if (data.size() > kvMaxUpdateFileSize)
+            return {};
+    }
+    return n < 0 ? QByteArray() : data;
 }
 
 QByteArray readUpdateFile(const QString &path)

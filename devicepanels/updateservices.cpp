@@ -195,7 +195,8 @@ bool announcesMoreThan(const QNetworkReply *reply, qint64 cap)
 
 bool readBodyWithin(QNetworkReply *reply, qint64 cap, qint64 &received, QByteArray &chunk)
 {
-    chunk = reply->read(cap + 1 - received);
+    // Never more than the reply holds: read() makes room for all it is asked for.
+    chunk = reply->read(qMin(reply->bytesAvailable(), cap + 1 - received));
     received += chunk.size();
     return received <= cap;
 }
