@@ -2,8 +2,8 @@
 // numbers under it from top to bottom and the header's sort indicator tell the same order, on
 // opening and after a click on that header.
 #include "library/kvdatabase.h"
-#include "shell/korvanedesktop.h"
 #include "shell/kvcollectionwidget.h"
+#include "support/e2ewindow.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
 #include "support/windowsetup.h"
@@ -11,29 +11,12 @@
 #include "views/kvmileagelogview.h"
 
 #include <QHeaderView>
-#include <QListWidget>
 #include <QStackedLayout>
 #include <QTemporaryDir>
 
 #include <algorithm>
 
 namespace {
-
-class Window : public KorvaneDesktop
-{
-public:
-    Window()
-        : KorvaneDesktop(nullptr, kvtest::simulatedWindowSetup())
-    {}
-    using KorvaneDesktop::alertBookEntry;
-    using KorvaneDesktop::mileageLogEntry;
-};
-
-void clickEntry(QListWidgetItem *item)
-{
-    QListWidget *list = item->listWidget();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-}
 
 // The shown sections of the page's header titled "Record #".
 QList<int> recordNumberSections(const QTableView *view)
@@ -102,11 +85,11 @@ void TestWindowRecordOrder::recordNumberColumn()
     QVERIFY(kvtest::buildLibrary(path, kvdb::SchemaVersion, {6, 25}));
     QVERIFY(kvtest::execOnFile(path, {QStringLiteral("UPDATE records SET id = 10000 - id")}));
 
-    Window window;
+    kvtest::E2eWindow window(kvtest::simulatedWindowSetup());
     QVERIFY(window.libraryOpen(path));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    clickEntry(alerts ? window.alertBookEntry : window.mileageLogEntry);
+    window.click(alerts ? window.alertBookEntry : window.mileageLogEntry);
     auto *view = qobject_cast<QTableView *>(window.pageStack()->currentWidget());
     QVERIFY(view);
     QCOMPARE(bool(qobject_cast<kvAlertBookView *>(view)), alerts);
