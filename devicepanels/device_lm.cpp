@@ -51,8 +51,8 @@ Device_Lm::Device_Lm(kvImportRecords *importThread, Device_Api *api, QWidget *pa
     spec.deviceButtons = {{"syncLog", tr("Import log to database")},
                           {"emptyLM", tr("Erase Lumet")}};
     spec.softwareTitle = tr("Software versions");
-    spec.intro = tr("We recommend to regularly check here to find and install all available "
-                    "software updates for your Korvane.");
+    spec.intro = tr("We recommend that you check here regularly to find and install all "
+                    "available software updates for your Korvane.");
     spec.versionRows = {{"lab_kosVersionText", tr("Korvane Operating System"), "lab_kosVersion"},
                         {},
                         {"lab_lumetVersionText", tr("Lumet firmware"), "lab_lumetVersion"},
@@ -209,7 +209,7 @@ void Device_Lm::ask(Question question, void (Device_Lm::*onAnswer)(int))
         box = {tr("<p><b>Attention:</b></p><p>Your Lumet contains MileageLog data. Make sure this "
                   "data has been imported to the Korvane Desktop before proceeding! It is not "
                   "possible to check for software updates when the Lumet still contains "
-                  "Mileagelog data.</p>"),
+                  "MileageLog data.</p>"),
                tr("Import"), tr("Cancel"), true, 0};
         break;
     case DuplicateImport:
@@ -218,8 +218,8 @@ void Device_Lm::ask(Question question, void (Device_Lm::*onAnswer)(int))
                tr("No"), tr("Yes"), false, 0};
         break;
     case ClearAfterImport:
-        box = {tr("The log data has succesfully imported to the Korvane Desktop.\n\nIs it okay to "
-                  "erase the original log data on your Lumet"),
+        box = {tr("The log data has been successfully imported to the Korvane Desktop.\n\nIs it "
+                  "okay to erase the original log data on your Lumet"),
                tr("No"), tr("Erase"), false, 1};
         break;
     case ClearLm:
@@ -695,7 +695,7 @@ void Device_Lm::tellUpdateLoaded()
 {
     kvPromptRequest request;
     request.icon = QMessageBox::Information;
-    request.text = tr("The update has been succesfully loaded to the Lumet.");
+    request.text = tr("The update has been successfully loaded to the Lumet.");
     request.buttons = {{tr("Ok"), QMessageBox::AcceptRole}};
     kvprompt::ask(request);
 }

@@ -31,15 +31,15 @@ Device_Trelle::Device_Trelle(kvImportRecords *importThread, Device_Api *api, QWi
                           tr("Name of driver")};
     spec.deviceButtons = {{"syncLog", tr("Import log to database")}};
     spec.softwareTitle = tr("Software versions");
-    spec.intro = tr("We recommend to regularly check here to find and install all available "
-                    "software updates for your Korvane.");
+    spec.intro = tr("We recommend that you check here regularly to find and install all "
+                    "available software updates for your Korvane.");
     spec.versionRows = {{"lab_kosVersionText", tr("Trelle software"), "lab_kosVersion"},
                         {},
                         {"lab_harmonetVersionText", tr("Harmonet firmware"), "lab_harmonetVersion"},
                         {"lab_lumoraVersionText", tr("Lumora firmware"), "lab_lumoraVersion"}};
     spec.checkText = tr("Check for updates");
     spec.extTitle = tr("Trapola");
-    spec.extIntro = tr("Use the 'Load' button to help install a new Trapola file on your trelle",
+    spec.extIntro = tr("Use the 'Load' button to help install a new Trapola file on your Trelle",
                        "KTL introtext");
     spec.extRows = {{"lab_trapolaVersionText", tr("Korvane Trapola"), "lab_trapolaVersion"}};
     spec.loadText = tr("Load");
@@ -51,8 +51,8 @@ Device_Trelle::Device_Trelle(kvImportRecords *importThread, Device_Api *api, QWi
     setUpdatePage(buildStandardPage(spec),
                   {tr("Trelle"), QStringLiteral("trellefirmware_update_lastChecked"),
                    QString::fromLatin1(AutoCheckKey), tr("Check for Trelle software updates..."),
-                   tr("Writing update to Trelle"), tr("Writing trapola to Trelle"), QString(),
-                   tr("The update has been succesfully loaded to the Trelle.")});
+                   tr("Writing update to Trelle"), tr("Writing Trapola to Trelle"), QString(),
+                   tr("The update has been successfully loaded to the Trelle.")});
     updateLibraryInfo(false);
 }
 

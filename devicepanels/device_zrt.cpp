@@ -34,8 +34,8 @@ Device_ZRT::Device_ZRT(kvImportRecords *importThread, Device_Api *api, QWidget *
     spec.memoryCaption = tr("Memory");
     spec.deviceButtons = {{"syncLog", tr("Import log to database")}};
     spec.softwareTitle = tr("Software versions");
-    spec.intro = tr("We recommend to regularly check here to find and install all available "
-                    "software updates for your Korvane.");
+    spec.intro = tr("We recommend that you check here regularly to find and install all "
+                    "available software updates for your Korvane.");
     spec.versionRows = {{"lab_kosVersionText", tr("Operating System"), "lab_kosVersion"},
                         {},
                         {"lab_harmonetVersionText", tr("HZD firmware"), "lab_harmonetVersion"},
@@ -57,7 +57,7 @@ Device_ZRT::Device_ZRT(kvImportRecords *importThread, Device_Api *api, QWidget *
                    QString::fromLatin1(AutoCheckKey), tr("Check for ZRT software updates..."),
                    tr("Writing update to USB key"), tr("Writing update to USB key"),
                    QStringLiteral("*.tlx"),
-                   tr("The update has been succesfully loaded to the USB key.")});
+                   tr("The update has been successfully loaded to the USB key.")});
     updateLibraryInfo(false);
 }
 
@@ -236,8 +236,8 @@ void Device_ZRT::logImportEnded(bool succeeded)
     updateButtons(true);
     kvPromptRequest question;
     question.icon = QMessageBox::Warning;
-    question.text = tr("The log data has succesfully imported to the Korvane Desktop.\n\nIs it "
-                       "okay to erase the original log data on your Z.R.T. key");
+    question.text = tr("The log data has been successfully imported to the Korvane Desktop.\n\n"
+                       "Is it okay to erase the original log data on your Z.R.T. key");
     question.buttons = {{tr("No"), QMessageBox::RejectRole},
                         {tr("Erase"), QMessageBox::AcceptRole}};
     question.defaultButton = 1;

@@ -5,7 +5,7 @@ kvBetaLicenseDialog::kvBetaLicenseDialog(QWidget *parent)
 {
     setWindowTitle(tr("Attention: Important information regarding our Beta Software!"));
     setLicenseText(tr(
-        "To keep bugs and malperformance to a minimum, the official releases of the Korvane "
+        "To keep bugs and poor performance to a minimum, the official releases of the Korvane "
         "software have to be tested thoroughly. This testing involves Beta Software versions, "
         "which serve to obtain feedback and to find defects. As part of this testing, Korvane "
         "may make (licences to) Beta Software available to the general public. Beta Software may "

@@ -154,7 +154,7 @@ void kvLmUpdateWizardPage1::updateDone()
     completed = true;
     emit completeChanged();
     label->setText(tr("<p>The firmware update has been successfully completed.</p><p>One more "
-                      "moment please: the Lumet will now automatically restart en and perform a "
+                      "moment please: the Lumet will now automatically restart and perform a "
                       "brief initialisation.</p>"));
 }
 

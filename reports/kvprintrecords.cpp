@@ -181,7 +181,7 @@ void kvPrintRecords::run()
 
 QString kvPrintRecords::title() const
 {
-    return m_printType == AlertBook ? tr("AlertBook data") : tr("Mileagelog data");
+    return m_printType == AlertBook ? tr("AlertBook data") : tr("MileageLog data");
 }
 
 const QStringList &kvPrintRecords::shortMonths() const
@@ -263,7 +263,7 @@ QString kvPrintRecords::titledFirstPageHeader(const QString &title, const QDate 
 QString kvPrintRecords::tripFirstPageHeader(const QDate &first, const QDate &last, int page,
                                             int count) const
 {
-    return titledFirstPageHeader(tr("Mileagelog data"), first, last, page, count);
+    return titledFirstPageHeader(tr("MileageLog data"), first, last, page, count);
 }
 
 QString kvPrintRecords::alertFirstPageHeader(const QDate &first, const QDate &last, int page,

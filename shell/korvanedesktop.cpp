@@ -513,8 +513,8 @@ void KorvaneDesktop::afterShowStartup()
              QCoreApplication::translate(
                  "QObject",
                  "The Postal Code database is missing. As a result Korvane Desktop will not be "
-                 "able to match Postal Codes when importing new Log data.\n\nWe suggest to "
-                 "re-install the Korvane Desktop application to fix this issue. The latest "
+                 "able to match Postal Codes when importing new Log data.\n\nWe suggest "
+                 "re-installing the Korvane Desktop application to fix this issue. The latest "
                  "version of the Korvane Desktop application can be downloaded from",
                  "zipcode database initialisation") +
                  QLatin1Char(' ') + QLatin1String(kvMakerWebAddress) +

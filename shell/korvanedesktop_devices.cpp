@@ -43,7 +43,7 @@ void KorvaneDesktop::device_Connected(int type)
         break;
     case Device_Api::TrelleDevice:
         panel = new Device_Trelle(m_importer.get(), m_deviceApi.get(), this);
-        progressText = tr("Initializing trelle");
+        progressText = tr("Initializing Trelle");
         break;
     case Device_Api::ZrtDevice:
         panel = new Device_ZRT(m_importer.get(), m_deviceApi.get(), this);

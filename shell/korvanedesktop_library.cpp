@@ -85,7 +85,7 @@ bool KorvaneDesktop::libraryOpen(const QString &path)
     // and whatever else refuses the write.
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
-        tellUser(tr("The database cannot be openend because it is not writable. Please verify "
+        tellUser(tr("The database cannot be opened because it is not writable. Please verify "
                     "the permissions of the file."));
         return false;
     }

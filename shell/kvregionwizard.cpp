@@ -98,9 +98,13 @@ kvRegionWizard::kvRegionWizard(QWidget *parent)
     addPage(m_page1);
     addPage(m_page2);
     addPage(m_page3);
-    addPage(textPage(tr("Click 'Finish' to set your Update Settings.  If required you can reset "
-                        "your Update Settings under 'Korvane Desktop' --> 'Preferences...' --> "
-                        "'Update Settings'.")));
+    // The way to the settings, named as the menu bar and the Preferences dialog show it.
+    addPage(
+        textPage(tr("Click 'Finish' to set your Update Settings.  If required you can reset "
+                    "your Update Settings under '%1' → '%2' → '%3'.")
+                     .arg(QCoreApplication::translate("KorvaneDesktop", "File"),
+                          QCoreApplication::translate("KorvaneDesktop", "Preferences"),
+                          QCoreApplication::translate("PreferencesDialog", "Update settings"))));
 }
 
 void kvRegionWizard::saveRegionAnswers()

@@ -196,7 +196,7 @@ void kvSoftwareUpdateDialog::versionInfoReady()
         show();
     const QString base = updateBaseUrl(false);
     m_packageUrl = catalogueValue("path").replace(QLatin1String("%1"), base);
-    ui->label->setText(tr("A korvane desktop update is available:"));
+    ui->label->setText(tr("A Korvane Desktop update is available:"));
     setState(State::Offered);
 
     const QString notesUrl = catalogueValue("release_notes").replace(QLatin1String("%1"), base);

@@ -54,6 +54,14 @@ QVariant kvAlertBookProxyModel::data(const QModelIndex &index, int role) const
     return stored;
 }
 
+bool kvAlertBookProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    if (left.column() == IdColumn && right.column() == IdColumn)
+        return kvProxyModelBase::lessThan(left.siblingAtColumn(SortIdColumn),
+                                          right.siblingAtColumn(SortIdColumn));
+    return kvProxyModelBase::lessThan(left, right);
+}
+
 bool kvAlertBookProxyModel::setData(const QModelIndex &, const QVariant &, int)
 {
     return true;

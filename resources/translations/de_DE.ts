@@ -52,16 +52,8 @@
     <message>
         <source>In order for this database to correctly track your MileageLog and
 AlertBook data it is required to enter the information below.</source>
-        <translation>Damit diese Datenbank Ihre MileageLog- und AlertBook-Daten
+        <translation>Damit diese Datenbank Ihre Fahrtenbuch- und Warnprotokolldaten
 korrekt führen kann, müssen Sie die folgenden Angaben machen.</translation>
-    </message>
-    <message>
-        <source>This information is strictly for your own references and for use in reports
-you choose to generate. Korvane Desktop will not communicate any of this
-information over the internet to Korvane, nor to any other paries.</source>
-        <translation>Diese Angaben dienen ausschließlich Ihren eigenen Unterlagen und den
-Berichten, die Sie selbst erstellen. Korvane Desktop übermittelt diese
-Angaben weder an Korvane noch an Dritte über das Internet.</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -82,6 +74,14 @@ Angaben weder an Korvane noch an Dritte über das Internet.</translation>
     <message>
         <source>Name of driver:</source>
         <translation>Name des Fahrers:</translation>
+    </message>
+    <message>
+        <source>This information is strictly for your own references and for use in reports
+you choose to generate. Korvane Desktop will not communicate any of this
+information over the internet to Korvane, nor to any other parties.</source>
+        <translation>Diese Angaben dienen ausschließlich Ihren eigenen Unterlagen und den
+Berichten, die Sie selbst erstellen. Korvane Desktop übermittelt diese
+Angaben weder an Korvane noch an Dritte über das Internet.</translation>
     </message>
 </context>
 <context>
@@ -154,12 +154,8 @@ Angaben weder an Korvane noch an Dritte über das Internet.</translation>
         <translation>Softwareversionen</translation>
     </message>
     <message>
-        <source>We recommend to regularly check here to find and install all available software updates for your Korvane.</source>
-        <translation>Wir empfehlen, hier regelmäßig nach verfügbaren Software-Updates für Ihren Korvane zu suchen und diese zu installieren.</translation>
-    </message>
-    <message>
         <source>Korvane Operating System</source>
-        <translation>Korvane Operating System</translation>
+        <translation>Korvane-Betriebssystem</translation>
     </message>
     <message>
         <source>Lumet firmware</source>
@@ -184,7 +180,7 @@ Angaben weder an Korvane noch an Dritte über das Internet.</translation>
     <message>
         <source>Use the &apos;Load&apos; button to help install a new Trapola or Sounds file on your QRI</source>
         <comment>KTL and Sounds introtext</comment>
-        <translation>Mit der Schaltfläche &apos;Laden&apos; installieren Sie eine neue Trapola- oder Sounds-Datei auf Ihrem QRI</translation>
+        <translation>Mit der Schaltfläche „Laden“ installieren Sie eine neue Trapola- oder Sounds-Datei auf Ihrem QRI</translation>
     </message>
     <message>
         <source>Korvane Trapola</source>
@@ -214,7 +210,7 @@ Angaben weder an Korvane noch an Dritte über das Internet.</translation>
     <message>
         <source>MileageLog data</source>
         <comment>Flash content</comment>
-        <translation>MileageLog-Daten</translation>
+        <translation>Fahrtenbuchdaten</translation>
     </message>
     <message>
         <source>Trapola data</source>
@@ -277,7 +273,7 @@ Angaben weder an Korvane noch an Dritte über das Internet.</translation>
     </message>
     <message>
         <source>Check for QRI software updates...</source>
-        <translation>Nach QRI-Softwareupdates suchen...</translation>
+        <translation>Nach QRI-Software-Updates suchen...</translation>
     </message>
     <message>
         <source>Load Sounds or Trapola...</source>
@@ -286,10 +282,6 @@ Angaben weder an Korvane noch an Dritte über das Internet.</translation>
     <message>
         <source>Check for beta updates...</source>
         <translation>Nach Beta-Updates suchen...</translation>
-    </message>
-    <message>
-        <source>&lt;p&gt;&lt;b&gt;Attention:&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Your Lumet contains MileageLog data. Make sure this data has been imported to the Korvane Desktop before proceeding! It is not possible to check for software updates when the Lumet still contains Mileagelog data.&lt;/p&gt;</source>
-        <translation>&lt;p&gt;&lt;b&gt;Achtung:&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Ihr Lumet enthält MileageLog-Daten. Stellen Sie sicher, dass diese Daten in den Korvane Desktop importiert wurden, bevor Sie fortfahren! Solange der Lumet noch MileageLog-Daten enthält, kann nicht nach Softwareupdates gesucht werden.&lt;/p&gt;</translation>
     </message>
     <message>
         <source>Import</source>
@@ -303,7 +295,7 @@ Angaben weder an Korvane noch an Dritte über das Internet.</translation>
         <source>The log data stored on this Lumet has already been imported. Importing the log data again could create duplicate entries.
 
 Do you want to proceed anyhow?</source>
-        <translation>Die auf diesem Lumet gespeicherten Logdaten wurden bereits importiert. Ein erneuter Import kann doppelte Einträge erzeugen.
+        <translation>Die auf diesem Lumet gespeicherten Protokolldaten wurden bereits importiert. Ein erneuter Import kann doppelte Einträge erzeugen.
 
 Möchten Sie trotzdem fortfahren?</translation>
     </message>
@@ -316,24 +308,16 @@ Möchten Sie trotzdem fortfahren?</translation>
         <translation>Ja</translation>
     </message>
     <message>
-        <source>The log data has succesfully imported to the Korvane Desktop.
-
-Is it okay to erase the original log data on your Lumet</source>
-        <translation>Die Logdaten wurden erfolgreich in den Korvane Desktop importiert.
-
-Dürfen die ursprünglichen Logdaten auf Ihrem Lumet gelöscht werden?</translation>
-    </message>
-    <message>
         <source>Erase</source>
         <translation>Löschen</translation>
     </message>
     <message>
         <source>Make sure that important information, such as your Mileage Log data, has been imported to the Korvane Desktop before erasing data from your Lumet.</source>
-        <translation>Stellen Sie sicher, dass wichtige Informationen wie Ihre MileageLog-Daten in den Korvane Desktop importiert wurden, bevor Sie Daten auf Ihrem Lumet löschen.</translation>
+        <translation>Stellen Sie sicher, dass wichtige Informationen wie Ihre Fahrtenbuchdaten in den Korvane Desktop importiert wurden, bevor Sie Daten auf Ihrem Lumet löschen.</translation>
     </message>
     <message>
         <source>Your Lumet already contains data. This will be erased by performing the update. Make sure that important information, such as your Mileage Log data, has been imported to the Korvane Desktop before you continue.</source>
-        <translation>Ihr Lumet enthält bereits Daten. Diese werden beim Update gelöscht. Stellen Sie sicher, dass wichtige Informationen wie Ihre MileageLog-Daten in den Korvane Desktop importiert wurden, bevor Sie fortfahren.</translation>
+        <translation>Ihr Lumet enthält bereits Daten. Diese werden beim Update gelöscht. Stellen Sie sicher, dass wichtige Informationen wie Ihre Fahrtenbuchdaten in den Korvane Desktop importiert wurden, bevor Sie fortfahren.</translation>
     </message>
     <message>
         <source>Continue</source>
@@ -353,7 +337,7 @@ Dürfen die ursprünglichen Logdaten auf Ihrem Lumet gelöscht werden?</translat
     </message>
     <message>
         <source>The log data could not be imported. The database is unchanged and the log data is still on your Lumet.</source>
-        <translation>Die Logdaten konnten nicht importiert werden. Die Datenbank ist unverändert, und die Logdaten befinden sich weiterhin auf Ihrem Lumet.</translation>
+        <translation>Die Protokolldaten konnten nicht importiert werden. Die Datenbank ist unverändert, und die Protokolldaten befinden sich weiterhin auf Ihrem Lumet.</translation>
     </message>
     <message>
         <source>Erasing Lumet</source>
@@ -368,7 +352,23 @@ Dürfen die ursprünglichen Logdaten auf Ihrem Lumet gelöscht werden?</translat
         <translation>Update wird auf den Lumet geschrieben</translation>
     </message>
     <message>
-        <source>The update has been succesfully loaded to the Lumet.</source>
+        <source>We recommend that you check here regularly to find and install all available software updates for your Korvane.</source>
+        <translation>Wir empfehlen, hier regelmäßig nach verfügbaren Software-Updates für Ihren Korvane zu suchen und diese zu installieren.</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;Attention:&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Your Lumet contains MileageLog data. Make sure this data has been imported to the Korvane Desktop before proceeding! It is not possible to check for software updates when the Lumet still contains MileageLog data.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;Achtung:&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Ihr Lumet enthält Fahrtenbuchdaten. Stellen Sie sicher, dass diese Daten in den Korvane Desktop importiert wurden, bevor Sie fortfahren! Solange der Lumet noch Fahrtenbuchdaten enthält, kann nicht nach Software-Updates gesucht werden.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>The log data has been successfully imported to the Korvane Desktop.
+
+Is it okay to erase the original log data on your Lumet</source>
+        <translation>Die Protokolldaten wurden erfolgreich in den Korvane Desktop importiert.
+
+Dürfen die ursprünglichen Protokolldaten auf Ihrem Lumet gelöscht werden?</translation>
+    </message>
+    <message>
+        <source>The update has been successfully loaded to the Lumet.</source>
         <translation>Das Update wurde erfolgreich auf den Lumet geladen.</translation>
     </message>
 </context>
@@ -403,10 +403,6 @@ Dürfen die ursprünglichen Logdaten auf Ihrem Lumet gelöscht werden?</translat
         <translation>Softwareversionen</translation>
     </message>
     <message>
-        <source>We recommend to regularly check here to find and install all available software updates for your Korvane.</source>
-        <translation>Wir empfehlen, hier regelmäßig nach verfügbaren Software-Updates für Ihren Korvane zu suchen und diese zu installieren.</translation>
-    </message>
-    <message>
         <source>Trelle software</source>
         <translation>Trelle-Software</translation>
     </message>
@@ -425,11 +421,6 @@ Dürfen die ursprünglichen Logdaten auf Ihrem Lumet gelöscht werden?</translat
     <message>
         <source>Trapola</source>
         <translation>Trapola</translation>
-    </message>
-    <message>
-        <source>Use the &apos;Load&apos; button to help install a new Trapola file on your trelle</source>
-        <comment>KTL introtext</comment>
-        <translation>Mit der Schaltfläche &apos;Laden&apos; installieren Sie eine neue Trapola-Datei auf Ihrem Trelle</translation>
     </message>
     <message>
         <source>Korvane Trapola</source>
@@ -457,19 +448,11 @@ Dürfen die ursprünglichen Logdaten auf Ihrem Lumet gelöscht werden?</translat
     </message>
     <message>
         <source>Check for Trelle software updates...</source>
-        <translation>Nach Trelle-Softwareupdates suchen...</translation>
+        <translation>Nach Trelle-Software-Updates suchen...</translation>
     </message>
     <message>
         <source>Writing update to Trelle</source>
         <translation>Update wird auf den Trelle geschrieben</translation>
-    </message>
-    <message>
-        <source>Writing trapola to Trelle</source>
-        <translation>Trapola wird auf den Trelle geschrieben</translation>
-    </message>
-    <message>
-        <source>The update has been succesfully loaded to the Trelle.</source>
-        <translation>Das Update wurde erfolgreich auf den Trelle geladen.</translation>
     </message>
     <message>
         <source>The update process failed and your Trelle may not function properly now. Please perform this update again.</source>
@@ -502,6 +485,23 @@ Do you want to proceed anyhow?</source>
         <translation>Die Protokolldaten auf diesem Trelle wurden bereits importiert. Ein erneuter Import kann doppelte Einträge erzeugen.
 
 Möchten Sie trotzdem fortfahren?</translation>
+    </message>
+    <message>
+        <source>We recommend that you check here regularly to find and install all available software updates for your Korvane.</source>
+        <translation>Wir empfehlen, hier regelmäßig nach verfügbaren Software-Updates für Ihren Korvane zu suchen und diese zu installieren.</translation>
+    </message>
+    <message>
+        <source>Use the &apos;Load&apos; button to help install a new Trapola file on your Trelle</source>
+        <comment>KTL introtext</comment>
+        <translation>Mit der Schaltfläche „Laden“ installieren Sie eine neue Trapola-Datei auf Ihrem Trelle</translation>
+    </message>
+    <message>
+        <source>Writing Trapola to Trelle</source>
+        <translation>Trapola wird auf den Trelle geschrieben</translation>
+    </message>
+    <message>
+        <source>The update has been successfully loaded to the Trelle.</source>
+        <translation>Das Update wurde erfolgreich auf den Trelle geladen.</translation>
     </message>
 </context>
 <context>
@@ -539,10 +539,6 @@ Möchten Sie trotzdem fortfahren?</translation>
         <translation>Softwareversionen</translation>
     </message>
     <message>
-        <source>We recommend to regularly check here to find and install all available software updates for your Korvane.</source>
-        <translation>Wir empfehlen, hier regelmäßig nach verfügbaren Software-Updates für Ihren Korvane zu suchen und diese zu installieren.</translation>
-    </message>
-    <message>
         <source>Operating System</source>
         <translation>Betriebssystem</translation>
     </message>
@@ -565,7 +561,7 @@ Möchten Sie trotzdem fortfahren?</translation>
     <message>
         <source>Use the &apos;Load&apos; button to help install a new Trapola file on your ZRT.</source>
         <comment>KTL and Sounds introtext</comment>
-        <translation>Mit der Schaltfläche &apos;Laden&apos; installieren Sie eine neue Trapola-Datei auf Ihrem ZRT.</translation>
+        <translation>Mit der Schaltfläche „Laden“ installieren Sie eine neue Trapola-Datei auf Ihrem ZRT.</translation>
     </message>
     <message>
         <source>Korvane Trapola</source>
@@ -597,15 +593,11 @@ Möchten Sie trotzdem fortfahren?</translation>
     </message>
     <message>
         <source>Check for ZRT software updates...</source>
-        <translation>Nach ZRT-Softwareupdates suchen...</translation>
+        <translation>Nach ZRT-Software-Updates suchen...</translation>
     </message>
     <message>
         <source>Writing update to USB key</source>
         <translation>Update wird auf den USB-Stick geschrieben</translation>
-    </message>
-    <message>
-        <source>The update has been succesfully loaded to the USB key.</source>
-        <translation>Das Update wurde erfolgreich auf den USB-Stick geladen.</translation>
     </message>
     <message>
         <source>Reading data from USB key</source>
@@ -636,14 +628,6 @@ Möchten Sie trotzdem fortfahren?</translation>
         <translation>Ja</translation>
     </message>
     <message>
-        <source>The log data has succesfully imported to the Korvane Desktop.
-
-Is it okay to erase the original log data on your Z.R.T. key</source>
-        <translation>Die Protokolldaten wurden erfolgreich in Korvane Desktop importiert.
-
-Dürfen die ursprünglichen Protokolldaten auf Ihrem Z.R.T.-Stick gelöscht werden?</translation>
-    </message>
-    <message>
         <source>Erase</source>
         <translation>Löschen</translation>
     </message>
@@ -658,6 +642,22 @@ Dürfen die ursprünglichen Protokolldaten auf Ihrem Z.R.T.-Stick gelöscht werd
     <message>
         <source>The log data could not be imported. The database is unchanged and the log data is still on your USB key.</source>
         <translation>Die Protokolldaten konnten nicht importiert werden. Die Datenbank ist unverändert, und die Protokolldaten befinden sich noch auf Ihrem USB-Stick.</translation>
+    </message>
+    <message>
+        <source>We recommend that you check here regularly to find and install all available software updates for your Korvane.</source>
+        <translation>Wir empfehlen, hier regelmäßig nach verfügbaren Software-Updates für Ihren Korvane zu suchen und diese zu installieren.</translation>
+    </message>
+    <message>
+        <source>The update has been successfully loaded to the USB key.</source>
+        <translation>Das Update wurde erfolgreich auf den USB-Stick geladen.</translation>
+    </message>
+    <message>
+        <source>The log data has been successfully imported to the Korvane Desktop.
+
+Is it okay to erase the original log data on your Z.R.T. key</source>
+        <translation>Die Protokolldaten wurden erfolgreich in Korvane Desktop importiert.
+
+Dürfen die ursprünglichen Protokolldaten auf Ihrem Z.R.T.-Stick gelöscht werden?</translation>
     </message>
 </context>
 <context>
@@ -707,7 +707,7 @@ Dürfen die ursprünglichen Protokolldaten auf Ihrem Z.R.T.-Stick gelöscht werd
     </message>
     <message>
         <source>Hit &apos;Load Trapola&apos; and select the file.</source>
-        <translation>Klicken Sie auf &apos;Trapola laden&apos; und wählen Sie die Datei aus.</translation>
+        <translation>Klicken Sie auf „Trapola laden“ und wählen Sie die Datei aus.</translation>
     </message>
 </context>
 <context>
@@ -886,10 +886,6 @@ Korvane Desktop</translation>
         <translation>OK</translation>
     </message>
     <message>
-        <source>The database cannot be openend because it is not writable. Please verify the permissions of the file.</source>
-        <translation>Die Datenbank kann nicht geöffnet werden, da sie nicht beschreibbar ist. Bitte überprüfen Sie die Zugriffsrechte der Datei.</translation>
-    </message>
-    <message>
         <source>Can not read the database file. The file might be damaged or be a wrong format.</source>
         <translation>Die Datenbankdatei kann nicht gelesen werden. Die Datei ist möglicherweise beschädigt oder hat ein falsches Format.</translation>
     </message>
@@ -967,7 +963,7 @@ Korvane Desktop</translation>
     </message>
     <message>
         <source>Record #</source>
-        <translation>Datensatz Nr.</translation>
+        <translation>Eintrag Nr.</translation>
     </message>
     <message>
         <source>Date</source>
@@ -1107,11 +1103,11 @@ Korvane Desktop</translation>
     </message>
     <message>
         <source>No records</source>
-        <translation>Keine Datensätze</translation>
+        <translation>Keine Einträge</translation>
     </message>
     <message>
         <source>Records: %1</source>
-        <translation>Datensätze: %1</translation>
+        <translation>Einträge: %1</translation>
     </message>
     <message>
         <source>Miles</source>
@@ -1173,10 +1169,6 @@ Wenn Sie Korvane Desktop jetzt beenden, können wichtige Daten verloren gehen!</
         <translation>Lumet wird geprüft</translation>
     </message>
     <message>
-        <source>Initializing trelle</source>
-        <translation>Trelle wird initialisiert</translation>
-    </message>
-    <message>
         <source>Initializing USB key</source>
         <translation>USB-Stick wird initialisiert</translation>
     </message>
@@ -1202,11 +1194,11 @@ Wenn Sie Korvane Desktop jetzt beenden, können wichtige Daten verloren gehen!</
     </message>
     <message>
         <source>For the validity of your administration it is important to keep all Log data belonging to the same vehicle in one database. Please first open or create a database where the Log data will be imported into.</source>
-        <translation>Für eine zuverlässige Verwaltung ist es wichtig, alle Log-Daten desselben Fahrzeugs in einer Datenbank zu führen. Bitte öffnen oder erstellen Sie zuerst eine Datenbank, in die die Log-Daten importiert werden.</translation>
+        <translation>Für eine zuverlässige Verwaltung ist es wichtig, alle Protokolldaten desselben Fahrzeugs in einer Datenbank zu führen. Bitte öffnen oder erstellen Sie zuerst eine Datenbank, in die die Protokolldaten importiert werden.</translation>
     </message>
     <message>
         <source>The Log data of this Korvane device does not belong to the current database.</source>
-        <translation>Die Log-Daten dieses Korvane-Geräts gehören nicht zur aktuellen Datenbank.</translation>
+        <translation>Die Protokolldaten dieses Korvane-Geräts gehören nicht zur aktuellen Datenbank.</translation>
     </message>
     <message>
         <source>Please open the corresponding database or create a new database for this Korvane device.</source>
@@ -1255,7 +1247,7 @@ Die Bibliothek ist möglicherweise schreibgeschützt oder beschädigt.</translat
     <message>
         <source>The Log data of this Korvane device does not belong to the current database. If this is correct we strongly suggest you create a new database or use the corresponding database for the Log data of this Korvane device, as importing the Log data into the current database might seriously impair your administration!</source>
         <comment>Database and Korvane device not matching message</comment>
-        <translation>Die Log-Daten dieses Korvane-Geräts gehören nicht zur aktuellen Datenbank. Falls das zutrifft, empfehlen wir Ihnen dringend, eine neue Datenbank anzulegen oder die zugehörige Datenbank für die Log-Daten dieses Korvane-Geräts zu verwenden, da der Import der Log-Daten in die aktuelle Datenbank Ihre Verwaltung erheblich beeinträchtigen kann!</translation>
+        <translation>Die Protokolldaten dieses Korvane-Geräts gehören nicht zur aktuellen Datenbank. Falls das zutrifft, empfehlen wir Ihnen dringend, eine neue Datenbank anzulegen oder die zugehörige Datenbank für die Protokolldaten dieses Korvane-Geräts zu verwenden, da der Import der Protokolldaten in die aktuelle Datenbank Ihre Verwaltung erheblich beeinträchtigen kann!</translation>
     </message>
     <message>
         <source>How would you like to proceed?</source>
@@ -1300,7 +1292,15 @@ Die Bibliothek ist möglicherweise schreibgeschützt oder beschädigt.</translat
     </message>
     <message>
         <source>Some of your changes could not be kept: the records they belong to are no longer in the database.</source>
-        <translation>Einige Ihrer Änderungen konnten nicht behalten werden: Die zugehörigen Datensätze sind nicht mehr in der Datenbank.</translation>
+        <translation>Einige Ihrer Änderungen konnten nicht behalten werden: Die zugehörigen Einträge sind nicht mehr in der Datenbank.</translation>
+    </message>
+    <message>
+        <source>Initializing Trelle</source>
+        <translation>Trelle wird initialisiert</translation>
+    </message>
+    <message>
+        <source>The database cannot be opened because it is not writable. Please verify the permissions of the file.</source>
+        <translation>Die Datenbank kann nicht geöffnet werden, da sie nicht beschreibbar ist. Bitte überprüfen Sie die Zugriffsrechte der Datei.</translation>
     </message>
 </context>
 <context>
@@ -1496,18 +1496,9 @@ Die Bibliothek ist möglicherweise schreibgeschützt oder beschädigt.</translat
         <translation>Postleitzahlen-Datenbank nicht gefunden</translation>
     </message>
     <message>
-        <source>The Postal Code database is missing. As a result Korvane Desktop will not be able to match Postal Codes when importing new Log data.
-
-We suggest to re-install the Korvane Desktop application to fix this issue. The latest version of the Korvane Desktop application can be downloaded from</source>
-        <comment>zipcode database initialisation</comment>
-        <translation>Die Postleitzahlen-Datenbank fehlt. Deshalb kann Korvane Desktop beim Import neuer Log-Daten keine Postleitzahlen zuordnen.
-
-Wir empfehlen, Korvane Desktop neu zu installieren, um das Problem zu beheben. Die neueste Version von Korvane Desktop können Sie herunterladen unter</translation>
-    </message>
-    <message>
         <source> under &apos;Downloads&apos;.</source>
         <comment>zipcode database initialisation</comment>
-        <translation> im Bereich &apos;Downloads&apos;.</translation>
+        <translation> im Bereich „Downloads“.</translation>
     </message>
     <message>
         <source>Ok</source>
@@ -1524,12 +1515,21 @@ for the language setting to take effect.</source>
         <translation>Korvane Desktop muss neu gestartet werden,
 damit die Spracheinstellung wirksam wird.</translation>
     </message>
+    <message>
+        <source>The Postal Code database is missing. As a result Korvane Desktop will not be able to match Postal Codes when importing new Log data.
+
+We suggest re-installing the Korvane Desktop application to fix this issue. The latest version of the Korvane Desktop application can be downloaded from</source>
+        <comment>zipcode database initialisation</comment>
+        <translation>Die Postleitzahlen-Datenbank fehlt. Deshalb kann Korvane Desktop beim Import neuer Protokolldaten keine Postleitzahlen zuordnen.
+
+Wir empfehlen, Korvane Desktop neu zu installieren, um das Problem zu beheben. Die neueste Version von Korvane Desktop können Sie herunterladen unter</translation>
+    </message>
 </context>
 <context>
     <name>SmartSelectionDialog</name>
     <message>
         <source>New Smart MileageLog folder</source>
-        <translation>Neuer intelligenter MileageLog-Ordner</translation>
+        <translation>Neuer intelligenter Fahrtenbuch-Ordner</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -1556,12 +1556,12 @@ damit die Spracheinstellung wirksam wird.</translation>
         <translation>eine der</translation>
     </message>
     <message>
-        <source>Match the folowing rule:</source>
-        <translation>Erfülle die folgende Regel:</translation>
-    </message>
-    <message>
         <source>of the following rules:</source>
         <translation>folgenden Regeln:</translation>
+    </message>
+    <message>
+        <source>Match the following rule:</source>
+        <translation>Erfülle die folgende Regel:</translation>
     </message>
 </context>
 <context>
@@ -1575,10 +1575,6 @@ damit die Spracheinstellung wirksam wird.</translation>
         <translation>Suche nach Updates...</translation>
     </message>
     <message>
-        <source>We recommend you to install this free update now</source>
-        <translation>Wir empfehlen Ihnen, dieses kostenlose Update jetzt zu installieren</translation>
-    </message>
-    <message>
         <source>Update later</source>
         <translation>Später aktualisieren</translation>
     </message>
@@ -1589,6 +1585,10 @@ damit die Spracheinstellung wirksam wird.</translation>
     <message>
         <source>Ok</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>We recommend that you install this free update now</source>
+        <translation>Wir empfehlen Ihnen, dieses kostenlose Update jetzt zu installieren</translation>
     </message>
 </context>
 <context>
@@ -1631,7 +1631,7 @@ damit die Spracheinstellung wirksam wird.</translation>
     </message>
     <message>
         <source>Hit &apos;Load Trapola&apos; or &apos;Load QRI Sounds&apos; and select the file.</source>
-        <translation>Klicken Sie auf &apos;Trapola laden&apos; oder &apos;QRI Sounds laden&apos; und wählen Sie die Datei aus.</translation>
+        <translation>Klicken Sie auf „Trapola laden“ oder „QRI Sounds laden“ und wählen Sie die Datei aus.</translation>
     </message>
     <message>
         <source>After the file has been copied to your Lumet, you can place the Lumet in your car and install the update.</source>
@@ -1730,7 +1730,7 @@ damit die Spracheinstellung wirksam wird.</translation>
     </message>
     <message>
         <source>Record xx of yy</source>
-        <translation>Datensatz xx von yy</translation>
+        <translation>Eintrag xx von yy</translation>
     </message>
     <message>
         <source>Previous</source>
@@ -1773,7 +1773,7 @@ damit die Spracheinstellung wirksam wird.</translation>
         <translation>Achtung: Wichtige Informationen zu unserer Beta-Software!</translation>
     </message>
     <message>
-        <source>To keep bugs and malperformance to a minimum, the official releases of the Korvane software have to be tested thoroughly. This testing involves Beta Software versions, which serve to obtain feedback and to find defects. As part of this testing, Korvane may make (licences to) Beta Software available to the general public. Beta Software may contain significant issues: it must only be used by end users who are aware of its experimental nature, and never where users rely on its performance, professionally or privately. Before using Beta Software, make sure you have imported your data, such as TripTrace, AlertBook and other related data files and applications, to your Mac or PC and/or made proper back-ups. By downloading, installing or using any of the software, Beta Software included, you declare that you agree to the Software Licence Agreement.</source>
+        <source>To keep bugs and poor performance to a minimum, the official releases of the Korvane software have to be tested thoroughly. This testing involves Beta Software versions, which serve to obtain feedback and to find defects. As part of this testing, Korvane may make (licences to) Beta Software available to the general public. Beta Software may contain significant issues: it must only be used by end users who are aware of its experimental nature, and never where users rely on its performance, professionally or privately. Before using Beta Software, make sure you have imported your data, such as TripTrace, AlertBook and other related data files and applications, to your Mac or PC and/or made proper back-ups. By downloading, installing or using any of the software, Beta Software included, you declare that you agree to the Software Licence Agreement.</source>
         <translation>Damit Fehler und Fehlfunktionen auf ein Minimum beschränkt bleiben, müssen die offiziellen Versionen der Korvane-Software gründlich getestet werden. Zu diesen Tests gehören Beta-Versionen der Software, die dazu dienen, Rückmeldungen zu erhalten und Fehler zu finden. Im Rahmen dieser Tests kann Korvane Beta-Software (bzw. Lizenzen dafür) der breiten Öffentlichkeit zur Verfügung stellen. Beta-Software kann erhebliche Probleme enthalten: Sie darf nur von Endbenutzern verwendet werden, die sich ihres experimentellen Charakters bewusst sind, und niemals dort, wo sich Benutzer beruflich oder privat auf ihre Funktion verlassen. Bevor Sie Beta-Software verwenden, sollten Sie Ihre Daten, etwa TripTrace, AlertBook und andere zugehörige Datendateien und Anwendungen, auf Ihren Mac oder PC importiert und/oder ordentliche Sicherungskopien angelegt haben. Mit dem Herunterladen, Installieren oder Verwenden der Software, einschließlich Beta-Software, erklären Sie sich mit dem Software-Lizenzvertrag einverstanden.</translation>
     </message>
 </context>
@@ -2056,12 +2056,12 @@ damit die Spracheinstellung wirksam wird.</translation>
     <message>
         <source>This window searches for Beta Software that is available for your Korvane system: new versions of the K.O.S. (Korvane Operating System) or of the firmware of its individual modules, such as the Harmonet.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Note:&lt;/b&gt; your Korvane unit installs updates one at a time. After each update, check for updates again until Korvane Desktop reports that your unit is up to date.</source>
         <comment>Explenation text left side of KOS/Firmware update window</comment>
-        <translation>Dieses Fenster sucht nach Beta-Software, die für Ihr Korvane-System verfügbar ist: neue Versionen des K.O.S. (Korvane Operating System) oder der Firmware seiner einzelnen Module, etwa des Harmonet.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Hinweis:&lt;/b&gt; Ihr Korvane-Gerät installiert Updates nacheinander. Suchen Sie nach jedem Update erneut nach Updates, bis Korvane Desktop meldet, dass Ihr Gerät auf dem neuesten Stand ist.</translation>
+        <translation>Dieses Fenster sucht nach Beta-Software, die für Ihr Korvane-System verfügbar ist: neue Versionen des K.O.S. (Korvane-Betriebssystem) oder der Firmware seiner einzelnen Module, etwa des Harmonet.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Hinweis:&lt;/b&gt; Ihr Korvane-Gerät installiert Updates nacheinander. Suchen Sie nach jedem Update erneut nach Updates, bis Korvane Desktop meldet, dass Ihr Gerät auf dem neuesten Stand ist.</translation>
     </message>
     <message>
         <source>This window lists all available software updates for your Korvane unit: the K.O.S. (Korvane Operating System) or the firmware of its individual modules, such as the Harmonet.&lt;br/&gt;&lt;br/&gt;We recommend that you check for updates regularly and install every update that is available.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Note:&lt;/b&gt; your Korvane unit installs updates one at a time. After each update, check for updates again until Korvane Desktop reports that your unit is up to date.</source>
         <comment>Explenation text left side of KOS/Firmware update window</comment>
-        <translation>Dieses Fenster zeigt alle verfügbaren Software-Updates für Ihr Korvane-Gerät: das K.O.S. (Korvane Operating System) oder die Firmware seiner einzelnen Module, etwa des Harmonet.&lt;br/&gt;&lt;br/&gt;Wir empfehlen, regelmäßig nach Updates zu suchen und jedes verfügbare Update zu installieren.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Hinweis:&lt;/b&gt; Ihr Korvane-Gerät installiert Updates nacheinander. Suchen Sie nach jedem Update erneut nach Updates, bis Korvane Desktop meldet, dass Ihr Gerät auf dem neuesten Stand ist.</translation>
+        <translation>Dieses Fenster zeigt alle verfügbaren Software-Updates für Ihr Korvane-Gerät: das K.O.S. (Korvane-Betriebssystem) oder die Firmware seiner einzelnen Module, etwa des Harmonet.&lt;br/&gt;&lt;br/&gt;Wir empfehlen, regelmäßig nach Updates zu suchen und jedes verfügbare Update zu installieren.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Hinweis:&lt;/b&gt; Ihr Korvane-Gerät installiert Updates nacheinander. Suchen Sie nach jedem Update erneut nach Updates, bis Korvane Desktop meldet, dass Ihr Gerät auf dem neuesten Stand ist.</translation>
     </message>
     <message>
         <source>Ok</source>
@@ -2140,7 +2140,7 @@ damit die Spracheinstellung wirksam wird.</translation>
     </message>
     <message>
         <source>Record %1 of %2</source>
-        <translation>Datensatz %1 von %2</translation>
+        <translation>Eintrag %1 von %2</translation>
     </message>
     <message>
         <source>No GPS</source>
@@ -2237,7 +2237,7 @@ damit die Spracheinstellung wirksam wird.</translation>
     </message>
     <message>
         <source>&lt;h3&gt;Introduction&lt;/h3&gt;&lt;p&gt;By clicking on &apos;Next&apos; you&apos;ll be offered the option to update the firmware on your Lumet. The firmware is specific software for the Lumet. Updates are designed to improve the performance of this software.&lt;/p&gt;&lt;p&gt;When performing the update the original firmware will be erased. It&apos;s therefore important that the update process is not interrupted. Please observe the following rules while the update is in progress:&lt;/p&gt;&lt;ul&gt;&lt;li&gt;Do not attempt to shut down your Mac or PC computer, nor the Korvane Desktop application running on it.&lt;/li&gt;&lt;li&gt;Do not remove the Lumet from the PC Interface.&lt;/li&gt;&lt;li&gt;Do not disconnect the USB connector of your PC Interface from your Mac or PC or otherwise interrupt the connection between the Lumet and your Mac or PC computer.&lt;/li&gt;&lt;li&gt;When performing the update from a notebook or other type of portable computer, please make sure it is connected to a power outlet or its batteries have been sufficiently charged.&lt;/li&gt;&lt;/ul&gt;&lt;p&gt;You&apos;ll know the update process has been completed when the message &quot;Firmware update successfully completed&quot; appears on the window of the Korvane Desktop. The Lumet will then automatically restart and perform a brief initialisation.&lt;/p&gt;</source>
-        <translation>&lt;h3&gt;Einführung&lt;/h3&gt;&lt;p&gt;Wenn Sie auf „Weiter“ klicken, erhalten Sie die Möglichkeit, die Firmware Ihres Lumet zu aktualisieren. Die Firmware ist die spezielle Software des Lumet. Updates sollen die Leistung dieser Software verbessern.&lt;/p&gt;&lt;p&gt;Bei der Aktualisierung wird die ursprüngliche Firmware gelöscht. Deshalb ist es wichtig, dass der Aktualisierungsvorgang nicht unterbrochen wird. Bitte beachten Sie während der Aktualisierung die folgenden Regeln:&lt;/p&gt;&lt;ul&gt;&lt;li&gt;Fahren Sie Ihren Mac oder PC nicht herunter und beenden Sie nicht die darauf laufende Anwendung Korvane Desktop.&lt;/li&gt;&lt;li&gt;Nehmen Sie das Lumet nicht vom PC Interface ab.&lt;/li&gt;&lt;li&gt;Ziehen Sie den USB-Stecker Ihres PC Interface nicht von Ihrem Mac oder PC ab und unterbrechen Sie die Verbindung zwischen dem Lumet und Ihrem Mac oder PC auch nicht auf andere Weise.&lt;/li&gt;&lt;li&gt;Wenn Sie die Aktualisierung auf einem Notebook oder einem anderen tragbaren Computer durchführen, sorgen Sie dafür, dass es an eine Steckdose angeschlossen oder sein Akku ausreichend geladen ist.&lt;/li&gt;&lt;/ul&gt;&lt;p&gt;Die Aktualisierung ist abgeschlossen, wenn im Fenster von Korvane Desktop die Meldung „Firmware-Update erfolgreich abgeschlossen“ erscheint. Das Lumet startet dann automatisch neu und führt eine kurze Initialisierung durch.&lt;/p&gt;</translation>
+        <translation>&lt;h3&gt;Einführung&lt;/h3&gt;&lt;p&gt;Wenn Sie auf „Weiter“ klicken, erhalten Sie die Möglichkeit, die Firmware Ihres Lumet zu aktualisieren. Die Firmware ist die spezielle Software des Lumet. Updates sollen die Leistung dieser Software verbessern.&lt;/p&gt;&lt;p&gt;Bei der Aktualisierung wird die ursprüngliche Firmware gelöscht. Deshalb ist es wichtig, dass der Aktualisierungsvorgang nicht unterbrochen wird. Bitte beachten Sie während der Aktualisierung die folgenden Regeln:&lt;/p&gt;&lt;ul&gt;&lt;li&gt;Fahren Sie Ihren Mac oder PC nicht herunter und beenden Sie nicht die darauf laufende Anwendung Korvane Desktop.&lt;/li&gt;&lt;li&gt;Nehmen Sie das Lumet nicht vom PC Interface ab.&lt;/li&gt;&lt;li&gt;Ziehen Sie den USB-Stecker Ihres PC Interface nicht von Ihrem Mac oder PC ab und unterbrechen Sie die Verbindung zwischen dem Lumet und Ihrem Mac oder PC auch nicht auf andere Weise.&lt;/li&gt;&lt;li&gt;Wenn Sie die Aktualisierung auf einem Notebook oder einem anderen tragbaren Computer durchführen, sorgen Sie dafür, dass es an eine Steckdose angeschlossen oder sein Akku ausreichend geladen ist.&lt;/li&gt;&lt;/ul&gt;&lt;p&gt;Die Aktualisierung ist abgeschlossen, wenn im Fenster von Korvane Desktop die Meldung „Firmware-Update erfolgreich abgeschlossen“ erscheint. Der Lumet startet dann automatisch neu und führt eine kurze Initialisierung durch.&lt;/p&gt;</translation>
     </message>
 </context>
 <context>
@@ -2279,12 +2279,12 @@ damit die Spracheinstellung wirksam wird.</translation>
         <translation>Die Update-Datei kann nicht verwendet werden.</translation>
     </message>
     <message>
-        <source>&lt;p&gt;The firmware update has been successfully completed.&lt;/p&gt;&lt;p&gt;One more moment please: the Lumet will now automatically restart en and perform a brief initialisation.&lt;/p&gt;</source>
-        <translation>&lt;p&gt;Das Firmware-Update wurde erfolgreich abgeschlossen.&lt;/p&gt;&lt;p&gt;Einen Moment bitte: Das Lumet startet jetzt automatisch neu und führt eine kurze Initialisierung durch.&lt;/p&gt;</translation>
-    </message>
-    <message>
         <source>&lt;p&gt;The firmware update was not completed. Please perform this update again.&lt;/p&gt;</source>
         <translation>&lt;p&gt;Das Firmware-Update wurde nicht abgeschlossen. Bitte führen Sie dieses Update erneut durch.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;The firmware update has been successfully completed.&lt;/p&gt;&lt;p&gt;One more moment please: the Lumet will now automatically restart and perform a brief initialisation.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Das Firmware-Update wurde erfolgreich abgeschlossen.&lt;/p&gt;&lt;p&gt;Einen Moment bitte: Der Lumet startet jetzt automatisch neu und führt eine kurze Initialisierung durch.&lt;/p&gt;</translation>
     </message>
 </context>
 <context>
@@ -2417,11 +2417,7 @@ Seine Datenbank wird nicht gelöscht.</translation>
     <name>kvPrintRecords</name>
     <message>
         <source>AlertBook data</source>
-        <translation>Warnungsprotokoll</translation>
-    </message>
-    <message>
-        <source>Mileagelog data</source>
-        <translation>Fahrtenbuch</translation>
+        <translation>Warnprotokoll</translation>
     </message>
     <message>
         <source>Period</source>
@@ -2683,6 +2679,10 @@ Seine Datenbank wird nicht gelöscht.</translation>
         <source>December</source>
         <translation>Dezember</translation>
     </message>
+    <message>
+        <source>MileageLog data</source>
+        <translation>Fahrtenbuch</translation>
+    </message>
 </context>
 <context>
     <name>kvRegionWizard</name>
@@ -2723,8 +2723,8 @@ In order to help you ensure that your Korvane keeps complying with your local ru
 Damit Ihr Korvane weiterhin den örtlichen Vorschriften entspricht, ist es wichtig, die folgenden Fragen richtig zu beantworten. Künftige Software-Updates berücksichtigen Ihre Angaben, sodass auf Ihrem Korvane keine Funktionen verfügbar sind, die ihnen widersprechen.</translation>
     </message>
     <message>
-        <source>Click &apos;Finish&apos; to set your Update Settings.  If required you can reset your Update Settings under &apos;Korvane Desktop&apos; --&gt; &apos;Preferences...&apos; --&gt; &apos;Update Settings&apos;.</source>
-        <translation>Klicken Sie auf &apos;Fertigstellen&apos;, um Ihre Update-Einstellungen zu speichern.  Bei Bedarf können Sie sie unter &apos;Korvane Desktop&apos; --&gt; &apos;Einstellungen...&apos; --&gt; &apos;Update-Einstellungen&apos; ändern.</translation>
+        <source>Click &apos;Finish&apos; to set your Update Settings.  If required you can reset your Update Settings under &apos;%1&apos; → &apos;%2&apos; → &apos;%3&apos;.</source>
+        <translation>Klicken Sie auf „Fertigstellen“, um Ihre Update-Einstellungen zu speichern.  Bei Bedarf können Sie sie unter „%1“ → „%2“ → „%3“ ändern.</translation>
     </message>
 </context>
 <context>
@@ -2907,11 +2907,11 @@ Damit Ihr Korvane weiterhin den örtlichen Vorschriften entspricht, ist es wicht
     </message>
     <message>
         <source>Edit Smart MileageLog folder</source>
-        <translation>Intelligenten MileageLog-Ordner bearbeiten</translation>
+        <translation>Intelligenten Fahrtenbuch-Ordner bearbeiten</translation>
     </message>
     <message>
         <source>New Smart MileageLog folder</source>
-        <translation>Neuer intelligenter MileageLog-Ordner</translation>
+        <translation>Neuer intelligenter Fahrtenbuch-Ordner</translation>
     </message>
     <message>
         <source>mi</source>
@@ -2953,10 +2953,6 @@ Die Bibliothek ist möglicherweise schreibgeschützt oder beschädigt; es wurde 
         <translation>Zurzeit sind keine Updates verfügbar.</translation>
     </message>
     <message>
-        <source>A korvane desktop update is available:</source>
-        <translation>Ein Update für Korvane Desktop ist verfügbar:</translation>
-    </message>
-    <message>
         <source>Version %1</source>
         <translation>Version %1</translation>
     </message>
@@ -2991,6 +2987,10 @@ Die Bibliothek ist möglicherweise schreibgeschützt oder beschädigt; es wurde 
     <message>
         <source>Korvane Desktop will close now in order to perform the update.</source>
         <translation>Korvane Desktop wird jetzt beendet, um das Update durchzuführen.</translation>
+    </message>
+    <message>
+        <source>A Korvane Desktop update is available:</source>
+        <translation>Ein Update für Korvane Desktop ist verfügbar:</translation>
     </message>
 </context>
 <context>
@@ -3056,7 +3056,7 @@ Die Bibliothek ist möglicherweise schreibgeschützt oder beschädigt; es wurde 
     <message>
         <source>Your Korvane QRI does not currently support this Trapola version. Please check for Korvane Operating System software updates first.</source>
         <comment>trapola version warning</comment>
-        <translation>Ihr Korvane QRI unterstützt diese Trapola-Version derzeit nicht. Bitte suchen Sie zuerst nach Updates für das Korvane Operating System.</translation>
+        <translation>Ihr Korvane QRI unterstützt diese Trapola-Version derzeit nicht. Bitte suchen Sie zuerst nach Updates für das Korvane-Betriebssystem.</translation>
     </message>
 </context>
 </TS>

@@ -52,16 +52,8 @@
     <message>
         <source>In order for this database to correctly track your MileageLog and
 AlertBook data it is required to enter the information below.</source>
-        <translation>Para que esta base de datos registre correctamente sus datos
-de MileageLog y AlertBook, introduzca la información siguiente.</translation>
-    </message>
-    <message>
-        <source>This information is strictly for your own references and for use in reports
-you choose to generate. Korvane Desktop will not communicate any of this
-information over the internet to Korvane, nor to any other paries.</source>
-        <translation>Esta información es solo para su propia referencia y para los informes
-que decida generar. Korvane Desktop no enviará nada de esta información
-por internet a Korvane ni a ningún tercero.</translation>
+        <translation>Para que esta base de datos registre correctamente sus datos del registro
+de trayectos y del registro de alertas, introduzca la información siguiente.</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -82,6 +74,14 @@ por internet a Korvane ni a ningún tercero.</translation>
     <message>
         <source>Name of driver:</source>
         <translation>Nombre del conductor:</translation>
+    </message>
+    <message>
+        <source>This information is strictly for your own references and for use in reports
+you choose to generate. Korvane Desktop will not communicate any of this
+information over the internet to Korvane, nor to any other parties.</source>
+        <translation>Esta información es solo para su propia referencia y para los informes
+que decida generar. Korvane Desktop no enviará nada de esta información
+por internet a Korvane ni a ningún tercero.</translation>
     </message>
 </context>
 <context>
@@ -154,12 +154,8 @@ por internet a Korvane ni a ningún tercero.</translation>
         <translation>Versiones de software</translation>
     </message>
     <message>
-        <source>We recommend to regularly check here to find and install all available software updates for your Korvane.</source>
-        <translation>Le recomendamos que compruebe aquí con regularidad si hay actualizaciones de software para su Korvane y que las instale.</translation>
-    </message>
-    <message>
         <source>Korvane Operating System</source>
-        <translation>Korvane Operating System</translation>
+        <translation>Sistema operativo Korvane</translation>
     </message>
     <message>
         <source>Lumet firmware</source>
@@ -214,7 +210,7 @@ por internet a Korvane ni a ningún tercero.</translation>
     <message>
         <source>MileageLog data</source>
         <comment>Flash content</comment>
-        <translation>Datos de MileageLog</translation>
+        <translation>Datos del registro de trayectos</translation>
     </message>
     <message>
         <source>Trapola data</source>
@@ -288,10 +284,6 @@ por internet a Korvane ni a ningún tercero.</translation>
         <translation>Buscar actualizaciones beta...</translation>
     </message>
     <message>
-        <source>&lt;p&gt;&lt;b&gt;Attention:&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Your Lumet contains MileageLog data. Make sure this data has been imported to the Korvane Desktop before proceeding! It is not possible to check for software updates when the Lumet still contains Mileagelog data.&lt;/p&gt;</source>
-        <translation>&lt;p&gt;&lt;b&gt;Atención:&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Su Lumet contiene datos de MileageLog. ¡Asegúrese de haber importado estos datos en Korvane Desktop antes de continuar! No es posible buscar actualizaciones de software mientras el Lumet contenga datos de MileageLog.&lt;/p&gt;</translation>
-    </message>
-    <message>
         <source>Import</source>
         <translation>Importar</translation>
     </message>
@@ -316,24 +308,16 @@ Do you want to proceed anyhow?</source>
         <translation>Sí</translation>
     </message>
     <message>
-        <source>The log data has succesfully imported to the Korvane Desktop.
-
-Is it okay to erase the original log data on your Lumet</source>
-        <translation>Los datos de registro se han importado correctamente en Korvane Desktop.
-
-¿Desea borrar los datos de registro originales de su Lumet?</translation>
-    </message>
-    <message>
         <source>Erase</source>
         <translation>Borrar</translation>
     </message>
     <message>
         <source>Make sure that important information, such as your Mileage Log data, has been imported to the Korvane Desktop before erasing data from your Lumet.</source>
-        <translation>Asegúrese de que la información importante, como sus datos de MileageLog, se haya importado en Korvane Desktop antes de borrar datos de su Lumet.</translation>
+        <translation>Asegúrese de que la información importante, como sus datos del registro de trayectos, se haya importado en Korvane Desktop antes de borrar datos de su Lumet.</translation>
     </message>
     <message>
         <source>Your Lumet already contains data. This will be erased by performing the update. Make sure that important information, such as your Mileage Log data, has been imported to the Korvane Desktop before you continue.</source>
-        <translation>Su Lumet ya contiene datos, que se borrarán al realizar la actualización. Asegúrese de que la información importante, como sus datos de MileageLog, se haya importado en Korvane Desktop antes de continuar.</translation>
+        <translation>Su Lumet ya contiene datos, que se borrarán al realizar la actualización. Asegúrese de que la información importante, como sus datos del registro de trayectos, se haya importado en Korvane Desktop antes de continuar.</translation>
     </message>
     <message>
         <source>Continue</source>
@@ -368,7 +352,23 @@ Is it okay to erase the original log data on your Lumet</source>
         <translation>Escribiendo la actualización en el Lumet</translation>
     </message>
     <message>
-        <source>The update has been succesfully loaded to the Lumet.</source>
+        <source>We recommend that you check here regularly to find and install all available software updates for your Korvane.</source>
+        <translation>Le recomendamos que compruebe aquí con regularidad si hay actualizaciones de software para su Korvane y que las instale.</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;Attention:&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Your Lumet contains MileageLog data. Make sure this data has been imported to the Korvane Desktop before proceeding! It is not possible to check for software updates when the Lumet still contains MileageLog data.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;Atención:&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Su Lumet contiene datos del registro de trayectos. ¡Asegúrese de haber importado estos datos en Korvane Desktop antes de continuar! No es posible buscar actualizaciones de software mientras el Lumet contenga datos del registro de trayectos.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>The log data has been successfully imported to the Korvane Desktop.
+
+Is it okay to erase the original log data on your Lumet</source>
+        <translation>Los datos de registro se han importado correctamente en Korvane Desktop.
+
+¿Desea borrar los datos de registro originales de su Lumet?</translation>
+    </message>
+    <message>
+        <source>The update has been successfully loaded to the Lumet.</source>
         <translation>La actualización se ha cargado correctamente en el Lumet.</translation>
     </message>
 </context>
@@ -403,10 +403,6 @@ Is it okay to erase the original log data on your Lumet</source>
         <translation>Versiones de software</translation>
     </message>
     <message>
-        <source>We recommend to regularly check here to find and install all available software updates for your Korvane.</source>
-        <translation>Le recomendamos que compruebe aquí con regularidad si hay actualizaciones de software para su Korvane y que las instale.</translation>
-    </message>
-    <message>
         <source>Trelle software</source>
         <translation>Software Trelle</translation>
     </message>
@@ -425,11 +421,6 @@ Is it okay to erase the original log data on your Lumet</source>
     <message>
         <source>Trapola</source>
         <translation>Trapola</translation>
-    </message>
-    <message>
-        <source>Use the &apos;Load&apos; button to help install a new Trapola file on your trelle</source>
-        <comment>KTL introtext</comment>
-        <translation>Use el botón &apos;Cargar&apos; para instalar un nuevo archivo Trapola en su Trelle</translation>
     </message>
     <message>
         <source>Korvane Trapola</source>
@@ -464,14 +455,6 @@ Is it okay to erase the original log data on your Lumet</source>
         <translation>Escribiendo la actualización en el Trelle</translation>
     </message>
     <message>
-        <source>Writing trapola to Trelle</source>
-        <translation>Escribiendo Trapola en el Trelle</translation>
-    </message>
-    <message>
-        <source>The update has been succesfully loaded to the Trelle.</source>
-        <translation>La actualización se ha cargado correctamente en el Trelle.</translation>
-    </message>
-    <message>
         <source>The update process failed and your Trelle may not function properly now. Please perform this update again.</source>
         <translation>La actualización ha fallado y es posible que su Trelle no funcione correctamente. Vuelva a realizar esta actualización.</translation>
     </message>
@@ -502,6 +485,23 @@ Do you want to proceed anyhow?</source>
         <translation>Los datos de registro de este Trelle ya se han importado. Si los importa de nuevo, pueden crearse entradas duplicadas.
 
 ¿Desea continuar de todos modos?</translation>
+    </message>
+    <message>
+        <source>We recommend that you check here regularly to find and install all available software updates for your Korvane.</source>
+        <translation>Le recomendamos que compruebe aquí con regularidad si hay actualizaciones de software para su Korvane y que las instale.</translation>
+    </message>
+    <message>
+        <source>Use the &apos;Load&apos; button to help install a new Trapola file on your Trelle</source>
+        <comment>KTL introtext</comment>
+        <translation>Use el botón &apos;Cargar&apos; para instalar un nuevo archivo Trapola en su Trelle</translation>
+    </message>
+    <message>
+        <source>Writing Trapola to Trelle</source>
+        <translation>Escribiendo Trapola en el Trelle</translation>
+    </message>
+    <message>
+        <source>The update has been successfully loaded to the Trelle.</source>
+        <translation>La actualización se ha cargado correctamente en el Trelle.</translation>
     </message>
 </context>
 <context>
@@ -537,10 +537,6 @@ Do you want to proceed anyhow?</source>
     <message>
         <source>Software versions</source>
         <translation>Versiones de software</translation>
-    </message>
-    <message>
-        <source>We recommend to regularly check here to find and install all available software updates for your Korvane.</source>
-        <translation>Le recomendamos que compruebe aquí con regularidad si hay actualizaciones de software para su Korvane y que las instale.</translation>
     </message>
     <message>
         <source>Operating System</source>
@@ -604,10 +600,6 @@ Do you want to proceed anyhow?</source>
         <translation>Escribiendo la actualización en la llave USB</translation>
     </message>
     <message>
-        <source>The update has been succesfully loaded to the USB key.</source>
-        <translation>La actualización se ha cargado correctamente en la llave USB.</translation>
-    </message>
-    <message>
         <source>Reading data from USB key</source>
         <translation>Leyendo datos de la llave USB</translation>
     </message>
@@ -636,14 +628,6 @@ Do you want to proceed anyhow?</source>
         <translation>Sí</translation>
     </message>
     <message>
-        <source>The log data has succesfully imported to the Korvane Desktop.
-
-Is it okay to erase the original log data on your Z.R.T. key</source>
-        <translation>Los datos de registro se han importado correctamente en Korvane Desktop.
-
-¿Desea borrar los datos de registro originales de su llave Z.R.T.?</translation>
-    </message>
-    <message>
         <source>Erase</source>
         <translation>Borrar</translation>
     </message>
@@ -658,6 +642,22 @@ Is it okay to erase the original log data on your Z.R.T. key</source>
     <message>
         <source>The log data could not be imported. The database is unchanged and the log data is still on your USB key.</source>
         <translation>No se han podido importar los datos de registro. La base de datos no ha cambiado y los datos de registro siguen en su llave USB.</translation>
+    </message>
+    <message>
+        <source>We recommend that you check here regularly to find and install all available software updates for your Korvane.</source>
+        <translation>Le recomendamos que compruebe aquí con regularidad si hay actualizaciones de software para su Korvane y que las instale.</translation>
+    </message>
+    <message>
+        <source>The update has been successfully loaded to the USB key.</source>
+        <translation>La actualización se ha cargado correctamente en la llave USB.</translation>
+    </message>
+    <message>
+        <source>The log data has been successfully imported to the Korvane Desktop.
+
+Is it okay to erase the original log data on your Z.R.T. key</source>
+        <translation>Los datos de registro se han importado correctamente en Korvane Desktop.
+
+¿Desea borrar los datos de registro originales de su llave Z.R.T.?</translation>
     </message>
 </context>
 <context>
@@ -886,10 +886,6 @@ Korvane Desktop</translation>
         <translation>Aceptar</translation>
     </message>
     <message>
-        <source>The database cannot be openend because it is not writable. Please verify the permissions of the file.</source>
-        <translation>No se puede abrir la base de datos porque no se puede escribir en ella. Compruebe los permisos del archivo.</translation>
-    </message>
-    <message>
         <source>Can not read the database file. The file might be damaged or be a wrong format.</source>
         <translation>No se puede leer el archivo de la base de datos. Puede que el archivo esté dañado o tenga un formato incorrecto.</translation>
     </message>
@@ -975,11 +971,11 @@ Korvane Desktop</translation>
     </message>
     <message>
         <source>Trip #</source>
-        <translation>Viaje n.º</translation>
+        <translation>N.º de trayecto</translation>
     </message>
     <message>
         <source>Trip type</source>
-        <translation>Tipo de viaje</translation>
+        <translation>Tipo de trayecto</translation>
     </message>
     <message>
         <source>Start time</source>
@@ -1124,7 +1120,7 @@ Korvane Desktop</translation>
     <message>
         <source>Number of trips: %1    %6 Total: %2 - %6 Business: %3 (of which Commuting: %4) - %6 Private: %5</source>
         <comment>Number of trips: 123    Kilometer Total: 100 - Kilometer Business: 50 (of which Commuting: 25)- Kilometer Private: 50</comment>
-        <translation>Número de viajes: %1    %6 total: %2 - %6 de negocios: %3 (de los cuales, trayecto al trabajo: %4) - %6 privados: %5</translation>
+        <translation>Número de trayectos: %1    %6 total: %2 - %6 negocios: %3 (de los cuales, casa-trabajo: %4) - %6 privados: %5</translation>
     </message>
     <message>
         <source>Lumet</source>
@@ -1173,10 +1169,6 @@ Quitting Korvane Desktop now might result in loss of important data!</source>
         <translation>Comprobando Lumet</translation>
     </message>
     <message>
-        <source>Initializing trelle</source>
-        <translation>Inicializando Trelle</translation>
-    </message>
-    <message>
         <source>Initializing USB key</source>
         <translation>Inicializando llave USB</translation>
     </message>
@@ -1202,11 +1194,11 @@ Quitting Korvane Desktop now might result in loss of important data!</source>
     </message>
     <message>
         <source>For the validity of your administration it is important to keep all Log data belonging to the same vehicle in one database. Please first open or create a database where the Log data will be imported into.</source>
-        <translation>Para que su administración sea válida, es importante guardar todos los datos de Log del mismo vehículo en una sola base de datos. Abra o cree primero una base de datos en la que se importarán los datos de Log.</translation>
+        <translation>Para que su administración sea válida, es importante guardar todos los datos de registro del mismo vehículo en una sola base de datos. Abra o cree primero una base de datos en la que se importarán los datos de registro.</translation>
     </message>
     <message>
         <source>The Log data of this Korvane device does not belong to the current database.</source>
-        <translation>Los datos de Log de este dispositivo Korvane no pertenecen a la base de datos actual.</translation>
+        <translation>Los datos de registro de este dispositivo Korvane no pertenecen a la base de datos actual.</translation>
     </message>
     <message>
         <source>Please open the corresponding database or create a new database for this Korvane device.</source>
@@ -1255,7 +1247,7 @@ Es posible que la biblioteca sea de solo lectura o esté dañada.</translation>
     <message>
         <source>The Log data of this Korvane device does not belong to the current database. If this is correct we strongly suggest you create a new database or use the corresponding database for the Log data of this Korvane device, as importing the Log data into the current database might seriously impair your administration!</source>
         <comment>Database and Korvane device not matching message</comment>
-        <translation>Los datos de Log de este dispositivo Korvane no pertenecen a la base de datos actual. Si esto es correcto, le recomendamos encarecidamente que cree una nueva base de datos o que utilice la base de datos correspondiente para los datos de Log de este dispositivo Korvane, ya que importar los datos de Log en la base de datos actual podría perjudicar seriamente su administración.</translation>
+        <translation>Los datos de registro de este dispositivo Korvane no pertenecen a la base de datos actual. Si esto es correcto, le recomendamos encarecidamente que cree una nueva base de datos o que utilice la base de datos correspondiente para los datos de registro de este dispositivo Korvane, ya que importar los datos de registro en la base de datos actual podría perjudicar seriamente su administración.</translation>
     </message>
     <message>
         <source>How would you like to proceed?</source>
@@ -1280,11 +1272,11 @@ Es posible que la biblioteca sea de solo lectura o esté dañada.</translation>
     </message>
     <message>
         <source>Open or create a database before importing a mileage log file.</source>
-        <translation>Abra o cree una base de datos antes de importar un archivo de registro de kilometraje.</translation>
+        <translation>Abra o cree una base de datos antes de importar un archivo del registro de trayectos.</translation>
     </message>
     <message>
         <source>The mileage log file could not be imported now. Please wait until the running import has finished and try again.</source>
-        <translation>No se puede importar el archivo de registro de kilometraje en este momento. Espere a que termine la importación en curso e inténtelo de nuevo.</translation>
+        <translation>No se puede importar el archivo del registro de trayectos en este momento. Espere a que termine la importación en curso e inténtelo de nuevo.</translation>
     </message>
     <message>
         <source>Private</source>
@@ -1301,6 +1293,14 @@ Es posible que la biblioteca sea de solo lectura o esté dañada.</translation>
     <message>
         <source>Some of your changes could not be kept: the records they belong to are no longer in the database.</source>
         <translation>Algunos de sus cambios no se han podido conservar: los registros a los que pertenecen ya no están en la base de datos.</translation>
+    </message>
+    <message>
+        <source>Initializing Trelle</source>
+        <translation>Inicializando Trelle</translation>
+    </message>
+    <message>
+        <source>The database cannot be opened because it is not writable. Please verify the permissions of the file.</source>
+        <translation>No se puede abrir la base de datos porque no se puede escribir en ella. Compruebe los permisos del archivo.</translation>
     </message>
 </context>
 <context>
@@ -1496,15 +1496,6 @@ Es posible que la biblioteca sea de solo lectura o esté dañada.</translation>
         <translation>No se encuentra la base de datos de códigos postales</translation>
     </message>
     <message>
-        <source>The Postal Code database is missing. As a result Korvane Desktop will not be able to match Postal Codes when importing new Log data.
-
-We suggest to re-install the Korvane Desktop application to fix this issue. The latest version of the Korvane Desktop application can be downloaded from</source>
-        <comment>zipcode database initialisation</comment>
-        <translation>Falta la base de datos de códigos postales. Por ello, Korvane Desktop no podrá asignar códigos postales al importar nuevos datos de Log.
-
-Le recomendamos volver a instalar Korvane Desktop para solucionarlo. La versión más reciente de Korvane Desktop se puede descargar en</translation>
-    </message>
-    <message>
         <source> under &apos;Downloads&apos;.</source>
         <comment>zipcode database initialisation</comment>
         <translation> en &apos;Descargas&apos;.</translation>
@@ -1524,12 +1515,21 @@ for the language setting to take effect.</source>
         <translation>Korvane Desktop debe reiniciarse
 para que se aplique el ajuste de idioma.</translation>
     </message>
+    <message>
+        <source>The Postal Code database is missing. As a result Korvane Desktop will not be able to match Postal Codes when importing new Log data.
+
+We suggest re-installing the Korvane Desktop application to fix this issue. The latest version of the Korvane Desktop application can be downloaded from</source>
+        <comment>zipcode database initialisation</comment>
+        <translation>Falta la base de datos de códigos postales. Por ello, Korvane Desktop no podrá asignar códigos postales al importar nuevos datos de registro.
+
+Le recomendamos volver a instalar Korvane Desktop para solucionarlo. La versión más reciente de Korvane Desktop se puede descargar en</translation>
+    </message>
 </context>
 <context>
     <name>SmartSelectionDialog</name>
     <message>
         <source>New Smart MileageLog folder</source>
-        <translation>Nueva carpeta inteligente de MileageLog</translation>
+        <translation>Nueva carpeta inteligente de trayectos</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -1556,12 +1556,12 @@ para que se aplique el ajuste de idioma.</translation>
         <translation>alguna de</translation>
     </message>
     <message>
-        <source>Match the folowing rule:</source>
-        <translation>Cumplir la siguiente regla:</translation>
-    </message>
-    <message>
         <source>of the following rules:</source>
         <translation>las siguientes reglas:</translation>
+    </message>
+    <message>
+        <source>Match the following rule:</source>
+        <translation>Cumplir la siguiente regla:</translation>
     </message>
 </context>
 <context>
@@ -1575,10 +1575,6 @@ para que se aplique el ajuste de idioma.</translation>
         <translation>Buscando actualizaciones...</translation>
     </message>
     <message>
-        <source>We recommend you to install this free update now</source>
-        <translation>Le recomendamos instalar ahora esta actualización gratuita</translation>
-    </message>
-    <message>
         <source>Update later</source>
         <translation>Actualizar más tarde</translation>
     </message>
@@ -1589,6 +1585,10 @@ para que se aplique el ajuste de idioma.</translation>
     <message>
         <source>Ok</source>
         <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>We recommend that you install this free update now</source>
+        <translation>Le recomendamos instalar ahora esta actualización gratuita</translation>
     </message>
 </context>
 <context>
@@ -1642,7 +1642,7 @@ para que se aplique el ajuste de idioma.</translation>
     <name>TripInfoDialog</name>
     <message>
         <source>Trip info</source>
-        <translation>Información del viaje</translation>
+        <translation>Información del trayecto</translation>
     </message>
     <message>
         <source>Date:</source>
@@ -1662,7 +1662,7 @@ para que se aplique el ajuste de idioma.</translation>
     </message>
     <message>
         <source>Trip #:</source>
-        <translation>N.º de viaje:</translation>
+        <translation>N.º de trayecto:</translation>
     </message>
     <message>
         <source>End Time:</source>
@@ -1674,7 +1674,7 @@ para que se aplique el ajuste de idioma.</translation>
     </message>
     <message>
         <source>Trip type:</source>
-        <translation>Tipo de viaje:</translation>
+        <translation>Tipo de trayecto:</translation>
     </message>
     <message>
         <source>Duration:</source>
@@ -1773,7 +1773,7 @@ para que se aplique el ajuste de idioma.</translation>
         <translation>Atención: ¡información importante sobre nuestro software beta!</translation>
     </message>
     <message>
-        <source>To keep bugs and malperformance to a minimum, the official releases of the Korvane software have to be tested thoroughly. This testing involves Beta Software versions, which serve to obtain feedback and to find defects. As part of this testing, Korvane may make (licences to) Beta Software available to the general public. Beta Software may contain significant issues: it must only be used by end users who are aware of its experimental nature, and never where users rely on its performance, professionally or privately. Before using Beta Software, make sure you have imported your data, such as TripTrace, AlertBook and other related data files and applications, to your Mac or PC and/or made proper back-ups. By downloading, installing or using any of the software, Beta Software included, you declare that you agree to the Software Licence Agreement.</source>
+        <source>To keep bugs and poor performance to a minimum, the official releases of the Korvane software have to be tested thoroughly. This testing involves Beta Software versions, which serve to obtain feedback and to find defects. As part of this testing, Korvane may make (licences to) Beta Software available to the general public. Beta Software may contain significant issues: it must only be used by end users who are aware of its experimental nature, and never where users rely on its performance, professionally or privately. Before using Beta Software, make sure you have imported your data, such as TripTrace, AlertBook and other related data files and applications, to your Mac or PC and/or made proper back-ups. By downloading, installing or using any of the software, Beta Software included, you declare that you agree to the Software Licence Agreement.</source>
         <translation>Para reducir al mínimo los errores y el mal funcionamiento, las versiones oficiales del software de Korvane deben probarse a fondo. Estas pruebas incluyen versiones beta del software, que sirven para obtener comentarios y detectar defectos. Como parte de estas pruebas, Korvane puede poner el software beta (o licencias del mismo) a disposición del público general. El software beta puede contener problemas importantes: solo deben utilizarlo usuarios finales conscientes de su carácter experimental y nunca en situaciones en las que los usuarios dependan de su funcionamiento, ya sea a nivel profesional o privado. Antes de utilizar software beta, asegúrese de haber importado sus datos, como TripTrace, AlertBook y otros archivos de datos y aplicaciones relacionados, a su Mac o PC y/o de haber hecho copias de seguridad adecuadas. Al descargar, instalar o utilizar cualquier parte del software, incluido el software beta, usted declara que acepta el Acuerdo de licencia de software.</translation>
     </message>
 </context>
@@ -1847,11 +1847,11 @@ para que se aplique el ajuste de idioma.</translation>
     </message>
     <message>
         <source>Business</source>
-        <translation>Profesional</translation>
+        <translation>Negocios</translation>
     </message>
     <message>
         <source>Commute</source>
-        <translation>Domicilio-trabajo</translation>
+        <translation>Casa-trabajo</translation>
     </message>
     <message>
         <source>No GPS</source>
@@ -1863,7 +1863,7 @@ para que se aplique el ajuste de idioma.</translation>
     </message>
     <message>
         <source>Trip #</source>
-        <translation>N.º trayecto</translation>
+        <translation>N.º de trayecto</translation>
     </message>
     <message>
         <source>Trip type</source>
@@ -2056,12 +2056,12 @@ para que se aplique el ajuste de idioma.</translation>
     <message>
         <source>This window searches for Beta Software that is available for your Korvane system: new versions of the K.O.S. (Korvane Operating System) or of the firmware of its individual modules, such as the Harmonet.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Note:&lt;/b&gt; your Korvane unit installs updates one at a time. After each update, check for updates again until Korvane Desktop reports that your unit is up to date.</source>
         <comment>Explenation text left side of KOS/Firmware update window</comment>
-        <translation>Esta ventana busca software beta disponible para su sistema Korvane: nuevas versiones del K.O.S. (Korvane Operating System) o del firmware de sus módulos individuales, como el Harmonet.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Nota:&lt;/b&gt; su unidad Korvane instala las actualizaciones de una en una. Después de cada actualización, vuelva a buscar actualizaciones hasta que Korvane Desktop indique que su unidad está actualizada.</translation>
+        <translation>Esta ventana busca software beta disponible para su sistema Korvane: nuevas versiones del K.O.S. (sistema operativo Korvane) o del firmware de sus módulos individuales, como el Harmonet.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Nota:&lt;/b&gt; su unidad Korvane instala las actualizaciones de una en una. Después de cada actualización, vuelva a buscar actualizaciones hasta que Korvane Desktop indique que su unidad está actualizada.</translation>
     </message>
     <message>
         <source>This window lists all available software updates for your Korvane unit: the K.O.S. (Korvane Operating System) or the firmware of its individual modules, such as the Harmonet.&lt;br/&gt;&lt;br/&gt;We recommend that you check for updates regularly and install every update that is available.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Note:&lt;/b&gt; your Korvane unit installs updates one at a time. After each update, check for updates again until Korvane Desktop reports that your unit is up to date.</source>
         <comment>Explenation text left side of KOS/Firmware update window</comment>
-        <translation>Esta ventana muestra todas las actualizaciones de software disponibles para su unidad Korvane: el K.O.S. (Korvane Operating System) o el firmware de sus módulos individuales, como el Harmonet.&lt;br/&gt;&lt;br/&gt;Le recomendamos que busque actualizaciones con regularidad e instale todas las que estén disponibles.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Nota:&lt;/b&gt; su unidad Korvane instala las actualizaciones de una en una. Después de cada actualización, vuelva a buscar actualizaciones hasta que Korvane Desktop indique que su unidad está actualizada.</translation>
+        <translation>Esta ventana muestra todas las actualizaciones de software disponibles para su unidad Korvane: el K.O.S. (sistema operativo Korvane) o el firmware de sus módulos individuales, como el Harmonet.&lt;br/&gt;&lt;br/&gt;Le recomendamos que busque actualizaciones con regularidad e instale todas las que estén disponibles.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Nota:&lt;/b&gt; su unidad Korvane instala las actualizaciones de una en una. Después de cada actualización, vuelva a buscar actualizaciones hasta que Korvane Desktop indique que su unidad está actualizada.</translation>
     </message>
     <message>
         <source>Ok</source>
@@ -2163,7 +2163,7 @@ para que se aplique el ajuste de idioma.</translation>
     <name>kvImportRecords</name>
     <message>
         <source>Importing MileageLog records</source>
-        <translation>Importando registros del libro de kilometraje</translation>
+        <translation>Importando trayectos</translation>
     </message>
 </context>
 <context>
@@ -2279,12 +2279,12 @@ para que se aplique el ajuste de idioma.</translation>
         <translation>No se puede utilizar el archivo de actualización.</translation>
     </message>
     <message>
-        <source>&lt;p&gt;The firmware update has been successfully completed.&lt;/p&gt;&lt;p&gt;One more moment please: the Lumet will now automatically restart en and perform a brief initialisation.&lt;/p&gt;</source>
-        <translation>&lt;p&gt;La actualización del firmware se ha completado correctamente.&lt;/p&gt;&lt;p&gt;Un momento, por favor: el Lumet se reiniciará automáticamente y realizará una breve inicialización.&lt;/p&gt;</translation>
-    </message>
-    <message>
         <source>&lt;p&gt;The firmware update was not completed. Please perform this update again.&lt;/p&gt;</source>
         <translation>&lt;p&gt;La actualización del firmware no se ha completado. Vuelva a realizar esta actualización.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;The firmware update has been successfully completed.&lt;/p&gt;&lt;p&gt;One more moment please: the Lumet will now automatically restart and perform a brief initialisation.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;La actualización del firmware se ha completado correctamente.&lt;/p&gt;&lt;p&gt;Un momento, por favor: el Lumet se reiniciará automáticamente y realizará una breve inicialización.&lt;/p&gt;</translation>
     </message>
 </context>
 <context>
@@ -2420,10 +2420,6 @@ Su base de datos no se elimina.</translation>
         <translation>Registro de alertas</translation>
     </message>
     <message>
-        <source>Mileagelog data</source>
-        <translation>Registro de trayectos</translation>
-    </message>
-    <message>
         <source>Period</source>
         <translation>Periodo</translation>
     </message>
@@ -2453,7 +2449,7 @@ Su base de datos no se elimina.</translation>
     </message>
     <message>
         <source>Trip #</source>
-        <translation>N.º trayecto</translation>
+        <translation>N.º de trayecto</translation>
     </message>
     <message>
         <source>Start</source>
@@ -2537,11 +2533,11 @@ Su base de datos no se elimina.</translation>
     </message>
     <message>
         <source>Business</source>
-        <translation>Profesional</translation>
+        <translation>Negocios</translation>
     </message>
     <message>
         <source>Commute</source>
-        <translation>Domicilio-trabajo</translation>
+        <translation>Casa-trabajo</translation>
     </message>
     <message>
         <source>miles</source>
@@ -2581,11 +2577,11 @@ Su base de datos no se elimina.</translation>
     </message>
     <message>
         <source>Business %1</source>
-        <translation>Profesional %1</translation>
+        <translation>Negocios %1</translation>
     </message>
     <message>
         <source>Commute %1</source>
-        <translation>Domicilio-trabajo %1</translation>
+        <translation>Casa-trabajo %1</translation>
     </message>
     <message>
         <source>Total %1</source>
@@ -2683,6 +2679,10 @@ Su base de datos no se elimina.</translation>
         <source>December</source>
         <translation>diciembre</translation>
     </message>
+    <message>
+        <source>MileageLog data</source>
+        <translation>Registro de trayectos</translation>
+    </message>
 </context>
 <context>
     <name>kvRegionWizard</name>
@@ -2723,8 +2723,8 @@ In order to help you ensure that your Korvane keeps complying with your local ru
 Para ayudarle a que su Korvane siga cumpliendo las normas locales, es importante que responda correctamente a las siguientes preguntas. Las futuras actualizaciones de software tendrán en cuenta sus respuestas, de modo que su Korvane no tendrá funciones que las contradigan.</translation>
     </message>
     <message>
-        <source>Click &apos;Finish&apos; to set your Update Settings.  If required you can reset your Update Settings under &apos;Korvane Desktop&apos; --&gt; &apos;Preferences...&apos; --&gt; &apos;Update Settings&apos;.</source>
-        <translation>Pulse &apos;Finalizar&apos; para guardar sus ajustes de actualización.  Si es necesario, puede cambiarlos en &apos;Korvane Desktop&apos; --&gt; &apos;Preferencias...&apos; --&gt; &apos;Ajustes de actualización&apos;.</translation>
+        <source>Click &apos;Finish&apos; to set your Update Settings.  If required you can reset your Update Settings under &apos;%1&apos; → &apos;%2&apos; → &apos;%3&apos;.</source>
+        <translation>Pulse &apos;Finalizar&apos; para guardar sus ajustes de actualización.  Si es necesario, puede cambiarlos en &apos;%1&apos; → &apos;%2&apos; → &apos;%3&apos;.</translation>
     </message>
 </context>
 <context>
@@ -2771,11 +2771,11 @@ Para ayudarle a que su Korvane siga cumpliendo las normas locales, es importante
     </message>
     <message>
         <source>Trip #</source>
-        <translation>N.º de viaje</translation>
+        <translation>N.º de trayecto</translation>
     </message>
     <message>
         <source>Trip type</source>
-        <translation>Tipo de viaje</translation>
+        <translation>Tipo de trayecto</translation>
     </message>
     <message>
         <source>Start time</source>
@@ -2899,19 +2899,19 @@ Para ayudarle a que su Korvane siga cumpliendo las normas locales, es importante
     </message>
     <message>
         <source>Business</source>
-        <translation>Trabajo</translation>
+        <translation>Negocios</translation>
     </message>
     <message>
         <source>Commute</source>
-        <translation>Desplazamiento al trabajo</translation>
+        <translation>Casa-trabajo</translation>
     </message>
     <message>
         <source>Edit Smart MileageLog folder</source>
-        <translation>Editar carpeta inteligente de MileageLog</translation>
+        <translation>Editar carpeta inteligente de trayectos</translation>
     </message>
     <message>
         <source>New Smart MileageLog folder</source>
-        <translation>Nueva carpeta inteligente de MileageLog</translation>
+        <translation>Nueva carpeta inteligente de trayectos</translation>
     </message>
     <message>
         <source>mi</source>
@@ -2953,10 +2953,6 @@ Puede que la biblioteca sea de solo lectura o esté dañada; no se ha cambiado n
         <translation>No hay actualizaciones disponibles en este momento.</translation>
     </message>
     <message>
-        <source>A korvane desktop update is available:</source>
-        <translation>Hay una actualización de Korvane Desktop disponible:</translation>
-    </message>
-    <message>
         <source>Version %1</source>
         <translation>Versión %1</translation>
     </message>
@@ -2991,6 +2987,10 @@ Puede que la biblioteca sea de solo lectura o esté dañada; no se ha cambiado n
     <message>
         <source>Korvane Desktop will close now in order to perform the update.</source>
         <translation>Korvane Desktop se cerrará ahora para realizar la actualización.</translation>
+    </message>
+    <message>
+        <source>A Korvane Desktop update is available:</source>
+        <translation>Hay una actualización de Korvane Desktop disponible:</translation>
     </message>
 </context>
 <context>
@@ -3056,7 +3056,7 @@ Puede que la biblioteca sea de solo lectura o esté dañada; no se ha cambiado n
     <message>
         <source>Your Korvane QRI does not currently support this Trapola version. Please check for Korvane Operating System software updates first.</source>
         <comment>trapola version warning</comment>
-        <translation>Su Korvane QRI no admite por ahora esta versión de Trapola. Compruebe primero si hay actualizaciones del Korvane Operating System.</translation>
+        <translation>Su Korvane QRI no admite por ahora esta versión de Trapola. Compruebe primero si hay actualizaciones del sistema operativo Korvane.</translation>
     </message>
 </context>
 </TS>

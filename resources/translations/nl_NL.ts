@@ -52,16 +52,8 @@
     <message>
         <source>In order for this database to correctly track your MileageLog and
 AlertBook data it is required to enter the information below.</source>
-        <translation>Om uw MileageLog- en AlertBook-gegevens correct in deze database
+        <translation>Om de gegevens van uw ritregistratie en meldingenlog correct in deze database
 bij te houden, moet u de onderstaande gegevens invullen.</translation>
-    </message>
-    <message>
-        <source>This information is strictly for your own references and for use in reports
-you choose to generate. Korvane Desktop will not communicate any of this
-information over the internet to Korvane, nor to any other paries.</source>
-        <translation>Deze gegevens zijn uitsluitend bestemd voor uw eigen administratie en
-voor de rapporten die u zelf maakt. Korvane Desktop verstuurt deze
-gegevens niet via internet naar Korvane of naar andere partijen.</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -82,6 +74,14 @@ gegevens niet via internet naar Korvane of naar andere partijen.</translation>
     <message>
         <source>Name of driver:</source>
         <translation>Naam bestuurder:</translation>
+    </message>
+    <message>
+        <source>This information is strictly for your own references and for use in reports
+you choose to generate. Korvane Desktop will not communicate any of this
+information over the internet to Korvane, nor to any other parties.</source>
+        <translation>Deze gegevens zijn uitsluitend bestemd voor uw eigen administratie en
+voor de rapporten die u zelf maakt. Korvane Desktop verstuurt deze
+gegevens niet via internet naar Korvane of naar andere partijen.</translation>
     </message>
 </context>
 <context>
@@ -154,12 +154,8 @@ gegevens niet via internet naar Korvane of naar andere partijen.</translation>
         <translation>Softwareversies</translation>
     </message>
     <message>
-        <source>We recommend to regularly check here to find and install all available software updates for your Korvane.</source>
-        <translation>Wij raden u aan hier regelmatig te controleren of er software-updates voor uw Korvane zijn en deze te installeren.</translation>
-    </message>
-    <message>
         <source>Korvane Operating System</source>
-        <translation>Korvane Operating System</translation>
+        <translation>Korvane-besturingssysteem</translation>
     </message>
     <message>
         <source>Lumet firmware</source>
@@ -214,7 +210,7 @@ gegevens niet via internet naar Korvane of naar andere partijen.</translation>
     <message>
         <source>MileageLog data</source>
         <comment>Flash content</comment>
-        <translation>MileageLog-gegevens</translation>
+        <translation>ritregistratiegegevens</translation>
     </message>
     <message>
         <source>Trapola data</source>
@@ -288,10 +284,6 @@ gegevens niet via internet naar Korvane of naar andere partijen.</translation>
         <translation>Controleren op bèta-updates...</translation>
     </message>
     <message>
-        <source>&lt;p&gt;&lt;b&gt;Attention:&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Your Lumet contains MileageLog data. Make sure this data has been imported to the Korvane Desktop before proceeding! It is not possible to check for software updates when the Lumet still contains Mileagelog data.&lt;/p&gt;</source>
-        <translation>&lt;p&gt;&lt;b&gt;Let op:&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Uw Lumet bevat MileageLog-gegevens. Zorg ervoor dat deze gegevens in de Korvane Desktop zijn geïmporteerd voordat u verdergaat! Zolang de Lumet nog MileageLog-gegevens bevat, kan niet op software-updates worden gecontroleerd.&lt;/p&gt;</translation>
-    </message>
-    <message>
         <source>Import</source>
         <translation>Importeren</translation>
     </message>
@@ -316,24 +308,16 @@ Wilt u toch doorgaan?</translation>
         <translation>Ja</translation>
     </message>
     <message>
-        <source>The log data has succesfully imported to the Korvane Desktop.
-
-Is it okay to erase the original log data on your Lumet</source>
-        <translation>De loggegevens zijn met succes in de Korvane Desktop geïmporteerd.
-
-Mogen de oorspronkelijke loggegevens op uw Lumet worden gewist?</translation>
-    </message>
-    <message>
         <source>Erase</source>
         <translation>Wissen</translation>
     </message>
     <message>
         <source>Make sure that important information, such as your Mileage Log data, has been imported to the Korvane Desktop before erasing data from your Lumet.</source>
-        <translation>Zorg ervoor dat belangrijke informatie, zoals uw MileageLog-gegevens, in de Korvane Desktop is geïmporteerd voordat u gegevens van uw Lumet wist.</translation>
+        <translation>Zorg ervoor dat belangrijke informatie, zoals uw ritregistratiegegevens, in de Korvane Desktop is geïmporteerd voordat u gegevens van uw Lumet wist.</translation>
     </message>
     <message>
         <source>Your Lumet already contains data. This will be erased by performing the update. Make sure that important information, such as your Mileage Log data, has been imported to the Korvane Desktop before you continue.</source>
-        <translation>Uw Lumet bevat al gegevens. Deze worden bij het uitvoeren van de update gewist. Zorg ervoor dat belangrijke informatie, zoals uw MileageLog-gegevens, in de Korvane Desktop is geïmporteerd voordat u verdergaat.</translation>
+        <translation>Uw Lumet bevat al gegevens. Deze worden bij het uitvoeren van de update gewist. Zorg ervoor dat belangrijke informatie, zoals uw ritregistratiegegevens, in de Korvane Desktop is geïmporteerd voordat u verdergaat.</translation>
     </message>
     <message>
         <source>Continue</source>
@@ -368,7 +352,23 @@ Mogen de oorspronkelijke loggegevens op uw Lumet worden gewist?</translation>
         <translation>Update naar Lumet schrijven</translation>
     </message>
     <message>
-        <source>The update has been succesfully loaded to the Lumet.</source>
+        <source>We recommend that you check here regularly to find and install all available software updates for your Korvane.</source>
+        <translation>Wij raden u aan hier regelmatig te controleren of er software-updates voor uw Korvane zijn en deze te installeren.</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;Attention:&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Your Lumet contains MileageLog data. Make sure this data has been imported to the Korvane Desktop before proceeding! It is not possible to check for software updates when the Lumet still contains MileageLog data.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;Let op:&lt;/b&gt;&lt;/p&gt;&lt;p&gt;Uw Lumet bevat ritregistratiegegevens. Zorg ervoor dat deze gegevens in de Korvane Desktop zijn geïmporteerd voordat u verdergaat! Zolang de Lumet nog ritregistratiegegevens bevat, kan niet op software-updates worden gecontroleerd.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>The log data has been successfully imported to the Korvane Desktop.
+
+Is it okay to erase the original log data on your Lumet</source>
+        <translation>De loggegevens zijn met succes in de Korvane Desktop geïmporteerd.
+
+Mogen de oorspronkelijke loggegevens op uw Lumet worden gewist?</translation>
+    </message>
+    <message>
+        <source>The update has been successfully loaded to the Lumet.</source>
         <translation>De update is met succes in de Lumet geladen.</translation>
     </message>
 </context>
@@ -403,10 +403,6 @@ Mogen de oorspronkelijke loggegevens op uw Lumet worden gewist?</translation>
         <translation>Softwareversies</translation>
     </message>
     <message>
-        <source>We recommend to regularly check here to find and install all available software updates for your Korvane.</source>
-        <translation>Wij raden u aan hier regelmatig te controleren of er software-updates voor uw Korvane zijn en deze te installeren.</translation>
-    </message>
-    <message>
         <source>Trelle software</source>
         <translation>Trelle-software</translation>
     </message>
@@ -425,11 +421,6 @@ Mogen de oorspronkelijke loggegevens op uw Lumet worden gewist?</translation>
     <message>
         <source>Trapola</source>
         <translation>Trapola</translation>
-    </message>
-    <message>
-        <source>Use the &apos;Load&apos; button to help install a new Trapola file on your trelle</source>
-        <comment>KTL introtext</comment>
-        <translation>Gebruik de knop &apos;Laden&apos; om een nieuw Trapola-bestand op uw Trelle te installeren</translation>
     </message>
     <message>
         <source>Korvane Trapola</source>
@@ -464,14 +455,6 @@ Mogen de oorspronkelijke loggegevens op uw Lumet worden gewist?</translation>
         <translation>Update wordt naar de Trelle geschreven</translation>
     </message>
     <message>
-        <source>Writing trapola to Trelle</source>
-        <translation>Trapola wordt naar de Trelle geschreven</translation>
-    </message>
-    <message>
-        <source>The update has been succesfully loaded to the Trelle.</source>
-        <translation>De update is met succes op de Trelle geladen.</translation>
-    </message>
-    <message>
         <source>The update process failed and your Trelle may not function properly now. Please perform this update again.</source>
         <translation>De update is mislukt en uw Trelle werkt nu mogelijk niet goed. Voer deze update opnieuw uit.</translation>
     </message>
@@ -502,6 +485,23 @@ Do you want to proceed anyhow?</source>
         <translation>De loggegevens op deze Trelle zijn al geïmporteerd. Als u ze opnieuw importeert, kunnen dubbele records ontstaan.
 
 Wilt u toch doorgaan?</translation>
+    </message>
+    <message>
+        <source>We recommend that you check here regularly to find and install all available software updates for your Korvane.</source>
+        <translation>Wij raden u aan hier regelmatig te controleren of er software-updates voor uw Korvane zijn en deze te installeren.</translation>
+    </message>
+    <message>
+        <source>Use the &apos;Load&apos; button to help install a new Trapola file on your Trelle</source>
+        <comment>KTL introtext</comment>
+        <translation>Gebruik de knop &apos;Laden&apos; om een nieuw Trapola-bestand op uw Trelle te installeren</translation>
+    </message>
+    <message>
+        <source>Writing Trapola to Trelle</source>
+        <translation>Trapola wordt naar de Trelle geschreven</translation>
+    </message>
+    <message>
+        <source>The update has been successfully loaded to the Trelle.</source>
+        <translation>De update is met succes op de Trelle geladen.</translation>
     </message>
 </context>
 <context>
@@ -537,10 +537,6 @@ Wilt u toch doorgaan?</translation>
     <message>
         <source>Software versions</source>
         <translation>Softwareversies</translation>
-    </message>
-    <message>
-        <source>We recommend to regularly check here to find and install all available software updates for your Korvane.</source>
-        <translation>Wij raden u aan hier regelmatig te controleren of er software-updates voor uw Korvane zijn en deze te installeren.</translation>
     </message>
     <message>
         <source>Operating System</source>
@@ -604,10 +600,6 @@ Wilt u toch doorgaan?</translation>
         <translation>Update wordt naar de USB-stick geschreven</translation>
     </message>
     <message>
-        <source>The update has been succesfully loaded to the USB key.</source>
-        <translation>De update is met succes op de USB-stick geladen.</translation>
-    </message>
-    <message>
         <source>Reading data from USB key</source>
         <translation>Gegevens worden van de USB-stick gelezen</translation>
     </message>
@@ -636,14 +628,6 @@ Wilt u toch doorgaan?</translation>
         <translation>Ja</translation>
     </message>
     <message>
-        <source>The log data has succesfully imported to the Korvane Desktop.
-
-Is it okay to erase the original log data on your Z.R.T. key</source>
-        <translation>De loggegevens zijn met succes in Korvane Desktop geïmporteerd.
-
-Mogen de oorspronkelijke loggegevens op uw Z.R.T.-stick worden gewist?</translation>
-    </message>
-    <message>
         <source>Erase</source>
         <translation>Wissen</translation>
     </message>
@@ -658,6 +642,22 @@ Mogen de oorspronkelijke loggegevens op uw Z.R.T.-stick worden gewist?</translat
     <message>
         <source>The log data could not be imported. The database is unchanged and the log data is still on your USB key.</source>
         <translation>De loggegevens konden niet worden geïmporteerd. De database is ongewijzigd en de loggegevens staan nog op uw USB-stick.</translation>
+    </message>
+    <message>
+        <source>We recommend that you check here regularly to find and install all available software updates for your Korvane.</source>
+        <translation>Wij raden u aan hier regelmatig te controleren of er software-updates voor uw Korvane zijn en deze te installeren.</translation>
+    </message>
+    <message>
+        <source>The update has been successfully loaded to the USB key.</source>
+        <translation>De update is met succes op de USB-stick geladen.</translation>
+    </message>
+    <message>
+        <source>The log data has been successfully imported to the Korvane Desktop.
+
+Is it okay to erase the original log data on your Z.R.T. key</source>
+        <translation>De loggegevens zijn met succes in Korvane Desktop geïmporteerd.
+
+Mogen de oorspronkelijke loggegevens op uw Z.R.T.-stick worden gewist?</translation>
     </message>
 </context>
 <context>
@@ -886,10 +886,6 @@ Korvane Desktop</translation>
         <translation>OK</translation>
     </message>
     <message>
-        <source>The database cannot be openend because it is not writable. Please verify the permissions of the file.</source>
-        <translation>De database kan niet worden geopend omdat er niet naar geschreven kan worden. Controleer de rechten van het bestand.</translation>
-    </message>
-    <message>
         <source>Can not read the database file. The file might be damaged or be a wrong format.</source>
         <translation>Het databasebestand kan niet worden gelezen. Het bestand is mogelijk beschadigd of heeft een verkeerd formaat.</translation>
     </message>
@@ -975,7 +971,7 @@ Korvane Desktop</translation>
     </message>
     <message>
         <source>Trip #</source>
-        <translation>Rit #</translation>
+        <translation>Rit nr.</translation>
     </message>
     <message>
         <source>Trip type</source>
@@ -1173,10 +1169,6 @@ Als u Korvane Desktop nu afsluit, kunnen belangrijke gegevens verloren gaan!</tr
         <translation>Lumet controleren</translation>
     </message>
     <message>
-        <source>Initializing trelle</source>
-        <translation>Trelle initialiseren</translation>
-    </message>
-    <message>
         <source>Initializing USB key</source>
         <translation>USB-stick initialiseren</translation>
     </message>
@@ -1202,11 +1194,11 @@ Als u Korvane Desktop nu afsluit, kunnen belangrijke gegevens verloren gaan!</tr
     </message>
     <message>
         <source>For the validity of your administration it is important to keep all Log data belonging to the same vehicle in one database. Please first open or create a database where the Log data will be imported into.</source>
-        <translation>Voor een betrouwbare administratie is het belangrijk dat alle Log-gegevens van hetzelfde voertuig in één database staan. Open of maak eerst een database waarin de Log-gegevens worden geïmporteerd.</translation>
+        <translation>Voor een betrouwbare administratie is het belangrijk dat alle loggegevens van hetzelfde voertuig in één database staan. Open of maak eerst een database waarin de loggegevens worden geïmporteerd.</translation>
     </message>
     <message>
         <source>The Log data of this Korvane device does not belong to the current database.</source>
-        <translation>De Log-gegevens van dit Korvane-apparaat horen niet bij de huidige database.</translation>
+        <translation>De loggegevens van dit Korvane-apparaat horen niet bij de huidige database.</translation>
     </message>
     <message>
         <source>Please open the corresponding database or create a new database for this Korvane device.</source>
@@ -1255,7 +1247,7 @@ De bibliotheek is mogelijk alleen-lezen of beschadigd.</translation>
     <message>
         <source>The Log data of this Korvane device does not belong to the current database. If this is correct we strongly suggest you create a new database or use the corresponding database for the Log data of this Korvane device, as importing the Log data into the current database might seriously impair your administration!</source>
         <comment>Database and Korvane device not matching message</comment>
-        <translation>De Log-gegevens van dit Korvane-apparaat horen niet bij de huidige database. Als dit klopt, raden wij u dringend aan een nieuwe database aan te maken of de bijbehorende database te gebruiken voor de Log-gegevens van dit Korvane-apparaat, omdat het importeren van de Log-gegevens in de huidige database uw administratie ernstig kan verstoren!</translation>
+        <translation>De loggegevens van dit Korvane-apparaat horen niet bij de huidige database. Als dit klopt, raden wij u dringend aan een nieuwe database aan te maken of de bijbehorende database te gebruiken voor de loggegevens van dit Korvane-apparaat, omdat het importeren van de loggegevens in de huidige database uw administratie ernstig kan verstoren!</translation>
     </message>
     <message>
         <source>How would you like to proceed?</source>
@@ -1280,11 +1272,11 @@ De bibliotheek is mogelijk alleen-lezen of beschadigd.</translation>
     </message>
     <message>
         <source>Open or create a database before importing a mileage log file.</source>
-        <translation>Open of maak eerst een database voordat u een rittenregistratiebestand importeert.</translation>
+        <translation>Open of maak eerst een database voordat u een ritregistratiebestand importeert.</translation>
     </message>
     <message>
         <source>The mileage log file could not be imported now. Please wait until the running import has finished and try again.</source>
-        <translation>Het rittenregistratiebestand kan nu niet worden geïmporteerd. Wacht tot de lopende import klaar is en probeer het opnieuw.</translation>
+        <translation>Het ritregistratiebestand kan nu niet worden geïmporteerd. Wacht tot de lopende import klaar is en probeer het opnieuw.</translation>
     </message>
     <message>
         <source>Private</source>
@@ -1301,6 +1293,14 @@ De bibliotheek is mogelijk alleen-lezen of beschadigd.</translation>
     <message>
         <source>Some of your changes could not be kept: the records they belong to are no longer in the database.</source>
         <translation>Een deel van uw wijzigingen kon niet worden bewaard: de records waar ze bij horen staan niet meer in de database.</translation>
+    </message>
+    <message>
+        <source>Initializing Trelle</source>
+        <translation>Trelle initialiseren</translation>
+    </message>
+    <message>
+        <source>The database cannot be opened because it is not writable. Please verify the permissions of the file.</source>
+        <translation>De database kan niet worden geopend omdat er niet naar geschreven kan worden. Controleer de rechten van het bestand.</translation>
     </message>
 </context>
 <context>
@@ -1496,15 +1496,6 @@ De bibliotheek is mogelijk alleen-lezen of beschadigd.</translation>
         <translation>Postcodedatabase niet gevonden</translation>
     </message>
     <message>
-        <source>The Postal Code database is missing. As a result Korvane Desktop will not be able to match Postal Codes when importing new Log data.
-
-We suggest to re-install the Korvane Desktop application to fix this issue. The latest version of the Korvane Desktop application can be downloaded from</source>
-        <comment>zipcode database initialisation</comment>
-        <translation>De postcodedatabase ontbreekt. Daardoor kan Korvane Desktop bij het importeren van nieuwe Log-gegevens geen postcodes koppelen.
-
-Wij raden u aan Korvane Desktop opnieuw te installeren om dit op te lossen. De nieuwste versie van Korvane Desktop kunt u downloaden van</translation>
-    </message>
-    <message>
         <source> under &apos;Downloads&apos;.</source>
         <comment>zipcode database initialisation</comment>
         <translation> onder &apos;Downloads&apos;.</translation>
@@ -1524,12 +1515,21 @@ for the language setting to take effect.</source>
         <translation>Korvane Desktop moet opnieuw worden gestart
 om de taalinstelling te laten ingaan.</translation>
     </message>
+    <message>
+        <source>The Postal Code database is missing. As a result Korvane Desktop will not be able to match Postal Codes when importing new Log data.
+
+We suggest re-installing the Korvane Desktop application to fix this issue. The latest version of the Korvane Desktop application can be downloaded from</source>
+        <comment>zipcode database initialisation</comment>
+        <translation>De postcodedatabase ontbreekt. Daardoor kan Korvane Desktop bij het importeren van nieuwe loggegevens geen postcodes koppelen.
+
+Wij raden u aan Korvane Desktop opnieuw te installeren om dit op te lossen. De nieuwste versie van Korvane Desktop kunt u downloaden van</translation>
+    </message>
 </context>
 <context>
     <name>SmartSelectionDialog</name>
     <message>
         <source>New Smart MileageLog folder</source>
-        <translation>Nieuwe slimme MileageLog-map</translation>
+        <translation>Nieuwe slimme ritregistratiemap</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -1556,12 +1556,12 @@ om de taalinstelling te laten ingaan.</translation>
         <translation>een van de</translation>
     </message>
     <message>
-        <source>Match the folowing rule:</source>
-        <translation>Voldoe aan de volgende regel:</translation>
-    </message>
-    <message>
         <source>of the following rules:</source>
         <translation>volgende regels:</translation>
+    </message>
+    <message>
+        <source>Match the following rule:</source>
+        <translation>Voldoe aan de volgende regel:</translation>
     </message>
 </context>
 <context>
@@ -1575,10 +1575,6 @@ om de taalinstelling te laten ingaan.</translation>
         <translation>Controleren op updates...</translation>
     </message>
     <message>
-        <source>We recommend you to install this free update now</source>
-        <translation>Wij raden u aan deze gratis update nu te installeren</translation>
-    </message>
-    <message>
         <source>Update later</source>
         <translation>Later bijwerken</translation>
     </message>
@@ -1589,6 +1585,10 @@ om de taalinstelling te laten ingaan.</translation>
     <message>
         <source>Ok</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>We recommend that you install this free update now</source>
+        <translation>Wij raden u aan deze gratis update nu te installeren</translation>
     </message>
 </context>
 <context>
@@ -1662,7 +1662,7 @@ om de taalinstelling te laten ingaan.</translation>
     </message>
     <message>
         <source>Trip #:</source>
-        <translation>Ritnr.:</translation>
+        <translation>Rit nr.:</translation>
     </message>
     <message>
         <source>End Time:</source>
@@ -1773,7 +1773,7 @@ om de taalinstelling te laten ingaan.</translation>
         <translation>Let op: belangrijke informatie over onze bètasoftware!</translation>
     </message>
     <message>
-        <source>To keep bugs and malperformance to a minimum, the official releases of the Korvane software have to be tested thoroughly. This testing involves Beta Software versions, which serve to obtain feedback and to find defects. As part of this testing, Korvane may make (licences to) Beta Software available to the general public. Beta Software may contain significant issues: it must only be used by end users who are aware of its experimental nature, and never where users rely on its performance, professionally or privately. Before using Beta Software, make sure you have imported your data, such as TripTrace, AlertBook and other related data files and applications, to your Mac or PC and/or made proper back-ups. By downloading, installing or using any of the software, Beta Software included, you declare that you agree to the Software Licence Agreement.</source>
+        <source>To keep bugs and poor performance to a minimum, the official releases of the Korvane software have to be tested thoroughly. This testing involves Beta Software versions, which serve to obtain feedback and to find defects. As part of this testing, Korvane may make (licences to) Beta Software available to the general public. Beta Software may contain significant issues: it must only be used by end users who are aware of its experimental nature, and never where users rely on its performance, professionally or privately. Before using Beta Software, make sure you have imported your data, such as TripTrace, AlertBook and other related data files and applications, to your Mac or PC and/or made proper back-ups. By downloading, installing or using any of the software, Beta Software included, you declare that you agree to the Software Licence Agreement.</source>
         <translation>Om fouten en slechte prestaties tot een minimum te beperken, moeten de officiële versies van de Korvane-software grondig worden getest. Bij dat testen worden bètaversies van de software gebruikt, die dienen om feedback te verzamelen en fouten op te sporen. Als onderdeel van dit testen kan Korvane bètasoftware (of licenties daarop) beschikbaar stellen aan het grote publiek. Bètasoftware kan aanzienlijke problemen bevatten: ze mag alleen worden gebruikt door eindgebruikers die zich bewust zijn van het experimentele karakter ervan, en nooit wanneer gebruikers zakelijk of privé op de werking ervan vertrouwen. Zorg ervoor dat u, voordat u bètasoftware gebruikt, uw gegevens, zoals TripTrace, AlertBook en andere bijbehorende gegevensbestanden en toepassingen, naar uw Mac of pc hebt geïmporteerd en/of degelijke back-ups hebt gemaakt. Door software te downloaden, te installeren of te gebruiken, bètasoftware inbegrepen, verklaart u akkoord te gaan met de softwarelicentieovereenkomst.</translation>
     </message>
 </context>
@@ -1867,7 +1867,7 @@ om de taalinstelling te laten ingaan.</translation>
     </message>
     <message>
         <source>Trip type</source>
-        <translation>Soort rit</translation>
+        <translation>Ritsoort</translation>
     </message>
     <message>
         <source>Start time</source>
@@ -2056,12 +2056,12 @@ om de taalinstelling te laten ingaan.</translation>
     <message>
         <source>This window searches for Beta Software that is available for your Korvane system: new versions of the K.O.S. (Korvane Operating System) or of the firmware of its individual modules, such as the Harmonet.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Note:&lt;/b&gt; your Korvane unit installs updates one at a time. After each update, check for updates again until Korvane Desktop reports that your unit is up to date.</source>
         <comment>Explenation text left side of KOS/Firmware update window</comment>
-        <translation>Dit venster zoekt naar bètasoftware die beschikbaar is voor uw Korvane-systeem: nieuwe versies van het K.O.S. (Korvane Operating System) of van de firmware van de afzonderlijke modules, zoals de Harmonet.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Let op:&lt;/b&gt; uw Korvane-apparaat installeert updates één voor één. Controleer na elke update opnieuw op updates, totdat Korvane Desktop meldt dat uw apparaat up-to-date is.</translation>
+        <translation>Dit venster zoekt naar bètasoftware die beschikbaar is voor uw Korvane-systeem: nieuwe versies van het K.O.S. (Korvane-besturingssysteem) of van de firmware van de afzonderlijke modules, zoals de Harmonet.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Let op:&lt;/b&gt; uw Korvane-apparaat installeert updates één voor één. Controleer na elke update opnieuw op updates, totdat Korvane Desktop meldt dat uw apparaat up-to-date is.</translation>
     </message>
     <message>
         <source>This window lists all available software updates for your Korvane unit: the K.O.S. (Korvane Operating System) or the firmware of its individual modules, such as the Harmonet.&lt;br/&gt;&lt;br/&gt;We recommend that you check for updates regularly and install every update that is available.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Note:&lt;/b&gt; your Korvane unit installs updates one at a time. After each update, check for updates again until Korvane Desktop reports that your unit is up to date.</source>
         <comment>Explenation text left side of KOS/Firmware update window</comment>
-        <translation>Dit venster toont alle beschikbare software-updates voor uw Korvane-apparaat: het K.O.S. (Korvane Operating System) of de firmware van de afzonderlijke modules, zoals de Harmonet.&lt;br/&gt;&lt;br/&gt;Wij raden u aan regelmatig op updates te controleren en elke beschikbare update te installeren.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Let op:&lt;/b&gt; uw Korvane-apparaat installeert updates één voor één. Controleer na elke update opnieuw op updates, totdat Korvane Desktop meldt dat uw apparaat up-to-date is.</translation>
+        <translation>Dit venster toont alle beschikbare software-updates voor uw Korvane-apparaat: het K.O.S. (Korvane-besturingssysteem) of de firmware van de afzonderlijke modules, zoals de Harmonet.&lt;br/&gt;&lt;br/&gt;Wij raden u aan regelmatig op updates te controleren en elke beschikbare update te installeren.&lt;br/&gt;&lt;br/&gt;&lt;b&gt;Let op:&lt;/b&gt; uw Korvane-apparaat installeert updates één voor één. Controleer na elke update opnieuw op updates, totdat Korvane Desktop meldt dat uw apparaat up-to-date is.</translation>
     </message>
     <message>
         <source>Ok</source>
@@ -2163,7 +2163,7 @@ om de taalinstelling te laten ingaan.</translation>
     <name>kvImportRecords</name>
     <message>
         <source>Importing MileageLog records</source>
-        <translation>Rittenregistratie importeren</translation>
+        <translation>Ritregistratie importeren</translation>
     </message>
 </context>
 <context>
@@ -2279,12 +2279,12 @@ om de taalinstelling te laten ingaan.</translation>
         <translation>Het updatebestand kan niet worden gebruikt.</translation>
     </message>
     <message>
-        <source>&lt;p&gt;The firmware update has been successfully completed.&lt;/p&gt;&lt;p&gt;One more moment please: the Lumet will now automatically restart en and perform a brief initialisation.&lt;/p&gt;</source>
-        <translation>&lt;p&gt;De firmware-update is met succes voltooid.&lt;/p&gt;&lt;p&gt;Nog even geduld: de Lumet start nu automatisch opnieuw op en voert een korte initialisatie uit.&lt;/p&gt;</translation>
-    </message>
-    <message>
         <source>&lt;p&gt;The firmware update was not completed. Please perform this update again.&lt;/p&gt;</source>
         <translation>&lt;p&gt;De firmware-update is niet voltooid. Voer deze update opnieuw uit.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;The firmware update has been successfully completed.&lt;/p&gt;&lt;p&gt;One more moment please: the Lumet will now automatically restart and perform a brief initialisation.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;De firmware-update is met succes voltooid.&lt;/p&gt;&lt;p&gt;Nog even geduld: de Lumet start nu automatisch opnieuw op en voert een korte initialisatie uit.&lt;/p&gt;</translation>
     </message>
 </context>
 <context>
@@ -2417,11 +2417,7 @@ De database ervan wordt niet verwijderd.</translation>
     <name>kvPrintRecords</name>
     <message>
         <source>AlertBook data</source>
-        <translation>Waarschuwingslogboek</translation>
-    </message>
-    <message>
-        <source>Mileagelog data</source>
-        <translation>Rittenregistratie</translation>
+        <translation>Meldingenlog</translation>
     </message>
     <message>
         <source>Period</source>
@@ -2489,7 +2485,7 @@ De database ervan wordt niet verwijderd.</translation>
     </message>
     <message>
         <source>Trip type</source>
-        <translation>Soort rit</translation>
+        <translation>Ritsoort</translation>
     </message>
     <message>
         <source>mph</source>
@@ -2683,6 +2679,10 @@ De database ervan wordt niet verwijderd.</translation>
         <source>December</source>
         <translation>december</translation>
     </message>
+    <message>
+        <source>MileageLog data</source>
+        <translation>Ritregistratie</translation>
+    </message>
 </context>
 <context>
     <name>kvRegionWizard</name>
@@ -2723,8 +2723,8 @@ In order to help you ensure that your Korvane keeps complying with your local ru
 Om ervoor te zorgen dat uw Korvane aan uw lokale regels blijft voldoen, is het belangrijk dat u de volgende vragen juist beantwoordt. Toekomstige software-updates houden rekening met deze antwoorden, zodat er geen functies op uw Korvane komen die daarmee in strijd zijn.</translation>
     </message>
     <message>
-        <source>Click &apos;Finish&apos; to set your Update Settings.  If required you can reset your Update Settings under &apos;Korvane Desktop&apos; --&gt; &apos;Preferences...&apos; --&gt; &apos;Update Settings&apos;.</source>
-        <translation>Klik op &apos;Voltooien&apos; om uw update-instellingen vast te leggen.  Indien nodig kunt u ze later wijzigen onder &apos;Korvane Desktop&apos; --&gt; &apos;Voorkeuren...&apos; --&gt; &apos;Update-instellingen&apos;.</translation>
+        <source>Click &apos;Finish&apos; to set your Update Settings.  If required you can reset your Update Settings under &apos;%1&apos; → &apos;%2&apos; → &apos;%3&apos;.</source>
+        <translation>Klik op &apos;Voltooien&apos; om uw update-instellingen vast te leggen.  Indien nodig kunt u ze later wijzigen onder &apos;%1&apos; → &apos;%2&apos; → &apos;%3&apos;.</translation>
     </message>
 </context>
 <context>
@@ -2907,11 +2907,11 @@ Om ervoor te zorgen dat uw Korvane aan uw lokale regels blijft voldoen, is het b
     </message>
     <message>
         <source>Edit Smart MileageLog folder</source>
-        <translation>Slimme MileageLog-map bewerken</translation>
+        <translation>Slimme ritregistratiemap bewerken</translation>
     </message>
     <message>
         <source>New Smart MileageLog folder</source>
-        <translation>Nieuwe slimme MileageLog-map</translation>
+        <translation>Nieuwe slimme ritregistratiemap</translation>
     </message>
     <message>
         <source>mi</source>
@@ -2953,10 +2953,6 @@ De bibliotheek is mogelijk alleen-lezen of beschadigd; er is niets gewijzigd.</t
         <translation>Er zijn op dit moment geen updates beschikbaar.</translation>
     </message>
     <message>
-        <source>A korvane desktop update is available:</source>
-        <translation>Er is een update van Korvane Desktop beschikbaar:</translation>
-    </message>
-    <message>
         <source>Version %1</source>
         <translation>Versie %1</translation>
     </message>
@@ -2991,6 +2987,10 @@ De bibliotheek is mogelijk alleen-lezen of beschadigd; er is niets gewijzigd.</t
     <message>
         <source>Korvane Desktop will close now in order to perform the update.</source>
         <translation>Korvane Desktop wordt nu afgesloten om de update uit te voeren.</translation>
+    </message>
+    <message>
+        <source>A Korvane Desktop update is available:</source>
+        <translation>Er is een update van Korvane Desktop beschikbaar:</translation>
     </message>
 </context>
 <context>
@@ -3056,7 +3056,7 @@ De bibliotheek is mogelijk alleen-lezen of beschadigd; er is niets gewijzigd.</t
     <message>
         <source>Your Korvane QRI does not currently support this Trapola version. Please check for Korvane Operating System software updates first.</source>
         <comment>trapola version warning</comment>
-        <translation>Uw Korvane QRI ondersteunt deze Trapola-versie op dit moment niet. Controleer eerst of er updates van het Korvane Operating System zijn.</translation>
+        <translation>Uw Korvane QRI ondersteunt deze Trapola-versie op dit moment niet. Controleer eerst of er updates van het Korvane-besturingssysteem zijn.</translation>
     </message>
 </context>
 </TS>

@@ -53,9 +53,10 @@ constexpr int Wait = LmRig::Wait;
 const QString ImportFailedText = QStringLiteral(
     "The log data could not be imported. The database is unchanged and the log data is still on "
     "your Lumet.");
-const QString ClearAfterImportText = QStringLiteral(
-    "The log data has succesfully imported to the Korvane Desktop.\n\nIs it okay to erase the "
-    "original log data on your Lumet");
+const QString ClearAfterImportText =
+    QStringLiteral("The log data has been successfully imported to the Korvane Desktop.\n\nIs it "
+                   "okay to erase the "
+                   "original log data on your Lumet");
 const QString DuplicateText = QStringLiteral(
     "The log data stored on this Lumet has already been imported. Importing the log data again "
     "could create duplicate entries.\n\nDo you want to proceed anyhow?");
@@ -66,7 +67,7 @@ const QString EraseBeforeText = QStringLiteral(
     "Your Lumet already contains data. This will be erased by performing the update. Make sure "
     "that important information, such as your Mileage Log data, has been imported to the Korvane "
     "Desktop before you continue.");
-const QString SuccessText = QStringLiteral("The update has been succesfully loaded to the Lumet.");
+const QString SuccessText = QStringLiteral("The update has been successfully loaded to the Lumet.");
 const QString FileErrorText = QStringLiteral("The update file can not be used.");
 const QString DownloadFailedText = QStringLiteral(
     "The update could not be downloaded. Please check your internet connection and try again.");

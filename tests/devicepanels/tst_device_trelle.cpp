@@ -41,7 +41,8 @@ constexpr int RkBlock = 28;
 const QString ImportFailedText = QStringLiteral(
     "The log data could not be imported. The database is unchanged and the log data is still on "
     "your Trelle.");
-const QString SuccessText = QStringLiteral("The update has been succesfully loaded to the Trelle.");
+const QString SuccessText =
+    QStringLiteral("The update has been successfully loaded to the Trelle.");
 const QString FailedText =
     QStringLiteral("The update process failed and your Trelle may not function properly now. "
                    "Please perform this update again.");
@@ -401,7 +402,7 @@ void TestDeviceTrelle::trapolaFromPicker()
     QSignalSpy progress(m_panel.get(), &Device_Base::initProgress);
     m_panel->deviceMenuActions().at(2)->trigger();
     QVERIFY(m_panel->isBusy());
-    QCOMPARE(progress.at(0).at(0).toString(), QString("Writing trapola to Trelle"));
+    QCOMPARE(progress.at(0).at(0).toString(), QString("Writing Trapola to Trelle"));
     QTRY_COMPARE_WITH_TIMEOUT(successBoxes(), 1, Timeout);
     QVERIFY(m_rig->unit->block(16).left(list.size()) == list);
     QCOMPARE(text(m_panel.get(), "lab_trapolaVersion"), QString("NLD2026v4"));

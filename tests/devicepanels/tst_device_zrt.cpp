@@ -40,14 +40,14 @@ const QString UpdateName = QStringLiteral("Korvane_update.kvsu");
 const QString DuplicateText = QStringLiteral(
     "The log data stored on this USB key has already been imported. Importing the log data "
     "again could create duplicate entries.\n\nDo you want to proceed anyhow?");
-const QString EraseText =
-    QStringLiteral("The log data has succesfully imported to the Korvane Desktop.\n\nIs it okay "
-                   "to erase the original log data on your Z.R.T. key");
+const QString EraseText = QStringLiteral(
+    "The log data has been successfully imported to the Korvane Desktop.\n\nIs it okay "
+    "to erase the original log data on your Z.R.T. key");
 const QString ImportFailedText = QStringLiteral(
     "The log data could not be imported. The database is unchanged and the log data is still on "
     "your USB key.");
 const QString SuccessText =
-    QStringLiteral("The update has been succesfully loaded to the USB key.");
+    QStringLiteral("The update has been successfully loaded to the USB key.");
 const QString UpdateErrorText = QStringLiteral("The update can not be started.");
 
 QByteArray keySystemFile()

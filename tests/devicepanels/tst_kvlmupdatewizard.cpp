@@ -30,7 +30,7 @@ constexpr int Wait = 15000;
 
 const QString CompletedText = QStringLiteral(
     "<p>The firmware update has been successfully completed.</p><p>One more moment please: the "
-    "Lumet will now automatically restart en and perform a brief initialisation.</p>");
+    "Lumet will now automatically restart and perform a brief initialisation.</p>");
 const QString NotCompletedText = QStringLiteral(
     "<p>The firmware update was not completed. Please perform this update again.</p>");
 

@@ -33,7 +33,7 @@ constexpr int Timeout = 15000;
 const QString Title = QStringLiteral("ZRT software 9.0.0");
 const QString Package = QStringLiteral("zrt.tlx.zip");
 const QString SuccessText =
-    QStringLiteral("The update has been succesfully loaded to the USB key.");
+    QStringLiteral("The update has been successfully loaded to the USB key.");
 // A Trapola list for the key: written there as "Korvane_update.tlx".
 const QByteArray List = "TLX" + QByteArray(300, 'l');
 

@@ -67,7 +67,7 @@ QString runTool(const QString &program, const QStringList &arguments)
 const QString TripFirstHeader = QStringLiteral(
     R"(<table bgcolor="#E7E7E8" style="margin-left:1px;margin-right:1px;" cellspacing="0" cellpadding="0" height="32" width="100%">)"
     R"(<tr>)"
-    R"(<td style="padding:4px;padding-left:10px;font-size:9pt;font-weight:bold;font-family:Arial;">Mileagelog data</td>)"
+    R"(<td style="padding:4px;padding-left:10px;font-size:9pt;font-weight:bold;font-family:Arial;">MileageLog data</td>)"
     R"(<td style="padding:4px;">)"
     R"(<table>)"
     R"(<tr><td style="font-size:6px;font-family:Arial">Period:&nbsp;&nbsp;</td><td style="font-size:6px;font-family:Arial">5 march 2012 to 7 march 2012</td>)"
@@ -194,7 +194,7 @@ void tst_kvPrintRecords::headers()
     const QDate first(2012, 3, 5), last(2012, 3, 7);
     QCOMPARE(job.tripFirstPageHeader(first, last, 1, 3), TripFirstHeader);
     QCOMPARE(job.followingPageHeader(first, last, 2, 3),
-             FollowingHeader.arg("Mileagelog data", "05-03-2012", "07-03-2012"));
+             FollowingHeader.arg("MileageLog data", "05-03-2012", "07-03-2012"));
     QCOMPARE(job.tripColumnHeaderRow(), TripColumns);
 
     // No dated rows and no owner data: empty texts, no placeholders left.
@@ -219,7 +219,7 @@ void tst_kvPrintRecords::alertHeaders()
     job.setOwner(owner("Jan %2 <b>&", "AB-12", "Volvo", ""));
     const QDate first(2012, 3, 5), last(2012, 3, 7);
     QString expected = TripFirstHeader;
-    expected.replace(">Mileagelog data<", ">AlertBook data<");
+    expected.replace(">MileageLog data<", ">AlertBook data<");
     QCOMPARE(job.alertFirstPageHeader(first, last, 1, 3), expected);
     QCOMPARE(job.followingPageHeader(first, last, 2, 3),
              FollowingHeader.arg("AlertBook data", "05-03-2012", "07-03-2012"));
@@ -788,7 +788,7 @@ void tst_kvPrintRecords::pdf()
     QVERIFY2(info.contains("842 x 595 pts"), qPrintable(info));
     const QString text = runTool("pdftotext", {"-layout", file, "-"});
     for (const char *expected :
-         {"Mileagelog data", "Page 1 / 3", "Summary", "30.0 km over 3 trips", "<b>&"})
+         {"MileageLog data", "Page 1 / 3", "Summary", "30.0 km over 3 trips", "<b>&"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
 }
 

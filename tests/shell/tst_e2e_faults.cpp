@@ -69,7 +69,7 @@ const QString UpdateFailedText =
     QStringLiteral("The update process failed and your Trelle may not function properly now. "
                    "Please perform this update again.");
 const QString UpdateDoneText =
-    QStringLiteral("The update has been succesfully loaded to the Trelle.");
+    QStringLiteral("The update has been successfully loaded to the Trelle.");
 const QString LumetLostText =
     QStringLiteral("The connection with the Lumet was lost before the operation was completed. "
                    "Please connect the Lumet again and retry.");
@@ -78,13 +78,13 @@ const QString LumetEraseBeforeText = QStringLiteral(
     "that important information, such as your Mileage Log data, has been imported to the Korvane "
     "Desktop before you continue.");
 const QString LumetUpdateDoneText =
-    QStringLiteral("The update has been succesfully loaded to the Lumet.");
-const QString EraseLumetText =
-    QStringLiteral("The log data has succesfully imported to the Korvane Desktop.\n\nIs it okay "
-                   "to erase the original log data on your Lumet");
-const QString EraseKeyText =
-    QStringLiteral("The log data has succesfully imported to the Korvane Desktop.\n\nIs it okay "
-                   "to erase the original log data on your Z.R.T. key");
+    QStringLiteral("The update has been successfully loaded to the Lumet.");
+const QString EraseLumetText = QStringLiteral(
+    "The log data has been successfully imported to the Korvane Desktop.\n\nIs it okay "
+    "to erase the original log data on your Lumet");
+const QString EraseKeyText = QStringLiteral(
+    "The log data has been successfully imported to the Korvane Desktop.\n\nIs it okay "
+    "to erase the original log data on your Z.R.T. key");
 const QString ImportedBeforeText = QStringLiteral(
     "The log data stored on this USB key has already been imported. Importing the log data again "
     "could create duplicate entries.\n\nDo you want to proceed anyhow?");

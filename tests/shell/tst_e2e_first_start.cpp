@@ -400,7 +400,7 @@ void TestE2eFirstStart::firstStartToSecondStart()
     // The printout names the vehicle and the period, and lists each trip on its own line with
     // its date, number, odometer readings and distance.
     const QString printout = pdfText(pdfFile);
-    for (const char *text : {"Mileagelog data", "Anna de Vries", "12-AB-34", "Volvo V70",
+    for (const char *text : {"MileageLog data", "Anna de Vries", "12-AB-34", "Volvo V70",
                              "2 march 2026 to 4 march 2026", "200.0 km over 3 trips"})
         QVERIFY2(printout.contains(QLatin1String(text)), text);
     for (const char *line : {"2 mar 26 +1 +1,200\\.0 +1,200\\.0 +0\\.0 ",

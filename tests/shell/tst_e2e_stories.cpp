@@ -30,9 +30,9 @@ namespace {
 
 constexpr int Wait = 20000;
 
-const QString EraseText =
-    QStringLiteral("The log data has succesfully imported to the Korvane Desktop.\n\nIs it okay "
-                   "to erase the original log data on your Z.R.T. key");
+const QString EraseText = QStringLiteral(
+    "The log data has been successfully imported to the Korvane Desktop.\n\nIs it okay "
+    "to erase the original log data on your Z.R.T. key");
 
 using Window = E2eWindow;
 using Prompts = E2ePrompts;

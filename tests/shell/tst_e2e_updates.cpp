@@ -49,20 +49,20 @@ namespace {
 constexpr int Wait = 20000;
 
 const QString LicenceText = QStringLiteral("Licence of the Lumet firmware 2.1");
-const QString LmEraseText = QStringLiteral(
-    "The log data has succesfully imported to the Korvane Desktop.\n\nIs it okay to erase the "
-    "original log data on your Lumet");
+const QString LmEraseText = QStringLiteral("The log data has been successfully imported to the "
+                                           "Korvane Desktop.\n\nIs it okay to erase the "
+                                           "original log data on your Lumet");
 const QString LmSuccessText =
-    QStringLiteral("The update has been succesfully loaded to the Lumet.");
+    QStringLiteral("The update has been successfully loaded to the Lumet.");
 const QString WizardDoneText =
     QStringLiteral("The firmware update has been successfully completed.");
 
 const QString KeyUpdate = QStringLiteral("Korvane_update.kvsu");
-const QString KeyEraseText =
-    QStringLiteral("The log data has succesfully imported to the Korvane Desktop.\n\nIs it okay "
-                   "to erase the original log data on your Z.R.T. key");
+const QString KeyEraseText = QStringLiteral(
+    "The log data has been successfully imported to the Korvane Desktop.\n\nIs it okay "
+    "to erase the original log data on your Z.R.T. key");
 const QString KeySuccessText =
-    QStringLiteral("The update has been succesfully loaded to the USB key.");
+    QStringLiteral("The update has been successfully loaded to the USB key.");
 
 // The main window with what a user sees of it open to the test.
 class UpdatesWindow : public KorvaneDesktop

@@ -223,7 +223,7 @@ bool execOn(QSqlDatabase db, const QString &statement)
 
 QString notWritableText()
 {
-    return QStringLiteral("The database cannot be openend because it is not writable. Please "
+    return QStringLiteral("The database cannot be opened because it is not writable. Please "
                           "verify the permissions of the file.");
 }
 

@@ -283,7 +283,7 @@ void TestReportActionsWindow::printAlertsNeverExport()
     const QStringList pages = reports->printJob()->pages();
     QVERIFY(!pages.isEmpty());
     QVERIFY(pages.first().contains(QStringLiteral("AlertBook data")));
-    QVERIFY(!pages.join(QString()).contains(QStringLiteral("Mileagelog data")));
+    QVERIFY(!pages.join(QString()).contains(QStringLiteral("MileageLog data")));
     QVERIFY(QFile::exists(dialogs.pdfFile));
 
     // Even asked directly (the folder list's context menu), the alert page exports nothing.

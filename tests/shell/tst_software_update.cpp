@@ -287,7 +287,7 @@ void TestSoftwareUpdate::catalogueVersions()
     Ui::SoftwareUpdate *f = dialog->form();
     if (offered) {
         QCOMPARE(dialog->state(), kvSoftwareUpdateDialog::State::Offered);
-        QCOMPARE(f->label->text(), QStringLiteral("A korvane desktop update is available:"));
+        QCOMPARE(f->label->text(), QStringLiteral("A Korvane Desktop update is available:"));
         QCOMPARE(f->wVersionNumber->text(), QStringLiteral("Version %1").arg(version));
         QVERIFY(f->pushButton->isVisible());
         QVERIFY(f->pushButton_2->isVisible());

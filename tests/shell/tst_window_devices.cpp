@@ -369,7 +369,7 @@ void TestWindowDevices::plugAndUnplug_data()
                                          << "Checking Lumet"
                                          << "Device_Lm";
         QTest::addRow("Trelle%s", suffix) << 2 << library << "Trelle"
-                                          << "Initializing trelle"
+                                          << "Initializing Trelle"
                                           << "Device_Trelle";
         QTest::addRow("USB key%s", suffix) << 3 << library << "USB key"
                                            << "Initializing USB key"
@@ -1021,7 +1021,7 @@ void TestWindowDevices::startupLibrary_data()
     QTest::newRow("pending library missing")
         << "missing" << QVariant(true) << "valid"
         << ""
-        << QStringList{"The database cannot be openend because it is not writable. Please "
+        << QStringList{"The database cannot be opened because it is not writable. Please "
                        "verify the permissions of the file."};
     QTest::newRow("last library") << "" << QVariant(true) << "valid"
                                   << "last" << QStringList{};

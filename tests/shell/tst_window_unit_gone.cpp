@@ -52,9 +52,9 @@ const QString Tl2RefusedText = QStringLiteral(
 const QString LostText =
     QStringLiteral("The connection with the Korvane device was lost before the current operation "
                    "was finished.");
-const QString EraseLumetText =
-    QStringLiteral("The log data has succesfully imported to the Korvane Desktop.\n\nIs it okay "
-                   "to erase the original log data on your Lumet");
+const QString EraseLumetText = QStringLiteral(
+    "The log data has been successfully imported to the Korvane Desktop.\n\nIs it okay "
+    "to erase the original log data on your Lumet");
 
 class Window : public KorvaneDesktop
 {

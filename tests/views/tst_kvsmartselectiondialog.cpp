@@ -236,7 +236,7 @@ void TestSmartSelectionDialog::newDialog()
     QCOMPARE(form.op(0)->currentText(), QString("is"));
     QCOMPARE(qobject_cast<QDateEdit *>(form.editor(0))->date(), QDate::currentDate());
     QVERIFY(form.singleLineShown());
-    QCOMPARE(dialog.findChild<QLabel *>("label_3")->text(), QString("Match the folowing rule:"));
+    QCOMPARE(dialog.findChild<QLabel *>("label_3")->text(), QString("Match the following rule:"));
     QVERIFY(!form.remove(0)->isEnabled());
     QVERIFY(!form.ok->isEnabled());
     QVERIFY(form.ok->isDefault());
