@@ -1,10 +1,13 @@
 // The print and CSV jobs on logs of realistic trips (two route points each, a pit stop every
 // fifth trip, short notes on some):
 // - PrintLayout/n: the print job's pagination of n trips into A4 landscape pages at 72 dpi
-//   (802 x 555 pixels); us_per_row is the time per trip, layouts the page layouts made.
+//   (802 x 555 pixels), without making the page texts; us_per_row is the time per trip,
+//   layouts the page layouts made.
 // - PrintLayoutReference/n: the plain pagination that lays the page out again after each row
 //   (tests/support); fails when its pages differ from the job's.
-// - PrintToPdf/n: layout plus drawing every page into a PDF file, as the print action does.
+// - PrintToPdf/n: layout plus drawing every page into a PDF file, as the print action does
+//   (each page's text made just before it is drawn). Run it alone under /usr/bin/time -v to
+//   see the peak memory of a printout.
 // - CsvFull/n, CsvTax/n: the two CSV layouts; CsvEncode/n: the full text in the local 8-bit
 //   encoding; CsvWrite/n: writing the full text to a file (encoding, write, sync, rename).
 #include "reports/kvcsvexport.h"
@@ -63,8 +66,8 @@ void PrintLayout(benchmark::State &state)
     setUp(job, count);
     qsizetype pages = 0;
     for (auto _ : state) {
-        const QStringList layout = job.generatePrintLayout();
-        pages = layout.size();
+        const kvPrintPages layout = job.generatePrintPages();
+        pages = layout.count();
         benchmark::DoNotOptimize(pages);
     }
     perRow(state, count);
@@ -101,7 +104,7 @@ void PrintToPdf(benchmark::State &state)
         kvSetUpReportPrinter(&printer);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath(QStringLiteral("trips.pdf")));
-        const QStringList pages = job.generatePrintLayout();
+        const kvPrintPages pages = job.generatePrintPages();
         kvPageDrawer drawer(&printer, pages);
         QEventLoop loop;
         bool ok = false;
@@ -113,7 +116,7 @@ void PrintToPdf(benchmark::State &state)
             loop.exec();
         if (!ok)
             state.SkipWithError("drawing failed");
-        state.counters["pages"] = double(pages.size());
+        state.counters["pages"] = double(pages.count());
     }
     perRow(state, count);
 }

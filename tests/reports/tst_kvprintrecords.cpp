@@ -1,5 +1,6 @@
 // The print job: exact header, row and summary texts, pagination equal to the plain
-// reference, progress, the job thread, cancelling, and pages drawn into a PDF.
+// reference, progress, the job thread, cancelling, pages made after the inputs changed, and
+// pages drawn into a PDF.
 #include "reports/kvprintrecords.h"
 #include "shell/kvreportactions.h"
 #include "support/kvtestmain.h"
@@ -184,6 +185,7 @@ private slots:
     void jobKeepsTheWindowResponsive();
     void ownerDataWithoutALibrary();
     void cancelledJobHasNoResult();
+    void completedPagesKeepTheirInputs();
     void pdf();
 };
 
@@ -750,6 +752,32 @@ void tst_kvPrintRecords::cancelledJobHasNoResult()
     QVERIFY2(reports <= 3, qPrintable(QString::number(reports)));
 }
 
+void tst_kvPrintRecords::completedPagesKeepTheirInputs()
+{
+    kvPrintRecords job;
+    job.setOwner(owner("Jan", "AB-12", "Volvo", "V70"));
+    job.setRecords(kvtest::sampleTrips(90));
+    job.setPageSize(PageSize);
+    job.setPageRect(PageRect);
+    const QStringList expected = job.generatePrintLayout();
+    QVERIFY(expected.size() >= 3);
+    QSignalSpy finished(&job, &QThread::finished);
+    QVERIFY(job.startPrint());
+    QVERIFY(finished.wait(120000));
+    const kvPrintPages pages = job.printPages();
+
+    // The pages are made as the printer asks for them, after the window may have handed the
+    // job everything anew.
+    job.setOwner(owner("Piet", "ZZ-99", "Saab", "900"));
+    job.setMiles(true);
+    job.setPrintType(kvPrintRecords::AlertBook);
+    job.setRecords(kvtest::sampleAlerts(4));
+    QCOMPARE(pages.count(), expected.size());
+    for (int i = 0; i < pages.count(); ++i)
+        QVERIFY2(pages.page(i) == expected.at(i), qPrintable(QString("page %1").arg(i + 1)));
+    QCOMPARE(job.pages(), expected);
+}
+
 void tst_kvPrintRecords::pdf()
 {
     QTemporaryDir dir;
@@ -769,8 +797,8 @@ void tst_kvPrintRecords::pdf()
     QCOMPARE(rect.size(), QSize(802, 555));
     job.setPageSize(rect.size());
     job.setPageRect(rect);
-    const QStringList pages = job.generatePrintLayout();
-    QCOMPARE(pages.size(), 3);
+    const kvPrintPages pages = job.generatePrintPages();
+    QCOMPARE(pages.count(), 3);
 
     kvPageDrawer drawer(&printer, pages);
     QSignalSpy finished(&drawer, &kvPageDrawer::finished);
