@@ -23,9 +23,12 @@
 #include "views/kvmileagelogview.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -403,6 +406,7 @@ void TestReportActionsWindow::printManyPages_data()
     QTest::newRow("undisturbed") << QString();
     QTest::newRow("library closed while pages are drawn") << QStringLiteral("close");
     QTest::newRow("quit while pages are drawn") << QStringLiteral("quit");
+    QTest::newRow("a box open while pages are drawn") << QStringLiteral("box");
 }
 
 void TestReportActionsWindow::printManyPages()
@@ -428,16 +432,38 @@ void TestReportActionsWindow::printManyPages()
     kvReportActions *reports = window.reportActions();
     kvPrintRecords *job = reports->printJob();
     QSignalSpy printed(reports, &kvReportActions::printFinished);
+    bool scheduled = false;
     bool done = false;
+    bool endedUnderTheBox = false;
+    // A real box (a device's question, say) that is answered only once the printout has ended,
+    // or when the test gives up.
+    auto showBox = [&] {
+        kvprompt::setAnswerer({});
+        QDeadlineTimer deadline(240000);
+        QTimer closer;
+        closer.setInterval(20);
+        connect(&closer, &QTimer::timeout, &window, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box && (!printed.isEmpty() || deadline.hasExpired()))
+                box->buttons().first()->click();
+        });
+        closer.start();
+        kvprompt::tell(QMessageBox::Information, QString(), QStringLiteral("Meanwhile"),
+                       QStringLiteral("OK"), &window);
+        endedUnderTheBox = !printed.isEmpty();
+    };
     connect(reports, &kvReportActions::progressChanged, &window, [&](int, const QString &tag) {
-        if (tag != QLatin1String("print_pages") || meanwhile.isEmpty() || done)
+        if (tag != QLatin1String("print_pages") || meanwhile.isEmpty() || scheduled)
             return;
+        scheduled = true;
         // Between two pages, as a click of the user comes.
         QTimer::singleShot(0, &window, [&] {
             if (meanwhile == QLatin1String("quit"))
                 window.quitApplication();
-            else
+            else if (meanwhile == QLatin1String("close"))
                 window.libraryClose();
+            else
+                showBox();
             done = true;
         });
     });
@@ -454,10 +480,11 @@ void TestReportActionsWindow::printManyPages()
         QVERIFY(printed.isEmpty());
         QVERIFY(prompts.asked.isEmpty());
     } else {
-        QVERIFY(printed.wait(240000));
+        QTRY_VERIFY_WITH_TIMEOUT(!printed.isEmpty() && done == !meanwhile.isEmpty(), 240000);
         QCOMPARE(printed.first().first().toBool(), true);
-        QCOMPARE(done, !meanwhile.isEmpty());
-        QCOMPARE(window.libraryInfo.isOpen(), meanwhile.isEmpty());
+        QCOMPARE(window.libraryInfo.isOpen(), meanwhile != QLatin1String("close"));
+        // The box's own loop drew the rest of the pages.
+        QCOMPARE(endedUnderTheBox, meanwhile == QLatin1String("box"));
         QVERIFY(prompts.asked.isEmpty());
         expectedPages = job->printPages().count();
         QVERIFY2(expectedPages >= 10, qPrintable(QString::number(expectedPages)));
