@@ -6,8 +6,9 @@
 // - PrintLayoutReference/n: the plain pagination that lays the page out again after each row
 //   (tests/support); fails when its pages differ from the job's.
 // - PrintToPdf/n: layout plus drawing every page into a PDF file, as the print action does
-//   (each page's text made just before it is drawn). Run it alone under /usr/bin/time -v to
-//   see the peak memory of a printout.
+//   (each page's text made just before it is drawn); peak_rss_mb is the process's peak
+//   resident memory so far, the printout's when the benchmark runs alone
+//   (--benchmark_filter=PrintToPdf/100000/).
 // - CsvFull/n, CsvTax/n: the two CSV layouts; CsvEncode/n: the full text in the local 8-bit
 //   encoding; CsvWrite/n: writing the full text to a file (encoding, write, sync, rename).
 #include "reports/kvcsvexport.h"
@@ -23,6 +24,8 @@
 #include <QLocale>
 #include <QPrinter>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -118,6 +121,9 @@ void PrintToPdf(benchmark::State &state)
             state.SkipWithError("drawing failed");
         state.counters["pages"] = double(pages.count());
     }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
     perRow(state, count);
 }
 
