@@ -6,9 +6,10 @@
 // - PrintLayoutReference/n: the plain pagination that lays the page out again after each row
 //   (tests/support); fails when its pages differ from the job's.
 // - PrintToPdf/n: layout plus drawing every page into a PDF file, as the print action does
-//   (each page's text made just before it is drawn); peak_rss_mb is the process's peak
-//   resident memory so far, the printout's when the benchmark runs alone
-//   (--benchmark_filter=PrintToPdf/100000/).
+//   (each page's text made just before it is drawn). Run alone
+//   (--benchmark_filter=PrintToPdf/100000/), rows_rss_mb is the process's peak resident memory
+//   once the trips are made and peak_rss_mb the peak after the printout: their difference is
+//   what printing takes.
 // - CsvFull/n, CsvTax/n: the two CSV layouts; CsvEncode/n: the full text in the local 8-bit
 //   encoding; CsvWrite/n: writing the full text to a file (encoding, write, sync, rename).
 #include "reports/kvcsvexport.h"
@@ -96,12 +97,20 @@ void PrintLayoutReference(benchmark::State &state)
     state.counters["layouts"] = double(layouts);
 }
 
+double peakRssMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
 void PrintToPdf(benchmark::State &state)
 {
     const int count = int(state.range(0));
     QTemporaryDir dir;
     kvPrintRecords job;
     setUp(job, count);
+    state.counters["rows_rss_mb"] = peakRssMb();
     for (auto _ : state) {
         QPrinter printer(QPrinter::ScreenResolution);
         kvSetUpReportPrinter(&printer);
@@ -121,9 +130,7 @@ void PrintToPdf(benchmark::State &state)
             state.SkipWithError("drawing failed");
         state.counters["pages"] = double(pages.count());
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
+    state.counters["peak_rss_mb"] = peakRssMb();
     perRow(state, count);
 }
 
