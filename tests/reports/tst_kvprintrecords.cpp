@@ -4,13 +4,13 @@
 #include "reports/kvprintrecords.h"
 #include "shell/kvreportactions.h"
 #include "support/kvtestmain.h"
+#include "support/pdftools.h"
 #include "support/printpaginationreference.h"
 #include "support/reportrowbuilder.h"
 
 #include <QDate>
 #include <QFile>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -54,15 +54,6 @@ QString words(int count)
     for (int i = 0; i < count; ++i)
         text += QStringLiteral("word%1 ").arg(i % 50);
     return text;
-}
-
-QString runTool(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000))
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 const QString TripFirstHeader = QStringLiteral(
@@ -809,12 +800,12 @@ void tst_kvPrintRecords::pdf()
     if (!renderTo.isEmpty())
         QFile::copy(file, renderTo + "/trips.pdf");
 
-    const QString info = runTool("pdfinfo", {file});
+    const QString info = kvtest::pdfInfo(file);
     if (info.isEmpty())
         QSKIP("pdfinfo is not available");
     QVERIFY2(info.contains(QRegularExpression("Pages:\\s+3\\n")), qPrintable(info));
     QVERIFY2(info.contains("842 x 595 pts"), qPrintable(info));
-    const QString text = runTool("pdftotext", {"-layout", file, "-"});
+    const QString text = kvtest::pdfText(file);
     for (const char *expected :
          {"Mileagelog data", "Page 1 / 3", "Summary", "30.0 km over 3 trips", "<b>&"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);

@@ -20,11 +20,16 @@ QString runTool(const QString &program, const QStringList &arguments)
 
 } // namespace
 
+QString pdfInfo(const QString &file)
+{
+    return runTool(QStringLiteral("pdfinfo"), {file});
+}
+
 int pdfPageCount(const QString &file)
 {
     static const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)$"),
                                           QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = pages.match(runTool(QStringLiteral("pdfinfo"), {file}));
+    const QRegularExpressionMatch match = pages.match(pdfInfo(file));
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 

@@ -5,6 +5,10 @@
 
 namespace kvtest {
 
+// What pdfinfo tells of the PDF file (page count, page size...); empty when pdfinfo is not
+// available or cannot read it.
+QString pdfInfo(const QString &file);
+
 // The page count of the PDF file; -1 when pdfinfo is not available or cannot read it.
 int pdfPageCount(const QString &file);
 
