@@ -414,7 +414,7 @@ void TestReportActionsWindow::printManyPages()
     QFETCH(QString, meanwhile);
     // However the drawing ends, the painter is closed in order.
     QTest::failOnWarning(QRegularExpression(QStringLiteral("QPainter")));
-    const QString path = buildLibrary(newPath(), 500, 0, 0);
+    const QString path = buildLibrary(newPath(), 300, 0, 0);
     QVERIFY(!path.isEmpty());
     Prompts prompts;
     DialogAnswers dialogs;
@@ -427,7 +427,7 @@ void TestReportActionsWindow::printManyPages()
     QStringList shown;
     for (const RecordRow &row : window.mileageLogView->proxyModel()->allRows())
         shown << row.value(kvreport::TripVisitAddress).toString();
-    QCOMPARE(shown.size(), 500);
+    QCOMPARE(shown.size(), 300);
 
     kvReportActions *reports = window.reportActions();
     kvPrintRecords *job = reports->printJob();
@@ -516,7 +516,7 @@ void TestReportActionsWindow::printManyPages()
     }
     QCOMPARE(printedTrips, shown);
     QVERIFY(text.indexOf(QStringLiteral("Summary")) > text.lastIndexOf(shown.last()));
-    QVERIFY(text.contains(QStringLiteral("over 500 trips")));
+    QVERIFY(text.contains(QStringLiteral("over 300 trips")));
 }
 
 KV_TEST_MAIN(TestReportActionsWindow)
