@@ -1,10 +1,15 @@
 // The print and CSV jobs on logs of realistic trips (two route points each, a pit stop every
 // fifth trip, short notes on some):
 // - PrintLayout/n: the print job's pagination of n trips into A4 landscape pages at 72 dpi
-//   (802 x 555 pixels); us_per_row is the time per trip, layouts the page layouts made.
+//   (802 x 555 pixels), without making the page texts; us_per_row is the time per trip,
+//   layouts the page layouts made.
 // - PrintLayoutReference/n: the plain pagination that lays the page out again after each row
 //   (tests/support); fails when its pages differ from the job's.
-// - PrintToPdf/n: layout plus drawing every page into a PDF file, as the print action does.
+// - PrintToPdf/n: layout plus drawing every page into a PDF file, as the print action does
+//   (each page's text made just before it is drawn). Run alone
+//   (--benchmark_filter=PrintToPdf/100000/), rows_rss_mb is the process's peak resident memory
+//   once the trips are made and peak_rss_mb the peak after the printout: their difference is
+//   what printing takes.
 // - CsvFull/n, CsvTax/n: the two CSV layouts; CsvEncode/n: the full text in the local 8-bit
 //   encoding; CsvWrite/n: writing the full text to a file (encoding, write, sync, rename).
 #include "reports/kvcsvexport.h"
@@ -20,6 +25,8 @@
 #include <QLocale>
 #include <QPrinter>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -63,8 +70,8 @@ void PrintLayout(benchmark::State &state)
     setUp(job, count);
     qsizetype pages = 0;
     for (auto _ : state) {
-        const QStringList layout = job.generatePrintLayout();
-        pages = layout.size();
+        const kvPrintPages layout = job.generatePrintPages();
+        pages = layout.count();
         benchmark::DoNotOptimize(pages);
     }
     perRow(state, count);
@@ -90,18 +97,26 @@ void PrintLayoutReference(benchmark::State &state)
     state.counters["layouts"] = double(layouts);
 }
 
+double peakRssMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
 void PrintToPdf(benchmark::State &state)
 {
     const int count = int(state.range(0));
     QTemporaryDir dir;
     kvPrintRecords job;
     setUp(job, count);
+    state.counters["rows_rss_mb"] = peakRssMb();
     for (auto _ : state) {
         QPrinter printer(QPrinter::ScreenResolution);
         kvSetUpReportPrinter(&printer);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath(QStringLiteral("trips.pdf")));
-        const QStringList pages = job.generatePrintLayout();
+        const kvPrintPages pages = job.generatePrintPages();
         kvPageDrawer drawer(&printer, pages);
         QEventLoop loop;
         bool ok = false;
@@ -113,8 +128,9 @@ void PrintToPdf(benchmark::State &state)
             loop.exec();
         if (!ok)
             state.SkipWithError("drawing failed");
-        state.counters["pages"] = double(pages.size());
+        state.counters["pages"] = double(pages.count());
     }
+    state.counters["peak_rss_mb"] = peakRssMb();
     perRow(state, count);
 }
 

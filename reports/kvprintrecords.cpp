@@ -131,7 +131,7 @@ kvPrintRecords::kvPrintRecords(QObject *parent)
 void kvPrintRecords::setPrintType(int type)
 {
     if (!isRunning())
-        m_printType = type;
+        m_style.printType = type;
 }
 
 void kvPrintRecords::setPageSize(const QSizeF &size)
@@ -155,50 +155,66 @@ void kvPrintRecords::setRecords(const QList<RecordRow> &rows)
 void kvPrintRecords::setOwner(const kvPrintOwner &owner)
 {
     if (!isRunning())
-        m_owner = owner;
+        m_style.owner = owner;
 }
 
 void kvPrintRecords::setMiles(bool miles)
 {
     if (!isRunning())
-        m_miles = miles;
+        m_style.miles = miles;
 }
 
-QStringList kvPrintRecords::pages() const
+kvPrintRecords::Job kvPrintRecords::prepareJob()
 {
-    return m_pages;
+    // Month names follow the language of this job.
+    m_style.shortMonths = monthNames("kvPrintRecords", false);
+    m_style.longMonths = monthNames("kvPrintRecords", true);
+    return Job{m_style, m_rows, m_pageSize, m_pageRect};
+}
+
+const kvPrintStyle &kvPrintRecords::style() const
+{
+    if (m_style.shortMonths.isEmpty())
+        m_style.shortMonths = monthNames("kvPrintRecords", false);
+    if (m_style.longMonths.isEmpty())
+        m_style.longMonths = monthNames("kvPrintRecords", true);
+    return m_style;
+}
+
+bool kvPrintRecords::startPrint()
+{
+    if (isRunning())
+        return false;
+    m_job = prepareJob();
+    return startJob();
+}
+
+kvPrintPages kvPrintRecords::generatePrintPages()
+{
+    return layOut(prepareJob());
 }
 
 void kvPrintRecords::run()
 {
     if (!takeRequest())
         return;
-    QStringList pages = generatePrintLayout();
+    kvPrintPages pages = layOut(m_job);
     if (!cancelled())
-        m_pages = std::move(pages);
+        m_result = std::move(pages);
     setHasResult(!cancelled());
 }
 
-QString kvPrintRecords::title() const
+QString kvPrintRecords::title(const kvPrintStyle &style)
 {
-    return m_printType == AlertBook ? tr("AlertBook data") : tr("MileageLog data");
+    return style.printType == AlertBook ? tr("AlertBook data") : tr("MileageLog data");
 }
 
-const QStringList &kvPrintRecords::shortMonths() const
-{
-    if (m_shortMonths.isEmpty())
-        m_shortMonths = monthNames("kvPrintRecords", false);
-    return m_shortMonths;
-}
-
-QString kvPrintRecords::dateText(const QDate &date) const
+QString kvPrintRecords::dateText(const kvPrintStyle &style, const QDate &date)
 {
     if (!date.isValid())
         return QStringLiteral("  ");
-    if (m_longMonths.isEmpty())
-        m_longMonths = monthNames("kvPrintRecords", true);
-    return QString::number(date.day()) + QLatin1Char(' ') + m_longMonths.value(date.month() - 1) +
-           QLatin1Char(' ') + fourDigits(date.year());
+    return QString::number(date.day()) + QLatin1Char(' ') +
+           style.longMonths.value(date.month() - 1) + QLatin1Char(' ') + fourDigits(date.year());
 }
 
 namespace {
@@ -242,38 +258,47 @@ QString labelRow(const QString &label, const QString &value)
 
 } // namespace
 
-QString kvPrintRecords::titledFirstPageHeader(const QString &title, const QDate &first,
-                                              const QDate &last, int page, int count) const
+QString kvPrintRecords::titledFirstPageHeader(const kvPrintStyle &style, const QString &title,
+                                              const QDate &first, const QDate &last, int page,
+                                              int count)
 {
     // Values go in by concatenation: a "%2" in an owner's name stays as typed.
-    const QString period = labelRow(tr("Period"), dateText(first) + QLatin1Char(' ') + tr("to") +
-                                                      QLatin1Char(' ') + dateText(last));
+    const QString period =
+        labelRow(tr("Period"), dateText(style, first) + QLatin1Char(' ') + tr("to") +
+                                   QLatin1Char(' ') + dateText(style, last));
     const QString pageCell =
         QStringLiteral(
             R"(<td width="300" align="right" style="padding:4px;font-size:6px;font-family:Arial;padding-right:10px;">)") +
         tr("Page") + QLatin1Char(' ') + QString::number(page) + QLatin1String(" / ") +
         QString::number(count) + QStringLiteral("</td>");
-    return firstHeader(title, period, labelRow(tr("Driver"), escaped(m_owner.driver)),
-                       labelRow(tr("License"), escaped(m_owner.license)),
-                       labelRow(tr("Vehicle"), escaped(m_owner.carBrand) + QLatin1Char(' ') +
-                                                   escaped(m_owner.carType)),
+    const kvPrintOwner &owner = style.owner;
+    return firstHeader(title, period, labelRow(tr("Driver"), escaped(owner.driver)),
+                       labelRow(tr("License"), escaped(owner.license)),
+                       labelRow(tr("Vehicle"), escaped(owner.carBrand) + QLatin1Char(' ') +
+                                                   escaped(owner.carType)),
                        pageCell);
 }
 
 QString kvPrintRecords::tripFirstPageHeader(const QDate &first, const QDate &last, int page,
                                             int count) const
 {
-    return titledFirstPageHeader(tr("MileageLog data"), first, last, page, count);
+    return titledFirstPageHeader(style(), tr("MileageLog data"), first, last, page, count);
 }
 
 QString kvPrintRecords::alertFirstPageHeader(const QDate &first, const QDate &last, int page,
                                              int count) const
 {
-    return titledFirstPageHeader(tr("AlertBook data"), first, last, page, count);
+    return titledFirstPageHeader(style(), tr("AlertBook data"), first, last, page, count);
 }
 
 QString kvPrintRecords::followingPageHeader(const QDate &first, const QDate &last, int page,
                                             int count) const
+{
+    return followingPageHeader(style(), first, last, page, count);
+}
+
+QString kvPrintRecords::followingPageHeader(const kvPrintStyle &style, const QDate &first,
+                                            const QDate &last, int page, int count)
 {
     const QString dateFormat = QStringLiteral("dd-MM-yyyy");
     QString out;
@@ -283,11 +308,11 @@ QString kvPrintRecords::followingPageHeader(const QDate &first, const QDate &las
     out +=
         QStringLiteral(
             R"(<td style="padding:4px;padding-left:10px;font-size:6px;color:#000;font-weight:bold;font-family:Arial;">)") +
-        title() + QStringLiteral("</td>");
+        title(style) + QStringLiteral("</td>");
     out +=
         QStringLiteral(
             R"(<td align="right" style="padding:4px;padding-right:10px;font-size:6px;color:#000;font-family:Arial;">)") +
-        escaped(m_owner.license) + QStringLiteral("&nbsp;&nbsp;&nbsp;") + tr("Period") +
+        escaped(style.owner.license) + QStringLiteral("&nbsp;&nbsp;&nbsp;") + tr("Period") +
         QLatin1Char(' ') + first.toString(dateFormat) + QLatin1Char(' ') + tr("to") +
         QLatin1Char(' ') + last.toString(dateFormat) + QStringLiteral("&nbsp;&nbsp;&nbsp;") +
         tr("Page") + QLatin1Char(' ') + QString::number(page) + QLatin1String(" / ") +
@@ -297,7 +322,7 @@ QString kvPrintRecords::followingPageHeader(const QDate &first, const QDate &las
     return out;
 }
 
-QString kvPrintRecords::tripColumnHeaderRow() const
+QString kvPrintRecords::tripColumnHeaderRow()
 {
     QString out = QStringLiteral(R"(<tr bgcolor="#6D6E71">)");
     out += TitleFirst.arg(tr("Date"));
@@ -317,7 +342,12 @@ QString kvPrintRecords::tripColumnHeaderRow() const
 
 QString kvPrintRecords::alertColumnHeaderRow() const
 {
-    const QString speedUnit = m_miles ? tr("mph") : tr("kph");
+    return alertColumnHeaderRow(style());
+}
+
+QString kvPrintRecords::alertColumnHeaderRow(const kvPrintStyle &style)
+{
+    const QString speedUnit = style.miles ? tr("mph") : tr("kph");
     QString out = QStringLiteral(R"(<tr bgcolor="#6D6E71">)");
     out += TitleFirst.arg(tr("Date"));
     out += titleCell(50).arg(tr("Trip #"));
@@ -334,13 +364,19 @@ QString kvPrintRecords::alertColumnHeaderRow() const
 
 QString kvPrintRecords::tripRowHtml(const RecordRow &row, const QString &colour) const
 {
+    return tripRowHtml(style(), row, colour);
+}
+
+QString kvPrintRecords::tripRowHtml(const kvPrintStyle &style, const RecordRow &row,
+                                    const QString &colour)
+{
     const QLocale locale;
     const QString date = text(row, TripDate);
     const bool located = !date.isEmpty() && !text(row, TripStopGps).isEmpty();
     const double startKm = number(row, TripStartKm);
     const double finishKm = number(row, TripFinishKm);
     auto distance = [&](double km) {
-        return formatNumber(kvUnits::toDisplay(km, m_miles), 1, locale);
+        return formatNumber(kvUnits::toDisplay(km, style.miles), 1, locale);
     };
     auto place = [&](int street, int city, int country) {
         const QString streetText = text(row, street);
@@ -352,7 +388,7 @@ QString kvPrintRecords::tripRowHtml(const RecordRow &row, const QString &colour)
     const QString routeVia = text(row, TripRouteVia);
 
     QString out = rowOpening(colour);
-    out += First50 + dayMonthYear(date, shortMonths()) + CellEnd;
+    out += First50 + dayMonthYear(date, style.shortMonths) + CellEnd;
     out += Cell50 + QString::number(row.value(TripNumber).toInt()) + CellEnd;
     out += Cell50 + distance(startKm) + CellEnd;
     out += Cell50 + distance(finishKm) + CellEnd;
@@ -383,6 +419,12 @@ QString kvPrintRecords::tripRowHtml(const RecordRow &row, const QString &colour)
 
 QString kvPrintRecords::alertRowHtml(const RecordRow &row, const QString &colour) const
 {
+    return alertRowHtml(style(), row, colour);
+}
+
+QString kvPrintRecords::alertRowHtml(const kvPrintStyle &style, const RecordRow &row,
+                                     const QString &colour)
+{
     const QString date = text(row, AlertDate);
     const QString gps = text(row, AlertGps);
     const bool located = !date.isEmpty() && !gps.isEmpty();
@@ -402,12 +444,12 @@ QString kvPrintRecords::alertRowHtml(const RecordRow &row, const QString &colour
     const QString location = text(row, AlertLocation);
 
     QString out = rowOpening(colour);
-    out += First50 + (located ? dayMonthYear(date, shortMonths()) : QString()) + CellEnd;
+    out += First50 + (located ? dayMonthYear(date, style.shortMonths) : QString()) + CellEnd;
     out += Cell50 + QString::number(row.value(AlertNumber).toInt()) + CellEnd;
     out += Cell50 + timeCell + CellEnd;
     out += Cell50 + escaped(alertTypeName(row.value(AlertType))) + CellEnd;
     out += Cell50 +
-           formatNumber(kvUnits::toDisplay(number(row, AlertSpeed), m_miles), 1, QLocale()) +
+           formatNumber(kvUnits::toDisplay(number(row, AlertSpeed), style.miles), 1, QLocale()) +
            CellEnd;
     out += Cell120 + escaped(alertDetailText(row.value(AlertType), row.value(AlertInfo))) + CellEnd;
     out += FreeCell +
@@ -423,6 +465,11 @@ QString kvPrintRecords::alertRowHtml(const RecordRow &row, const QString &colour
 }
 
 QString kvPrintRecords::tripSummaryHtml(const QList<RecordRow> &rows) const
+{
+    return tripSummaryHtml(style(), rows);
+}
+
+QString kvPrintRecords::tripSummaryHtml(const kvPrintStyle &style, const QList<RecordRow> &rows)
 {
     double total = 0.0;
     double typeDistance[4] = {0.0, 0.0, 0.0, 0.0};
@@ -467,10 +514,10 @@ QString kvPrintRecords::tripSummaryHtml(const QList<RecordRow> &rows) const
 
     const QLocale locale;
     auto shown = [&](double km) {
-        return formatNumber(kvUnits::toDisplay(km, m_miles), 1, locale);
+        return formatNumber(kvUnits::toDisplay(km, style.miles), 1, locale);
     };
-    const QString longUnit = m_miles ? tr("miles") : tr("kilometers");
-    const QString shortUnit = m_miles ? tr("mile") : tr("km");
+    const QString longUnit = style.miles ? tr("miles") : tr("kilometers");
+    const QString shortUnit = style.miles ? tr("mile") : tr("km");
     const QString over = tr("over");
     const QString trips = tr("trips");
     const QString titleCellText = QStringLiteral(
@@ -532,11 +579,17 @@ QString kvPrintRecords::tripSummaryHtml(const QList<RecordRow> &rows) const
 QString kvPrintRecords::firstPageHeader(const QDate &first, const QDate &last, int page,
                                         int count) const
 {
-    switch (m_printType) {
+    return firstPageHeader(style(), first, last, page, count);
+}
+
+QString kvPrintRecords::firstPageHeader(const kvPrintStyle &style, const QDate &first,
+                                        const QDate &last, int page, int count)
+{
+    switch (style.printType) {
     case MileageLog:
-        return tripFirstPageHeader(first, last, page, count);
+        return titledFirstPageHeader(style, tr("MileageLog data"), first, last, page, count);
     case AlertBook:
-        return alertFirstPageHeader(first, last, page, count);
+        return titledFirstPageHeader(style, tr("AlertBook data"), first, last, page, count);
     default:
         return QString();
     }
@@ -544,11 +597,16 @@ QString kvPrintRecords::firstPageHeader(const QDate &first, const QDate &last, i
 
 QString kvPrintRecords::columnHeaderRow() const
 {
-    switch (m_printType) {
+    return columnHeaderRow(style());
+}
+
+QString kvPrintRecords::columnHeaderRow(const kvPrintStyle &style)
+{
+    switch (style.printType) {
     case MileageLog:
         return tripColumnHeaderRow();
     case AlertBook:
-        return alertColumnHeaderRow();
+        return alertColumnHeaderRow(style);
     default:
         return QString();
     }
@@ -556,11 +614,17 @@ QString kvPrintRecords::columnHeaderRow() const
 
 QString kvPrintRecords::rowHtml(const RecordRow &row, const QString &colour) const
 {
-    switch (m_printType) {
+    return rowHtml(style(), row, colour);
+}
+
+QString kvPrintRecords::rowHtml(const kvPrintStyle &style, const RecordRow &row,
+                                const QString &colour)
+{
+    switch (style.printType) {
     case MileageLog:
-        return tripRowHtml(row, colour);
+        return tripRowHtml(style, row, colour);
     case AlertBook:
-        return alertRowHtml(row, colour);
+        return alertRowHtml(style, row, colour);
     default:
         return QString();
     }
@@ -568,17 +632,23 @@ QString kvPrintRecords::rowHtml(const RecordRow &row, const QString &colour) con
 
 void kvPrintRecords::printPeriod(const QList<RecordRow> &rows, QDate *first, QDate *last) const
 {
+    printPeriod(m_style.printType, rows, first, last);
+}
+
+void kvPrintRecords::printPeriod(int printType, const QList<RecordRow> &rows, QDate *first,
+                                 QDate *last)
+{
     int firstValue = 99999999;
     int lastValue = 0;
-    const int column = m_printType == MileageLog ? int(TripDate) : int(AlertDate);
-    if (m_printType == MileageLog || m_printType == AlertBook) {
+    const int column = printType == MileageLog ? int(TripDate) : int(AlertDate);
+    if (printType == MileageLog || printType == AlertBook) {
         for (const RecordRow &row : rows) {
             const QString date = text(row, column);
             if (date.isEmpty())
                 continue;
             const int v = date.toInt();
             // Alerts without a clock of their own carry 20000000: never the start.
-            if (v < firstValue && !(m_printType == AlertBook && v == 20000000))
+            if (v < firstValue && !(printType == AlertBook && v == 20000000))
                 firstValue = v;
             if (v > lastValue)
                 lastValue = v;
@@ -589,28 +659,25 @@ void kvPrintRecords::printPeriod(const QList<RecordRow> &rows, QDate *first, QDa
     *last = QDate::fromString(QString::number(lastValue), format);
 }
 
-QStringList kvPrintRecords::generatePrintLayout()
+kvPrintPages kvPrintRecords::layOut(const Job &job)
 {
-    // Month names follow the language of this job.
-    m_shortMonths.clear();
-    m_longMonths.clear();
     m_layoutCount = 0;
 
-    const QList<RecordRow> &rows = m_rows;
+    const kvPrintStyle &style = job.style;
+    const QList<RecordRow> &rows = job.rows;
     const qsizetype n = rows.size();
     QDate first, last;
-    printPeriod(rows, &first, &last);
-    const QString measureFirstHeader = firstPageHeader(first, last, 0, 0);
-    const QString measureHeader = (m_printType == MileageLog || m_printType == AlertBook)
-                                      ? followingPageHeader(first, last, 0, 0)
-                                      : QString();
-    const QString columns = columnHeaderRow();
+    printPeriod(style.printType, rows, &first, &last);
+    const bool known = style.printType == MileageLog || style.printType == AlertBook;
+    const QString measureFirstHeader = firstPageHeader(style, first, last, 0, 0);
+    const QString measureHeader = known ? followingPageHeader(style, first, last, 0, 0) : QString();
+    const QString columns = columnHeaderRow(style);
     const QString tableStart = TableOpening + columns;
     const QString tableEnd = QStringLiteral("</table>");
 
     QTextDocument document;
-    document.setPageSize(m_pageSize);
-    const int pageHeight = m_pageRect.height();
+    document.setPageSize(job.pageSize);
+    const int pageHeight = job.pageRect.height();
 
     // Rows are rendered once, in the colour the alternation gives them; a row that opens a
     // page after an overflow is white. Only the rows of the page being laid out are kept.
@@ -619,10 +686,11 @@ QStringList kvPrintRecords::generatePrintLayout()
     auto rowText = [&](qsizetype i, bool opensPage) {
         while (renderedFrom + rendered.size() <= i) {
             const qsizetype r = renderedFrom + rendered.size();
-            rendered.append(rowHtml(rows.at(r), r % 2 == 0 ? RowColour : AlternateRowColour));
+            rendered.append(
+                rowHtml(style, rows.at(r), r % 2 == 0 ? RowColour : AlternateRowColour));
         }
         if (opensPage && i % 2 == 1)
-            return rowHtml(rows.at(i), RowColour);
+            return rowHtml(style, rows.at(i), RowColour);
         return rendered.at(i - renderedFrom);
     };
     auto forgetRowsBefore = [&](qsizetype i) {
@@ -637,9 +705,10 @@ QStringList kvPrintRecords::generatePrintLayout()
         return out;
     };
 
-    QStringList bodies;
+    // Only where each page breaks is kept; the page texts are made again when printed.
+    QList<kvPrintPages::Break> breaks;
     auto overflows = [&](const QString &body) {
-        document.setHtml((bodies.isEmpty() ? measureFirstHeader : measureHeader) + body);
+        document.setHtml((breaks.isEmpty() ? measureFirstHeader : measureHeader) + body);
         ++m_layoutCount;
         return document.size().toSize().height() > pageHeight;
     };
@@ -667,7 +736,7 @@ QStringList kvPrintRecords::generatePrintLayout()
         if (cancelled())
             return {};
         const qsizetype remaining = n - start;
-        const qsizetype minCount = bodies.isEmpty() && start == 0 && !opened ? 1 : 2;
+        const qsizetype minCount = breaks.isEmpty() && start == 0 && !opened ? 1 : 2;
         if (remaining < minCount)
             break;
         auto test = [&](qsizetype count) {
@@ -716,7 +785,7 @@ QStringList kvPrintRecords::generatePrintLayout()
         }
         // The row at count over does not fit: the page closes with the rows before it.
         const qsizetype kept = over - 1;
-        bodies.append(tableStart + pageText(start, kept, opened) + tableEnd);
+        breaks.append({start, kept, opened, true, false});
         reportUpTo(start + over);
         start += kept;
         forgetRowsBefore(start);
@@ -727,27 +796,67 @@ QStringList kvPrintRecords::generatePrintLayout()
     if (cancelled())
         return {};
 
-    const QString lastRows = pageText(start, n - start, opened);
-    if (m_printType == MileageLog) {
-        const QString summary = tripSummaryHtml(rows);
-        if (overflows(tableStart + lastRows + tableEnd + summary)) {
-            bodies.append(tableStart + lastRows + tableEnd);
-            bodies.append(summary);
+    const kvPrintPages::Break lastRows{start, n - start, opened, true, false};
+    QString summary;
+    if (style.printType == MileageLog) {
+        summary = tripSummaryHtml(style, rows);
+        if (overflows(tableStart + pageText(start, n - start, opened) + tableEnd + summary)) {
+            breaks.append(lastRows);
+            breaks.append({n, 0, false, false, true});
         } else {
-            bodies.append(tableStart + lastRows + tableEnd + summary);
+            kvPrintPages::Break closing = lastRows;
+            closing.summary = true;
+            breaks.append(closing);
         }
-    } else if (m_printType == AlertBook) {
-        bodies.append(tableStart + lastRows + tableEnd);
+    } else if (style.printType == AlertBook) {
+        breaks.append(lastRows);
     } else {
         return {};
     }
 
-    QStringList pages;
-    const int count = int(bodies.size());
-    for (int page = 1; page <= count; ++page) {
-        pages.append((page == 1 ? firstPageHeader(first, last, page, count)
-                                : followingPageHeader(first, last, page, count)) +
-                     bodies.at(page - 1));
-    }
+    kvPrintPages pages;
+    pages.m_style = style;
+    pages.m_rows = rows;
+    pages.m_breaks = std::move(breaks);
+    pages.m_first = first;
+    pages.m_last = last;
+    pages.m_columns = columns;
+    pages.m_summary = summary;
     return pages;
+}
+
+// --- kvPrintPages ---
+
+QString kvPrintPages::page(int index) const
+{
+    if (index < 0 || index >= m_breaks.size())
+        return QString();
+    const Break &page = m_breaks.at(index);
+    const int count = int(m_breaks.size());
+    QString out = index == 0 ? kvPrintRecords::firstPageHeader(m_style, m_first, m_last, 1, count)
+                             : kvPrintRecords::followingPageHeader(m_style, m_first, m_last,
+                                                                   index + 1, count);
+    if (page.table) {
+        out += kvPrintRecords::TableOpening + m_columns;
+        for (qsizetype i = page.start; i < page.start + page.rows; ++i) {
+            // A row that opens a page after an overflow is white.
+            const bool white = i % 2 == 0 || (page.opened && i == page.start);
+            out += kvPrintRecords::rowHtml(m_style, m_rows.at(i),
+                                           white ? kvPrintRecords::RowColour
+                                                 : kvPrintRecords::AlternateRowColour);
+        }
+        out += QStringLiteral("</table>");
+    }
+    if (page.summary)
+        out += m_summary;
+    return out;
+}
+
+QStringList kvPrintPages::toList() const
+{
+    QStringList out;
+    out.reserve(m_breaks.size());
+    for (int i = 0; i < count(); ++i)
+        out.append(page(i));
+    return out;
 }

@@ -79,7 +79,7 @@ kvReportMenuState kvReportMenuEnabling(const kvReportMenuInput &input)
 
 // --- kvPageDrawer ---
 
-kvPageDrawer::kvPageDrawer(QPrinter *printer, const QStringList &pages, QObject *parent)
+kvPageDrawer::kvPageDrawer(QPrinter *printer, const kvPrintPages &pages, QObject *parent)
     : QObject(parent)
     , m_printer(printer)
     , m_pages(pages)
@@ -87,8 +87,11 @@ kvPageDrawer::kvPageDrawer(QPrinter *printer, const QStringList &pages, QObject 
 
 kvPageDrawer::~kvPageDrawer()
 {
-    if (m_painter && m_painter->isActive())
+    // Stopped midway (the window quits): the pages drawn so far still make a whole file.
+    if (m_painter && m_painter->isActive()) {
+        m_painter->restore();
         m_painter->end();
+    }
 }
 
 bool kvPageDrawer::start()
@@ -120,21 +123,22 @@ void kvPageDrawer::drawNext()
         finish(false);
         return;
     }
-    if (m_next < m_pages.size()) {
-        m_document->setHtml(m_pages.at(m_next));
+    const int count = m_pages.count();
+    if (m_next < count) {
+        m_document->setHtml(m_pages.page(m_next));
         m_document->drawContents(m_painter.get());
         ++m_next;
-        if (m_next < m_pages.size() && !m_printer->newPage()) {
+        if (m_next < count && !m_printer->newPage()) {
             finish(false);
             return;
         }
-        const double percent = double(m_next) / double(m_pages.size()) * 100.0;
-        if (m_next < m_pages.size() && m_lastPercent + 5 < percent) {
+        const double percent = double(m_next) / double(count) * 100.0;
+        if (m_next < count && m_lastPercent + 5 < percent) {
             m_lastPercent = int(percent);
             emit progress(m_lastPercent);
         }
     }
-    if (m_next < m_pages.size()) {
+    if (m_next < count) {
         QTimer::singleShot(0, this, &kvPageDrawer::drawNext);
         return;
     }
@@ -228,7 +232,7 @@ void kvReportActions::doPrint()
     // way to it.
     kvSetUpReportPrinter(m_printer.get());
 
-    m_drawer = new kvPageDrawer(m_printer.get(), m_printJob->pages(), this);
+    m_drawer = new kvPageDrawer(m_printer.get(), m_printJob->printPages(), this);
     connect(m_drawer, &kvPageDrawer::progress, this,
             [this](int percent) { emit progressChanged(percent, DrawTag); });
     connect(m_drawer, &kvPageDrawer::finished, this, [this](bool ok) {

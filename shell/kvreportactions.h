@@ -3,6 +3,7 @@
 // print and CSV jobs with their completion (print dialog and page drawing, save dialog and
 // file write), the proposed CSV file name and when the two menu entries are enabled.
 #include "library/kvdatabase.h"
+#include "reports/kvprintrecords.h"
 
 #include <QDate>
 #include <QObject>
@@ -16,7 +17,6 @@ class QPrinter;
 class QTextDocument;
 class QWidget;
 class kvCsvExport;
-class kvPrintRecords;
 
 // A4 landscape, 72 dots per inch, margins of 20 device pixels: the page the layout is made
 // for. Applied again after the print dialog, whatever the user chose there.
@@ -62,13 +62,14 @@ struct kvReportMenuState
 // Whether "Print..." and "Export..." are enabled; neither while its own job is under way.
 kvReportMenuState kvReportMenuEnabling(const kvReportMenuInput &input);
 
-// Draws HTML pages onto a printer, one page per turn of the event loop so that the window
-// stays responsive; finished() tells whether every page reached the printer.
+// Draws the pages of a layout onto a printer, one page per turn of the event loop so that the
+// window stays responsive; each page's HTML is made just before it is drawn, so only one is
+// held at a time. finished() tells whether every page reached the printer.
 class kvPageDrawer : public QObject
 {
     Q_OBJECT
 public:
-    kvPageDrawer(QPrinter *printer, const QStringList &pages, QObject *parent = nullptr);
+    kvPageDrawer(QPrinter *printer, const kvPrintPages &pages, QObject *parent = nullptr);
     ~kvPageDrawer() override;
 
     // Opens the painter and draws the first page; false (and finished(false)) when the
@@ -87,10 +88,10 @@ private:
     void finish(bool ok);
 
     QPrinter *m_printer;
-    QStringList m_pages;
+    kvPrintPages m_pages;
     std::unique_ptr<QPainter> m_painter;
     std::unique_ptr<QTextDocument> m_document;
-    qsizetype m_next = 0;
+    int m_next = 0;
     int m_lastPercent = 0;
     bool m_running = false;
     bool m_cancelled = false;

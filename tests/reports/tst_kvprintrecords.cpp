@@ -1,15 +1,16 @@
 // The print job: exact header, row and summary texts, pagination equal to the plain
-// reference, progress, the job thread, cancelling, and pages drawn into a PDF.
+// reference, progress, the job thread, cancelling, pages made after the inputs changed, and
+// pages drawn into a PDF.
 #include "reports/kvprintrecords.h"
 #include "shell/kvreportactions.h"
 #include "support/kvtestmain.h"
+#include "support/pdftools.h"
 #include "support/printpaginationreference.h"
 #include "support/reportrowbuilder.h"
 
 #include <QDate>
 #include <QFile>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -53,15 +54,6 @@ QString words(int count)
     for (int i = 0; i < count; ++i)
         text += QStringLiteral("word%1 ").arg(i % 50);
     return text;
-}
-
-QString runTool(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000))
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 const QString TripFirstHeader = QStringLiteral(
@@ -184,6 +176,7 @@ private slots:
     void jobKeepsTheWindowResponsive();
     void ownerDataWithoutALibrary();
     void cancelledJobHasNoResult();
+    void completedPagesKeepTheirInputs();
     void pdf();
 };
 
@@ -750,6 +743,32 @@ void tst_kvPrintRecords::cancelledJobHasNoResult()
     QVERIFY2(reports <= 3, qPrintable(QString::number(reports)));
 }
 
+void tst_kvPrintRecords::completedPagesKeepTheirInputs()
+{
+    kvPrintRecords job;
+    job.setOwner(owner("Jan", "AB-12", "Volvo", "V70"));
+    job.setRecords(kvtest::sampleTrips(90));
+    job.setPageSize(PageSize);
+    job.setPageRect(PageRect);
+    const QStringList expected = job.generatePrintLayout();
+    QVERIFY(expected.size() >= 3);
+    QSignalSpy finished(&job, &QThread::finished);
+    QVERIFY(job.startPrint());
+    QVERIFY(finished.wait(120000));
+    const kvPrintPages pages = job.printPages();
+
+    // The pages are made as the printer asks for them, after the window may have handed the
+    // job everything anew.
+    job.setOwner(owner("Piet", "ZZ-99", "Saab", "900"));
+    job.setMiles(true);
+    job.setPrintType(kvPrintRecords::AlertBook);
+    job.setRecords(kvtest::sampleAlerts(4));
+    QCOMPARE(pages.count(), expected.size());
+    for (int i = 0; i < pages.count(); ++i)
+        QVERIFY2(pages.page(i) == expected.at(i), qPrintable(QString("page %1").arg(i + 1)));
+    QCOMPARE(job.pages(), expected);
+}
+
 void tst_kvPrintRecords::pdf()
 {
     QTemporaryDir dir;
@@ -769,8 +788,8 @@ void tst_kvPrintRecords::pdf()
     QCOMPARE(rect.size(), QSize(802, 555));
     job.setPageSize(rect.size());
     job.setPageRect(rect);
-    const QStringList pages = job.generatePrintLayout();
-    QCOMPARE(pages.size(), 3);
+    const kvPrintPages pages = job.generatePrintPages();
+    QCOMPARE(pages.count(), 3);
 
     kvPageDrawer drawer(&printer, pages);
     QSignalSpy finished(&drawer, &kvPageDrawer::finished);
@@ -781,12 +800,12 @@ void tst_kvPrintRecords::pdf()
     if (!renderTo.isEmpty())
         QFile::copy(file, renderTo + "/trips.pdf");
 
-    const QString info = runTool("pdfinfo", {file});
+    const QString info = kvtest::pdfInfo(file);
     if (info.isEmpty())
         QSKIP("pdfinfo is not available");
     QVERIFY2(info.contains(QRegularExpression("Pages:\\s+3\\n")), qPrintable(info));
     QVERIFY2(info.contains("842 x 595 pts"), qPrintable(info));
-    const QString text = runTool("pdftotext", {"-layout", file, "-"});
+    const QString text = kvtest::pdfText(file);
     for (const char *expected :
          {"MileageLog data", "Page 1 / 3", "Summary", "30.0 km over 3 trips", "<b>&"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);

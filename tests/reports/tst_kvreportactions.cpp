@@ -6,6 +6,7 @@
 #include "reports/kvprintrecords.h"
 #include "shell/kvreportactions.h"
 #include "support/kvtestmain.h"
+#include "support/pdftools.h"
 #include "support/readonlyfolder.h"
 #include "support/reportrowbuilder.h"
 
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -29,17 +29,6 @@ QByteArray contentOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QString pdfText(const QString &file, QString *info)
-{
-    QProcess process;
-    process.start("pdfinfo", {file});
-    process.waitForFinished(60000);
-    *info = QString::fromUtf8(process.readAllStandardOutput());
-    process.start("pdftotext", {"-layout", file, "-"});
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 // Chooses a layout in the CSV dialog (0: Cancel) or fills the print dialog.
@@ -297,8 +286,8 @@ void tst_kvReportActions::printAlertsStaysA4Landscape()
     QCOMPARE(m_answers.printDialogs, 1);
     QVERIFY(m_boxes.isEmpty());
 
-    QString info;
-    const QString text = pdfText(m_answers.pdfFile, &info);
+    const QString info = kvtest::pdfInfo(m_answers.pdfFile);
+    const QString text = kvtest::pdfText(m_answers.pdfFile);
     if (info.isEmpty())
         QSKIP("pdfinfo is not available");
     QVERIFY2(info.contains("842 x 595 pts"), qPrintable(info));

@@ -1,12 +1,14 @@
 // "Print..." and "Export..." in the main window: when they are enabled per list entry, which
 // rows and print type go to the jobs, the progress entries, the CSV file written from the
-// window, and quitting while a layout runs.
+// window, a printout of many pages, and quitting or closing the library while a layout runs or
+// its pages are drawn.
 #include "library/kvcollections.h"
 #include "library/kvdatabase.h"
 #include "library/kvprompt.h"
 #include "library/kvunits.h"
 #include "reports/kvcsvexport.h"
 #include "reports/kvprintrecords.h"
+#include "reports/kvreportformat.h"
 #include "shell/korvanedesktop.h"
 #include "shell/kvcollectionwidget.h"
 #include "shell/kvreportactions.h"
@@ -14,25 +16,31 @@
 #include "support/csvreader.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
+#include "support/pdftools.h"
 #include "support/testdevicepanel.h"
 #include "support/windowsetup.h"
 #include "views/kvmileagelogproxymodel.h"
 #include "views/kvmileagelogview.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStackedLayout>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -179,6 +187,8 @@ private Q_SLOTS:
     void exportWritesFile_data();
     void exportWritesFile();
     void quitWhileLayingOut();
+    void printManyPages_data();
+    void printManyPages();
 
 private:
     QTemporaryDir m_dir;
@@ -388,6 +398,125 @@ void TestReportActionsWindow::quitWhileLayingOut()
     QCOMPARE(dialogs.printDialogs, 0);
     QVERIFY(!QFile::exists(dialogs.pdfFile));
     QVERIFY(prompts.asked.isEmpty());
+}
+
+void TestReportActionsWindow::printManyPages_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("undisturbed") << QString();
+    QTest::newRow("library closed while pages are drawn") << QStringLiteral("close");
+    QTest::newRow("quit while pages are drawn") << QStringLiteral("quit");
+    QTest::newRow("a box open while pages are drawn") << QStringLiteral("box");
+}
+
+void TestReportActionsWindow::printManyPages()
+{
+    QFETCH(QString, meanwhile);
+    // However the drawing ends, the painter is closed in order.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("QPainter")));
+    const QString path = buildLibrary(newPath(), 300, 0, 0);
+    QVERIFY(!path.isEmpty());
+    Prompts prompts;
+    DialogAnswers dialogs;
+    dialogs.pdfFile = m_dir.filePath(QStringLiteral("trips.pdf"));
+    QFile::remove(dialogs.pdfFile);
+    Window window;
+    QVERIFY(window.libraryOpen(path));
+    window.click(window.mileageLogEntry);
+    // The destination of every trip, in the order the view shows them.
+    QStringList shown;
+    for (const RecordRow &row : window.mileageLogView->proxyModel()->allRows())
+        shown << row.value(kvreport::TripVisitAddress).toString();
+    QCOMPARE(shown.size(), 300);
+
+    kvReportActions *reports = window.reportActions();
+    kvPrintRecords *job = reports->printJob();
+    QSignalSpy printed(reports, &kvReportActions::printFinished);
+    bool scheduled = false;
+    bool done = false;
+    bool endedUnderTheBox = false;
+    // A real box (a device's question, say) that is answered only once the printout has ended,
+    // or when the test gives up.
+    auto showBox = [&] {
+        kvprompt::setAnswerer({});
+        QDeadlineTimer deadline(240000);
+        QTimer closer;
+        closer.setInterval(20);
+        connect(&closer, &QTimer::timeout, &window, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box && (!printed.isEmpty() || deadline.hasExpired()))
+                box->buttons().first()->click();
+        });
+        closer.start();
+        kvprompt::tell(QMessageBox::Information, QString(), QStringLiteral("Meanwhile"),
+                       QStringLiteral("OK"), &window);
+        endedUnderTheBox = !printed.isEmpty();
+    };
+    connect(reports, &kvReportActions::progressChanged, &window, [&](int, const QString &tag) {
+        if (tag != QLatin1String("print_pages") || meanwhile.isEmpty() || scheduled)
+            return;
+        scheduled = true;
+        // Between two pages, as a click of the user comes.
+        QTimer::singleShot(0, &window, [&] {
+            if (meanwhile == QLatin1String("quit"))
+                window.quitApplication();
+            else if (meanwhile == QLatin1String("close"))
+                window.libraryClose();
+            else
+                showBox();
+            done = true;
+        });
+    });
+    window.printMenuAction->trigger();
+    QVERIFY(job->isRunning());
+
+    int expectedPages = 0;
+    if (meanwhile == QLatin1String("quit")) {
+        QTRY_VERIFY_WITH_TIMEOUT(done, 240000);
+        QVERIFY(!window.libraryInfo.isOpen());
+        QVERIFY(!job->isRunning());
+        // The drawing stopped with the window: no end of it is told, no box shown.
+        QCoreApplication::processEvents();
+        QVERIFY(printed.isEmpty());
+        QVERIFY(prompts.asked.isEmpty());
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!printed.isEmpty() && done == !meanwhile.isEmpty(), 240000);
+        QCOMPARE(printed.first().first().toBool(), true);
+        QCOMPARE(window.libraryInfo.isOpen(), meanwhile != QLatin1String("close"));
+        // The box's own loop drew the rest of the pages.
+        QCOMPARE(endedUnderTheBox, meanwhile == QLatin1String("box"));
+        QVERIFY(prompts.asked.isEmpty());
+        expectedPages = job->printPages().count();
+        QVERIFY2(expectedPages >= 10, qPrintable(QString::number(expectedPages)));
+    }
+    QCOMPARE(dialogs.printDialogs, 1);
+
+    const int pages = kvtest::pdfPageCount(dialogs.pdfFile);
+    if (pages < 0)
+        QSKIP("pdfinfo is not available");
+    const QString text = kvtest::pdfText(dialogs.pdfFile);
+    QStringList printedTrips;
+    static const QRegularExpression visit(QStringLiteral("Visit \\d+"));
+    for (auto it = visit.globalMatch(text); it.hasNext();)
+        printedTrips << it.next().captured();
+    if (meanwhile == QLatin1String("quit")) {
+        // What was drawn before the quit is a readable file: the first pages, in order.
+        const int all = job->printPages().count();
+        QVERIFY2(pages >= 1 && pages < all, qPrintable(QString("%1 of %2").arg(pages).arg(all)));
+        QVERIFY(!printedTrips.isEmpty());
+        QCOMPARE(printedTrips, shown.mid(0, printedTrips.size()));
+        return;
+    }
+    // Every page, numbered in order, every trip once and in the view's order, the summary last.
+    QCOMPARE(pages, expectedPages);
+    qsizetype at = 0;
+    for (int page = 1; page <= pages; ++page) {
+        at = text.indexOf(QStringLiteral("Page %1 / %2").arg(page).arg(pages), at);
+        QVERIFY2(at >= 0, qPrintable(QString("page %1").arg(page)));
+    }
+    QCOMPARE(printedTrips, shown);
+    QVERIFY(text.indexOf(QStringLiteral("Summary")) > text.lastIndexOf(shown.last()));
+    QVERIFY(text.contains(QStringLiteral("over 300 trips")));
 }
 
 KV_TEST_MAIN(TestReportActionsWindow)
