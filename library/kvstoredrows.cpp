@@ -171,20 +171,12 @@ std::shared_ptr<kvStoredRows> kvStoredRows::read(QSqlDatabase db, const QString 
             case SQLITE_NULL:
                 cell.kind = Null;
                 break;
-            case SQLITE_INTEGER: {
-                const qlonglong v = sqlite3_column_int64(stmt, c);
-                cell.kind = Integer;
-                std::memcpy(cell.number, &v, 8);
-                cell.size = 8;
+            case SQLITE_INTEGER:
+                setNumber(cell, Integer, qlonglong(sqlite3_column_int64(stmt, c)));
                 break;
-            }
-            case SQLITE_FLOAT: {
-                const double v = sqlite3_column_double(stmt, c);
-                cell.kind = Real;
-                std::memcpy(cell.number, &v, 8);
-                cell.size = 8;
+            case SQLITE_FLOAT:
+                setNumber(cell, Real, sqlite3_column_double(stmt, c));
                 break;
-            }
             case SQLITE_BLOB:
                 cell.kind = Blob;
                 cell.bytes = sqlite3_column_blob(stmt, c);
@@ -219,6 +211,16 @@ std::shared_ptr<kvStoredRows> kvStoredRows::read(QSqlDatabase db, const QString 
     if (step != SQLITE_DONE)
         return nullptr;
     return rows;
+}
+
+template<typename Number>
+void kvStoredRows::setNumber(Cell &cell, Kind kind, Number value)
+{
+    static_assert(sizeof(Number) == sizeof(cell.number));
+    cell.kind = kind;
+    std::memcpy(cell.number, &value, sizeof value);
+    cell.bytes = cell.number;
+    cell.size = sizeof value;
 }
 
 char *kvStoredRows::store(const std::vector<Cell> &cells)
@@ -283,10 +285,7 @@ void kvStoredRows::setInteger(int row, int column, qlonglong value)
         cell.bytes = this->cell(row, c, &cell.kind, &cell.size);
     }
     Cell &changed = cells[std::size_t(column)];
-    changed.kind = Integer;
-    std::memcpy(changed.number, &value, 8);
-    changed.bytes = changed.number;
-    changed.size = 8;
+    setNumber(changed, Integer, value);
     m_rows[std::size_t(row)] = store(cells);
 }
 
@@ -299,12 +298,8 @@ void kvStoredRows::insertRow(int row, const QHash<int, qlonglong> &integers)
         cell.bytes = cell.number;
         cell.size = 0;
         const auto it = integers.constFind(c);
-        if (it != integers.constEnd()) {
-            const qlonglong v = it.value();
-            cell.kind = Integer;
-            std::memcpy(cell.number, &v, 8);
-            cell.size = 8;
-        }
+        if (it != integers.constEnd())
+            setNumber(cell, Integer, it.value());
     }
     m_rows.insert(m_rows.begin() + row, store(cells));
 }

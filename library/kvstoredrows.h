@@ -60,6 +60,9 @@ private:
         unsigned char number[8];
     };
     char *store(const std::vector<Cell> &cells);
+    // An integer or a real, held in the cell itself.
+    template<typename Number>
+    static void setNumber(Cell &cell, Kind kind, Number value);
 
     struct FreeBlock
     {
