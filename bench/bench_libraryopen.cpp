@@ -1,5 +1,7 @@
 // Opening a library of 100,000 trips and 10,000 alerts with two folders in the main window,
-// until the whole-log view has painted its first screen (goal: at most one second).
+// until the whole-log view has painted its first screen. Each iteration also reads the same
+// rows with SQLite's C interface (not counted in the time): "raw_ms" is that floor, "x_raw" the
+// open's time over it (goal: at most 2), and "check_ms" the page check opening runs.
 #include "bench/benchfixtures.h"
 #include "devicelink/volumesource.h"
 #include "shell/korvanedesktop.h"
@@ -36,7 +38,12 @@ void BM_LibraryOpen(benchmark::State &state)
     window.show();
     QCoreApplication::processEvents();
 
+    double openNs = 0;
+    double rawNs = 0;
+    double checkNs = 0;
     for (auto _ : state) {
+        rawNs += double(kvbench::rawReadNs(path));
+        checkNs += double(kvbench::quickCheckNs(path));
         QElapsedTimer timer;
         timer.start();
         if (!window.libraryOpen(path))
@@ -44,9 +51,15 @@ void BM_LibraryOpen(benchmark::State &state)
         // The first screen of the shown page, painted.
         QWidget *page = window.pageStack()->currentWidget();
         benchmark::DoNotOptimize(page->grab());
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        const qint64 ns = timer.nsecsElapsed();
+        openNs += double(ns);
+        state.SetIterationTime(double(ns) / 1e9);
         window.libraryClose();
     }
+    const double runs = double(state.iterations());
+    state.counters["raw_ms"] = rawNs / runs / 1e6;
+    state.counters["x_raw"] = openNs / rawNs;
+    state.counters["check_ms"] = checkNs / runs / 1e6;
     state.counters["trips"] = Trips;
     state.counters["alerts"] = Alerts;
 }

@@ -6,8 +6,12 @@
 #include "tests/support/librarybuilder.h"
 #include "tests/support/postalcodedatabasebuilder.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
+
+#include <sqlite3.h>
 
 namespace kvbench {
 
@@ -32,6 +36,75 @@ bool buildLargeLibrary(const QString &path)
     }
     QSqlDatabase::removeDatabase(connection);
     return ok;
+}
+
+namespace {
+
+// Steps through every row of sql, fetching each value by its type; false on an error.
+bool readAll(sqlite3 *db, const char *sql, qint64 *bytes)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    int step;
+    while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const int columns = sqlite3_column_count(stmt);
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                *bytes += sqlite3_column_int64(stmt, c) & 1;
+                break;
+            case SQLITE_FLOAT:
+                *bytes += sqlite3_column_double(stmt, c) > 0;
+                break;
+            case SQLITE_TEXT:
+                *bytes += sqlite3_column_text(stmt, c) ? sqlite3_column_bytes(stmt, c) : 0;
+                break;
+            case SQLITE_BLOB:
+                *bytes += sqlite3_column_blob(stmt, c) ? sqlite3_column_bytes(stmt, c) : 0;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    sqlite3_finalize(stmt);
+    return step == SQLITE_DONE;
+}
+
+template<typename Work>
+qint64 timedOnConnection(const QString &path, Work work)
+{
+    sqlite3 *db = nullptr;
+    QElapsedTimer timer;
+    timer.start();
+    bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY,
+                              nullptr) == SQLITE_OK;
+    ok = ok && work(db);
+    sqlite3_close(db);
+    return ok ? timer.nsecsElapsed() : -1;
+}
+
+} // namespace
+
+qint64 rawReadNs(const QString &path)
+{
+    qint64 bytes = 0;
+    const qint64 ns = timedOnConnection(path, [&bytes](sqlite3 *db) {
+        return readAll(db, "SELECT * FROM records ORDER BY sortid", &bytes) &&
+               readAll(db, "SELECT * FROM records_alertbook", &bytes);
+    });
+    return bytes > 0 ? ns : -1;
+}
+
+qint64 quickCheckNs(const QString &path)
+{
+    return timedOnConnection(path, [](sqlite3 *db) {
+        qint64 ignored = 0;
+        return readAll(db, "PRAGMA quick_check(1)", &ignored);
+    });
 }
 
 DeviceBox netherlandsBox()

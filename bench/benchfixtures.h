@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QtGlobal>
 
 class QRandomGenerator;
 
@@ -25,6 +26,13 @@ struct DeviceBox
     quint32 lon0, lon1, lat0, lat1;
 };
 DeviceBox netherlandsBox();
+
+// The floor for opening a library: every row of its trip and alert tables read with SQLite's C
+// interface on a connection of its own, in the order the window shows them, each value fetched
+// as its stored type. Nanoseconds; -1 when the file cannot be read.
+qint64 rawReadNs(const QString &path);
+// SQLite's page check ("PRAGMA quick_check(1)") that opening a library runs. Nanoseconds.
+qint64 quickCheckNs(const QString &path);
 
 // Writes a postal-code database of PostalPoints codes over the Netherlands, radius 8000.
 bool buildNetherlandsPostalDatabase(const QString &path);

@@ -1,5 +1,8 @@
 // Writes what bench/startup starts the application on: the large library and a postal-code
 // database of the Netherlands.  startupfixtures <library.kvdl> <postal-code database>
+// With --raw-read it instead reads every trip and alert of a library with SQLite's C interface
+// and prints the ms that took and the ms of the page check opening runs, for the floor the
+// start-up is compared with.  startupfixtures --raw-read <library.kvdl>
 #include "bench/benchfixtures.h"
 
 #include <QCoreApplication>
@@ -11,8 +14,19 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 3) {
-        std::fprintf(stderr, "usage: startupfixtures <library.kvdl> <zipcodes_xx.sqlite>\n");
+        std::fprintf(stderr, "usage: startupfixtures <library.kvdl> <zipcodes_xx.sqlite>\n"
+                             "       startupfixtures --raw-read <library.kvdl>\n");
         return 2;
+    }
+    if (args.at(1) == QLatin1String("--raw-read")) {
+        const qint64 raw = kvbench::rawReadNs(args.at(2));
+        const qint64 check = kvbench::quickCheckNs(args.at(2));
+        if (raw < 0 || check < 0) {
+            std::fprintf(stderr, "cannot read the library\n");
+            return 1;
+        }
+        std::printf("%lld %lld\n", raw / 1000000, check / 1000000);
+        return 0;
     }
     for (const QString &path : {args.at(1), args.at(2)})
         QFile::remove(path);

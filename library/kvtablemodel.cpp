@@ -1,5 +1,7 @@
 #include "library/kvtablemodel.h"
 
+#include "library/kvstoredrows.h"
+
 #include <QHash>
 #include <QSignalBlocker>
 #include <QSqlDriver>
@@ -61,6 +63,7 @@ bool kvTableModel::load(const QList<PendingEdit> &carried)
     m_dropped = 0;
     const bool ok = QSqlTableModel::select();
     if (ok) {
+        readStored();
         const QSignalBlocker quiet(this);
         while (canFetchMore(QModelIndex()))
             fetchMore(QModelIndex());
@@ -70,6 +73,77 @@ bool kvTableModel::load(const QList<PendingEdit> &carried)
     }
     endResetModel();
     return ok;
+}
+
+void kvTableModel::readStored()
+{
+    m_stored.reset();
+    m_storedResult = nullptr;
+    // The driver has run the statement and described its columns (from its first row where a
+    // column has no declared type); its rows are read here in one pass instead.
+    QSqlQuery driverQuery = query();
+    if (!driverQuery.isActive() || !driverQuery.isSelect())
+        return;
+    QSqlDatabase db = database();
+    const QString statement = driverQuery.lastQuery();
+    std::shared_ptr<kvStoredRows> rows = kvStoredRows::read(db, statement, driverQuery.record());
+    if (!rows)
+        return;
+    driverQuery = QSqlQuery();
+    // Nested in the load's reset: no signal of its own.
+    QSqlQueryModel::setQuery(kvStoredRows::query(rows, db.driver(), statement));
+    m_stored = std::move(rows);
+    m_storedResult = query().result();
+}
+
+void kvTableModel::setSort(int column, Qt::SortOrder order)
+{
+    QSqlTableModel::setSort(column, order);
+    m_sortColumn = column;
+    m_sortOrder = order;
+}
+
+bool kvTableModel::adoptInsertedRow(int row, const QHash<int, qlonglong> &integers, int column)
+{
+    const int rows = rowCount();
+    if (!m_stored || query().result() != m_storedResult || isDirty() || !m_touched.empty() ||
+        !m_held.isEmpty() || !filter().isEmpty() || m_sortColumn != column ||
+        m_sortOrder != Qt::AscendingOrder || rows != m_stored->rowCount() || row < 0 ||
+        row > rows || column < 0 || column >= m_stored->columnCount() ||
+        !m_stored->integersOnly(column))
+        return false;
+
+    // The numbers first, with the rows as they were: views see them change in place.
+    int first = -1;
+    int last = -1;
+    for (int r = 0; r < rows; ++r) {
+        const qlonglong number = r < row ? r + 1 : r + 2;
+        if (m_stored->integer(r, column) != number) {
+            m_stored->setInteger(r, column, number);
+            first = first < 0 ? r : first;
+            last = r;
+        }
+    }
+    if (first >= 0)
+        emit dataChanged(index(first, column), index(last, column),
+                         {Qt::DisplayRole, Qt::EditRole});
+
+    // Then the new row. The base class learns the new count from a query over the same rows;
+    // the views learn it from the insert alone.
+    QHash<int, qlonglong> values = integers;
+    values.insert(column, row + 1);
+    m_stored->insertRow(row, values);
+    {
+        const QSignalBlocker quiet(this);
+        QSqlQueryModel::setQuery(
+            kvStoredRows::query(m_stored, database().driver(), query().lastQuery()));
+        while (canFetchMore(QModelIndex()))
+            fetchMore(QModelIndex());
+    }
+    m_storedResult = query().result();
+    beginInsertRows(QModelIndex(), row, row);
+    endInsertRows();
+    return true;
 }
 
 QString kvTableModel::keyText(int row) const

@@ -1,11 +1,15 @@
 #pragma once
 // Editable model over one library table that holds every row and writes edits in one
 // transaction.
+#include <QHash>
 #include <QList>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 
+#include <memory>
 #include <set>
+
+class kvStoredRows;
 
 class kvTableModel : public QSqlTableModel
 {
@@ -21,6 +25,17 @@ public:
 
     // Edits the last select() had to give up: their rows are no longer in the table.
     int droppedEdits() const { return m_dropped; }
+
+    void setSort(int column, Qt::SortOrder order) override;
+
+    // The caller has inserted a row into the table and committed it: the row holds only the
+    // given integers (NULL in its other fields), and `column` of every row now holds the row's
+    // 1-based place in the model's order, the new row being at `row`. Brings the model to what
+    // select() would load then, without reading the table again: the new row is announced as
+    // inserted and the changed numbers as changed. False, with nothing changed, when that
+    // cannot be known here (edits pending, a filter, another order, numbers that were not all
+    // integers, rows not read in one pass); the caller then selects.
+    bool adoptInsertedRow(int row, const QHash<int, qlonglong> &integers, int column);
 
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
@@ -49,6 +64,9 @@ private:
 
     QList<PendingEdit> pendingEdits() const;
     bool load(const QList<PendingEdit> &carried);
+    // After the base class's select(): reads the rows in one pass into compact storage. Where
+    // that cannot be done here (not SQLite, the read failed) the driver's query stays.
+    void readStored();
     void apply(const QList<PendingEdit> &carried);
     bool write(const QList<PendingEdit> &edits);
     QString keyText(int row) const;
@@ -58,4 +76,10 @@ private:
     // Edits whose rows are not loaded now.
     QList<PendingEdit> m_held;
     int m_dropped = 0;
+    // The rows of the last load when they were read into compact storage, and the result of
+    // the query over them.
+    std::shared_ptr<kvStoredRows> m_stored;
+    const void *m_storedResult = nullptr;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

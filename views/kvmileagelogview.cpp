@@ -257,7 +257,9 @@ void kvMileagelogView::insertRecord(bool after)
         fail();
         return;
     }
-    table->select();
+    // The model takes the same change without reading the whole table again.
+    if (!table->adoptInsertedRow(position, {{IdColumn, newId}}, SortIdColumn))
+        table->select();
     selectSourceRow(position);
     emit recordInserted();
 }

@@ -7,6 +7,8 @@
 #include <QSqlRecord>
 #include <QSqlTableModel>
 
+#include <algorithm>
+
 namespace {
 
 bool isNumericType(int typeId)
@@ -71,29 +73,26 @@ void kvProxyModelBase::setSourceModel(QAbstractItemModel *source)
                 if (m_keyColumn < 0 || m_keyColumn < topLeft.column() ||
                     m_keyColumn > bottomRight.column())
                     return;
-                for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
-                    if (r >= 0 && r < int(m_keys.size()))
-                        m_keys[size_t(r)].known = false;
-                }
+                forgetKeys(topLeft.row(), bottomRight.row());
             });
-        m_sourceConnections << connect(
-            source, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &parent, int first, int last) {
-                if (parent.isValid() || m_keyColumn < 0 || first > int(m_keys.size())) {
-                    dropKeys();
-                    return;
-                }
-                m_keys.insert(m_keys.begin() + first, size_t(last - first + 1), SortKey());
-            });
-        m_sourceConnections << connect(
-            source, &QAbstractItemModel::rowsRemoved, this,
-            [this](const QModelIndex &parent, int first, int last) {
-                if (parent.isValid() || m_keyColumn < 0 || last >= int(m_keys.size())) {
-                    dropKeys();
-                    return;
-                }
-                m_keys.erase(m_keys.begin() + first, m_keys.begin() + last + 1);
-            });
+        m_sourceConnections << connect(source, &QAbstractItemModel::rowsInserted, this,
+                                       [this](const QModelIndex &parent, int first, int last) {
+                                           if (parent.isValid() || m_keyColumn < 0 ||
+                                               first > int(m_known.size())) {
+                                               dropKeys();
+                                               return;
+                                           }
+                                           makeRoomForKeys(first, last - first + 1);
+                                       });
+        m_sourceConnections << connect(source, &QAbstractItemModel::rowsRemoved, this,
+                                       [this](const QModelIndex &parent, int first, int last) {
+                                           if (parent.isValid() || m_keyColumn < 0 ||
+                                               last >= int(m_known.size())) {
+                                               dropKeys();
+                                               return;
+                                           }
+                                           dropKeyRows(first, last);
+                                       });
         auto drop = [this] { dropKeys(); };
         m_sourceConnections << connect(source, &QAbstractItemModel::modelReset, this, drop);
         m_sourceConnections << connect(source, &QAbstractItemModel::layoutChanged, this, drop);
@@ -114,18 +113,43 @@ void kvProxyModelBase::setSourceModel(QAbstractItemModel *source)
 
 void kvProxyModelBase::dropKeys()
 {
-    m_keys.clear();
+    m_numbers.clear();
+    m_texts.clear();
+    m_known.clear();
     m_keyColumn = -1;
     m_tableKeys = false;
+}
+
+void kvProxyModelBase::forgetKeys(int first, int last)
+{
+    for (int r = std::max(first, 0); r <= last && r < int(m_known.size()); ++r)
+        m_known[size_t(r)] = 0;
+}
+
+void kvProxyModelBase::makeRoomForKeys(int first, int count)
+{
+    m_known.insert(m_known.begin() + first, size_t(count), 0);
+    if (m_numericKeys)
+        m_numbers.insert(m_numbers.begin() + first, size_t(count), 0.0);
+    else
+        m_texts.insert(m_texts.begin() + first, size_t(count), SortKey());
+}
+
+void kvProxyModelBase::dropKeyRows(int first, int last)
+{
+    m_known.erase(m_known.begin() + first, m_known.begin() + last + 1);
+    if (m_numericKeys)
+        m_numbers.erase(m_numbers.begin() + first, m_numbers.begin() + last + 1);
+    else
+        m_texts.erase(m_texts.begin() + first, m_texts.begin() + last + 1);
 }
 
 void kvProxyModelBase::ensureKeys(int column) const
 {
     const QAbstractItemModel *source = sourceModel();
     const int rows = source ? source->rowCount() : 0;
-    if (column == m_keyColumn && int(m_keys.size()) == rows)
+    if (column == m_keyColumn && int(m_known.size()) == rows)
         return;
-    m_keys.assign(size_t(rows), SortKey());
     m_keyColumn = column;
     m_numericKeys = false;
     m_tableKeys = false;
@@ -142,35 +166,47 @@ void kvProxyModelBase::ensureKeys(int column) const
             }
         }
     }
+    m_known.assign(size_t(rows), 0);
+    m_numbers.clear();
+    m_texts.clear();
+    if (m_numericKeys)
+        m_numbers.resize(size_t(rows));
+    else
+        m_texts.resize(size_t(rows));
 }
 
-const kvProxyModelBase::SortKey &kvProxyModelBase::keyOf(int sourceRow) const
+QVariant kvProxyModelBase::readKey(int sourceRow) const
 {
-    SortKey &key = m_keys[size_t(sourceRow)];
-    if (!key.known) {
-        // Keys are read when a row is first compared, so a folder view reads only its own
-        // rows. With no pending edits a table model's row is the row of its query: read there,
-        // without a model index and an edit lookup.
-        const QAbstractItemModel *source = sourceModel();
-        QVariant v;
-        bool read = false;
-        if (m_tableKeys) {
-            const auto *table = static_cast<const QSqlTableModel *>(source);
-            if (!table->isDirty()) {
-                QSqlQuery query = table->query();
-                if (query.isActive() && query.isSelect() && query.seek(sourceRow)) {
-                    v = query.value(m_keyColumn);
-                    read = true;
-                }
-            }
+    // Keys are read when a row is first compared, so a folder view reads only its own rows.
+    // With no pending edits a table model's row is the row of its query: read there, without
+    // a model index and an edit lookup.
+    const QAbstractItemModel *source = sourceModel();
+    if (m_tableKeys) {
+        const auto *table = static_cast<const QSqlTableModel *>(source);
+        if (!table->isDirty()) {
+            QSqlQuery query = table->query();
+            if (query.isActive() && query.isSelect() && query.seek(sourceRow))
+                return query.value(m_keyColumn);
         }
-        if (!read)
-            v = source->data(source->index(sourceRow, m_keyColumn), sortRole());
-        if (m_numericKeys)
-            key.number = v.toDouble();
-        else
-            setTextKey(key, v.toString());
-        key.known = true;
+    }
+    return source->data(source->index(sourceRow, m_keyColumn), sortRole());
+}
+
+double kvProxyModelBase::numberOf(int sourceRow) const
+{
+    if (!m_known[size_t(sourceRow)]) {
+        m_numbers[size_t(sourceRow)] = readKey(sourceRow).toDouble();
+        m_known[size_t(sourceRow)] = 1;
+    }
+    return m_numbers[size_t(sourceRow)];
+}
+
+const kvProxyModelBase::SortKey &kvProxyModelBase::textOf(int sourceRow) const
+{
+    SortKey &key = m_texts[size_t(sourceRow)];
+    if (!m_known[size_t(sourceRow)]) {
+        setTextKey(key, readKey(sourceRow).toString());
+        m_known[size_t(sourceRow)] = 1;
     }
     return key;
 }
@@ -180,13 +216,13 @@ bool kvProxyModelBase::lessThan(const QModelIndex &left, const QModelIndex &righ
     if (left.parent().isValid() || left.column() != right.column() || left.column() < 0)
         return QSortFilterProxyModel::lessThan(left, right);
     ensureKeys(left.column());
-    const int rows = int(m_keys.size());
+    const int rows = int(m_known.size());
     if (left.row() < 0 || right.row() < 0 || left.row() >= rows || right.row() >= rows)
         return QSortFilterProxyModel::lessThan(left, right);
-    const SortKey &a = keyOf(left.row());
-    const SortKey &b = keyOf(right.row());
     if (m_numericKeys)
-        return a.number < b.number;
+        return numberOf(left.row()) < numberOf(right.row());
+    const SortKey &a = textOf(left.row());
+    const SortKey &b = textOf(right.row());
     if (isSortLocaleAware())
         return a.text.localeAwareCompare(b.text) < 0;
     if (sortCaseSensitivity() == Qt::CaseSensitive) {

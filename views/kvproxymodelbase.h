@@ -35,22 +35,28 @@ protected:
 private:
     struct SortKey
     {
-        double number = 0;
         QString text;
         // The first eight characters packed in order; whole when "exact", so most comparisons
         // of short texts (dates, times) never touch the strings.
         quint64 prefix = 0;
         bool exact = false;
-        bool known = false;
     };
     static void setTextKey(SortKey &key, const QString &text);
     void dropKeys();
     void ensureKeys(int column) const;
-    const SortKey &keyOf(int sourceRow) const;
+    QVariant readKey(int sourceRow) const;
+    double numberOf(int sourceRow) const;
+    const SortKey &textOf(int sourceRow) const;
+    void forgetKeys(int first, int last);
+    void makeRoomForKeys(int first, int count);
+    void dropKeyRows(int first, int last);
 
     // Keys of the sort column by source row, filled on demand; kept in step with the source's
-    // row changes (the handlers run before the base class re-sorts changed rows).
-    mutable std::vector<SortKey> m_keys;
+    // row changes (the handlers run before the base class re-sorts changed rows). Numbers for
+    // a numeric column, texts otherwise; one flag per row tells whether its key was read.
+    mutable std::vector<double> m_numbers;
+    mutable std::vector<SortKey> m_texts;
+    mutable std::vector<unsigned char> m_known;
     mutable int m_keyColumn = -1;
     mutable bool m_numericKeys = false;
     // The source is a table model whose query holds the sort column.

@@ -1,0 +1,79 @@
+#pragma once
+// Every row of one SELECT on a library, read in one pass with SQLite's own calls and kept
+// compact, and a query over them that gives each value exactly as the Qt SQLite driver's own
+// result would. The table models load through it: the driver's result keeps a variant and a
+// string per cell, which costs several times the read itself on a large library.
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class kvStoredRows
+{
+public:
+    // Reads every row of statement on db; record is the driver's description of its columns.
+    // Null when db is no SQLite connection that can be read this way or the statement fails;
+    // the caller then reads through the driver.
+    static std::shared_ptr<kvStoredRows> read(QSqlDatabase db, const QString &statement,
+                                              const QSqlRecord &record);
+
+    int rowCount() const { return int(m_rows.size()); }
+    int columnCount() const { return m_columns; }
+    // The value the driver gives for this cell (qlonglong, double, QString or QByteArray; a
+    // null QString for NULL).
+    QVariant value(int row, int column) const;
+    bool isNull(int row, int column) const;
+    // The columns as the driver describes the statement's result.
+    const QSqlRecord &record() const { return m_record; }
+
+    // Whether every value of the column is an integer, and one of them.
+    bool integersOnly(int column) const;
+    qlonglong integer(int row, int column) const;
+    // Changes the caller has made in the file, made here too: an integer cell takes another
+    // integer; a row holding the given integers (NULL in every other column) is inserted.
+    void setInteger(int row, int column, qlonglong value);
+    void insertRow(int row, const QHash<int, qlonglong> &integers);
+
+    // A query positioned before the first row, reading these rows (which it shares);
+    // statement is what it reports as its text.
+    static QSqlQuery query(const std::shared_ptr<const kvStoredRows> &rows,
+                           const QSqlDriver *driver, const QString &statement);
+
+private:
+    enum Kind : std::uint8_t { Null, Integer, Real, Utf8, Utf16, Blob };
+
+    kvStoredRows() = default;
+    char *allocate(std::size_t bytes);
+    const char *cell(int row, int column, Kind *kind, std::uint32_t *size) const;
+    // Lays out one row from its cells in storage of its own.
+    struct Cell
+    {
+        Kind kind;
+        const void *bytes;
+        std::uint32_t size;
+        unsigned char number[8];
+    };
+    char *store(const std::vector<Cell> &cells);
+    // An integer or a real, held in the cell itself.
+    template<typename Number>
+    static void setNumber(Cell &cell, Kind kind, Number value);
+
+    struct FreeBlock
+    {
+        void operator()(char *p) const;
+    };
+    using Block = std::unique_ptr<char, FreeBlock>;
+
+    int m_columns = 0;
+    QSqlRecord m_record;
+    std::vector<char *> m_rows;
+    std::vector<Block> m_blocks;
+    std::size_t m_blockUsed = 0;
+    std::size_t m_blockSize = 0;
+};
