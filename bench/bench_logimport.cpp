@@ -71,15 +71,11 @@ Fixture &fixture()
 {
     static Fixture *f = [] {
         auto *f = new Fixture;
-        f->postalFolder =
-            qEnvironmentVariable("KVB_KEEP", f->dir.filePath(QStringLiteral("postal")));
+        f->postalFolder = f->dir.filePath(QStringLiteral("postal"));
         QDir().mkpath(f->postalFolder);
-        if (!QFile::exists(f->postalFolder + QStringLiteral("/zipcodes_de.sqlite"))) {
-            buildPostal(f->postalFolder + QStringLiteral("/zipcodes_nl.sqlite"), Netherlands,
-                        150000, 1);
-            buildPostal(f->postalFolder + QStringLiteral("/zipcodes_de.sqlite"), Germany, 350000,
-                        2);
-        }
+        buildPostal(f->postalFolder + QStringLiteral("/zipcodes_nl.sqlite"), Netherlands, 150000,
+                    1);
+        buildPostal(f->postalFolder + QStringLiteral("/zipcodes_de.sqlite"), Germany, 350000, 2);
         f->baseLibrary = f->dir.filePath(QStringLiteral("base.kvdl"));
         f->workLibrary = f->dir.filePath(QStringLiteral("work.kvdl"));
         if (!kvtest::buildLibrary(f->baseLibrary, kvdb::SchemaVersion,
