@@ -9,6 +9,7 @@
 #include "devicepanels/kvloadsoundsktl.h"
 #include "devicepanels/kvpaneltexts.h"
 #include "devicepanels/shiftsensitivepushbutton.h"
+#include "devicepanels/updatepackage.h"
 #include "library/kvdatabase.h"
 #include "library/kvhelpers.h"
 #include "library/kvimportrecords.h"
@@ -34,15 +35,6 @@ namespace {
 constexpr char LastCheckedKey[] = "firmware_update_lastChecked";
 constexpr char AutoCheckKey[] = "korvanedevice_checkforupdates";
 constexpr int HeaderSize = 100;
-
-// The whole file; empty when it cannot be read.
-QByteArray readWholeFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
 
 } // namespace
 
@@ -594,28 +586,11 @@ void Device_Lm::writeUpdatesToDisplay(const QStringList &archives)
     extractedFiles().clear();
     m_writeQueue.clear();
 
-    bool usable = !archives.isEmpty();
-    for (const QString &archive : archives) {
-        const qsizetype slash = archive.lastIndexOf('/');
-        const QString fileName = archive.mid(slash + 1);
-        // The archive's name without its extension names the file it holds.
-        const QString name = fileName.size() > 4 ? fileName.chopped(4) : QString();
-        const QString folder = archive.left(slash);
-        const QString path = folder + "/" + name;
-        if (name.isEmpty() || !extractZip(archive, folder) || !QFileInfo::exists(path)) {
-            usable = false;
-            break;
-        }
-        extractedFiles().append(path);
-        const QString updates = userDataDir() + "/updates";
-        QDir().mkpath(updates);
-        if (!QFileInfo::exists(updates + "/" + name))
-            QFile::copy(path, updates + "/" + name);
-    }
+    bool usable = !archives.isEmpty() && unpackUpdateArchives(archives, &extractedFiles());
     for (const QString &path : std::as_const(extractedFiles())) {
         if (!usable)
             break;
-        const QByteArray data = readWholeFile(path);
+        const QByteArray data = readUpdateFile(path);
         // Firmware is checked by the unit's worker when the wizard starts it.
         if (isFirmwareFile(path) ? data.isEmpty() : !validateUpdateFile(data, path))
             usable = false;
@@ -626,6 +601,8 @@ void Device_Lm::writeUpdatesToDisplay(const QStringList &archives)
         tellUpdateRefused(false);
         return;
     }
+    for (const QString &path : std::as_const(extractedFiles()))
+        keepUpdateCopy(path);
     m_eraseBeforeWrite = eraseFirst;
     writeNextUpdate();
 }
@@ -745,7 +722,7 @@ void Device_Lm::doUpdateTrapola(const QString &path)
     if (path.isEmpty())
         return;
     m_pendingUpdateName = path;
-    m_pendingUpdateData = readWholeFile(path);
+    m_pendingUpdateData = readUpdateFile(path);
     doUpdate(m_pendingUpdateData);
 }
 
@@ -784,7 +761,7 @@ void Device_Lm::manualUpdateFromFile(const QString &path)
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return;
-        doUpdate(file.readAll());
+        doUpdate(readUpdateFile(file));
         return;
     }
     m_manualUpdatePath = path;
@@ -807,5 +784,5 @@ void Device_Lm::doManualUpdate_followup()
     if (!file.open(QIODevice::ReadOnly))
         return;
     m_pendingUpdateName = m_manualUpdatePath;
-    doUpdate(file.readAll());
+    doUpdate(readUpdateFile(file));
 }

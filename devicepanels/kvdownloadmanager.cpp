@@ -24,6 +24,7 @@ kvDownloadManager::kvDownloadManager(const QString &targetFolder, QObject *paren
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this))
     , m_targetFolder(targetFolder)
+    , m_maxFileSize(kvMaxPackageSize)
 {
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     m_network->setTransferTimeout(networkTransferTimeout());
@@ -84,6 +85,8 @@ void kvDownloadManager::doNextDownload()
     }
     m_file = new QSaveFile(folder.filePath(name));
     m_writeFailed = false;
+    m_received = 0;
+    m_oversized = false;
     if (!m_file->open(QIODevice::WriteOnly)) {
         failCurrent("the file cannot be written");
         return;
@@ -93,6 +96,10 @@ void kvDownloadManager::doNextDownload()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     m_reply = m_network->get(request);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
+        if (m_reply && httpStatus(m_reply) == 200 && announcesMoreThan(m_reply, m_maxFileSize))
+            refuseOversized();
+    });
     connect(m_reply, &QNetworkReply::readyRead, this, &kvDownloadManager::writeAvailable);
     connect(m_reply, &QNetworkReply::finished, this, &kvDownloadManager::storeFinishedDownload);
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
@@ -104,11 +111,23 @@ void kvDownloadManager::writeAvailable()
 {
     // Stream the body to disk, so a large package does not sit in memory; an error page is
     // never written.
-    if (!m_reply || !m_file || httpStatus(m_reply) != 200)
+    if (!m_reply || !m_file || m_oversized || httpStatus(m_reply) != 200)
         return;
-    const QByteArray chunk = m_reply->readAll();
+    QByteArray chunk;
+    if (!readBodyWithin(m_reply, m_maxFileSize, m_received, chunk)) {
+        refuseOversized();
+        return;
+    }
     if (!m_writeFailed && m_file->write(chunk) != chunk.size())
         m_writeFailed = true;
+}
+
+void kvDownloadManager::refuseOversized()
+{
+    m_oversized = true;
+    // A running reply finishes at once; storeFinishedDownload() fails the entry.
+    if (m_reply && m_reply->isRunning())
+        m_reply->abort();
 }
 
 void kvDownloadManager::storeFinishedDownload()
@@ -120,6 +139,10 @@ void kvDownloadManager::storeFinishedDownload()
     m_reply.clear();
     reply->deleteLater();
 
+    if (m_oversized) {
+        failCurrent("the file is larger than allowed");
+        return;
+    }
     const int status = httpStatus(reply);
     if (reply->error() != QNetworkReply::NoError || status != 200) {
         qWarning("Download of %s failed: status %d, %s",

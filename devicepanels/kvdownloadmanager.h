@@ -21,6 +21,11 @@ public:
     // Works through the whole queue; call once after filling it.
     void startDownloads();
 
+    // Files larger than this many bytes are given up as soon as that shows, as failed
+    // downloads. kvMaxPackageSize unless set.
+    void setMaxFileSize(qint64 bytes) { m_maxFileSize = bytes; }
+    qint64 maxFileSize() const { return m_maxFileSize; }
+
     QString targetFolder() const { return m_targetFolder; }
     // Full paths of the stored files, in completion order (all runs).
     QStringList downloadedFiles() const { return m_downloadedFiles; }
@@ -45,6 +50,7 @@ private slots:
     void storeFinishedDownload();
 
 private:
+    void refuseOversized();
     void failCurrent(const char *reason);
     void finishRun();
 
@@ -63,4 +69,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     QSaveFile *m_file = nullptr;
     bool m_writeFailed = false;
+    qint64 m_maxFileSize;
+    qint64 m_received = 0; // of the transfer in progress
+    bool m_oversized = false;
 };

@@ -229,6 +229,7 @@ void kvFirmwareUpdateDialog::startTextDownloads(TextDownloads &downloads, const 
         return;
     }
     downloads.manager = new kvDownloadManager(folder, this);
+    downloads.manager->setMaxFileSize(kvMaxServerTextSize);
     for (qsizetype i = 0; i < distinct.size(); ++i) {
         // A name of our own per URL: two URLs may end in the same file name.
         const QString name = QString::number(i);

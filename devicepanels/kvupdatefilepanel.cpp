@@ -6,6 +6,7 @@
 #include "devicepanels/kvloadktl.h"
 #include "devicepanels/kvpaneltexts.h"
 #include "devicepanels/shiftsensitivepushbutton.h"
+#include "devicepanels/updatepackage.h"
 #include "library/kvdatabase.h"
 #include "library/kvhelpers.h"
 #include "library/kvimportrecords.h"
@@ -15,39 +16,12 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDate>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
-
-bool unpackUpdateArchives(const QStringList &archives, QStringList *files)
-{
-    for (const QString &archive : archives) {
-        const qsizetype slash = archive.lastIndexOf('/');
-        QString name = archive.mid(slash + 1);
-        name.chop(4);
-        if (slash <= 0 || name.isEmpty())
-            return false;
-        const QString folder = archive.left(slash);
-        if (!extractZip(archive, folder))
-            return false;
-        const QString file = folder + "/" + name;
-        if (!QFileInfo(file).isFile())
-            return false;
-        files->append(file);
-        // The copy serves a later manual update; failing to keep it is no reason to refuse
-        // this one.
-        const QString updates = userDataDir() + "/updates";
-        QDir().mkpath(updates);
-        if (!QFile::exists(updates + "/" + name))
-            QFile::copy(file, updates + "/" + name);
-    }
-    return true;
-}
 
 kvUpdateFilePanel::kvUpdateFilePanel(kvImportRecords *importThread, Device_Api *api,
                                      QWidget *parent)
@@ -144,7 +118,7 @@ void kvUpdateFilePanel::manualUpdateFromFile(const QString &path)
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return;
-    writeUpdateFiles({{path, file.readAll()}});
+    writeUpdateFiles({{path, readUpdateFile(file)}});
 }
 
 void kvUpdateFilePanel::slotUpdateTrapola()
@@ -158,11 +132,7 @@ void kvUpdateFilePanel::doUpdateTrapola(const QString &path)
 {
     if (path.isEmpty())
         return;
-    QFile file(path);
-    QByteArray data;
-    if (file.open(QIODevice::ReadOnly))
-        data = file.readAll();
-    writeUpdateFiles({{path, data}}, m_texts.trapolaText);
+    writeUpdateFiles({{path, readUpdateFile(path)}}, m_texts.trapolaText);
 }
 
 // ---- log import ------------------------------------------------------------------------------
@@ -302,14 +272,9 @@ void kvUpdateFilePanel::writeDownloadedUpdates(const QStringList &archives)
         return;
     }
     QList<UpdateFile> updates;
-    for (const QString &path : std::as_const(files)) {
-        UpdateFile update{path, {}};
-        QFile file(path);
-        // Unreadable: empty data, which the content check refuses.
-        if (file.open(QIODevice::ReadOnly))
-            update.data = file.readAll();
-        updates.append(update);
-    }
+    // Unreadable: empty data, which the content check refuses.
+    for (const QString &path : std::as_const(files))
+        updates.append({path, readUpdateFile(path)});
     writeUpdateFiles(updates);
 }
 
@@ -332,6 +297,9 @@ void kvUpdateFilePanel::writeNextFile()
         return;
     if (m_pendingFiles.isEmpty()) {
         m_writing = false;
+        // Only files the unit has taken are kept.
+        for (const QString &path : std::as_const(extractedFiles()))
+            keepUpdateCopy(path);
         dropDownloadedFiles();
         endOperation();
         QPointer<kvUpdateFilePanel> self(this);

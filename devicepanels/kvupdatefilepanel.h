@@ -3,7 +3,9 @@
 // beta) through the device update dialog and the "Last checked" label, and the writing of
 // update files. The files of one update are written in list order, each started on the
 // previous one's completion; the first refusal or failure stops the rest with its box, and one
-// success box follows the last file. The unpacked files of an online update (and the dialog's
+// success box follows the last file, once the files of an online update have been copied to
+// the "updates" folder for a later manual update. The unpacked files of an online update (and
+// the dialog's
 // download folder) are removed before the next update starts and once its writes have ended,
 // whatever the outcome, so a later update never writes an older file.
 #include "devicepanels/device_base.h"
@@ -19,12 +21,6 @@
 class QTemporaryDir;
 class kvFirmwareUpdateDialog;
 class kvloadktl;
-
-// Unpacks each archive into its own folder, in list order. The file of an archive is the
-// archive's name less its last four characters ("tu.qri_tu.zip" holds "tu.qri_tu"); its path
-// is appended to files, and a copy goes to userDataDir() + "/updates" unless one of that name
-// is there already. False at the first archive that does not unpack or lacks its file.
-bool unpackUpdateArchives(const QStringList &archives, QStringList *files);
 
 class kvUpdateFilePanel : public Device_Base
 {

@@ -10,6 +10,8 @@
 #include <QTemporaryFile>
 #include <QTimer>
 
+#include <utility>
+
 QSettings *catalogueFromBody(const QByteArray &body, QObject *parent)
 {
     if (body.isEmpty())
@@ -62,11 +64,42 @@ void kvUpdateServer::fetch()
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_body.clear();
+    m_oversized = false;
     m_reply = m_network->get(request);
+    // The body is taken as it arrives, so an oversized one is never held whole.
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
+        if (m_reply && announcesMoreThan(m_reply, kvMaxCatalogueSize))
+            refuseOversized();
+    });
+    connect(m_reply, &QNetworkReply::readyRead, this, &kvUpdateServer::readBody);
     connect(m_reply, &QNetworkReply::finished, this, &kvUpdateServer::versionInfoReady);
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
         emit dataReadProgress(progressValue(received), progressValue(total));
     });
+}
+
+void kvUpdateServer::readBody()
+{
+    if (!m_reply || m_oversized)
+        return;
+    QByteArray chunk;
+    qint64 received = m_body.size();
+    const bool within = readBodyWithin(m_reply, kvMaxCatalogueSize, received, chunk);
+    m_body += chunk;
+    if (!within)
+        refuseOversized();
+}
+
+void kvUpdateServer::refuseOversized()
+{
+    qWarning("Update catalogue refused: larger than %lld bytes",
+             static_cast<long long>(kvMaxCatalogueSize));
+    m_oversized = true;
+    m_body.clear();
+    // A running reply finishes at once: versionInfoReady() tells the failed fetch.
+    if (m_reply && m_reply->isRunning())
+        m_reply->abort();
 }
 
 void kvUpdateServer::versionInfoReady()
@@ -74,8 +107,13 @@ void kvUpdateServer::versionInfoReady()
     QNetworkReply *reply = m_reply;
     if (!reply)
         return;
+    readBody();
     reply->deleteLater();
     m_reply.clear();
+    if (m_oversized) {
+        emit connectionError();
+        return;
+    }
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status != 200) {
@@ -86,6 +124,6 @@ void kvUpdateServer::versionInfoReady()
         return;
     }
     delete m_catalogue;
-    m_catalogue = catalogueFromBody(reply->readAll(), this);
+    m_catalogue = catalogueFromBody(std::exchange(m_body, {}), this);
     emit versionInfoUpdated();
 }

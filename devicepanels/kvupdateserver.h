@@ -21,7 +21,8 @@ public:
     kvUpdateServer(const QString &baseUrl, const QString &fileName, QObject *parent = nullptr);
     ~kvUpdateServer() override;
 
-    // Starts the one GET of baseUrl + "/" + fileName and returns at once.
+    // Starts the one GET of baseUrl + "/" + fileName and returns at once. A catalogue larger
+    // than kvMaxCatalogueSize is given up as soon as that shows, as a failed fetch.
     void fetch();
     // The catalogue; null before a successful fetch and after a reply with an empty body.
     QSettings *versionInfo() const { return m_catalogue; }
@@ -36,11 +37,16 @@ signals:
 
 private slots:
     void versionInfoReady();
+    void readBody();
 
 private:
+    void refuseOversized();
+
     QNetworkAccessManager *m_network = nullptr;
     QPointer<QNetworkReply> m_reply;
     QSettings *m_catalogue = nullptr;
+    QByteArray m_body; // of the reply in progress
+    bool m_oversized = false;
     QString m_baseUrl;
     QString m_fileName;
 };

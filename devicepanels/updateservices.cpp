@@ -187,6 +187,20 @@ int progressValue(qint64 bytes)
     return int(qMin<qint64>(bytes, std::numeric_limits<int>::max()));
 }
 
+bool announcesMoreThan(const QNetworkReply *reply, qint64 cap)
+{
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    return length.isValid() && length.toLongLong() > cap;
+}
+
+bool readBodyWithin(QNetworkReply *reply, qint64 cap, qint64 &received, QByteArray &chunk)
+{
+    // Never more than the reply holds: read() makes room for all it is asked for.
+    chunk = reply->read(qMin(reply->bytesAvailable(), cap + 1 - received));
+    received += chunk.size();
+    return received <= cap;
+}
+
 const char *networkErrorName(const QNetworkReply *reply)
 {
     const char *name =

@@ -2,6 +2,8 @@
 // Free functions of the update machinery: the "services" file beside the program (update
 // server address and HTTP proxy), the region folder of the user's region answers, the
 // version comparisons and the URL checks every download goes through.
+#include "library/kvhelpers.h"
+
 #include <QNetworkProxy>
 #include <QString>
 #include <QUrl>
@@ -60,6 +62,20 @@ QString urlFileName(const QString &url);
 // part of the given name. Empty (refused) for an empty name, ".", "..", a name with a drive
 // prefix or one holding control characters.
 QString safeDownloadName(const QString &name);
+
+// Caps on what the update server sends, enforced while it arrives. A catalogue is a few KiB of
+// INI text, and release notes and licence texts are a few pages of HTML, so 1 MiB is ample
+// for each. A device package is never much larger than what it may unpack to (its headers
+// take a few bytes per entry).
+inline constexpr qint64 kvMaxCatalogueSize = 1024 * 1024;
+inline constexpr qint64 kvMaxServerTextSize = 1024 * 1024;
+inline constexpr qint64 kvMaxPackageSize = kvZipLimits{}.maxTotalSize + 1024 * 1024;
+
+// True when the reply's headers announce a body of more than cap bytes.
+bool announcesMoreThan(const QNetworkReply *reply, qint64 cap);
+// Takes the next part of a reply's body into chunk and counts it in received; false once the
+// body has grown past cap bytes (no more than one byte beyond it is ever read).
+bool readBodyWithin(QNetworkReply *reply, qint64 cap, qint64 &received, QByteArray &chunk);
 
 // A byte count of the network as the int of the progress signals: 0 when unknown (-1).
 int progressValue(qint64 bytes);

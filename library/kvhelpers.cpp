@@ -4,10 +4,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QIODevice>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTime>
 #include <QUuid>
+
+#include <cstring>
+#include <limits>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -193,8 +198,9 @@ struct Unpack
         QString temp;
         QString target;
     };
-    QList<Pending> pending;
-    QStringList dirs; // in creation order
+    QList<Pending> pending; // an entry replaced by a later one of the same name has no temp
+    QHash<QString, qsizetype> pendingIndex; // target -> its entry in pending
+    QStringList dirs;                       // in creation order
 
     bool makePath(const QString &root, const QString &relative)
     {
@@ -222,14 +228,14 @@ struct Unpack
         for (int attempt = 0; attempt < 8; ++attempt) {
             out.setFileName(uniqueName(folder));
             if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-                // A later entry of the same name replaces an earlier one.
-                for (qsizetype i = 0; i < pending.size(); ++i) {
-                    if (pending.at(i).target == target) {
-                        QFile::remove(pending.at(i).temp);
-                        pending.removeAt(i);
-                        break;
-                    }
+                // A later entry of the same name replaces an earlier one. Looked up by name, so
+                // an archive of many entries unpacks in linear time.
+                const auto earlier = pendingIndex.constFind(target);
+                if (earlier != pendingIndex.constEnd()) {
+                    QFile::remove(pending.at(*earlier).temp);
+                    pending[*earlier].temp.clear();
                 }
+                pendingIndex.insert(target, pending.size());
                 pending.append({out.fileName(), target});
                 return true;
             }
@@ -245,6 +251,8 @@ struct Unpack
         QStringList placed;
         bool ok = true;
         for (const Pending &p : std::as_const(pending)) {
+            if (p.temp.isEmpty())
+                continue; // replaced by a later entry
             const QFileInfo existing(p.target);
             if (existing.isDir() && !existing.isSymLink()) {
                 qWarning("cannot replace the folder %s", qPrintable(p.target));
@@ -269,6 +277,7 @@ struct Unpack
         }
         if (ok) {
             pending.clear();
+            pendingIndex.clear();
             for (const Pending &a : std::as_const(asideList))
                 QFile::remove(a.temp);
             return true;
@@ -283,9 +292,12 @@ struct Unpack
 
     void undo()
     {
-        for (const Pending &p : std::as_const(pending))
-            QFile::remove(p.temp);
+        for (const Pending &p : std::as_const(pending)) {
+            if (!p.temp.isEmpty())
+                QFile::remove(p.temp);
+        }
         pending.clear();
+        pendingIndex.clear();
         for (auto it = dirs.crbegin(); it != dirs.crend(); ++it)
             QDir().rmdir(*it);
         dirs.clear();
@@ -298,13 +310,135 @@ struct Unpack
     }
 };
 
-bool unpackEntry(QuaZip &zip, const QString &root, Unpack &unpack)
+// The archive as the unzip code reads it. That code parses the headers a few bytes at a time
+// and seeks back and forth between the central directory and each entry; through a plain
+// QFile every seek drops the file's buffer and every read past the end costs a system call and
+// a fresh buffer, so a 162-byte archive whose header claims a 64 KiB extra field took seconds
+// to open. Here small reads come from two windows of the file held in memory (one for each of
+// the two places), large ones go straight to the file, and a read past the end costs nothing.
+class ArchiveDevice : public QIODevice
+{
+public:
+    explicit ArchiveDevice(const QString &path)
+        : m_file(path)
+    {}
+
+    bool open(OpenMode mode) override
+    {
+        if ((mode & ReadWrite) != ReadOnly || !m_file.open(QIODevice::ReadOnly))
+            return false;
+        m_size = m_file.size();
+        return QIODevice::open(ReadOnly | Unbuffered);
+    }
+
+    void close() override
+    {
+        m_file.close();
+        for (Window &w : m_windows)
+            w = Window();
+        QIODevice::close();
+    }
+
+    qint64 size() const override { return m_size; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 at = pos();
+        if (at >= m_size || maxSize <= 0)
+            return 0;
+        if (maxSize >= WindowSize)
+            return m_file.seek(at) ? m_file.read(data, maxSize) : -1;
+        qint64 done = 0;
+        while (done < maxSize && at + done < m_size) {
+            const Window *w = windowAt(at + done);
+            if (!w)
+                return done > 0 ? done : -1;
+            const qint64 offset = at + done - w->start;
+            const qint64 n = qMin(maxSize - done, w->bytes.size() - offset);
+            memcpy(data + done, w->bytes.constData() + offset, size_t(n));
+            done += n;
+        }
+        return done;
+    }
+
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    struct Window
+    {
+        qint64 start = 0;
+        QByteArray bytes;
+    };
+
+    // The window holding that byte, read anew into the one used less recently when neither
+    // does; null when the file cannot be read there.
+    const Window *windowAt(qint64 at)
+    {
+        for (int i = 0; i < 2; ++i) {
+            const Window &w = m_windows[i];
+            if (at >= w.start && at < w.start + w.bytes.size()) {
+                m_recent = i;
+                return &w;
+            }
+        }
+        m_recent = 1 - m_recent;
+        Window &w = m_windows[m_recent];
+        w.start = at;
+        w.bytes = m_file.seek(at) ? m_file.read(WindowSize) : QByteArray();
+        return w.bytes.isEmpty() ? nullptr : &w;
+    }
+
+    static constexpr qint64 WindowSize = 8192;
+    QFile m_file;
+    qint64 m_size = 0;
+    Window m_windows[2];
+    int m_recent = 0;
+};
+
+// What an unpack may still write, and the archive's own size, which no entry's compressed
+// data can exceed whatever its header claims.
+struct Budget
+{
+    const kvZipLimits &limits;
+    qint64 archiveSize = 0;
+    qint64 left = 0; // bytes of the total still allowed
+
+    // The most an entry of that compressed size may unpack to: its share of the total, and
+    // past the ratio-free size no more than maxRatio times its compressed data, which is never
+    // larger than the archive, whatever the entry's header claims.
+    qint64 entryLimit(quint64 compressedSize) const
+    {
+        const qint64 ratio = qMax<qint64>(1, limits.maxRatio);
+        const qint64 packed =
+            qint64(qBound<quint64>(1, compressedSize, quint64(qMax<qint64>(1, archiveSize))));
+        const qint64 byRatio = packed > std::numeric_limits<qint64>::max() / ratio
+                                   ? std::numeric_limits<qint64>::max()
+                                   : packed * ratio;
+        return qMin(left, qMax(byRatio, limits.ratioFreeSize));
+    }
+};
+
+bool unpackEntry(QuaZip &zip, const QString &root, Unpack &unpack, Budget &budget)
 {
     QuaZipFileInfo64 info;
     if (!zip.getCurrentFileInfo(&info)) {
         qWarning("getCurrentFileInfo(): %d\n", zip.getZipError());
         return false;
     }
+    // Refused by what the entry declares, before a byte of it is read.
+    const qint64 limit = budget.entryLimit(info.compressedSize);
+    if (info.uncompressedSize > quint64(limit)) {
+        qWarning("zip entry refused: %s would unpack to %llu bytes", qPrintable(info.name),
+                 static_cast<unsigned long long>(info.uncompressedSize));
+        return false;
+    }
+    // A stored entry's data is its declared size: two sizes that disagree fail it.
+    if (info.method == 0 && info.compressedSize != info.uncompressedSize) {
+        qWarning("zip entry refused: %s declares two sizes", qPrintable(info.name));
+        return false;
+    }
+    const qint64 declared = qint64(info.uncompressedSize);
     QuaZipFile file(&zip);
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning("file.open(): %d", file.getZipError());
@@ -340,8 +474,16 @@ bool unpackEntry(QuaZip &zip, const QString &root, Unpack &unpack)
             return false;
         }
         char buffer[65536];
+        qint64 written = 0;
         qint64 n = 0;
-        while ((n = file.read(buffer, sizeof buffer)) > 0) {
+        // Never more than the declared size is read: data that goes on past it fails the entry.
+        while ((n = file.read(buffer, qMin<qint64>(sizeof buffer, declared - written + 1))) > 0) {
+            written += n;
+            if (written > declared) {
+                qWarning("zip entry refused: %s holds more than its declared size",
+                         qPrintable(name));
+                return false;
+            }
             if (out.write(buffer, n) != n) {
                 qWarning("cannot write %s", qPrintable(target));
                 return false;
@@ -351,7 +493,13 @@ bool unpackEntry(QuaZip &zip, const QString &root, Unpack &unpack)
             qWarning("file.getFileName(): %d", file.getZipError());
             return false;
         }
+        if (written != declared) {
+            qWarning("zip entry refused: %s holds %lld of its %lld bytes", qPrintable(name),
+                     written, declared);
+            return false;
+        }
         out.close();
+        budget.left -= written;
     }
     if (file.getZipError() != UNZ_OK) {
         qWarning("file.getFileName(): %d", file.getZipError());
@@ -371,10 +519,16 @@ bool unpackEntry(QuaZip &zip, const QString &root, Unpack &unpack)
 
 } // namespace
 
-bool extractZip(const QString &archive, const QString &folder)
+bool extractZip(const QString &archive, const QString &folder, const kvZipLimits &limits)
 {
-    QuaZip zip(archive);
-    if (!zip.open(QuaZip::mdUnzip)) {
+    const QFileInfo archiveInfo(archive);
+    if (archiveInfo.isSymLink() || !archiveInfo.isFile()) {
+        qWarning("zip.open(): not a regular file");
+        return false;
+    }
+    ArchiveDevice device(archive);
+    QuaZip zip(&device);
+    if (!device.open(QIODevice::ReadOnly) || !zip.open(QuaZip::mdUnzip)) {
         qWarning("zip.open(): %d", zip.getZipError());
         return false;
     }
@@ -384,10 +538,23 @@ bool extractZip(const QString &archive, const QString &folder)
         qWarning("no folder %s", qPrintable(folder));
         return false;
     }
+    if (zip.getEntriesCount() > limits.maxEntries) {
+        qWarning("zip refused: %d entries", zip.getEntriesCount());
+        return false;
+    }
     Unpack unpack;
+    Budget budget{limits, archiveInfo.size(), limits.maxTotalSize};
     bool ok = true;
-    for (bool more = zip.goToFirstFile(); more && ok; more = zip.goToNextFile())
-        ok = unpackEntry(zip, root, unpack);
+    int entries = 0;
+    for (bool more = zip.goToFirstFile(); more && ok; more = zip.goToNextFile()) {
+        // The count in the archive's trailer may lie; the entries walked do not.
+        if (++entries > limits.maxEntries) {
+            qWarning("zip refused: more than %d entries", limits.maxEntries);
+            ok = false;
+            break;
+        }
+        ok = unpackEntry(zip, root, unpack, budget);
+    }
     if (ok && zip.getZipError() != UNZ_OK) {
         qWarning("getCurrentFileInfo(): %d\n", zip.getZipError());
         ok = false;

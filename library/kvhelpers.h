@@ -39,11 +39,27 @@ QString alertTypeName(const QVariant &type);
 // Detail of an alert: the radar frequency or the laser gun model.
 QString alertDetailText(const QVariant &type, const QVariant &detail);
 
+// Bounds of one unpack, so that a hostile archive can neither fill the disk nor hold the
+// caller for long. The defaults fit the device update packages: a package holds one file, and
+// no device takes more than 16 MiB (the LM unit's at most 255 banks of 64 KiB; a Trelle unit
+// holds 4 MiB), so 64 MiB in all and 64 entries leave ample room. Deflate packs real update
+// data (lists, firmware texts, sounds) far below 256:1, so past its first MiB an entry may not
+// grow beyond 256 times its compressed size.
+struct kvZipLimits
+{
+    qint64 maxTotalSize = 64 * 1024 * 1024;
+    int maxEntries = 64;
+    qint64 maxRatio = 256;
+    qint64 ratioFreeSize = 1024 * 1024;
+};
+
 // Unpacks a zip archive into folder. Entries whose names are absolute, carry a drive prefix or
-// climb out with ".." are refused; names ending in "/" are folders. Any failing entry fails the
-// whole unpack: false, and the folder is left as it was (files are unpacked under temporary
-// names and moved into place only when every entry was read).
-bool extractZip(const QString &archive, const QString &folder);
+// climb out with ".." are refused; names ending in "/" are folders. An entry whose data is not
+// as long as its declared size, or that would pass the limits, is refused too. Any failing
+// entry fails the whole unpack: false, and the folder is left as it was (files are unpacked
+// under temporary names and moved into place only when every entry was read).
+bool extractZip(const QString &archive, const QString &folder,
+                const kvZipLimits &limits = kvZipLimits());
 // Removes a downloaded file, or the files and empty sub-folders of a download folder (and the
 // folder itself once it is empty). Never touches anything outside the given path.
 void removeDownloadedFiles(const QString &path);

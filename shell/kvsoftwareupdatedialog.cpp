@@ -47,6 +47,12 @@ int httpStatus(const QNetworkReply *reply)
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
+// The desktop package is an installer of the application with its libraries, far larger than
+// a device update: 512 MiB, in at most 4096 files, leaves it ample room. The package itself is
+// never much larger than what it unpacks to.
+constexpr kvZipLimits DesktopPackageLimits{512 * 1024 * 1024, 4096};
+constexpr qint64 MaxDesktopPackageSize = DesktopPackageLimits.maxTotalSize + 1024 * 1024;
+
 } // namespace
 
 kvSoftwareUpdateDialog::kvSoftwareUpdateDialog(QWidget *parent)
@@ -197,6 +203,7 @@ void kvSoftwareUpdateDialog::versionInfoReady()
     if (!notesUrl.isEmpty()) {
         m_releaseNotes =
             new kvDownloadManager(m_folder.path() + QStringLiteral("/releasenotes"), this);
+        m_releaseNotes->setMaxFileSize(kvMaxServerTextSize);
         m_releaseNotes->addDownload(notesUrl, urlFileName(notesUrl), QString());
         connect(m_releaseNotes, &kvDownloadManager::allDownloaded, this,
                 &kvSoftwareUpdateDialog::relNotesDownloaded);
@@ -272,6 +279,8 @@ void kvSoftwareUpdateDialog::runUpdate()
     }
     m_packageHash = new QCryptographicHash(QCryptographicHash::Sha256);
     m_writeFailed = false;
+    m_packageSize = 0;
+    m_packageOversized = false;
 
     delete m_progress;
     m_progress = new QProgressDialog(tr("Downloading.."), tr("Cancel"), 0, 100, this);
@@ -285,6 +294,11 @@ void kvSoftwareUpdateDialog::runUpdate()
 
     QNetworkRequest request(url);
     m_reply = m_network->get(request);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
+        if (m_reply && httpStatus(m_reply) == 200 &&
+            announcesMoreThan(m_reply, MaxDesktopPackageSize))
+            refuseOversizedPackage();
+    });
     connect(m_reply, &QNetworkReply::readyRead, this, &kvSoftwareUpdateDialog::storePackageChunk);
     connect(m_reply, &QNetworkReply::downloadProgress, this,
             &kvSoftwareUpdateDialog::downloadProgress);
@@ -295,12 +309,26 @@ void kvSoftwareUpdateDialog::runUpdate()
 // The package goes to disk as it arrives (a large one never sits in memory), hashed on the way.
 void kvSoftwareUpdateDialog::storePackageChunk()
 {
-    if (!m_reply || !m_packageFile || httpStatus(m_reply) != 200)
+    if (!m_reply || !m_packageFile || m_packageOversized || httpStatus(m_reply) != 200)
         return;
-    const QByteArray chunk = m_reply->readAll();
+    QByteArray chunk;
+    if (!readBodyWithin(m_reply, MaxDesktopPackageSize, m_packageSize, chunk)) {
+        refuseOversizedPackage();
+        return;
+    }
     m_packageHash->addData(chunk);
     if (!m_writeFailed && m_packageFile->write(chunk) != chunk.size())
         m_writeFailed = true;
+}
+
+void kvSoftwareUpdateDialog::refuseOversizedPackage()
+{
+    qWarning("Update package refused: larger than %lld bytes",
+             static_cast<long long>(MaxDesktopPackageSize));
+    m_packageOversized = true;
+    // A running reply finishes at once: downloadReady() refuses the package.
+    if (m_reply && m_reply->isRunning())
+        m_reply->abort();
 }
 
 void kvSoftwareUpdateDialog::discardPackageFile()
@@ -355,6 +383,11 @@ void kvSoftwareUpdateDialog::downloadReady(bool error)
         setState(State::Offered);
         return;
     }
+    if (m_packageOversized) {
+        discardPackageFile();
+        refusePackage();
+        return;
+    }
     const int status = reply ? httpStatus(reply) : 0;
     if (error || status != 200 || !m_packageFile) {
         if (reply)
@@ -387,7 +420,7 @@ void kvSoftwareUpdateDialog::downloadReady(bool error)
     const QString program = m_packageName.size() > 4
                                 ? QDir(packageFolder()).filePath(m_packageName.chopped(4))
                                 : QString();
-    if (program.isEmpty() || !extractZip(packagePath, packageFolder())) {
+    if (program.isEmpty() || !extractZip(packagePath, packageFolder(), DesktopPackageLimits)) {
         removeDownloadedFiles(packageFolder());
         refusePackage();
         return;

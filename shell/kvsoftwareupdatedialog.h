@@ -94,6 +94,7 @@ private:
     bool hasVersionKey() const;
     bool catalogueIsAuthentic() const;
     void refusePackage();
+    void refuseOversizedPackage();
     void storePackageChunk();
     void discardPackageFile();
 
@@ -112,6 +113,8 @@ private:
     QFile *m_packageFile = nullptr;
     QCryptographicHash *m_packageHash = nullptr;
     bool m_writeFailed = false;
+    qint64 m_packageSize = 0;
+    bool m_packageOversized = false;
     QString m_packageUrl;
     QString m_packageName;
     QString m_updateExecutablePath;

@@ -791,8 +791,8 @@ void TestDeviceLm::onlineUpdateFailures()
     QCOMPARE(panelText(panel.get(), "lab_displayStatus"), QString("Trapola data"));
     QCOMPARE(enabledPanelControls(panel.get()),
              (QStringList{"emptyLM", "checkForUpdates", "autoCheck"}));
-    // Only a file that was unpacked is kept (it failed its check later).
-    QCOMPARE(QFile::exists(userDataDir() + "/updates/lm3"), failure == "bad content");
+    // A refused package leaves no copy behind.
+    QVERIFY(!QFile::exists(userDataDir() + "/updates/lm3"));
     delete panel->updateDialog();
 }
 

@@ -279,7 +279,9 @@ void TestUpdateServer::httpsNeedsATlsServer()
 void TestUpdateServer::silentServerTimesOut()
 {
     QCOMPARE(networkTransferTimeout(), kvDefaultTransferTimeoutMs);
-    setNetworkTransferTimeout(300);
+    // Long enough for the loaded test server to have read the request before the client gives
+    // up, short enough to keep the test quick.
+    setNetworkTransferTimeout(2000);
     m_server->setMode(KvTestHttpServer::Silent);
     kvUpdateServer server(m_server->baseUrl() + "/u", "versions");
     setNetworkTransferTimeout(kvDefaultTransferTimeoutMs);

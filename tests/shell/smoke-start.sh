@@ -62,6 +62,24 @@ if [ -z "$app" ]; then
     exit 1
 fi
 
+# Start-up writes the interface language and the first-start switches; on a loaded machine that
+# can take longer than the watch below, so it is awaited first (the application must stay up).
+conf="$XDG_CONFIG_HOME/Korvane/Korvane Desktop.conf"
+keys=(defaultLocale=en_US korvanedevice_firststartup=true)
+written() {
+    local key
+    for key in "${keys[@]}"; do grep -qx "$key" "$conf" 2>/dev/null || return 1; done
+}
+for _ in $(seq 1200); do
+    written && break
+    if ! kill -0 "$app" 2>/dev/null; then
+        echo "the application ended during start-up"
+        cat "$log"
+        exit 1
+    fi
+    sleep 0.1
+done
+
 # Staying up is the point: watch it for 3 s.
 for _ in $(seq 30); do
     if ! kill -0 "$app" 2>/dev/null; then
@@ -82,9 +100,7 @@ wait "$runner" 2>/dev/null
 app=""
 runner=""
 
-# Start-up wrote the interface language and the first-start switches.
-conf="$XDG_CONFIG_HOME/Korvane/Korvane Desktop.conf"
-for key in defaultLocale=en_US korvanedevice_firststartup=true; do
+for key in "${keys[@]}"; do
     if ! grep -qx "$key" "$conf" 2>/dev/null; then
         echo "the settings lack $key:"
         cat "$conf" 2>/dev/null

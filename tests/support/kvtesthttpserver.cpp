@@ -213,6 +213,12 @@ void KvTestHttpServer::answer(QTcpSocket *socket, const Request &request)
         return;
     case Silent:
         return;
+    case Endless:
+        stream(socket, -1);
+        return;
+    case Huge:
+        stream(socket, qint64(1) << 30);
+        return;
     case Held:
         if (!m_releasing) {
             m_held.append({QPointer<QTcpSocket>(socket), request});
@@ -287,6 +293,28 @@ void KvTestHttpServer::sendSlowly(QTcpSocket *socket, const QByteArray &body)
         }
     });
     timer->start(m_chunkIntervalMs);
+}
+
+void KvTestHttpServer::stream(QTcpSocket *socket, qint64 declaredLength)
+{
+    QByteArray head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+    if (declaredLength >= 0)
+        head += "Content-Length: " + QByteArray::number(declaredLength) + "\r\n";
+    socket->write(head + "\r\n");
+    const QByteArray chunk(64 * 1024, 'x');
+    auto left = std::make_shared<qint64>(declaredLength);
+    const auto more = [this, socket, chunk, left] {
+        while (socket->state() == QAbstractSocket::ConnectedState &&
+               socket->bytesToWrite() < 4 * chunk.size() && *left != 0) {
+            const qint64 n = *left < 0 ? chunk.size() : qMin<qint64>(chunk.size(), *left);
+            socket->write(chunk.constData(), n);
+            m_streamed += n;
+            if (*left > 0)
+                *left -= n;
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, more);
+    more();
 }
 
 } // namespace kvtest

@@ -30,6 +30,9 @@ public:
         Truncated,       // 200 with the full Content-Length, half the body, then closed
         Silent,          // reads the request and never answers
         Held,            // reads the request and serves it (as Serve) at releaseHeld()
+        Endless,         // 200, no Content-Length; filler bytes as fast as the client takes
+                         // them, until it closes the connection
+        Huge,            // the same with a Content-Length of 1 GiB, ending there
     };
 
     struct Request
@@ -73,6 +76,10 @@ public:
     void setProxyMode(bool on, const QString &user = {}, const QString &password = {});
     int proxyChallenges() const { return m_challenges; }
 
+    // Bytes handed to the connections of the Endless and Huge modes so far; the body is made
+    // only a few chunks ahead of what the client has taken.
+    qint64 streamedBytes() const { return m_streamed; }
+
     QList<Request> requests() const { return m_requests; }
     QStringList requestedPaths() const;
 
@@ -86,6 +93,7 @@ private:
     void respond(QTcpSocket *socket, int status, const QByteArray &reason,
                  const QList<QByteArray> &headers, const QByteArray &body, bool close = false);
     void sendSlowly(QTcpSocket *socket, const QByteArray &body);
+    void stream(QTcpSocket *socket, qint64 declaredLength);
 
     std::unique_ptr<QTcpServer> m_server;
     bool m_https = false;
@@ -98,6 +106,7 @@ private:
     int m_challenges = 0;
     int m_chunkBytes = 64;
     int m_chunkIntervalMs = 10;
+    qint64 m_streamed = 0;
     QList<Request> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<QPair<QPointer<QTcpSocket>, Request>> m_held;

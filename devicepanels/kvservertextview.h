@@ -1,0 +1,16 @@
+#pragma once
+// A rich-text view for texts that come from the update server (release notes, licence
+// agreements). Such a text is shown as it is and loads nothing it names: no image, style sheet
+// or linked page, whatever its scheme (a "file:" name could read any local file or device,
+// such as one that never ends), and a clicked link goes nowhere.
+#include <QTextBrowser>
+
+class kvServerTextView : public QTextBrowser
+{
+    Q_OBJECT
+public:
+    explicit kvServerTextView(QWidget *parent = nullptr);
+
+    // Always an empty resource: the document then looks no further for it.
+    QVariant loadResource(int type, const QUrl &name) override;
+};

@@ -1,0 +1,365 @@
+// What the update server sends, as the three dialogs that show it meet it: release notes and
+// licence agreements that name local files load none of them, and a catalogue, a text or a
+// package too large is given up while it arrives, told as a failed check or download.
+#include "devicelink/componentrecord.h"
+#include "devicepanels/kvdownloadmanager.h"
+#include "devicepanels/kvfirmwareupdatedialog.h"
+#include "devicepanels/kvlicensedialog.h"
+#include "devicepanels/updateservices.h"
+#include "library/kvprompt.h"
+#include "shell/kvsoftwareupdatedialog.h"
+#include "support/kvtesthttpserver.h"
+#include "support/kvtestmain.h"
+#include "support/promptrecorder.h"
+#include "ui_softwareupdate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include <memory>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+using namespace kvtest;
+
+namespace {
+
+constexpr int Timeout = 15000;
+const QString Marker = QStringLiteral("Text from the update server");
+const QString CataloguePath = QStringLiteral("/updates/eu/versions");
+const QString NotesPath = QStringLiteral("/updates/eu/notes/wen.html");
+const QString LicencePath = QStringLiteral("/updates/eu/licenses/wen.html");
+const QString PackagePath = QStringLiteral("/updates/eu/packages/wen.zip");
+const QString DesktopNotesPath = QStringLiteral("/updates/desktop/notes.html");
+const char ConnectionText[] = "not possible to connect with the server";
+const char DownloadFailedText[] = "The update could not be downloaded.";
+const char LicenceFailedText[] = "The license agreement of this update could not be downloaded.";
+const char ArchiveText[] = "The update archive contains errors";
+const QString DesktopPackagePath = QStringLiteral("/updates/desktop/setup.zip");
+const QString NotesFailedText =
+    QStringLiteral("The release notes of this update could not be downloaded.");
+
+// Sees every open of a file, so that a test can show that nothing read it.
+class OpenWatch
+{
+public:
+    explicit OpenWatch(const QString &path)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            m_watch = inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN);
+    }
+    ~OpenWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OpenWatch(const OpenWatch &) = delete;
+    OpenWatch &operator=(const OpenWatch &) = delete;
+
+    bool isValid() const { return m_fd >= 0 && m_watch >= 0; }
+
+    // The opens seen since the last call.
+    int opens()
+    {
+        int count = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (char *p = buffer; p < buffer + n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(p);
+                if (event->mask & IN_OPEN)
+                    ++count;
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return count;
+    }
+
+private:
+    int m_fd = -1;
+    int m_watch = -1;
+};
+
+// The WEN module 2.0.0 of a QRI; the catalogue offers it 3.0.0.
+QList<ComponentRecord> components()
+{
+    return {ComponentRecord(ComponentWen, 2, 0, 0, 1, 0, 0, 0, ComponentId())};
+}
+
+} // namespace
+
+class TestServerTexts : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void localFilesAreNeverRead_data();
+    void localFilesAreNeverRead();
+    void oversizedCatalogueIsAFailedCheck_data();
+    void oversizedCatalogueIsAFailedCheck();
+    void oversizedDownloadsFail_data();
+    void oversizedDownloadsFail();
+    void oversizedSelfUpdateDownloads_data();
+    void oversizedSelfUpdateDownloads();
+
+private:
+    // A server text naming the picture and the style sheet of m_files.
+    QByteArray hostileText() const;
+    // Lays the view out and paints its window as the user sees it, then checks that neither
+    // named file was opened and that the view hands out nothing for such a name.
+    void expectNothingLoaded(QWidget *window, QTextBrowser *view);
+
+    QTemporaryDir m_files;
+    QString m_image;
+    QString m_style;
+    std::unique_ptr<OpenWatch> m_imageWatch;
+    std::unique_ptr<OpenWatch> m_styleWatch;
+    std::unique_ptr<QTemporaryDir> m_www;
+    std::unique_ptr<KvTestHttpServer> m_server;
+};
+
+void TestServerTexts::initTestCase()
+{
+    QVERIFY(m_files.isValid());
+    m_image = m_files.filePath("pixel.png");
+    m_style = m_files.filePath("style.css");
+    QImage pixel(8, 8, QImage::Format_RGB32);
+    pixel.fill(Qt::red);
+    QVERIFY(pixel.save(m_image));
+    QFile style(m_style);
+    QVERIFY(style.open(QIODevice::WriteOnly));
+    style.write("p { color: red; }\n");
+    style.close();
+    setNetworkTransferTimeout(10000);
+}
+
+void TestServerTexts::init()
+{
+    m_www = std::make_unique<QTemporaryDir>();
+    m_server = std::make_unique<KvTestHttpServer>(m_www->path());
+    QVERIFY(m_server->listen());
+    const QString services = m_www->filePath("services");
+    QFile file(services);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("updatepath=" + m_server->baseUrl().toLatin1() + "/updates\n");
+    file.close();
+    setServicesFilePath(services);
+    QVERIFY(m_server->putFile(CataloguePath, "[wen]\nlatest-version=3.0.0\ntitle=WEN module "
+                                             "3.0.0\nrelease_notes=%1/notes/wen.html\n"
+                                             "path=%1/packages/wen.zip\n"
+                                             "license=%1/licenses/wen.html\n"));
+    QVERIFY(m_server->putFile("/updates/versions",
+                              "[desktop_linux]\nlatest-version=9.0.0\n"
+                              "path=%1/desktop/setup.zip\nrelease_notes=%1/desktop/notes.html\n"));
+    QVERIFY(m_server->putFile(NotesPath, hostileText()));
+    QVERIFY(m_server->putFile(LicencePath, hostileText()));
+    QVERIFY(m_server->putFile(DesktopNotesPath, hostileText()));
+    QVERIFY(m_server->putFile(PackagePath, "PK"));
+
+    m_imageWatch = std::make_unique<OpenWatch>(m_image);
+    m_styleWatch = std::make_unique<OpenWatch>(m_style);
+    QVERIFY(m_imageWatch->isValid() && m_styleWatch->isValid());
+    // The watch sees a read.
+    QFile probe(m_image);
+    QVERIFY(probe.open(QIODevice::ReadOnly));
+    probe.close();
+    QCOMPARE(m_imageWatch->opens(), 1);
+}
+
+void TestServerTexts::cleanup()
+{
+    kvprompt::setDialogRunner({});
+    setServicesFilePath({});
+    m_server.reset();
+    m_imageWatch.reset();
+    m_styleWatch.reset();
+}
+
+QByteArray TestServerTexts::hostileText() const
+{
+    return QStringLiteral("<html><head><link rel=\"stylesheet\" href=\"%1\"></head><body>"
+                          "<p>%2</p><img src=\"%3\"><table background=\"%3\"><tr><td>x</td>"
+                          "</tr></table></body></html>")
+        .arg(QUrl::fromLocalFile(m_style).toString(), Marker,
+             QUrl::fromLocalFile(m_image).toString())
+        .toUtf8();
+}
+
+void TestServerTexts::expectNothingLoaded(QWidget *window, QTextBrowser *view)
+{
+    QVERIFY(view->toPlainText().contains(Marker));
+    (void)view->document()->size();
+    (void)window->grab();
+    QCoreApplication::processEvents();
+    QCOMPARE(m_imageWatch->opens(), 0);
+    QCOMPARE(m_styleWatch->opens(), 0);
+    for (const QString &name :
+         {QUrl::fromLocalFile(m_image).toString(), QStringLiteral("file:///dev/zero"),
+          QStringLiteral("pixel.png"), m_server->baseUrl() + NotesPath})
+        QCOMPARE(view->loadResource(QTextDocument::ImageResource, QUrl(name)).toByteArray(),
+                 QByteArray());
+}
+
+void TestServerTexts::localFilesAreNeverRead_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("device update release notes") << "notes";
+    QTest::newRow("device update licence") << "licence";
+    QTest::newRow("self-update release notes") << "desktop";
+}
+
+void TestServerTexts::localFilesAreNeverRead()
+{
+    QFETCH(QString, where);
+    PromptRecorder prompts;
+    if (where == "desktop") {
+        kvSoftwareUpdateDialog dialog;
+        dialog.startVersionCheck(false);
+        dialog.show();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.form()->wReleaseNotes->toPlainText().contains(Marker),
+                                 Timeout);
+        expectNothingLoaded(&dialog, dialog.form()->wReleaseNotes);
+        return;
+    }
+    kvFirmwareUpdateDialog dialog(QStringLiteral("QRI"), components());
+    dialog.checkForDeviceUpdates(false);
+    dialog.show();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.wReleaseNotes->toPlainText().contains(Marker), Timeout);
+    if (where == "notes") {
+        expectNothingLoaded(&dialog, dialog.wReleaseNotes);
+        return;
+    }
+    // The notes view is done with: only the licence dialog may still ask for the files.
+    (void)dialog.grab();
+    QCoreApplication::processEvents();
+    m_imageWatch->opens();
+    m_styleWatch->opens();
+    int licences = 0;
+    kvprompt::setDialogRunner([&](QDialog *shown) {
+        auto *licence = qobject_cast<kvLicenseDialog *>(shown);
+        if (!licence)
+            return int(QDialog::Rejected);
+        ++licences;
+        licence->show();
+        expectNothingLoaded(licence, licence->wLicenseAgreement);
+        licence->reject();
+        return int(QDialog::Rejected);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.pushButton->isEnabled(), Timeout);
+    dialog.pushButton->click();
+    QCOMPARE(licences, 1);
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(prompts.asked.isEmpty());
+}
+
+void TestServerTexts::oversizedCatalogueIsAFailedCheck_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("announced length") << int(KvTestHttpServer::Huge);
+    QTest::newRow("no length") << int(KvTestHttpServer::Endless);
+}
+
+void TestServerTexts::oversizedCatalogueIsAFailedCheck()
+{
+    QFETCH(int, mode);
+    m_server->setPathMode(CataloguePath, KvTestHttpServer::Mode(mode));
+    PromptRecorder prompts;
+    kvFirmwareUpdateDialog dialog(QStringLiteral("QRI"), components());
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.checkForDeviceUpdates(false);
+    dialog.show();
+    QTRY_VERIFY_WITH_TIMEOUT(prompts.wasAsked(ConnectionText), Timeout);
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
+    QCOMPARE(dialog.wListOfUpdates->count(), 0);
+    // The client stopped taking the body soon after the cap, far from its end.
+    QVERIFY2(m_server->streamedBytes() < 32 * 1024 * 1024,
+             qPrintable(QString::number(m_server->streamedBytes())));
+}
+
+void TestServerTexts::oversizedDownloadsFail_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<qint64>("cap");
+    QTest::newRow("release notes") << NotesPath << kvMaxServerTextSize;
+    QTest::newRow("licence") << LicencePath << kvMaxServerTextSize;
+    QTest::newRow("package") << PackagePath << kvMaxPackageSize;
+}
+
+void TestServerTexts::oversizedDownloadsFail()
+{
+    QFETCH(QString, path);
+    QFETCH(qint64, cap);
+    m_server->setPathMode(path, KvTestHttpServer::Endless);
+    if (path == PackagePath)
+        QVERIFY(m_server->putFile(CataloguePath, "[wen]\nlatest-version=3.0.0\ntitle=WEN module "
+                                                 "3.0.0\nrelease_notes=%1/notes/wen.html\n"
+                                                 "path=%1/packages/wen.zip\n"));
+    PromptRecorder prompts;
+    kvFirmwareUpdateDialog dialog(QStringLiteral("QRI"), components());
+    QSignalSpy downloaded(&dialog, &kvFirmwareUpdateDialog::updatesDownloaded);
+    connect(&dialog, &kvFirmwareUpdateDialog::requestForLMClearing, &dialog,
+            &kvFirmwareUpdateDialog::proceedWithDownloads);
+    dialog.checkForDeviceUpdates(false);
+    dialog.show();
+    if (path == NotesPath) {
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.wReleaseNotes->toPlainText(), NotesFailedText, Timeout);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.pushButton->isEnabled(), Timeout);
+        dialog.pushButton->click();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            prompts.wasAsked(path == LicencePath ? LicenceFailedText : DownloadFailedText),
+            Timeout);
+    }
+    QCOMPARE(downloaded.size(), 0);
+    QVERIFY2(m_server->streamedBytes() < cap + 32 * 1024 * 1024,
+             qPrintable(QString::number(m_server->streamedBytes())));
+}
+
+void TestServerTexts::oversizedSelfUpdateDownloads_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("release notes") << DesktopNotesPath << int(KvTestHttpServer::Endless);
+    // Larger than any installer, announced: refused before a byte is stored.
+    QTest::newRow("package") << DesktopPackagePath << int(KvTestHttpServer::Huge);
+}
+
+void TestServerTexts::oversizedSelfUpdateDownloads()
+{
+    QFETCH(QString, path);
+    QFETCH(int, mode);
+    m_server->setPathMode(path, KvTestHttpServer::Mode(mode));
+    PromptRecorder prompts;
+    kvSoftwareUpdateDialog dialog;
+    dialog.startVersionCheck(false);
+    dialog.show();
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.state(), kvSoftwareUpdateDialog::State::Offered, Timeout);
+    if (path == DesktopNotesPath) {
+        auto *notes = dialog.findChild<kvDownloadManager *>();
+        QVERIFY(notes);
+        QTRY_COMPARE_WITH_TIMEOUT(notes->failedDownloads().size(), 1, Timeout);
+        QVERIFY(dialog.form()->wReleaseNotes->toPlainText().isEmpty());
+        QVERIFY2(m_server->streamedBytes() < kvMaxServerTextSize + 32 * 1024 * 1024,
+                 qPrintable(QString::number(m_server->streamedBytes())));
+        return;
+    }
+    dialog.form()->pushButton->click(); // Update now
+    QTRY_VERIFY_WITH_TIMEOUT(prompts.wasAsked(ArchiveText), Timeout);
+    QCOMPARE(dialog.state(), kvSoftwareUpdateDialog::State::Refused);
+    QCOMPARE(QDir(dialog.packageFolder()).entryList(QDir::Files), QStringList());
+    QVERIFY2(m_server->streamedBytes() < 32 * 1024 * 1024,
+             qPrintable(QString::number(m_server->streamedBytes())));
+}
+
+KV_TEST_MAIN(TestServerTexts)
+#include "tst_server_texts.moc"
