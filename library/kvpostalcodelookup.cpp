@@ -243,10 +243,13 @@ kvLocation KvPostalCodeLookup::findNearestPostalCode(quint32 longitude, quint32 
                                                      int defaultRadius,
                                                      const QString &defaultCountry) const
 {
-    return findNearestPostalCode(longitude, latitude, defaultRadius, defaultCountry,
-                                 [this](const QString &key, const QVariant &id) {
-                                     return locationById(id, m_caches.value(key).database);
-                                 });
+    return findNearestPostalCode(
+        longitude, latitude, defaultRadius, defaultCountry,
+        [this](const QString &key, const QVariant &id) {
+            // Not value(): a copy of the cache copies its grid.
+            const auto it = m_caches.constFind(key);
+            return locationById(id, it == m_caches.constEnd() ? QSqlDatabase() : it->database);
+        });
 }
 
 KvPostalCodeLookup::NearestPoint

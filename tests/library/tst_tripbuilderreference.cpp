@@ -175,9 +175,12 @@ void TestTripBuilderReference::builderWritesReferenceRows()
         QSqlDatabase reference = QSqlDatabase::database(QStringLiteral("reference"));
         kvTripBuilder builder(built, fakeLocation, counters, alertMode);
         ReferenceTripBuilder plain(reference, fakeLocation, counters, alertMode);
+        // One transaction each, as the import writes: a commit per row would wait on the disk.
+        QVERIFY(built.transaction() && reference.transaction());
         QVERIFY(importWith(builder, log));
         QVERIFY(importWith(plain, log));
-        for (const QString table :
+        QVERIFY(built.commit() && reference.commit());
+        for (const QString &table :
              {QStringLiteral("records"), QStringLiteral("records_alertbook")}) {
             const QList<QVariantList> expected = tableRows(reference, table);
             QVERIFY(!log.isEmpty() || expected.isEmpty());
@@ -255,12 +258,14 @@ void TestTripBuilderReference::importWritesReferenceRows()
             found += l.zipcode().isValid();
             return l;
         };
-        ReferenceTripBuilder plain(QSqlDatabase::database(QStringLiteral("reference")), locate,
-                                   TripCounters(), 0);
+        QSqlDatabase reference = QSqlDatabase::database(QStringLiteral("reference"));
+        QVERIFY(reference.transaction());
+        ReferenceTripBuilder plain(reference, locate, TripCounters(), 0);
         QVERIFY(importWith(plain, log));
+        QVERIFY(reference.commit());
         QVERIFY(found > 500);
     }
-    for (const QString table : {QStringLiteral("records"), QStringLiteral("records_alertbook")}) {
+    for (const QString &table : {QStringLiteral("records"), QStringLiteral("records_alertbook")}) {
         const QList<QVariantList> expected =
             tableRows(QSqlDatabase::database(QStringLiteral("reference")), table);
         QVERIFY(expected.size() > 100);
