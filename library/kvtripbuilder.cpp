@@ -104,7 +104,6 @@ const InsertStatement &alertInsert()
     return insert;
 }
 
-// "yyyyMMdd" and "hhmmss" as QDateTime::toString gives them, without its format parser.
 // The decimal digits of value, zero-padded to at least width digits; the same text as
 // QString::arg(value, width, 10, u'0') gives, at a fraction of its cost.
 void appendNumber(QString &text, quint64 value, int width)
@@ -120,17 +119,24 @@ void appendNumber(QString &text, quint64 value, int width)
     text.append(QStringView(digits + 20 - count, count));
 }
 
+// Three zero-padded numbers back to back, the later two of two digits: "yyyyMMdd" and "hhmmss"
+// as QDateTime::toString gives them, without its format parser.
+QString threeNumbers(quint64 first, int firstWidth, quint64 second, quint64 third)
+{
+    QString text;
+    text.reserve(firstWidth + 4);
+    appendNumber(text, first, firstWidth);
+    appendNumber(text, second, 2);
+    appendNumber(text, third, 2);
+    return text;
+}
+
 QString dateText(const QDateTime &t)
 {
     const QDate d = t.date();
     if (!t.isValid() || d.year() < 0 || d.year() > 9999)
         return t.toString(QStringLiteral("yyyyMMdd"));
-    QString text;
-    text.reserve(8);
-    appendNumber(text, d.year(), 4);
-    appendNumber(text, d.month(), 2);
-    appendNumber(text, d.day(), 2);
-    return text;
+    return threeNumbers(d.year(), 4, d.month(), d.day());
 }
 
 // Hours local time is ahead of UTC at that moment; 0 for records kept in local time.
@@ -159,12 +165,7 @@ QString hhmmss(const QDateTime &t)
     if (!t.isValid())
         return t.toString(QStringLiteral("hhmmss"));
     const QTime time = t.time();
-    QString text;
-    text.reserve(6);
-    appendNumber(text, time.hour(), 2);
-    appendNumber(text, time.minute(), 2);
-    appendNumber(text, time.second(), 2);
-    return text;
+    return threeNumbers(time.hour(), 2, time.minute(), time.second());
 }
 
 quint32 secondsBetween(const QDateTime &from, const QDateTime &to)
@@ -242,12 +243,7 @@ void correctOdometer(QList<LogRecord> &records)
 
 QString formatDuration(quint32 seconds)
 {
-    QString text;
-    text.reserve(8);
-    appendNumber(text, seconds / 3600, 2);
-    appendNumber(text, (seconds % 3600) / 60, 2);
-    appendNumber(text, seconds % 60, 2);
-    return text;
+    return threeNumbers(seconds / 3600, 2, (seconds % 3600) / 60, seconds % 60);
 }
 
 QDateTime kvTripBuilder::shownTime(const LogRecord &r, const QDateTime &t)
