@@ -5,6 +5,7 @@
 // inserts, commit). Counters: run_ms the thread's run, split into lookup_ms (country, nearest
 // postal point, its row, city and street) and insert_ms (the rest: walk, row texts, inserts,
 // commit). Postal points are looked up by id through an index on zipcodes.id.
+// BM_PitStopChain imports crafted logs (generated here) that join every trip to the next.
 #include "benchmain.h"
 #include "library/devicecoordinates.h"
 #include "library/kvdatabase.h"
@@ -106,7 +107,9 @@ void freshLibrary(benchmark::State &state)
         state.SkipWithError("cannot open the library");
 }
 
-void BM_ImportThread(benchmark::State &state)
+// Imports log into a fresh copy of the base library once per iteration and reports the
+// import thread's own timings.
+void measureImport(benchmark::State &state, const QList<LogRecord> &log, int alertMode)
 {
     Fixture &f = fixture();
     int trips = 0, alerts = 0;
@@ -123,8 +126,8 @@ void BM_ImportThread(benchmark::State &state)
         alertModel.select();
         f.import->setMileageLogModel(&tripModel);
         f.import->setAlertBookModel(&alertModel);
-        f.import->setRecords(f.log);
-        f.import->setAlertMode(1); // as the Trelle panel imports its ring
+        f.import->setRecords(log);
+        f.import->setAlertMode(alertMode);
         state.ResumeTiming();
 
         if (!f.import->startImport())
@@ -151,7 +154,28 @@ void BM_ImportThread(benchmark::State &state)
     state.counters["lookup_ms"] = Counter(lookupMs, Counter::kAvgIterations);
     state.counters["insert_ms"] = Counter(runMs - lookupMs, Counter::kAvgIterations);
 }
+
+void BM_ImportThread(benchmark::State &state)
+{
+    measureImport(state, fixture().log, 1); // alert mode 1, as the Trelle panel imports its ring
+}
 BENCHMARK(BM_ImportThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// A crafted log of state.range(0) records alternating trip summaries and pit stops: all of it
+// one trip row whose route and pit-stop lists grow with every record. The import must stay
+// linear in it.
+void BM_PitStopChain(benchmark::State &state)
+{
+    const QList<LogRecord> log = kvtest::pitStopChainLog(int(state.range(0)), 7, Netherlands);
+    measureImport(state, log, 0);
+}
+BENCHMARK(BM_PitStopChain)
+    ->Arg(8000)
+    ->Arg(16000)
+    ->Arg(32000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include <QAbstractItemModel>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,6 +20,11 @@ namespace {
 
 constexpr int DefaultRadius = 8000;
 const QString DefaultCountry = QStringLiteral("nl");
+
+quint64 positionKey(quint32 longitude, quint32 latitude)
+{
+    return (quint64(longitude) << 32) | latitude;
+}
 
 } // namespace
 
@@ -162,6 +168,8 @@ bool kvImportRecords::importMileageLog()
         openPostalConnections();
 
         emit actionProgress(0, tag);
+        if (ok)
+            prefetchPostalRows();
         int lastPercent = 0;
         if (ok) {
             kvTripBuilder builder(
@@ -237,15 +245,54 @@ void kvImportRecords::closePostalConnections()
         connection.database.close();
     }
     m_threadPostalConnections.clear();
+    m_nearestPoints.clear();
     for (const QString &name : std::as_const(names))
         QSqlDatabase::removeDatabase(name);
+}
+
+void kvImportRecords::prefetchPostalRows()
+{
+    QElapsedTimer clock;
+    clock.start();
+    // Every position the rows may name is one of a record with a position. The points found
+    // are kept for the walk too, which asks for most positions again. A longer log than the
+    // readers keep has the rest of its rows read one at a time.
+    std::map<QString, QSet<qint64>> wanted;
+    qsizetype count = 0;
+    for (const LogRecord &record : std::as_const(m_importRecords)) {
+        if (m_nearestPoints.size() >= PostalCodeRowReader::MaxPrefetched ||
+            count >= PostalCodeRowReader::MaxPrefetched || m_abortRequested.load())
+            break;
+        if (!record.gpsValid())
+            continue;
+        const quint64 position = positionKey(record.longitude(), record.latitude());
+        if (m_nearestPoints.contains(position))
+            continue;
+        const KvPostalCodeLookup::NearestPoint nearest = m_postalLookup->nearestPoint(
+            record.longitude(), record.latitude(), DefaultRadius, DefaultCountry);
+        m_nearestPoints.insert(position, nearest);
+        if (!nearest.id.isValid() || !m_threadPostalConnections.count(nearest.key))
+            continue;
+        QSet<qint64> &ids = wanted[nearest.key];
+        const qsizetype before = ids.size();
+        ids.insert(nearest.id.toLongLong());
+        count += ids.size() - before;
+    }
+    for (const auto &[key, ids] : wanted)
+        m_threadPostalConnections.at(key).reader->prefetch(ids.values());
+    m_timings.lookupNs += clock.nsecsElapsed();
 }
 
 kvLocation kvImportRecords::findNearestPostalCode(quint32 longitude, quint32 latitude,
                                                   int defaultRadius, const QString &defaultCountry)
 {
-    return m_postalLookup->findNearestPostalCode(
-        longitude, latitude, defaultRadius, defaultCountry,
+    const auto known = m_nearestPoints.constFind(positionKey(longitude, latitude));
+    const bool prefetched = known != m_nearestPoints.constEnd() && defaultRadius == DefaultRadius &&
+                            defaultCountry == DefaultCountry;
+    return KvPostalCodeLookup::locationAt(
+        prefetched
+            ? *known
+            : m_postalLookup->nearestPoint(longitude, latitude, defaultRadius, defaultCountry),
         [this](const QString &key, const QVariant &id) {
             const auto connection = m_threadPostalConnections.find(key);
             return connection == m_threadPostalConnections.end()

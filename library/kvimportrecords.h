@@ -2,9 +2,11 @@
 // The log import thread: writes a list of decoded device log records into the open library as
 // trip and alert rows, in one transaction on a connection of its own, so an import is either
 // written whole or not at all.
+#include "library/kvpostalcodelookup.h"
 #include "library/kvtripbuilder.h"
 #include "library/logrecord.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSqlDatabase>
@@ -16,7 +18,6 @@
 
 class QAbstractItemModel;
 class KvLocationInfo;
-class KvPostalCodeLookup;
 class PostalCodeRowReader;
 
 class kvImportRecords : public QThread
@@ -82,6 +83,9 @@ private:
     kvLocation findNearestPostalCode(quint32 longitude, quint32 latitude, int defaultRadius,
                                      const QString &defaultCountry);
     void openPostalConnections();
+    // Reads the postal-code rows of the records' positions ahead of the walk, a statement per
+    // database instead of one per lookup.
+    void prefetchPostalRows();
     void closePostalConnections();
 
     // Filled by the loader thread; read by the import only after it ended.
@@ -96,6 +100,9 @@ private:
         std::unique_ptr<PostalCodeRowReader> reader;
     };
     std::map<QString, PostalConnection> m_threadPostalConnections;
+    // The nearest postal-code points of the records' positions, found ahead of the walk; only
+    // while an import runs.
+    QHash<quint64, KvPostalCodeLookup::NearestPoint> m_nearestPoints;
 
     QList<LogRecord> m_records;
     int m_alertMode = 0;

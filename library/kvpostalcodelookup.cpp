@@ -243,18 +243,20 @@ kvLocation KvPostalCodeLookup::findNearestPostalCode(quint32 longitude, quint32 
                                                      int defaultRadius,
                                                      const QString &defaultCountry) const
 {
-    return findNearestPostalCode(longitude, latitude, defaultRadius, defaultCountry,
-                                 [this](const QString &key, const QVariant &id) {
-                                     return locationById(id, m_caches.value(key).database);
-                                 });
+    return findNearestPostalCode(
+        longitude, latitude, defaultRadius, defaultCountry,
+        [this](const QString &key, const QVariant &id) {
+            // Not value(): a copy of the cache copies its grid.
+            const auto it = m_caches.constFind(key);
+            return locationById(id, it == m_caches.constEnd() ? QSqlDatabase() : it->database);
+        });
 }
 
-kvLocation KvPostalCodeLookup::findNearestPostalCode(quint32 longitude, quint32 latitude,
-                                                     int defaultRadius,
-                                                     const QString &defaultCountry,
-                                                     const RowReader &readRow) const
+KvPostalCodeLookup::NearestPoint
+KvPostalCodeLookup::nearestPoint(quint32 longitude, quint32 latitude, int defaultRadius,
+                                 const QString &defaultCountry) const
 {
-    kvLocation result;
+    NearestPoint nearest;
     QString country =
         m_worldMap ? m_worldMap->countryAtDevice(longitude, latitude).toLower() : QString();
     if (country.isEmpty())
@@ -262,11 +264,29 @@ kvLocation KvPostalCodeLookup::findNearestPostalCode(quint32 longitude, quint32 
     // Codes are matched in lower case, so "zipcodes_NL.sqlite" serves "nl" too.
     const auto it = m_caches.constFind(QStringLiteral("zipdb_%1").arg(country).toLower());
     if (it != m_caches.constEnd()) {
+        nearest.key = it.key();
         const int radius = it->radius < 1 ? defaultRadius : it->radius;
         const qsizetype found = nearestByGrid(*it, longitude, latitude, radius);
         if (found >= 0)
-            result = readRow(it.key(), it->points.at(found).id);
+            nearest.id = it->points.at(found).id;
     }
-    result.setCountry(country.toUpper());
+    nearest.country = country.toUpper();
+    return nearest;
+}
+
+kvLocation KvPostalCodeLookup::findNearestPostalCode(quint32 longitude, quint32 latitude,
+                                                     int defaultRadius,
+                                                     const QString &defaultCountry,
+                                                     const RowReader &readRow) const
+{
+    return locationAt(nearestPoint(longitude, latitude, defaultRadius, defaultCountry), readRow);
+}
+
+kvLocation KvPostalCodeLookup::locationAt(const NearestPoint &nearest, const RowReader &readRow)
+{
+    kvLocation result;
+    if (nearest.id.isValid())
+        result = readRow(nearest.key, nearest.id);
+    result.setCountry(nearest.country);
     return result;
 }

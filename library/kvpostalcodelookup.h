@@ -61,6 +61,20 @@ public:
     kvLocation findNearestPostalCode(quint32 longitude, quint32 latitude, int defaultRadius,
                                      const QString &defaultCountry, const RowReader &readRow) const;
 
+    // The search without the row read: the cache key of the country's database (empty when
+    // there is none), the zipcodes.id of the point found (none: invalid) and the country in
+    // upper case, which the location gets whether or not a point was found.
+    struct NearestPoint
+    {
+        QString key;
+        QVariant id;
+        QString country;
+    };
+    NearestPoint nearestPoint(quint32 longitude, quint32 latitude, int defaultRadius,
+                              const QString &defaultCountry) const;
+    // The location of a point nearestPoint found, its row read through readRow.
+    static kvLocation locationAt(const NearestPoint &nearest, const RowReader &readRow);
+
     // Position in the list of the nearest point, or -1.
     static qsizetype nearestByScan(const QList<PostalCodePoint> &points, quint32 longitude,
                                    quint32 latitude, int radius);

@@ -7,17 +7,6 @@
 
 namespace {
 
-constexpr char InsertTrip[] =
-    "INSERT INTO records (sortid, date, number, type, starttime, endtime, duration, startkm, "
-    "finishkm, distance, zipfrom, streetfrom, locationfrom, countryfrom, zipto, streetto, "
-    "locationto, countryto, visitaddress, pitstopinfo, routevia, remarks, startgps, stopgps, "
-    "direction, speed, tz_correction) VALUES "
-    "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
-constexpr char InsertAlert[] =
-    "INSERT INTO records_alertbook (date, number, time, type, speed, info, street, location, "
-    "country, direction, gps, amplitude, sortid, refid, tz_correction) VALUES "
-    "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
-
 constexpr quint8 NoHeading = 255;
 
 // Trip columns in the order of the insert.
@@ -70,6 +59,86 @@ enum AlertColumn {
     AlertColumnCount
 };
 
+// The columns of the two inserts in the order of the enums above. Values are bound by name:
+// binding by position costs Qt a formatted placeholder name for every value, several times
+// what the rest of the binding costs.
+constexpr const char *TripColumnNames[TripColumnCount] = {
+    "sortid",  "date",     "number",     "type",      "starttime",    "endtime",      "duration",
+    "startkm", "finishkm", "distance",   "zipfrom",   "streetfrom",   "locationfrom", "countryfrom",
+    "zipto",   "streetto", "locationto", "countryto", "visitaddress", "pitstopinfo",  "routevia",
+    "remarks", "startgps", "stopgps",    "direction", "speed",        "tz_correction"};
+constexpr const char *AlertColumnNames[AlertColumnCount] = {
+    "date",    "number",    "time", "type",      "speed",  "info",  "street",       "location",
+    "country", "direction", "gps",  "amplitude", "sortid", "refid", "tz_correction"};
+
+struct InsertStatement
+{
+    QString sql;
+    QStringList placeholders; // ":<column>", one per value
+};
+
+template<int N>
+InsertStatement insertStatement(const char *table, const char *const (&columns)[N])
+{
+    InsertStatement insert;
+    QStringList names;
+    for (const char *column : columns) {
+        names.append(QLatin1String(column));
+        insert.placeholders.append(u':' + QLatin1String(column));
+    }
+    insert.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                     .arg(QLatin1String(table), names.join(QLatin1String(", ")),
+                          insert.placeholders.join(u','));
+    return insert;
+}
+
+const InsertStatement &tripInsert()
+{
+    static const InsertStatement insert = insertStatement("records", TripColumnNames);
+    return insert;
+}
+
+const InsertStatement &alertInsert()
+{
+    static const InsertStatement insert = insertStatement("records_alertbook", AlertColumnNames);
+    return insert;
+}
+
+// The decimal digits of value, zero-padded to at least width digits; the same text as
+// QString::arg(value, width, 10, u'0') gives, at a fraction of its cost.
+void appendNumber(QString &text, quint64 value, int width)
+{
+    char16_t digits[20];
+    int count = 0;
+    do {
+        digits[19 - count++] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value);
+    for (; count < width; ++count)
+        digits[19 - count] = u'0';
+    text.append(QStringView(digits + 20 - count, count));
+}
+
+// Three zero-padded numbers back to back, the later two of two digits: "yyyyMMdd" and "hhmmss"
+// as QDateTime::toString gives them, without its format parser.
+QString threeNumbers(quint64 first, int firstWidth, quint64 second, quint64 third)
+{
+    QString text;
+    text.reserve(firstWidth + 4);
+    appendNumber(text, first, firstWidth);
+    appendNumber(text, second, 2);
+    appendNumber(text, third, 2);
+    return text;
+}
+
+QString dateText(const QDateTime &t)
+{
+    const QDate d = t.date();
+    if (!t.isValid() || d.year() < 0 || d.year() > 9999)
+        return t.toString(QStringLiteral("yyyyMMdd"));
+    return threeNumbers(d.year(), 4, d.month(), d.day());
+}
+
 // Hours local time is ahead of UTC at that moment; 0 for records kept in local time.
 QVariant tzCorrection(const LogRecord &r, const QDateTime &shown)
 {
@@ -83,12 +152,20 @@ QVariant direction(const LogRecord &r)
 
 QString gpsText(const LogRecord &r)
 {
-    return QStringLiteral("%1:%2").arg(r.longitude()).arg(r.latitude());
+    QString text;
+    text.reserve(21);
+    appendNumber(text, r.longitude(), 1);
+    text.append(u':');
+    appendNumber(text, r.latitude(), 1);
+    return text;
 }
 
 QString hhmmss(const QDateTime &t)
 {
-    return t.toString(QStringLiteral("hhmmss"));
+    if (!t.isValid())
+        return t.toString(QStringLiteral("hhmmss"));
+    const QTime time = t.time();
+    return threeNumbers(time.hour(), 2, time.minute(), time.second());
 }
 
 quint32 secondsBetween(const QDateTime &from, const QDateTime &to)
@@ -166,11 +243,7 @@ void correctOdometer(QList<LogRecord> &records)
 
 QString formatDuration(quint32 seconds)
 {
-    const QChar zero(u'0');
-    return QStringLiteral("%1%2%3")
-        .arg(seconds / 3600, 2, 10, zero)
-        .arg((seconds % 3600) / 60, 2, 10, zero)
-        .arg(seconds % 60, 2, 10, zero);
+    return threeNumbers(seconds / 3600, 2, (seconds % 3600) / 60, seconds % 60);
 }
 
 QDateTime kvTripBuilder::shownTime(const LogRecord &r, const QDateTime &t)
@@ -204,8 +277,7 @@ kvTripBuilder::kvTripBuilder(QSqlDatabase db, Locator locate, const TripCounters
 
 bool kvTripBuilder::prepare()
 {
-    return m_tripInsert.prepare(QString::fromLatin1(InsertTrip)) &&
-           m_alertInsert.prepare(QString::fromLatin1(InsertAlert));
+    return m_tripInsert.prepare(tripInsert().sql) && m_alertInsert.prepare(alertInsert().sql);
 }
 
 bool kvTripBuilder::addRecord(const LogRecord &record, int position)
@@ -222,10 +294,8 @@ bool kvTripBuilder::addRecord(const LogRecord &record, int position)
         }
         if (m_mergePending) {
             m_mergePending = false;
-            if (!m_heldGroups.isEmpty()) {
-                m_group.merge(m_heldGroups.last());
-                m_heldGroups.removeLast();
-            }
+            if (!m_heldGroups.isEmpty())
+                m_group.merge(m_heldGroups.takeLast());
         }
         for (const TripGroup &held : std::as_const(m_heldGroups)) {
             if (!insertTripRecord(held))
@@ -234,8 +304,10 @@ bool kvTripBuilder::addRecord(const LogRecord &record, int position)
         m_heldGroups.clear();
         m_group.trips.append(record);
         m_group.tripIndexes.append(position);
-        m_heldGroups.append(m_group);
-        m_group.clear();
+        // Moved, not copied: the held group must own its lists alone so that a merge can
+        // extend them in place.
+        m_heldGroups.append(std::move(m_group));
+        m_group = TripGroup();
         m_group.reference = record;
         return true;
     }
@@ -301,7 +373,7 @@ bool kvTripBuilder::insertTripRecord(const TripGroup &g)
     if (first.gpsValid() && last.gpsValid()) {
         const QDateTime end = shownTime(last, last.end());
         const QDateTime start = shownTime(last, first.start());
-        const QString date = end.toString(QStringLiteral("yyyyMMdd"));
+        const QString date = dateText(end);
         v[TDate] = date;
         v[TEndTime] = hhmmss(end);
         v[TStartTime] = hhmmss(start);
@@ -362,12 +434,7 @@ bool kvTripBuilder::insertTripRecord(const TripGroup &g)
         QStringList groups;
         for (qsizetype i = 0; i < g.pitStops.size(); ++i) {
             const LogRecord &stop = g.pitStops.at(i);
-            const int stopIndex = g.pitStopIndexes.value(i);
-            const LogRecord *before = nullptr;
-            for (qsizetype t = 0; t < g.trips.size(); ++t) {
-                if (g.tripIndexes.at(t) < stopIndex)
-                    before = &g.trips.at(t);
-            }
+            const LogRecord *before = g.tripBefore(g.pitStopIndexes.value(i));
             QString arrival, stopDuration, city, street, country;
             if (stop.gpsValid() && before && before->gpsValid()) {
                 arrival = hhmmss(shownTime(*before, before->end()));
@@ -388,7 +455,7 @@ bool kvTripBuilder::insertTripRecord(const TripGroup &g)
     }
 
     for (int c = 0; c < TripColumnCount; ++c)
-        m_tripInsert.bindValue(c, v[c]);
+        m_tripInsert.bindValue(tripInsert().placeholders.at(c), v[c]);
     if (!execute(m_tripInsert, "trip"))
         return false;
     ++m_tripsWritten;
@@ -411,7 +478,7 @@ bool kvTripBuilder::insertAlertRecord(const LogRecord &a, int number, qint64 tri
         v[ALocation] = at.city();
         v[AStreet] = at.street();
         const QDateTime shown = shownTime(a, a.end());
-        v[ADate] = shown.toString(QStringLiteral("yyyyMMdd"));
+        v[ADate] = dateText(shown);
         v[ATime] = hhmmss(shown);
         v[ATzCorrection] = tzCorrection(a, shown);
         v[ASpeed] = int(a.speed());
@@ -444,7 +511,7 @@ bool kvTripBuilder::insertAlertRecord(const LogRecord &a, int number, qint64 tri
     v[ASortId] = m_counters.alertSortId++;
 
     for (int c = 0; c < AlertColumnCount; ++c)
-        m_alertInsert.bindValue(c, v[c]);
+        m_alertInsert.bindValue(alertInsert().placeholders.at(c), v[c]);
     if (!execute(m_alertInsert, "alert"))
         return false;
     ++m_alertsWritten;

@@ -1,5 +1,7 @@
 #include "library/postalcoderowreader.h"
 
+#include <QSqlError>
+
 namespace {
 
 bool prepare(QSqlQuery &query, bool open, const char *sql)
@@ -8,6 +10,12 @@ bool prepare(QSqlQuery &query, bool open, const char *sql)
     return open && query.prepare(QLatin1String(sql));
 }
 
+// The row and its names; the prefetch statement selects the same columns for many ids.
+constexpr char JoinedColumns[] =
+    "SELECT z.id,z.zipcode,z.longitude,z.latitude,"
+    "(SELECT name FROM zipcode_cities WHERE id=z.city),"
+    "(SELECT name FROM zipcode_streets WHERE id=z.street) FROM zipcodes z ";
+
 // A missing name reads as the empty text, not as a null one (which would be stored as NULL).
 QString nameText(const QVariant &value)
 {
@@ -15,10 +23,23 @@ QString nameText(const QVariant &value)
     return name.isNull() ? QString(QLatin1String("")) : name;
 }
 
+bool isInteger(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 PostalCodeRowReader::PostalCodeRowReader(const QSqlDatabase &database)
     : m_connectionName(database.connectionName())
+    , m_database(database)
     , m_joined(database)
     , m_row(database)
     , m_city(database)
@@ -26,11 +47,8 @@ PostalCodeRowReader::PostalCodeRowReader(const QSqlDatabase &database)
 {
     const bool open = database.isOpen();
     // The sub-selects give the first name row of each id, as the separate statements do.
-    m_joinedPrepared = prepare(
-        m_joined, open,
-        "SELECT z.id,z.zipcode,z.longitude,z.latitude,"
-        "(SELECT name FROM zipcode_cities WHERE id=z.city),"
-        "(SELECT name FROM zipcode_streets WHERE id=z.street) FROM zipcodes z WHERE z.id=?");
+    m_joinedPrepared =
+        prepare(m_joined, open, QByteArray(JoinedColumns).append("WHERE z.id=?").constData());
     if (m_joinedPrepared)
         return;
     m_rowPrepared = prepare(m_row, open,
@@ -42,10 +60,62 @@ PostalCodeRowReader::PostalCodeRowReader(const QSqlDatabase &database)
 
 kvLocation PostalCodeRowReader::locationById(const QVariant &id)
 {
+    if (!m_prefetched.isEmpty() && isInteger(id)) {
+        const auto it = m_prefetched.constFind(id.toLongLong());
+        if (it != m_prefetched.constEnd())
+            return *it;
+    }
     kvLocation location = m_joinedPrepared ? readJoined(id) : readSeparately(id);
     if (location.id().isValid())
         location.setConnectionName(m_connectionName);
     return location;
+}
+
+void PostalCodeRowReader::prefetch(const QList<qint64> &ids)
+{
+    // Only where the single-row statement is the joined one: the rows read ahead are then
+    // exactly what it reads.
+    if (!m_joinedPrepared)
+        return;
+    QByteArray list = "[";
+    qsizetype wanted = 0;
+    QHash<qint64, bool> asked;
+    for (qint64 id : ids) {
+        if (m_prefetched.size() + wanted >= MaxPrefetched)
+            break;
+        if (m_prefetched.contains(id) || asked.contains(id))
+            continue;
+        asked.insert(id, false);
+        if (wanted++)
+            list += ',';
+        list += QByteArray::number(id);
+    }
+    if (!wanted)
+        return;
+    list += ']';
+    QSqlQuery query(m_database);
+    query.setForwardOnly(true);
+    if (!query.prepare(QString::fromLatin1(
+            QByteArray(JoinedColumns).append("WHERE z.id IN (SELECT value FROM json_each(?))"))))
+        return;
+    query.bindValue(0, QString::fromLatin1(list));
+    if (!query.exec())
+        return;
+    while (query.next()) {
+        const QVariant rowId = query.value(0);
+        bool ok = false;
+        const qint64 id = rowId.toLongLong(&ok);
+        // Of several rows with one id the single-row statement takes the first.
+        const auto it = asked.find(id);
+        if (!ok || it == asked.end() || *it)
+            continue;
+        *it = true;
+        kvLocation location(rowId, query.value(1), query.value(2), query.value(3),
+                            nameText(query.value(4)), nameText(query.value(5)));
+        location.setConnectionName(m_connectionName);
+        m_prefetched.insert(id, location);
+    }
+    // An id the statement did not return is left to the single-row statement.
 }
 
 kvLocation PostalCodeRowReader::readJoined(const QVariant &id)

@@ -8,7 +8,7 @@
 struct TripGroup
 {
     QList<LogRecord> trips;
-    QList<int> tripIndexes; // input positions of the summaries
+    QList<int> tripIndexes; // input positions of the summaries, ascending
     QList<LogRecord> viaEntries;
     QList<LogRecord> pitStops;
     QList<int> pitStopIndexes;
@@ -17,6 +17,9 @@ struct TripGroup
 
     void clear();
     // Joins the earlier trip in front of this one: its start becomes this trip's start and its
-    // end point a route point.
-    void merge(const TripGroup &earlier);
+    // end point a route point. The earlier group's lists are taken over and extended, so a
+    // chain of trips joined one after the other costs only what each trip adds.
+    void merge(TripGroup &&earlier);
+    // The last summary whose input position is before the given one; null when there is none.
+    const LogRecord *tripBefore(int position) const;
 };

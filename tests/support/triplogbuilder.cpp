@@ -148,4 +148,37 @@ QList<LogRecord> syntheticTripLog(int count, quint32 seed, const QList<QRectF> &
     return log;
 }
 
+QList<LogRecord> pitStopChainLog(int count, quint32 seed, const QRectF &area)
+{
+    QRandomGenerator random(seed);
+    QList<LogRecord> log;
+    log.reserve(count);
+    QDateTime now(QDate(2026, 3, 2), QTime(6, 0), Qt::UTC);
+    quint32 odometer = 100000;
+    QPointF at = area.center();
+    auto wander = [&] {
+        const QPointF step(random.bounded(0.02) - 0.01, random.bounded(0.02) - 0.01);
+        at = QPointF(qBound(area.left(), at.x() + step.x(), area.right()),
+                     qBound(area.top(), at.y() + step.y(), area.bottom()));
+    };
+    auto lat = [&] { return deviceLatitude(at.y()); };
+    auto lon = [&] { return deviceLongitude(at.x()); };
+    if (count > 0)
+        log.append(logRecord(odometerReference(odometer), true));
+    while (log.size() < count) {
+        const QDateTime start = now;
+        const int minutes = 5 + random.bounded(16);
+        now = start.addSecs(minutes * 60);
+        odometer += quint32(minutes * 9);
+        wander();
+        log.append(logRecord(tripSummary(start, now, odometer, lat(), lon()), true));
+        if (log.size() == count)
+            break;
+        now = now.addSecs(60 + random.bounded(540));
+        wander();
+        log.append(logRecord(pitStop(now, lat(), lon(), quint16(random.bounded(100))), true));
+    }
+    return log;
+}
+
 } // namespace kvtest

@@ -29,4 +29,11 @@ DumpRecordFields alert(RecordType type, const QDateTime &at, quint32 latitude, q
 // (degrees: x longitude, y latitude), a trip starting where the previous one ended.
 QList<LogRecord> syntheticTripLog(int count, quint32 seed, const QList<QRectF> &areas);
 
+// A crafted log of `count` records alternating a trip summary and a pit stop, so that every trip
+// joins the one before into a single trip row. Trips of 5 to 20 minutes, stops of 1 to 10;
+// positions wander inside the area (degrees), a pit stop somewhat away from where its trip
+// ended. From the first trip on every record has a position; the log starts with an odometer
+// reference.
+QList<LogRecord> pitStopChainLog(int count, quint32 seed, const QRectF &area);
+
 } // namespace kvtest
