@@ -346,8 +346,9 @@ void TestWindowUnitGone::pulledWhilePickerIsOpen()
 // whole, the user is told once, and nobody is asked about erasing a log on a unit that is gone.
 void TestWindowUnitGone::lumetPulledWhileRowsAreWritten()
 {
-    constexpr int Banks = 3;
-    constexpr int Trips = Banks * 2730;
+    // The import waits at its start until the unit is gone: a short log will do.
+    constexpr int Banks = 1;
+    constexpr int Trips = 300;
     PromptRecorder prompts;
     Desk desk;
     Window &window = *desk.window;
