@@ -30,6 +30,7 @@
 #include "views/kvmileagelogview.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -227,13 +228,22 @@ int rowCount(const QString &path)
     return count;
 }
 
+// Whether everything posted so far has been handled: a call posted now runs after it. What did
+// not happen by then would have been posted before.
+bool postedEventsHandled()
+{
+    bool reached = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&reached] { return reached; }, Wait);
+}
+
 bool ownerRowsShown(const Device_Base *panel)
 {
     const auto *label = panel->findChild<QLabel *>(QStringLiteral("lab_ownerName"));
     return label && !label->isHidden();
 }
 
-// Enough trips that importing them takes a while.
 QList<LogRecord> manyTrips(int count)
 {
     QList<QByteArray> records;
@@ -690,7 +700,7 @@ void TestWindowDevices::mismatchButtons()
         QTRY_COMPARE(prompts.fileRequests.size(), 1);
         QCOMPARE(prompts.fileRequests.first().caption, fileDialog);
     }
-    QTest::qWait(50);
+    QVERIFY(postedEventsHandled());
     QCOMPARE(prompts.fileRequests.size(), fileDialog.isEmpty() ? 0 : 1);
 }
 
@@ -713,7 +723,7 @@ void TestWindowDevices::unplugWhileQuestionOpen()
     QTRY_COMPARE(prompts.names(), QStringList{"question"});
     QVERIFY(rig.waitForNoPanel());
     // The answer arrives after the disconnect: nothing is opened and nothing more is asked.
-    QTest::qWait(50);
+    QVERIFY(postedEventsHandled());
     QVERIFY(!window.libraryInfo.isOpen());
     QCOMPARE(prompts.names(), QStringList{"question"});
     QCOMPARE(window.page(), static_cast<QWidget *>(window.emptyView));
