@@ -518,28 +518,27 @@ void TestTrelleActions::requestWhileBusy()
     rig.unit->setListBlock(11, logBlock(1, false));
     QVERIFY(rig.api->readTrelleLog());
     QTRY_VERIFY_WITH_TIMEOUT(rig.api->isBusy(), 5000);
-    QElapsedTimer timer;
-    timer.start();
     bool ok = false;
     QVERIFY(!rig.api->readTrelleLog());
     QVERIFY(!rig.api->writeTrelleUpdate(firmwareText("TU", 100), "t.txt", &ok));
-    QVERIFY(timer.elapsed() < 1000); // the download runs for seconds
+    // Refused while the download still runs (it runs for seconds), not after waiting for it.
+    QVERIFY(rig.api->isBusy());
     QTRY_VERIFY_WITH_TIMEOUT(!rig.api->isBusy(), 30000);
     QCOMPARE(rig.api->lastReadData().size(), qsizetype(2 * Block));
 }
 
-// A request made while only a poll runs is taken at once and runs when the poll ends.
+// A request made while only a poll runs is taken at once and runs when the poll ends. It is
+// made from inside the poll's ping, before the unit answers: the poll certainly runs then,
+// and a request that waited for the poll's end would never come back.
 void TestTrelleActions::requestDuringPollRunsAfterIt()
 {
     TrelleRig &rig = *m_rig;
     rig.unit->setListBlock(10, logBlock(0, false));
-    rig.unit->addFault(Fault::SlowReply, "?");
-    QVERIFY(QTest::qWaitFor([&] { return rig.unit->steps().contains("fault:?"); }, 5000));
     const int before = int(rig.done->count());
-    QElapsedTimer timer;
-    timer.start();
-    QVERIFY(rig.api->readTrelleLog());
-    QVERIFY(timer.elapsed() < 150); // the poll still waits for its late answer
+    std::atomic<int> taken{-1};
+    rig.unit->onNextStep("?", [&] { taken = rig.api->readTrelleLog() ? 1 : 0; });
+    QTRY_VERIFY_WITH_TIMEOUT(taken.load() >= 0, 15000);
+    QCOMPARE(taken.load(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(rig.done->count() > before, 30000);
     QVERIFY(rig.api->lastReadData() == logBlock(0, false));
 }

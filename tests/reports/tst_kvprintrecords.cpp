@@ -12,11 +12,14 @@
 #include <QFile>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <utility>
 
 using kvtest::alertRow;
 using kvtest::tripRow;
@@ -667,29 +670,40 @@ void tst_kvPrintRecords::progress()
 void tst_kvPrintRecords::jobKeepsTheWindowResponsive()
 {
     kvPrintRecords job;
-    const QList<RecordRow> rows = kvtest::sampleTrips(300);
+    const QList<RecordRow> rows = kvtest::sampleTrips(60);
     job.setRecords(rows);
     job.setPageSize(PageSize);
     job.setPageRect(PageRect);
+    // The job waits at its first progress until the window's loop has handled a tick: a job
+    // that ran in the window's thread would wait for nothing and find no tick.
     QThread *progressThread = nullptr;
+    QSemaphore ticked;
+    bool waited = false;
     connect(
         &job, &kvPrintRecords::actionProgress, &job,
-        [&](int, const QString &) { progressThread = QThread::currentThread(); },
+        [&](int, const QString &) {
+            progressThread = QThread::currentThread();
+            if (!std::exchange(waited, true))
+                ticked.tryAcquire(1, 120000);
+        },
         Qt::DirectConnection);
     int ticksWhileRunning = 0;
     QTimer ticker;
     ticker.setInterval(0);
     connect(&ticker, &QTimer::timeout, this, [&] {
         QCOMPARE(QThread::currentThread(), qApp->thread());
-        if (job.isRunning())
-            ++ticksWhileRunning;
+        if (job.isRunning() && ticksWhileRunning++ == 0) {
+            ticked.release();
+            ticker.stop();
+        }
     });
     QSignalSpy finished(&job, &QThread::finished);
     ticker.start();
     QVERIFY(job.startPrint());
     QVERIFY(!job.startPrint());
-    QVERIFY(finished.wait(120000));
+    QVERIFY(finished.wait(120000) || finished.size() == 1);
     ticker.stop();
+    QVERIFY(waited);
     QVERIFY(ticksWhileRunning > 0);
     QCOMPARE(progressThread, static_cast<QThread *>(&job));
     QVERIFY(job.hasResult());

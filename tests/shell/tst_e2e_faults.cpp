@@ -15,6 +15,7 @@
 #include "shell/korvanedesktop.h"
 #include "shell/mainprogressview.h"
 #include "support/fakevolumesource.h"
+#include "support/importhold.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
 #include "support/logrecordbuilder.h"
@@ -36,6 +37,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -396,6 +398,9 @@ int importUntilKilled(const QString &libraryPath, const QString &keyRoot)
                 std::fputs(ImportingLine, stdout);
                 std::fputs("\n", stdout);
                 std::fflush(stdout);
+                // Rows are written: the import stays in the middle until the kill comes.
+                QSemaphore never;
+                never.acquire();
             }
         },
         Qt::DirectConnection);
@@ -527,8 +532,9 @@ void TestE2eFaults::unpluggedWhileLogIsRead()
 // after an import the unit saw end).
 void TestE2eFaults::trellePulledWhileRowsAreWritten()
 {
-    constexpr int Blocks = 3;
-    constexpr int Trips = Blocks * 2730;
+    // The import waits at its start until the unit is gone: a short log will do.
+    constexpr int Blocks = 1;
+    constexpr int Trips = 300;
     PromptRecorder prompts;
     Desk desk;
     Window &window = *desk.window;
@@ -545,15 +551,18 @@ void TestE2eFaults::trellePulledWhileRowsAreWritten()
     const QMetaObject::Connection pull = connect(
         window.importer(), &kvImportRecords::importStart, window.importer(),
         [&desk] { desk.backend->unplug(desk.bridge); }, Qt::DirectConnection);
+    ImportHold hold(window.importer());
     QSignalSpy finished(window.importer(), &kvImportRecords::importFinished);
     const QPointer<Device_Base> panel = window.panel();
     QVERIFY(window.click(QStringLiteral("syncLog")));
+    QVERIFY(hold.waitUntilHeld(Wait));
     QTRY_VERIFY_WITH_TIMEOUT(!window.panel(), Wait);
     disconnect(pull);
-    QVERIFY2(window.importer()->isRunning(), "the import ended before the unit went");
+    QVERIFY(window.importer()->isRunning());
     QCOMPARE(told(prompts), QStringList{LostText});
     // The library stays locked while the gone unit's rows are written.
     QVERIFY(!window.newLibraryAction->isEnabled());
+    hold.release();
 
     LibraryState after;
     importEndsForGoneUnit(window, prompts, finished, panel, path, before.trips + Trips, &after);
@@ -576,7 +585,7 @@ void TestE2eFaults::trellePulledWhileRowsAreWritten()
 // key back, the same log is known as imported.
 void TestE2eFaults::keyPulledWhileRowsAreWritten()
 {
-    constexpr int Trips = 12000;
+    constexpr int Trips = 300;
     PromptRecorder prompts;
     FakeVolumeSource *volumes = nullptr;
     KorvaneDesktopSetup setup = windowSetup();
@@ -595,14 +604,17 @@ void TestE2eFaults::keyPulledWhileRowsAreWritten()
     QVERIFY(window.waitForPanel());
     QTRY_VERIFY(panelEnabled(window.panel(), QStringLiteral("syncLog")));
 
+    // The import waits at its start until the key is gone.
+    ImportHold hold(window.importer());
     QSignalSpy finished(window.importer(), &kvImportRecords::importFinished);
     const QPointer<Device_Base> panel = window.panel();
     QVERIFY(window.click(QStringLiteral("syncLog")));
-    QTRY_VERIFY_WITH_TIMEOUT(window.importer()->isRunning(), Wait);
+    QVERIFY(hold.waitUntilHeld(Wait));
     volumes->unmount(QStringLiteral("e"));
     QTRY_VERIFY_WITH_TIMEOUT(!window.panel(), Wait);
-    QVERIFY2(window.importer()->isRunning(), "the import ended before the key was pulled");
+    QVERIFY(window.importer()->isRunning());
     QCOMPARE(told(prompts), QStringList{LostText});
+    hold.release();
 
     LibraryState after;
     importEndsForGoneUnit(window, prompts, finished, panel, path, before.trips + Trips, &after);
@@ -763,7 +775,8 @@ void TestE2eFaults::serverDown()
 // its log, and the next start imports it.
 void TestE2eFaults::killedDuringImport()
 {
-    constexpr int Trips = 20000;
+    // The killed import waits in the middle of writing: a short log will do.
+    constexpr int Trips = 300;
     const QString path = deviceLibrary(m_dir.path(), KeyId);
     QVERIFY(!path.isEmpty());
     const QString root = m_dir.filePath(QStringLiteral("key"));

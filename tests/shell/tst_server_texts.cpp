@@ -290,15 +290,18 @@ void TestServerTexts::oversizedDownloadsFail_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<qint64>("cap");
-    QTest::newRow("release notes") << NotesPath << kvMaxServerTextSize;
-    QTest::newRow("licence") << LicencePath << kvMaxServerTextSize;
-    QTest::newRow("package") << PackagePath << kvMaxPackageSize;
+    QTest::addColumn<int>("limit"); // ms to wait for the failure
+    QTest::newRow("release notes") << NotesPath << kvMaxServerTextSize << Timeout;
+    QTest::newRow("licence") << LicencePath << kvMaxServerTextSize << Timeout;
+    // Hundreds of megabytes go through the local server before the cap shows.
+    QTest::newRow("package") << PackagePath << kvMaxPackageSize << 8 * Timeout;
 }
 
 void TestServerTexts::oversizedDownloadsFail()
 {
     QFETCH(QString, path);
     QFETCH(qint64, cap);
+    QFETCH(int, limit);
     m_server->setPathMode(path, KvTestHttpServer::Endless);
     if (path == PackagePath)
         QVERIFY(m_server->putFile(CataloguePath, "[wen]\nlatest-version=3.0.0\ntitle=WEN module "
@@ -317,8 +320,7 @@ void TestServerTexts::oversizedDownloadsFail()
         QTRY_VERIFY_WITH_TIMEOUT(dialog.pushButton->isEnabled(), Timeout);
         dialog.pushButton->click();
         QTRY_VERIFY_WITH_TIMEOUT(
-            prompts.wasAsked(path == LicencePath ? LicenceFailedText : DownloadFailedText),
-            Timeout);
+            prompts.wasAsked(path == LicencePath ? LicenceFailedText : DownloadFailedText), limit);
     }
     QCOMPARE(downloaded.size(), 0);
     QVERIFY2(m_server->streamedBytes() < cap + 32 * 1024 * 1024,

@@ -15,6 +15,7 @@
 #include "shell/kvregionwizard.h"
 #include "shell/mainprogressview.h"
 #include "support/fakevolumesource.h"
+#include "support/importhold.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
 #include "support/lmrig.h"
@@ -29,6 +30,7 @@
 #include "views/kvmileagelogview.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -226,13 +228,22 @@ int rowCount(const QString &path)
     return count;
 }
 
+// Whether everything posted so far has been handled: a call posted now runs after it. What did
+// not happen by then would have been posted before.
+bool postedEventsHandled()
+{
+    bool reached = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&reached] { return reached; }, Wait);
+}
+
 bool ownerRowsShown(const Device_Base *panel)
 {
     const auto *label = panel->findChild<QLabel *>(QStringLiteral("lab_ownerName"));
     return label && !label->isHidden();
 }
 
-// Enough trips that importing them takes a while.
 QList<LogRecord> manyTrips(int count)
 {
     QList<QByteArray> records;
@@ -689,7 +700,7 @@ void TestWindowDevices::mismatchButtons()
         QTRY_COMPARE(prompts.fileRequests.size(), 1);
         QCOMPARE(prompts.fileRequests.first().caption, fileDialog);
     }
-    QTest::qWait(50);
+    QVERIFY(postedEventsHandled());
     QCOMPARE(prompts.fileRequests.size(), fileDialog.isEmpty() ? 0 : 1);
 }
 
@@ -712,7 +723,7 @@ void TestWindowDevices::unplugWhileQuestionOpen()
     QTRY_COMPARE(prompts.names(), QStringList{"question"});
     QVERIFY(rig.waitForNoPanel());
     // The answer arrives after the disconnect: nothing is opened and nothing more is asked.
-    QTest::qWait(50);
+    QVERIFY(postedEventsHandled());
     QVERIFY(!window.libraryInfo.isOpen());
     QCOMPARE(prompts.names(), QStringList{"question"});
     QCOMPARE(window.page(), static_cast<QWidget *>(window.emptyView));
@@ -884,22 +895,25 @@ void TestWindowDevices::unplugWhileImportRuns()
     // The panel's import: the library is locked from its start to the import's end.
     panel->beginOperation();
     QVERIFY(!window.libraryMenuUnlocked());
-    const QList<LogRecord> trips = manyTrips(20000);
+    const QList<LogRecord> trips = manyTrips(200);
     QSignalSpy finished(window.importer(), &kvImportRecords::importFinished);
+    ImportHold hold(window.importer());
     window.importer()->setRecords(trips);
     QVERIFY(window.importer()->startImport());
+    QVERIFY(hold.waitUntilHeld(Wait));
 
     rig.unplugKey();
     QVERIFY(rig.waitForNoPanel());
     QCOMPARE(prompts.names(), QStringList{"lost"});
-    if (window.importer()->isRunning()) {
-        // Kept, out of sight, with the library locked until the import ends.
-        QVERIFY(!guard.isNull());
-        QVERIFY(!window.libraryMenuUnlocked());
-        QVERIFY(!window.closeLibraryAction->isEnabled());
-        QVERIFY(window.pageStack()->indexOf(panel) < 0);
-    }
-    QVERIFY(finished.wait(60000) || finished.size() == 1);
+    // Kept, out of sight, with the library locked until the import ends.
+    QVERIFY(window.importer()->isRunning());
+    QVERIFY(!guard.isNull());
+    QVERIFY(!window.libraryMenuUnlocked());
+    QVERIFY(!window.closeLibraryAction->isEnabled());
+    QVERIFY(window.pageStack()->indexOf(panel) < 0);
+    hold.release();
+
+    QVERIFY(finished.wait(Wait) || finished.size() == 1);
     // The panel saw the import end (its operation ended and lifted the lock), then went.
     QTRY_VERIFY(guard.isNull());
     QVERIFY(!unlocked.isEmpty());
@@ -1112,11 +1126,19 @@ void TestWindowDevices::quitWhenBusy()
 
     TestDevicePanel *panel = rig.installPanel();
     QSignalSpy finished(window.importer(), &kvImportRecords::importFinished);
+    // The import waits at its start until the question is answered, so it certainly runs
+    // when asked about. One that is quit must still run when stopped: that one is long.
+    ImportHold hold(window.importer());
     if (busy == QLatin1String("panel")) {
         panel->beginOperation();
     } else {
-        window.importer()->setRecords(manyTrips(20000));
+        window.importer()->setRecords(manyTrips(answer == 1 ? 20000 : 200));
         QVERIFY(window.importer()->startImport());
+        QVERIFY(hold.waitUntilHeld(Wait));
+        prompts.onAsk = [&hold](const kvPromptRequest &) {
+            hold.release();
+            return -2;
+        };
     }
 
     if (viaClose)
@@ -1124,9 +1146,6 @@ void TestWindowDevices::quitWhenBusy()
     else
         window.quitApplication();
 
-    // When the import ended before the question, nothing was asked.
-    if (busy == QLatin1String("import") && prompts.asked.isEmpty())
-        QSKIP("the import ended before the question");
     QCOMPARE(prompts.names(), QStringList{"busy"});
     const kvPromptRequest &box = prompts.asked.first();
     QCOMPARE(box.title, QStringLiteral("Korvane Desktop"));
@@ -1146,9 +1165,9 @@ void TestWindowDevices::quitWhenBusy()
         QVERIFY(!settings.contains(QStringLiteral("MainWindow/size")));
         QCOMPARE(settings.value(QStringLiteral("defaultlib")).toString(), path);
         if (busy == QLatin1String("import")) {
-            QVERIFY(finished.wait(60000) || finished.size() == 1);
+            QVERIFY(finished.wait(Wait) || finished.size() == 1);
             QVERIFY(window.libraryClose());
-            QVERIFY(rowCount(path) > before);
+            QCOMPARE(rowCount(path), before + 200);
         }
         return;
     }

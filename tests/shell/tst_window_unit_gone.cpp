@@ -12,6 +12,7 @@
 #include "shell/korvanedesktop.h"
 #include "shell/mainprogressview.h"
 #include "support/fakevolumesource.h"
+#include "support/importhold.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
 #include "support/logrecordbuilder.h"
@@ -345,8 +346,9 @@ void TestWindowUnitGone::pulledWhilePickerIsOpen()
 // whole, the user is told once, and nobody is asked about erasing a log on a unit that is gone.
 void TestWindowUnitGone::lumetPulledWhileRowsAreWritten()
 {
-    constexpr int Banks = 3;
-    constexpr int Trips = Banks * 2730;
+    // The import waits at its start until the unit is gone: a short log will do.
+    constexpr int Banks = 1;
+    constexpr int Trips = 300;
     PromptRecorder prompts;
     Desk desk;
     Window &window = *desk.window;
@@ -360,17 +362,21 @@ void TestWindowUnitGone::lumetPulledWhileRowsAreWritten()
     auto *syncLog = window.panel()->findChild<QPushButton *>(QStringLiteral("syncLog"));
     QTRY_VERIFY(syncLog->isEnabled());
 
-    // Pulled out the moment the import starts writing.
+    // Pulled out the moment the import starts writing; the import waits there until the
+    // window has dealt with the unit's going.
     const QMetaObject::Connection pull = connect(
         window.importer(), &kvImportRecords::importStart, window.importer(),
         [&desk] { desk.pull(); }, Qt::DirectConnection);
+    ImportHold hold(window.importer());
     QSignalSpy finished(window.importer(), &kvImportRecords::importFinished);
     const QPointer<Device_Base> panel = window.panel();
     syncLog->click();
+    QVERIFY(hold.waitUntilHeld(Wait));
     QTRY_VERIFY_WITH_TIMEOUT(!window.panel(), Wait);
     disconnect(pull);
-    QVERIFY2(window.importer()->isRunning(), "the import ended before the unit went");
+    QVERIFY(window.importer()->isRunning());
     QCOMPARE(promptTexts(prompts.asked), QStringList{LostText});
+    hold.release();
 
     QVERIFY(finished.wait(Wait) || !finished.isEmpty());
     // The gone panel is let go after its own slot saw the import's end.

@@ -7,6 +7,7 @@
 #include <QMutexLocker>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace {
 constexpr quint32 RamBase = 0x40000000;
@@ -50,6 +51,13 @@ void SimulatedTrelleUnit::received(kvtest::SimBridge &bridge, const QByteArray &
     int delay = 0;
     bool unplug = false;
     const QByteArray out = hostWrote(bytes, baud, &delay, &unplug);
+    std::function<void()> action;
+    {
+        QMutexLocker lock(&m_mutex);
+        action = std::exchange(m_stepActionNow, {});
+    }
+    if (action)
+        action();
     if (unplug) {
         std::function<void()> handler;
         {
@@ -149,6 +157,8 @@ void SimulatedTrelleUnit::feed(char c, QByteArray &out)
 
 bool SimulatedTrelleUnit::takeFault(const QByteArray &step, QByteArray &out)
 {
+    if (m_stepAction && step.startsWith(m_stepActionPrefix))
+        m_stepActionNow = std::exchange(m_stepAction, {});
     for (qsizetype i = 0; i < m_faults.size(); ++i) {
         FaultRule &rule = m_faults[i];
         if (!step.startsWith(rule.prefix) || --rule.countdown > 0)
@@ -496,10 +506,19 @@ void SimulatedTrelleUnit::addFault(Fault fault, const QByteArray &prefix, int oc
     m_faults.append({fault, prefix, qMax(1, occurrence)});
 }
 
+void SimulatedTrelleUnit::onNextStep(const QByteArray &prefix, std::function<void()> action)
+{
+    QMutexLocker lock(&m_mutex);
+    m_stepActionPrefix = prefix;
+    m_stepAction = std::move(action);
+}
+
 void SimulatedTrelleUnit::clearFaults()
 {
     QMutexLocker lock(&m_mutex);
     m_faults.clear();
+    m_stepAction = {};
+    m_stepActionNow = {};
 }
 
 void SimulatedTrelleUnit::setSilent(bool silent)

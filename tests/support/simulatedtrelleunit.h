@@ -69,7 +69,11 @@ public:
     // text is the command line without CR LF, "?" for a ping or a sync, "<data>" for a
     // UU data line and "<sum>" for a checksum line.
     void addFault(Fault fault, const QByteArray &prefix, int occurrence = 1);
-    void clearFaults();
+    // Runs action once, in the host's writing thread and without the unit's lock, when the
+    // next step whose text starts with prefix has arrived, before its answer goes out: the
+    // host's exchange is then certainly under way, however slow the machine.
+    void onNextStep(const QByteArray &prefix, std::function<void()> action);
+    void clearFaults(); // the step action too
     void setSilent(bool silent);
     void setListCommandDelay(int ms);
 
@@ -120,6 +124,9 @@ private:
     mutable QMutex m_mutex;
     std::function<void()> m_unplug;
     bool m_unplugNow = false;
+    QByteArray m_stepActionPrefix;
+    std::function<void()> m_stepAction;
+    std::function<void()> m_stepActionNow;
     int m_delayNow = 0;
     bool m_paced = false;
     QElapsedTimer m_trafficClock;
