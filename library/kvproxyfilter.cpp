@@ -3,6 +3,8 @@
 #include "library/kvrulecodes.h"
 
 #include <QAbstractProxyModel>
+#include <QSqlQuery>
+#include <QSqlTableModel>
 
 namespace {
 
@@ -11,6 +13,16 @@ QVariant cellOf(const QAbstractProxyModel *proxy, int column, int row, const QMo
     const QAbstractItemModel *source = proxy ? proxy->sourceModel() : nullptr;
     if (!source || column < 0)
         return QVariant();
+    // A folder filters every trip of the log when it is built: with no pending edits a table
+    // model's row is the row of its query, read there without a model index and an edit lookup.
+    if (!parent.isValid()) {
+        if (const auto *table = qobject_cast<const QSqlTableModel *>(source);
+            table && column < table->columnCount() && !table->isDirty()) {
+            QSqlQuery query = table->query();
+            if (query.isActive() && query.isSelect() && query.seek(row))
+                return query.value(column);
+        }
+    }
     return source->data(source->index(row, column, parent), Qt::DisplayRole);
 }
 
