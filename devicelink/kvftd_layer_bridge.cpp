@@ -13,6 +13,7 @@ constexpr qint64 MinSleepNs = 500'000;
 
 bool KvFTD_Layer_Bridge::terminateMonitorEvent()
 {
+    m_firstWait = true;
     m_rxEvent.set();
     return true;
 }
@@ -24,6 +25,10 @@ bool KvFTD_Layer_Bridge::waitForRxEvent()
         return true;
     if (!armRxNotification(&m_rxEvent))
         return false;
+    // A stopped monitor leaves its arming with the bridge: bytes that came while no monitor
+    // ran set the event the reset above cleared, and are announced by no later arrival.
+    if (m_firstWait.exchange(false) && bytesAvailable() > 0)
+        m_rxEvent.set();
     m_rxEvent.wait();
     awaitRestOfReply();
     if (!monitorStopRequested())

@@ -3,6 +3,8 @@
 #include "devicelink/kvftd_layer_base.h"
 #include "devicelink/rxevent.h"
 
+#include <atomic>
+
 class KvFTD_Layer_Bridge : public KvFTD_Layer_Base
 {
     Q_OBJECT
@@ -23,4 +25,6 @@ private:
     void awaitRestOfReply();
 
     RxEvent m_rxEvent;
+    // The next wait is the first of a monitor run.
+    std::atomic<bool> m_firstWait{true};
 };

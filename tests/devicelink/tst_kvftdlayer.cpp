@@ -71,6 +71,7 @@ private Q_SLOTS:
     void configurationFaults_data();
     void configurationFaults();
     void closeAndMonitorRestart();
+    void bytesWhileNoMonitorRuns();
     void delayedAndPacedReplies();
     void readsFromAnotherThread();
     void awaitedReplyAnnouncedWhole();
@@ -387,6 +388,24 @@ void TestKvFtdLayer::closeAndMonitorRestart()
     QTRY_VERIFY(!f.port.isMonitorRunning());
     QTest::ignoreMessage(QtWarningMsg, "QIODevice::write (KvFTD_Layer): device not open");
     QCOMPARE(f.port.write("x"), qint64(-1));
+}
+
+void TestKvFtdLayer::bytesWhileNoMonitorRuns()
+{
+    Fixture f;
+    QVERIFY(f.open());
+    QTRY_VERIFY(f.port.isMonitorRunning());
+    // A monitor stopped while it waits leaves its event with the bridge.
+    QTRY_VERIFY(f.bridge->isArmed());
+    f.port.StopEventMonitor();
+    QTRY_VERIFY(!f.port.isMonitorRunning());
+
+    // The reply lands while no monitor waits; the next monitor must still announce it.
+    QCOMPARE(f.port.write("q"), qint64(1));
+    QTRY_VERIFY(f.port.bytesAvailable() > 0);
+    f.readyRead.clear();
+    f.port.StartEventMonitor();
+    QTRY_VERIFY(!f.readyRead.isEmpty());
 }
 
 void TestKvFtdLayer::delayedAndPacedReplies()

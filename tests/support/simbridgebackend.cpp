@@ -224,6 +224,12 @@ void SimBridge::hostWrote(const QByteArray &bytes)
     m_modelCpuNs[qint64(gettid())] += spent;
 }
 
+bool SimBridge::isArmed() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_armed != nullptr;
+}
+
 bool SimBridge::arm(RxEvent *event)
 {
     std::lock_guard lock(m_mutex);

@@ -103,6 +103,8 @@ public:
     qint64 take(char *data, qint64 max);
     void hostWrote(const QByteArray &bytes);
     bool arm(RxEvent *event);
+    // Whether a monitor's event waits for the next arrival.
+    bool isArmed() const;
 
 private:
     struct Segment
