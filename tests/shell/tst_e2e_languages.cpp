@@ -4,6 +4,7 @@
 #include "devicepanels/device_base.h"
 #include "shell/korvanedesktop.h"
 #include "shell/kvapplication.h"
+#include "support/e2ewindow.h"
 #include "support/fakevolumesource.h"
 #include "support/kvtestmain.h"
 #include "support/lmrig.h"
@@ -25,15 +26,6 @@ using namespace kvtest;
 namespace {
 
 constexpr int Wait = 20000;
-
-class Window : public KorvaneDesktop
-{
-public:
-    explicit Window(KorvaneDesktopSetup setup)
-        : KorvaneDesktop(nullptr, std::move(setup))
-    {}
-    Device_Base *panel() const { return currentDevicePanel; }
-};
 
 // The texts a user reads, each with where it is, so a failure names the place.
 using Texts = QList<QPair<QString, QString>>;
@@ -102,7 +94,7 @@ Screens readScreens()
     setup.deviceTickIntervalMs = TestTickMs;
     auto backend = std::static_pointer_cast<SimBridgeBackend>(setup.bridgeBackend);
     auto *volumes = static_cast<FakeVolumeSource *>(setup.volumeSource);
-    Window window(setup);
+    E2eWindow window(setup);
     window.show();
 
     const auto readPanel = [&](Unit unit, const std::function<void()> &plug,

@@ -7,6 +7,7 @@
 #include "library/kvprompt.h"
 #include "shell/korvanedesktop.h"
 #include "shell/mainprogressview.h"
+#include "support/e2ewindow.h"
 #include "support/fakevolumesource.h"
 #include "support/kvtestmain.h"
 #include "support/panelupdatesite.h"
@@ -28,13 +29,10 @@ namespace {
 
 constexpr int Wait = 20000;
 
-class Window : public KorvaneDesktop
+class Window : public E2eWindow
 {
 public:
-    explicit Window(KorvaneDesktopSetup setup)
-        : KorvaneDesktop(nullptr, std::move(setup))
-    {}
-    Device_Base *panel() const { return currentDevicePanel; }
+    using E2eWindow::E2eWindow;
     bool panelReady() const { return panel() && panel()->isInitialized(); }
 };
 
