@@ -103,13 +103,17 @@ class TestKvImportRecords : public QObject
 {
     Q_OBJECT
 public:
-    TestKvImportRecords()
-    {
-        if (qEnvironmentVariableIsSet(ChildVariable))
-            runChildImport(qEnvironmentVariable(ChildVariable));
-    }
-
 private:
+    // The child leaves before the folders below exist: it is killed or ends with _Exit, so it
+    // would leave them behind.
+    struct ChildGate
+    {
+        ChildGate()
+        {
+            if (qEnvironmentVariableIsSet(ChildVariable))
+                runChildImport(qEnvironmentVariable(ChildVariable));
+        }
+    } m_childGate;
     QTemporaryDir m_dir;
     QString m_mapPath;
     QString m_postalFolder;

@@ -844,7 +844,7 @@ void TestE2eFaults::killedDuringImport()
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
+    std::optional<QTemporaryDir> home;
     kvtest::prepareEnvironment(home);
     QApplication app(argc, argv);
     app.setOrganizationName("Korvane");

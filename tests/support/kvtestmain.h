@@ -8,20 +8,29 @@
 #include <QTest>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 
 namespace kvtest {
 
-inline void prepareEnvironment(QTemporaryDir &home)
+// A test that starts itself as a child process hands its HOME down: a child is often killed or
+// leaves with _Exit, and a home of its own would be left behind in the temporary folder.
+inline void prepareEnvironment(std::optional<QTemporaryDir> &home)
 {
     qputenv("TZ", "Europe/Amsterdam");
     tzset();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/.cache").toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit());
+    QString path = qEnvironmentVariable("KV_TEST_HOME");
+    if (path.isEmpty()) {
+        home.emplace();
+        path = home->path();
+        qputenv("KV_TEST_HOME", path.toLocal8Bit());
+    }
+    qputenv("HOME", path.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (path + "/.config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (path + "/.local/share").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (path + "/.cache").toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", path.toLocal8Bit());
     QStandardPaths::setTestModeEnabled(true);
 }
 
@@ -30,7 +39,7 @@ inline void prepareEnvironment(QTemporaryDir &home)
 #define KV_TEST_MAIN(TestObject)                                                                   \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
-        QTemporaryDir home;                                                                        \
+        std::optional<QTemporaryDir> home;                                                         \
         kvtest::prepareEnvironment(home);                                                          \
         QApplication app(argc, argv);                                                              \
         app.setOrganizationName("Korvane");                                                        \
