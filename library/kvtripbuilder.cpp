@@ -1,7 +1,6 @@
 #include "library/kvtripbuilder.h"
 
 #include <QAbstractItemModel>
-#include <QSqlError>
 #include <QVariant>
 #include <QtDebug>
 
@@ -59,9 +58,7 @@ enum AlertColumn {
     AlertColumnCount
 };
 
-// The columns of the two inserts in the order of the enums above. Values are bound by name:
-// binding by position costs Qt a formatted placeholder name for every value, several times
-// what the rest of the binding costs.
+// The columns of the two inserts in the order of the enums above.
 constexpr const char *TripColumnNames[TripColumnCount] = {
     "sortid",  "date",     "number",     "type",      "starttime",    "endtime",      "duration",
     "startkm", "finishkm", "distance",   "zipfrom",   "streetfrom",   "locationfrom", "countryfrom",
@@ -71,37 +68,17 @@ constexpr const char *AlertColumnNames[AlertColumnCount] = {
     "date",    "number",    "time", "type",      "speed",  "info",  "street",       "location",
     "country", "direction", "gps",  "amplitude", "sortid", "refid", "tz_correction"};
 
-struct InsertStatement
-{
-    QString sql;
-    QStringList placeholders; // ":<column>", one per value
-};
-
 template<int N>
-InsertStatement insertStatement(const char *table, const char *const (&columns)[N])
+QString insertStatement(const char *table, const char *const (&columns)[N])
 {
-    InsertStatement insert;
     QStringList names;
+    QStringList placeholders;
     for (const char *column : columns) {
         names.append(QLatin1String(column));
-        insert.placeholders.append(u':' + QLatin1String(column));
+        placeholders.append(QStringLiteral("?"));
     }
-    insert.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                     .arg(QLatin1String(table), names.join(QLatin1String(", ")),
-                          insert.placeholders.join(u','));
-    return insert;
-}
-
-const InsertStatement &tripInsert()
-{
-    static const InsertStatement insert = insertStatement("records", TripColumnNames);
-    return insert;
-}
-
-const InsertStatement &alertInsert()
-{
-    static const InsertStatement insert = insertStatement("records_alertbook", AlertColumnNames);
-    return insert;
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(QLatin1String(table), names.join(QLatin1String(", ")), placeholders.join(u','));
 }
 
 // The decimal digits of value, zero-padded to at least width digits; the same text as
@@ -173,11 +150,14 @@ quint32 secondsBetween(const QDateTime &from, const QDateTime &to)
     return quint32(qMax<qint64>(0, from.secsTo(to)));
 }
 
-bool execute(QSqlQuery &query, const char *what)
+template<int N>
+bool execute(SqliteStatement &insert, const QVariant (&values)[N], const char *what)
 {
-    if (query.exec())
+    for (int c = 0; c < N; ++c)
+        insert.bind(c, values[c]);
+    if (insert.exec())
         return true;
-    qWarning() << "Log import:" << what << "insert failed:" << query.lastError().text();
+    qWarning() << "Log import:" << what << "insert failed:" << insert.errorText();
     return false;
 }
 
@@ -271,13 +251,14 @@ kvTripBuilder::kvTripBuilder(QSqlDatabase db, Locator locate, const TripCounters
     : m_locate(std::move(locate))
     , m_counters(counters)
     , m_alertMode(alertMode)
-    , m_tripInsert(db)
-    , m_alertInsert(db)
+    , m_database(std::move(db))
 {}
 
 bool kvTripBuilder::prepare()
 {
-    return m_tripInsert.prepare(tripInsert().sql) && m_alertInsert.prepare(alertInsert().sql);
+    return m_tripInsert.prepare(m_database, insertStatement("records", TripColumnNames)) &&
+           m_alertInsert.prepare(m_database,
+                                 insertStatement("records_alertbook", AlertColumnNames));
 }
 
 bool kvTripBuilder::addRecord(const LogRecord &record, int position)
@@ -454,13 +435,10 @@ bool kvTripBuilder::insertTripRecord(const TripGroup &g)
         v[TPitStopInfo] = groups.join(u':');
     }
 
-    for (int c = 0; c < TripColumnCount; ++c)
-        m_tripInsert.bindValue(tripInsert().placeholders.at(c), v[c]);
-    if (!execute(m_tripInsert, "trip"))
+    if (!execute(m_tripInsert, v, "trip"))
         return false;
     ++m_tripsWritten;
-    const QVariant id = m_tripInsert.lastInsertId();
-    const qint64 tripId = id.isValid() ? id.toLongLong() : 0;
+    const qint64 tripId = m_tripInsert.lastInsertRowId();
 
     for (const LogRecord &alert : g.alerts) {
         if (!insertAlertRecord(alert, m_lastTripNumber, tripId))
@@ -510,9 +488,7 @@ bool kvTripBuilder::insertAlertRecord(const LogRecord &a, int number, qint64 tri
     v[ARefId] = tripId;
     v[ASortId] = m_counters.alertSortId++;
 
-    for (int c = 0; c < AlertColumnCount; ++c)
-        m_alertInsert.bindValue(alertInsert().placeholders.at(c), v[c]);
-    if (!execute(m_alertInsert, "alert"))
+    if (!execute(m_alertInsert, v, "alert"))
         return false;
     ++m_alertsWritten;
     return true;

@@ -3,11 +3,11 @@
 // (joining trips split by a pit stop), and the trip and alert rows written for them.
 #include "library/kvlocation.h"
 #include "library/logrecord.h"
+#include "library/sqlitestatement.h"
 #include "library/tripgroup.h"
 
 #include <QHash>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <functional>
 #include <optional>
 
@@ -61,8 +61,9 @@ private:
     Locator m_locate;
     TripCounters m_counters;
     int m_alertMode = 0;
-    QSqlQuery m_tripInsert;
-    QSqlQuery m_alertInsert;
+    QSqlDatabase m_database;
+    SqliteStatement m_tripInsert;
+    SqliteStatement m_alertInsert;
 
     // Walk state.
     TripGroup m_group;

@@ -1,6 +1,6 @@
 #include "library/postalcoderowreader.h"
 
-#include <QSqlError>
+#include "library/sqlitestatement.h"
 
 namespace {
 
@@ -93,14 +93,14 @@ void PostalCodeRowReader::prefetch(const QList<qint64> &ids)
     if (!wanted)
         return;
     list += ']';
-    QSqlQuery query(m_database);
-    query.setForwardOnly(true);
-    if (!query.prepare(QString::fromLatin1(
-            QByteArray(JoinedColumns).append("WHERE z.id IN (SELECT value FROM json_each(?))"))))
+    // Through SQLite's own calls: Qt's copy of each row would cost more than reading it.
+    SqliteStatement query;
+    if (!query.prepare(m_database,
+                       QString::fromLatin1(QByteArray(JoinedColumns)
+                                               .append("WHERE z.id IN (SELECT value FROM "
+                                                       "json_each(?))"))))
         return;
-    query.bindValue(0, QString::fromLatin1(list));
-    if (!query.exec())
-        return;
+    query.bind(0, QString::fromLatin1(list));
     while (query.next()) {
         const QVariant rowId = query.value(0);
         bool ok = false;
