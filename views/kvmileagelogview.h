@@ -69,6 +69,7 @@ protected:
 private:
     void insertRecord(bool after);
     void selectSourceRow(int sourceRow);
+    void tellInsertFailed(QWidget *parent);
 
     bool m_recordActionsDisabled = false;
     bool m_insertDisabled = false;
