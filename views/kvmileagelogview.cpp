@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPixmap>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -180,10 +181,15 @@ void kvMileagelogView::removeRecords()
     // Smart folders have no members to take a trip out of.
     if (m_collection.kind() == kvCollectionInfo::SmartFolder)
         return;
+    const QList<qlonglong> confirmed = selectedIds();
     if (!kvRemoveRecordsMessageBox::confirm(this))
         return;
-    // An insert still being written ends first; the selection is read after it.
+    // An insert still being written ends first. The box ran the event loop: a write that ended
+    // or failed meanwhile may have reloaded the rows, and the view may have selected others
+    // since. Only the trips the user confirmed go, found again by id.
     kvTableModel::waitForWrites();
+    if (selectedIds() != confirmed)
+        selectIds(confirmed);
     emit widgetBecameInactive(nullptr);
     if (m_collection.kind() == kvCollectionInfo::None) {
         // A trip's folder memberships go with it, so a later trip with its id inherits none.
@@ -317,6 +323,31 @@ void kvMileagelogView::tellInsertFailed(QWidget *parent)
 {
     kvprompt::tell(QMessageBox::Warning, QString(),
                    tr("The new record could not be added to the library."), tr("OK"), parent);
+}
+
+QList<qlonglong> kvMileagelogView::selectedIds() const
+{
+    QList<qlonglong> ids;
+    const QList<int> rows = selectedRows();
+    for (int row : rows) {
+        const QModelIndex source = m_proxy->mapToSource(m_proxy->index(row, IdColumn));
+        ids << m_proxy->sourceModel()->data(source).toLongLong();
+    }
+    return ids;
+}
+
+void kvMileagelogView::selectIds(const QList<qlonglong> &ids)
+{
+    const QSet<qlonglong> wanted(ids.cbegin(), ids.cend());
+    const QAbstractItemModel *source = m_proxy->sourceModel();
+    QItemSelection selection;
+    for (int row = 0, rows = m_proxy->rowCount(); row < rows; ++row) {
+        const QModelIndex shown = m_proxy->index(row, IdColumn);
+        if (wanted.contains(source->data(m_proxy->mapToSource(shown)).toLongLong()))
+            selection.select(shown, shown);
+    }
+    selectionModel()->select(selection,
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void kvMileagelogView::selectSourceRow(int sourceRow)
