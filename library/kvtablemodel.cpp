@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace {
 
@@ -62,6 +63,19 @@ std::unique_ptr<BackgroundWrite> &runningWrite()
 {
     static std::unique_ptr<BackgroundWrite> write;
     return write;
+}
+
+// Failed writes whose user has not been told yet.
+struct UntoldFailure
+{
+    QPointer<QObject> context;
+    std::function<void()> tell;
+};
+
+QList<UntoldFailure> &untoldFailures()
+{
+    static QList<UntoldFailure> failures;
+    return failures;
 }
 
 } // namespace
@@ -250,8 +264,22 @@ void kvTableModel::waitForWrites()
     // The file is as it was before the write: the model shows it again with its edits.
     if (write->model)
         write->model->select();
-    if (write->context && write->failed)
-        write->failed();
+    // Told from the event loop: a caller of the gate may hold what a modal loop could delete.
+    if (write->context && write->failed) {
+        untoldFailures().append({write->context, std::move(write->failed)});
+        QMetaObject::invokeMethod(
+            write->context, [] { tellFailedWrites(); }, Qt::QueuedConnection);
+    }
+}
+
+void kvTableModel::tellFailedWrites()
+{
+    waitForWrites();
+    const QList<UntoldFailure> failures = std::exchange(untoldFailures(), {});
+    for (const UntoldFailure &failure : failures) {
+        if (failure.context)
+            failure.tell();
+    }
 }
 
 bool kvTableModel::writePending()

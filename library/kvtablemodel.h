@@ -49,14 +49,18 @@ public:
     // one transaction: committed when work returns true, rolled back otherwise. The model
     // already shows what the write brings (the caller adopted it). When the write fails, the
     // model loads the table again, its pending edits laid over the rows as they are in the
-    // file, and then failed runs in this thread (not when context is gone). One write at a
+    // file, and failed (which tells the user) runs in this thread from the event loop, or
+    // from tellFailedWrites() if that comes first; not when context is gone. One write at a
     // time: an earlier one is waited for first.
     void writeInBackground(std::function<bool(QSqlDatabase)> work, QObject *context,
                            std::function<void()> failed);
     // The gate: waits for the background write, if one is out, and takes its outcome as
     // writeInBackground says. Whatever writes to the library or reads it again passes here
     // first, so nothing interleaves with that write and nothing reads the file before it.
+    // Runs no event loop: a failure is told later.
     static void waitForWrites();
+    // The gate, and a failed write told now instead of later (before the library closes).
+    static void tellFailedWrites();
     // Whether a background write is out (or its outcome not yet taken).
     static bool writePending();
 

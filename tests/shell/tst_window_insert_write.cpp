@@ -559,8 +559,8 @@ void TestWindowInsertWrite::deleteConfirmedWhileTheWriteEnds()
         if (!box)
             return;
         const bool failure = box->text() == InsertFailed;
-        // The confirmation is answered only once the write's end was taken.
-        if (!failure && kvTableModel::writePending())
+        // The confirmation is answered only once the write's end was taken (and told).
+        if (!failure && (kvTableModel::writePending() || (refused && seen.isEmpty())))
             return;
         seen << box->text();
         for (QAbstractButton *button : box->buttons()) {
