@@ -254,7 +254,7 @@ void kvTableModel::writeInBackground(std::function<bool(QSqlDatabase)> work, QOb
 
 void kvTableModel::waitForWrites()
 {
-    // Taken out first: the reload and the message below may pass the gate again.
+    // Taken out first: the reload below passes the gate again.
     const std::unique_ptr<BackgroundWrite> write = std::move(runningWrite());
     if (!write)
         return;

@@ -288,18 +288,8 @@ void kvMileagelogView::insertRecord(bool after)
     const QHash<int, qlonglong> newRow{{IdColumn, write.newId}};
     if (write.changes >= BackgroundRenumbering &&
         table->adoptInsertedRow(position, newRow, SortIdColumn)) {
-        const qlonglong anchorNumber = anchorId.toLongLong();
-        table->writeInBackground(std::move(write), this, [this, anchorNumber] {
-            // The reload dropped the new trip and the selection: back to the trip it was
-            // next to.
-            kvTableModel *trips = tableModel();
-            const std::vector<qlonglong> stored =
-                trips ? trips->integers(IdColumn) : std::vector<qlonglong>();
-            const auto found = std::find(stored.cbegin(), stored.cend(), anchorNumber);
-            if (found != stored.cend())
-                selectSourceRow(int(found - stored.cbegin()));
-            tellInsertFailed(kvprompt::lastingParent(this));
-        });
+        table->writeInBackground(std::move(write), this,
+                                 [this] { tellInsertFailed(kvprompt::lastingParent(this)); });
     } else {
         // The model holds what the file holds: after a rollback nothing needs loading again.
         QSqlDatabase db = table->database();
