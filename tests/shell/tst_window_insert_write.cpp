@@ -10,7 +10,8 @@
 #include "support/filledlibrary.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
-#include "support/logrecordbuilder.h"
+#include "support/promptrecorder.h"
+#include "support/tripedits.h"
 #include "support/windowsetup.h"
 #include "views/kvmileagelogview.h"
 
@@ -28,6 +29,11 @@
 
 namespace {
 
+using kvtest::OtherProgram;
+using kvtest::shown;
+using kvtest::shownIndex;
+using kvtest::type;
+
 constexpr int Wait = 20000;
 constexpr int RemarksColumn = 22;
 // Long enough that inserting near its start renumbers well over a thousand trips.
@@ -43,27 +49,30 @@ public:
     using KorvaneDesktop::mileageLogView;
 };
 
-struct Prompts
+// Every box recorded and answered; the file dialog gets the queued files.
+struct Prompts : kvtest::PromptRecorder
 {
-    QStringList texts;
-    QList<QWidget *> parents;
-    QList<int> answers; // taken in order; 0 when none is left
     QStringList files;
     Prompts()
     {
-        kvprompt::setAnswerer([this](const kvPromptRequest &request) {
-            texts << request.text;
-            parents << request.parent;
-            return answers.isEmpty() ? 0 : answers.takeFirst();
-        });
         kvprompt::setFileDialogAnswerer([this](const kvFileDialogRequest &) {
             return files.isEmpty() ? QString() : files.takeFirst();
         });
     }
-    ~Prompts()
+    ~Prompts() { kvprompt::setFileDialogAnswerer({}); }
+    QStringList texts() const
     {
-        kvprompt::setAnswerer({});
-        kvprompt::setFileDialogAnswerer({});
+        QStringList result;
+        for (const kvPromptRequest &request : asked)
+            result << request.text;
+        return result;
+    }
+    QList<QWidget *> parents() const
+    {
+        QList<QWidget *> result;
+        for (const kvPromptRequest &request : asked)
+            result << request.parent;
+        return result;
     }
 };
 
@@ -129,34 +138,9 @@ QHash<int, QString> originalRemarks()
     return remarks;
 }
 
-// The proxy index of a trip in a view, by its id.
-QModelIndex shownIndex(const QAbstractItemView *view, int id, int column = 0)
-{
-    const auto *proxy = qobject_cast<const QAbstractProxyModel *>(view->model());
-    for (int r = 0; r < proxy->rowCount(); ++r) {
-        const QModelIndex source = proxy->mapToSource(proxy->index(r, 0));
-        if (proxy->sourceModel()->data(source).toInt() == id)
-            return proxy->index(r, column);
-    }
-    return QModelIndex();
-}
-
-QString shown(const QAbstractItemView *view, int id, int column)
-{
-    const QModelIndex index = shownIndex(view, id, column);
-    return index.isValid() ? index.data().toString() : QStringLiteral("<not shown>");
-}
-
-// What a cell editor commits when the user typed text.
-bool type(QAbstractItemView *view, int id, int column, const QString &text)
-{
-    const QModelIndex index = shownIndex(view, id, column);
-    return index.isValid() && view->model()->setData(index, text, Qt::EditRole);
-}
-
 bool selectTrip(QTableView *view, int id)
 {
-    const QModelIndex index = shownIndex(view, id);
+    const QModelIndex index = shownIndex(view, id, 0);
     if (!index.isValid())
         return false;
     view->setCurrentIndex(index);
@@ -186,44 +170,6 @@ QList<int> modelOrder(const QAbstractItemView *view)
     for (const auto &row : std::as_const(rows))
         ids << row.second;
     return ids;
-}
-
-// Another program on the same library file.
-class OtherProgram
-{
-public:
-    explicit OtherProgram(const QString &path)
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Name);
-        db.setDatabaseName(path);
-        db.open();
-    }
-    ~OtherProgram()
-    {
-        QSqlDatabase::database(Name).close();
-        QSqlDatabase::removeDatabase(Name);
-    }
-    bool exec(const QString &statement)
-    {
-        QSqlQuery query(QSqlDatabase::database(Name));
-        return query.exec(statement);
-    }
-
-private:
-    static inline const QString Name = QStringLiteral("other program");
-};
-
-// One trip on 5 March 2026, after every trip of the library, as the USB key writes it.
-QByteArray keyLog()
-{
-    return kvtest::milFile({kvtest::milRecord({.type = kvtest::TripSummaryType,
-                                               .dateWord = kvtest::dateWord(2026, 3, 5),
-                                               .timeWord = kvtest::timeWord(9, 15, 0),
-                                               .latitude = 85260000,
-                                               .longitude = 111060000,
-                                               .odometer = 1234,
-                                               .duration = 1800,
-                                               .tripTypeCode = 1})});
 }
 
 } // namespace
@@ -294,7 +240,7 @@ QString TestWindowInsertWrite::keyFile()
 {
     const QString path = m_dir.filePath(QStringLiteral("log%1.bin").arg(++m_count));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(keyLog()) <= 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(kvtest::oneTripKeyLog()) <= 0)
         return QString();
     return path;
 }
@@ -347,7 +293,7 @@ void TestWindowInsertWrite::insertThenEditAndSave()
     else
         view->insertRecordBeforeSelection();
 
-    QCOMPARE(prompts.texts, QStringList());
+    QCOMPARE(prompts.texts(), QStringList());
     QCOMPARE(kvTableModel::writePending(), background);
     QCOMPARE(view->model()->rowCount(), Trips + 1);
     QCOMPARE(selectedId(view), newId);
@@ -360,7 +306,7 @@ void TestWindowInsertWrite::insertThenEditAndSave()
 
     QVERIFY(!window->libraryInfo.isOpen());
     QVERIFY(!kvTableModel::writePending());
-    QCOMPARE(prompts.texts, QStringList());
+    QCOMPARE(prompts.texts(), QStringList());
     ids.insert(after ? place + 1 : place, newId);
     QHash<int, QString> remarks = originalRemarks();
     remarks.insert(first, "typed before");
@@ -382,14 +328,14 @@ void TestWindowInsertWrite::insertWhileAnotherProgramWrites()
     // The window does not wait for the file: the trip is there at once.
     QVERIFY(selectTrip(view, 1));
     view->insertRecordBeforeSelection();
-    QCOMPARE(prompts.texts, QStringList());
+    QCOMPARE(prompts.texts(), QStringList());
     QCOMPARE(view->model()->rowCount(), Trips + 1);
     QCOMPARE(selectedId(view), Trips + 1);
 
     // Once the other program is done, the file gets it.
     QVERIFY(other.exec("ROLLBACK"));
     QTRY_VERIFY_WITH_TIMEOUT(!kvTableModel::writePending(), Wait);
-    QCOMPARE(prompts.texts, QStringList());
+    QCOMPARE(prompts.texts(), QStringList());
     QList<int> ids = fileOrder("numbered");
     ids.prepend(Trips + 1);
     QCOMPARE(storedTrips(path), numbered(ids, originalRemarks()));
@@ -441,7 +387,7 @@ void TestWindowInsertWrite::insertThen()
         QCOMPARE(view->model()->rowCount(), Trips + 2);
     }
     QVERIFY(window->libraryClose());
-    QCOMPARE(prompts.texts.size(), next.startsWith("delete") ? 1 : 0);
+    QCOMPARE(prompts.asked.size(), next.startsWith("delete") ? 1 : 0);
 
     QStringList stored = storedTrips(path);
     if (next == "import") {
@@ -504,12 +450,12 @@ void TestWindowInsertWrite::failedWriteRestoresTheLog()
         // Told before the window goes; the edit of a trip that stays is saved.
         window->close();
         QVERIFY(!window->libraryInfo.isOpen());
-        QCOMPARE(prompts.texts, QStringList{InsertFailed});
+        QCOMPARE(prompts.texts(), QStringList{InsertFailed});
         QCOMPARE(storedTrips(path), expected);
         return;
     }
-    QTRY_COMPARE_WITH_TIMEOUT(prompts.texts, QStringList{InsertFailed}, Wait);
-    QCOMPARE(prompts.parents, QList<QWidget *>{window.get()});
+    QTRY_COMPARE_WITH_TIMEOUT(prompts.texts(), QStringList{InsertFailed}, Wait);
+    QCOMPARE(prompts.parents(), QList<QWidget *>{window.get()});
     QVERIFY(!kvTableModel::writePending());
     QCOMPARE(view->model()->rowCount(), Trips);
     QCOMPARE(modelOrder(view), ids);
@@ -521,7 +467,7 @@ void TestWindowInsertWrite::failedWriteRestoresTheLog()
         QVERIFY(other->exec("ROLLBACK"));
     other.reset();
     QVERIFY(window->libraryClose());
-    QCOMPARE(prompts.texts.size(), 1);
+    QCOMPARE(prompts.asked.size(), 1);
     QCOMPARE(storedTrips(path), expected);
 }
 
