@@ -186,7 +186,8 @@ BENCHMARK(BM_Refilter)
     ->UseRealTime();
 
 // Insert before the first trip with the main view and five folder views open; one model change
-// per view, all current again; then the next submit of an edit.
+// per view, all current again. The renumbering is written on a thread of its own: written_ms is
+// the time from the insert's start until the file holds it. Then the next submit of an edit.
 void BM_InsertBeforeFirst(benchmark::State &state)
 {
     Library &lib = library();
@@ -218,11 +219,15 @@ void BM_InsertBeforeFirst(benchmark::State &state)
         main.selectRow(0);
         main.setCurrentIndex(main.model()->index(0, 0));
         changes = 0;
+        QElapsedTimer written;
         state.ResumeTiming();
+        written.start();
         main.insertRecordBeforeSelection();
         for (QAbstractItemModel *p : proxies)
             readFirstRows(p, 40);
         state.PauseTiming();
+        kvTableModel::waitForWrites();
+        state.counters["written_ms"] = double(written.nsecsElapsed()) / 1e6;
         state.counters["changes_per_view"] = double(changes) / double(proxies.size());
         main.model()->setData(main.model()->index(1, RemarksColumn), "edited");
         QElapsedTimer timer;

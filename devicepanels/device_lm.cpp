@@ -14,6 +14,7 @@
 #include "library/kvhelpers.h"
 #include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
+#include "library/kvtablemodel.h"
 #include "library/logrecord.h"
 
 #include <QAction>
@@ -385,6 +386,8 @@ void Device_Lm::action_importData()
     // The unit keeps local time.
     import->setRecords(parseLogDump(m_logData, false));
     import->setAlertMode(0);
+    // An insert still being written ends before the import reads the highest numbers.
+    kvTableModel::waitForWrites();
     m_importing = import->startImport();
     if (!m_importing)
         importFailed();

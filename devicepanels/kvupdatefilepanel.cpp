@@ -11,6 +11,7 @@
 #include "library/kvhelpers.h"
 #include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
+#include "library/kvtablemodel.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -143,6 +144,8 @@ void kvUpdateFilePanel::startLogImport(const QList<LogRecord> &records, int aler
     import->setRecords(records);
     import->setAlertMode(alertMode);
     m_importing = true;
+    // An insert still being written ends before the import reads the highest numbers.
+    kvTableModel::waitForWrites();
     if (!import->startImport()) {
         m_importing = false;
         logImportEnded(false);

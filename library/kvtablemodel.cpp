@@ -2,15 +2,20 @@
 
 #include "library/kvstoredrows.h"
 
+#include <QDebug>
 #include <QHash>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlIndex>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <utility>
 
 namespace {
 
@@ -42,14 +47,55 @@ void bindGenerated(QSqlQuery &query, const QSqlRecord &record, bool skipNull)
     }
 }
 
+// The one write running on a thread of its own; the GUI thread alone starts it and takes its
+// outcome.
+struct BackgroundWrite
+{
+    quint64 serial = 0;
+    std::unique_ptr<QThread> thread;
+    std::atomic<bool> written{false};
+    QPointer<kvTableModel> model;
+    QPointer<QObject> context;
+    std::function<void()> failed;
+};
+
+std::unique_ptr<BackgroundWrite> &runningWrite()
+{
+    static std::unique_ptr<BackgroundWrite> write;
+    return write;
+}
+
+// Failed writes whose user has not been told yet.
+struct UntoldFailure
+{
+    QPointer<QObject> context;
+    std::function<void()> tell;
+};
+
+QList<UntoldFailure> &untoldFailures()
+{
+    static QList<UntoldFailure> failures;
+    return failures;
+}
+
 } // namespace
 
 kvTableModel::kvTableModel(QObject *parent, QSqlDatabase db)
     : QSqlTableModel(parent, db)
 {}
 
+kvTableModel::~kvTableModel()
+{
+    std::unique_ptr<BackgroundWrite> &write = runningWrite();
+    if (write && write->model == this) {
+        const std::unique_ptr<BackgroundWrite> ending = std::move(write);
+        ending->thread->wait();
+    }
+}
+
 bool kvTableModel::select()
 {
+    waitForWrites();
     return load(pendingEdits());
 }
 
@@ -144,6 +190,101 @@ bool kvTableModel::adoptInsertedRow(int row, const QHash<int, qlonglong> &intege
     beginInsertRows(QModelIndex(), row, row);
     endInsertRows();
     return true;
+}
+
+std::vector<qlonglong> kvTableModel::integers(int column) const
+{
+    const int rows = rowCount();
+    std::vector<qlonglong> values(static_cast<size_t>(rows));
+    // Without pending edits data() gives the stored value; an integer column's values are read
+    // directly from the stored rows.
+    if (m_stored && query().result() == m_storedResult && !isDirty() &&
+        rows == m_stored->rowCount() && column >= 0 && column < m_stored->columnCount() &&
+        m_stored->integersOnly(column)) {
+        for (int r = 0; r < rows; ++r)
+            values[size_t(r)] = m_stored->integer(r, column);
+        return values;
+    }
+    for (int r = 0; r < rows; ++r)
+        values[size_t(r)] = data(index(r, column)).toLongLong();
+    return values;
+}
+
+void kvTableModel::writeInBackground(std::function<bool(QSqlDatabase)> work, QObject *context,
+                                     std::function<void()> failed)
+{
+    waitForWrites();
+    static quint64 serial = 0;
+    auto write = std::make_unique<BackgroundWrite>();
+    write->serial = ++serial;
+    write->model = this;
+    write->context = context;
+    write->failed = std::move(failed);
+    BackgroundWrite *out = write.get();
+    const QString source = database().connectionName();
+    const QString name = QStringLiteral("kvTableModel_write_%1").arg(write->serial);
+    write->thread.reset(QThread::create([out, source, name, work = std::move(work)] {
+        bool written = false;
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(source, name);
+            if (db.open() && db.transaction()) {
+                written = work(db) && db.commit();
+                if (!written)
+                    db.rollback();
+            }
+            if (!written)
+                qWarning() << "Background write to the library failed:" << db.lastError().text();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        out->written = written;
+    }));
+    // The outcome is taken here once the thread has ended, unless a gate took it before.
+    const quint64 mine = write->serial;
+    connect(
+        write->thread.get(), &QThread::finished, this,
+        [mine] {
+            if (runningWrite() && runningWrite()->serial == mine)
+                waitForWrites();
+        },
+        Qt::QueuedConnection);
+    runningWrite() = std::move(write);
+    out->thread->start();
+}
+
+void kvTableModel::waitForWrites()
+{
+    // Taken out first: the reload below passes the gate again.
+    const std::unique_ptr<BackgroundWrite> write = std::move(runningWrite());
+    if (!write)
+        return;
+    write->thread->wait();
+    if (write->written)
+        return;
+    // The file is as it was before the write: the model shows it again with its edits.
+    if (write->model)
+        write->model->select();
+    // Told from the event loop: a caller of the gate may hold what a modal loop could delete.
+    if (write->context && write->failed) {
+        untoldFailures().append({write->context, std::move(write->failed)});
+        QMetaObject::invokeMethod(
+            write->context, [] { tellFailedWrites(); }, Qt::QueuedConnection);
+    }
+}
+
+void kvTableModel::tellFailedWrites()
+{
+    waitForWrites();
+    const QList<UntoldFailure> failures = std::exchange(untoldFailures(), {});
+    for (const UntoldFailure &failure : failures) {
+        if (failure.context)
+            failure.tell();
+    }
+}
+
+bool kvTableModel::writePending()
+{
+    return runningWrite() != nullptr;
 }
 
 QString kvTableModel::keyText(int row) const
@@ -281,6 +422,7 @@ bool kvTableModel::write(const QList<PendingEdit> &edits)
 
 bool kvTableModel::submitAllOf(const QList<kvTableModel *> &models)
 {
+    waitForWrites();
     if (models.isEmpty())
         return true;
     QList<QList<PendingEdit>> edits;

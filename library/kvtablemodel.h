@@ -6,8 +6,10 @@
 #include <QSqlRecord>
 #include <QSqlTableModel>
 
+#include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 
 class kvStoredRows;
 
@@ -16,6 +18,8 @@ class kvTableModel : public QSqlTableModel
     Q_OBJECT
 public:
     explicit kvTableModel(QObject *parent = nullptr, QSqlDatabase db = QSqlDatabase());
+    // A write of this model still out is waited for; its outcome is not shown any more.
+    ~kvTableModel() override;
 
     // Loads the whole table (the SQLite driver reports no row count, so the base class alone
     // would fetch in blocks on demand). Edits not yet submitted stay pending: they are laid over
@@ -36,6 +40,29 @@ public:
     // cannot be known here (edits pending, a filter, another order, numbers that were not all
     // integers, rows not read in one pass); the caller then selects.
     bool adoptInsertedRow(int row, const QHash<int, qlonglong> &integers, int column);
+
+    // Every row's value of column as data() gives it, taken as an integer (toLongLong()); read
+    // from the rows of the last load, without a model index per cell, where that is the same.
+    std::vector<qlonglong> integers(int column) const;
+
+    // Runs work on a thread of its own, with a connection of its own to this model's file, in
+    // one transaction: committed when work returns true, rolled back otherwise. The model
+    // already shows what the write brings (the caller adopted it). When the write fails, the
+    // model loads the table again, its pending edits laid over the rows as they are in the
+    // file, and failed (which tells the user) runs in this thread from the event loop, or
+    // from tellFailedWrites() if that comes first; not when context is gone. One write at a
+    // time: an earlier one is waited for first.
+    void writeInBackground(std::function<bool(QSqlDatabase)> work, QObject *context,
+                           std::function<void()> failed);
+    // The gate: waits for the background write, if one is out, and takes its outcome as
+    // writeInBackground says. Whatever writes to the library or reads it again passes here
+    // first, so nothing interleaves with that write and nothing reads the file before it.
+    // Runs no event loop: a failure is told later.
+    static void waitForWrites();
+    // The gate, and a failed write told now instead of later (before the library closes).
+    static void tellFailedWrites();
+    // Whether a background write is out (or its outcome not yet taken).
+    static bool writePending();
 
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;

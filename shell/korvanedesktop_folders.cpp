@@ -5,6 +5,7 @@
 
 #include "library/kvcollections.h"
 #include "library/kvprompt.h"
+#include "library/kvtablemodel.h"
 #include "shell/kvcollectionwidget.h"
 #include "views/focusawarelineedit.h"
 #include "views/kvcollectionlabel.h"
@@ -117,6 +118,8 @@ void KorvaneDesktop::addEmptyFolder()
     // A refused name keeps its edit open; the list must not be rebuilt under it.
     if (folderNameEditor || !libraryInfo.isOpen() || !mileageLogModel)
         return;
+    // An insert still being written ends first.
+    kvTableModel::waitForWrites();
     QSqlDatabase db = QSqlDatabase::database();
     const QString name = newFolderName();
     const int id = addCollection(name, db);
@@ -235,6 +238,8 @@ void KorvaneDesktop::removeFolder(int id, int kind)
         return;
     kvMileagelogView *view = viewOfFolder(folderViews, id, kind);
     if (view) {
+        // An insert still being written ends first.
+        kvTableModel::waitForWrites();
         QSqlDatabase db = QSqlDatabase::database();
         const bool removed = kind == kvCollectionInfo::Folder ? removeCollection(id, db)
                                                               : removeSmartCollection(id, db);
@@ -389,6 +394,8 @@ void KorvaneDesktop::folder_finishEdit()
 
     const QString oldName = folder.name();
     folder.setName(newName);
+    // An insert still being written ends first.
+    kvTableModel::waitForWrites();
     QSqlDatabase db = QSqlDatabase::database();
     const bool stored = folder.kind() == kvCollectionInfo::Folder
                             ? renameCollection(folder.id(), newName, db)

@@ -270,6 +270,8 @@ bool KorvaneDesktop::libraryClose()
 {
     if (!libraryInfo.isOpen())
         return true;
+    // An insert still being written ends first; when it failed, the user hears it now.
+    kvTableModel::tellFailedWrites();
     folder_finishEdit();
     commitCellEditors();
 

@@ -5,6 +5,7 @@
 #include "library/kvhelpers.h"
 #include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
+#include "library/kvtablemodel.h"
 #include "library/logrecord.h"
 #include "views/kvgetinfodialog.h"
 #include "views/kvmileagelogproxymodel.h"
@@ -35,6 +36,8 @@ void KorvaneDesktop::importMileageLogFile()
     // A file of the USB key starts with "MIL"; anything else is a raw memory dump.
     const QList<LogRecord> records =
         data.startsWith("MIL") ? parseMileageLogFile(data) : parseLogDump(data, false);
+    // An insert still being written ends before the import reads the highest numbers.
+    kvTableModel::waitForWrites();
     m_importer->setRecords(records);
     if (!m_importer->startImport()) {
         // Not left waiting for a later start.

@@ -2,6 +2,7 @@
 
 #include "library/kvcollections.h"
 #include "library/kvprompt.h"
+#include "library/kvtablemodel.h"
 #include "shell/kvcollectionwidgetselection.h"
 #include "views/kvmileagelogproxymodel.h"
 #include "views/kvmileagelogview.h"
@@ -301,6 +302,8 @@ bool kvCollectionWidget::dropRecords(const QMimeData *data, int folderId)
         text.truncate(end);
     const QStringList parts = QString::fromLatin1(text).split(QLatin1Char(':'));
 
+    // An insert still being written ends first: a dropped trip may be the new one.
+    kvTableModel::waitForWrites();
     QSqlDatabase db = QSqlDatabase::database();
     if (!db.isOpen() || !db.transaction())
         return false;

@@ -2,6 +2,7 @@
 
 #include "library/kvdatabase.h"
 #include "library/kvprompt.h"
+#include "library/kvtablemodel.h"
 #include "library/kvunits.h"
 #include "shell/kvregionwizard.h"
 #include "ui_preferencesdialog.h"
@@ -194,6 +195,8 @@ bool kvPreferencesDialog::writeLibrarySettings()
     const QString type = ui->lineEditCarType->text();
     const bool registered =
         !owner.isEmpty() || !brand.isEmpty() || !license.isEmpty() || !type.isEmpty();
+    // An insert still being written ends first.
+    kvTableModel::waitForWrites();
     if (!db.transaction())
         return false;
     const bool ok =

@@ -14,15 +14,60 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPixmap>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
+
 constexpr int IdColumn = 0;
 constexpr int SortIdColumn = 1;
+// From this many trips to renumber, the file is written on a thread of its own.
+constexpr size_t BackgroundRenumbering = 1000;
+
+// What inserting a trip writes: the trips whose number changes, then the new trip.
+struct InsertWrite
+{
+    qlonglong newId = 0;
+    qlonglong newSortid = 0;
+    // The numbers were 1 to n: every trip above this number moves one up. Otherwise the
+    // trips listed, by id, take their new numbers.
+    qlonglong shiftAbove = -1;
+    std::vector<std::pair<qlonglong, qlonglong>> renumbered; // id, new sortid
+    size_t changes = 0;
+
+    bool operator()(QSqlDatabase db) const
+    {
+        bool ok = true;
+        if (shiftAbove >= 0) {
+            QSqlQuery shift(db);
+            ok = shift.prepare(
+                QStringLiteral("UPDATE records SET sortid = sortid + 1 WHERE sortid > ?"));
+            shift.addBindValue(shiftAbove);
+            ok = ok && shift.exec();
+        } else if (!renumbered.empty()) {
+            QSqlQuery renumber(db);
+            ok = renumber.prepare(QStringLiteral("UPDATE records SET sortid = ? WHERE id = ?"));
+            for (auto it = renumbered.cbegin(); ok && it != renumbered.cend(); ++it) {
+                renumber.addBindValue(it->second);
+                renumber.addBindValue(it->first);
+                ok = renumber.exec();
+            }
+        }
+        if (!ok)
+            return false;
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("INSERT INTO records (id, sortid) VALUES (?, ?)"));
+        insert.addBindValue(newId);
+        insert.addBindValue(newSortid);
+        return insert.exec();
+    }
+};
+
 } // namespace
 
 kvMileagelogView::kvMileagelogView(QAbstractItemModel *sourceModel, QWidget *parent)
@@ -136,8 +181,15 @@ void kvMileagelogView::removeRecords()
     // Smart folders have no members to take a trip out of.
     if (m_collection.kind() == kvCollectionInfo::SmartFolder)
         return;
+    const QList<qlonglong> confirmed = selectedIds();
     if (!kvRemoveRecordsMessageBox::confirm(this))
         return;
+    // An insert still being written ends first. The box ran the event loop: a write that ended
+    // or failed meanwhile may have reloaded the rows, and the view may have selected others
+    // since. Only the trips the user confirmed go, found again by id.
+    kvTableModel::waitForWrites();
+    if (selectedIds() != confirmed)
+        selectIds(confirmed);
     emit widgetBecameInactive(nullptr);
     if (m_collection.kind() == kvCollectionInfo::None) {
         // A trip's folder memberships go with it, so a later trip with its id inherits none.
@@ -174,6 +226,8 @@ void kvMileagelogView::insertRecord(bool after)
     kvTableModel *table = tableModel();
     if (!table)
         return;
+    // An earlier insert's write ends first; when it failed, the rows are the file's again.
+    kvTableModel::waitForWrites();
     // Next to the selected trip in the log's own order, whatever the view's sort or search.
     QList<int> sourceRows = selectedSourceRowsDescending();
     if (sourceRows.isEmpty() && currentIndex().isValid())
@@ -183,15 +237,11 @@ void kvMileagelogView::insertRecord(bool after)
     int anchor = after ? sourceRows.first() : sourceRows.last();
     const QVariant anchorId = table->data(table->index(anchor, IdColumn));
 
-    auto fail = [this] {
-        kvprompt::tell(QMessageBox::Warning, QString(),
-                       tr("The new record could not be added to the library."), tr("OK"), this);
-    };
     // Pending edits are written first, as a delete does; the renumbering then works on the
     // stored rows only. A failed write leaves them pending.
     if (table->isDirty()) {
         if (!table->submitAll()) {
-            fail();
+            tellInsertFailed(this);
             return;
         }
         anchor = -1;
@@ -202,66 +252,92 @@ void kvMileagelogView::insertRecord(bool after)
             }
         }
         if (anchor < 0) {
-            fail();
+            tellInsertFailed(this);
             return;
         }
     }
-    QSqlDatabase db = table->database();
-    if (!db.transaction()) {
-        fail();
-        return;
-    }
     const int rows = table->rowCount();
-    std::vector<qlonglong> ids(static_cast<size_t>(rows));
-    std::vector<qlonglong> sortids(static_cast<size_t>(rows));
+    const std::vector<qlonglong> ids = table->integers(IdColumn);
+    const std::vector<qlonglong> sortids = table->integers(SortIdColumn);
     qlonglong maxId = 0;
     bool contiguous = true;
     for (int r = 0; r < rows; ++r) {
-        ids[size_t(r)] = table->data(table->index(r, IdColumn)).toLongLong();
-        sortids[size_t(r)] = table->data(table->index(r, SortIdColumn)).toLongLong();
         maxId = std::max(maxId, ids[size_t(r)]);
         contiguous = contiguous && sortids[size_t(r)] == r + 1;
     }
     const int position = after ? anchor + 1 : anchor;
-    const qlonglong newId = maxId + 1;
 
+    InsertWrite write;
+    write.newId = maxId + 1;
+    write.newSortid = position + 1;
     // Every trip from the new one's place on moves one number up.
-    bool ok = true;
     if (contiguous) {
-        QSqlQuery shift(db);
-        shift.prepare(QStringLiteral("UPDATE records SET sortid = sortid + 1 WHERE sortid > ?"));
-        shift.addBindValue(position);
-        ok = shift.exec();
+        write.shiftAbove = position;
+        write.changes = size_t(rows - position);
     } else {
-        QSqlQuery renumber(db);
-        ok = renumber.prepare(QStringLiteral("UPDATE records SET sortid = ? WHERE id = ?"));
-        for (int r = 0; ok && r < rows; ++r) {
+        for (int r = 0; r < rows; ++r) {
             const qlonglong target = r < position ? r + 1 : r + 2;
-            if (sortids[size_t(r)] == target)
-                continue;
-            renumber.addBindValue(target);
-            renumber.addBindValue(ids[size_t(r)]);
-            ok = renumber.exec();
+            if (sortids[size_t(r)] != target)
+                write.renumbered.emplace_back(ids[size_t(r)], target);
         }
+        write.changes = write.renumbered.size();
     }
-    if (ok) {
-        QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("INSERT INTO records (id, sortid) VALUES (?, ?)"));
-        insert.addBindValue(newId);
-        insert.addBindValue(position + 1);
-        ok = insert.exec();
+
+    // A long renumbering is written on a thread of its own while the window already shows
+    // the new trip; the model takes the change without reading the whole table again.
+    const QHash<int, qlonglong> newRow{{IdColumn, write.newId}};
+    if (write.changes >= BackgroundRenumbering &&
+        table->adoptInsertedRow(position, newRow, SortIdColumn)) {
+        table->writeInBackground(std::move(write), this,
+                                 [this] { tellInsertFailed(kvprompt::lastingParent(this)); });
+    } else {
+        // The model holds what the file holds: after a rollback nothing needs loading again.
+        QSqlDatabase db = table->database();
+        if (!db.transaction()) {
+            tellInsertFailed(this);
+            return;
+        }
+        if (!write(db) || !db.commit()) {
+            db.rollback();
+            tellInsertFailed(this);
+            return;
+        }
+        if (!table->adoptInsertedRow(position, newRow, SortIdColumn))
+            table->select();
     }
-    // The model holds what the file holds: after a rollback nothing needs loading again.
-    if (!ok || !db.commit()) {
-        db.rollback();
-        fail();
-        return;
-    }
-    // The model takes the same change without reading the whole table again.
-    if (!table->adoptInsertedRow(position, {{IdColumn, newId}}, SortIdColumn))
-        table->select();
     selectSourceRow(position);
     emit recordInserted();
+}
+
+void kvMileagelogView::tellInsertFailed(QWidget *parent)
+{
+    kvprompt::tell(QMessageBox::Warning, QString(),
+                   tr("The new record could not be added to the library."), tr("OK"), parent);
+}
+
+QList<qlonglong> kvMileagelogView::selectedIds() const
+{
+    QList<qlonglong> ids;
+    const QList<int> rows = selectedRows();
+    for (int row : rows) {
+        const QModelIndex source = m_proxy->mapToSource(m_proxy->index(row, IdColumn));
+        ids << m_proxy->sourceModel()->data(source).toLongLong();
+    }
+    return ids;
+}
+
+void kvMileagelogView::selectIds(const QList<qlonglong> &ids)
+{
+    const QSet<qlonglong> wanted(ids.cbegin(), ids.cend());
+    const QAbstractItemModel *source = m_proxy->sourceModel();
+    QItemSelection selection;
+    for (int row = 0, rows = m_proxy->rowCount(); row < rows; ++row) {
+        const QModelIndex shown = m_proxy->index(row, IdColumn);
+        if (wanted.contains(source->data(m_proxy->mapToSource(shown)).toLongLong()))
+            selection.select(shown, shown);
+    }
+    selectionModel()->select(selection,
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void kvMileagelogView::selectSourceRow(int sourceRow)
@@ -296,8 +372,7 @@ void kvMileagelogView::addRecord(int sortid)
     record.setValue(IdColumn, maxId + 1);
     record.setValue(SortIdColumn, std::max<qlonglong>(sortid, maxSortid + 1));
     if (!table->insertRecord(-1, record)) {
-        kvprompt::tell(QMessageBox::Warning, QString(),
-                       tr("The new record could not be added to the library."), tr("OK"), this);
+        tellInsertFailed(this);
         return;
     }
     selectSourceRow(table->rowCount() - 1);

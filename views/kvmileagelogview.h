@@ -69,6 +69,11 @@ protected:
 private:
     void insertRecord(bool after);
     void selectSourceRow(int sourceRow);
+    void tellInsertFailed(QWidget *parent);
+    // The ids of the selected trips, in the order the selection reports them.
+    QList<qlonglong> selectedIds() const;
+    // Selects exactly the shown trips of these ids.
+    void selectIds(const QList<qlonglong> &ids);
 
     bool m_recordActionsDisabled = false;
     bool m_insertDisabled = false;

@@ -5,6 +5,7 @@
 #include "library/kvhelpers.h"
 #include "library/kvprompt.h"
 #include "library/kvrulecodes.h"
+#include "library/kvtablemodel.h"
 #include "library/kvunits.h"
 
 #include "ui_smartselectiondialog.h"
@@ -653,6 +654,8 @@ void kvSmartSelectionDialog::saveSmartCollection()
 
 bool kvSmartSelectionDialog::store(const kvCollectionInfo &folder, int *id)
 {
+    // An insert still being written ends first.
+    kvTableModel::waitForWrites();
     QSqlDatabase db = QSqlDatabase::database();
     bool stored = false;
     if (isEditing()) {

@@ -9,7 +9,7 @@
 #include "support/filledlibrary.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
-#include "support/logrecordbuilder.h"
+#include "support/tripedits.h"
 #include "support/windowsetup.h"
 #include "views/kvalertbookview.h"
 #include "views/kvgetinfodialog.h"
@@ -31,6 +31,11 @@
 #include <QTimer>
 
 namespace {
+
+using kvtest::OtherProgram;
+using kvtest::shown;
+using kvtest::shownIndex;
+using kvtest::type;
 
 constexpr int Wait = 20000;
 constexpr int DateColumn = 2;
@@ -89,44 +94,6 @@ const QList<QVariantMap> trips = {
 const QList<QVariantMap> alerts = {row(1, {{"street", "Dorpsstraat"}}),
                                    row(2, {{"street", "Kerkweg"}})};
 
-// One trip on 5 March 2026, after every trip above, as the USB key writes it.
-QByteArray keyLog()
-{
-    return kvtest::milFile({kvtest::milRecord({.type = kvtest::TripSummaryType,
-                                               .dateWord = kvtest::dateWord(2026, 3, 5),
-                                               .timeWord = kvtest::timeWord(9, 15, 0),
-                                               .latitude = 85260000,
-                                               .longitude = 111060000,
-                                               .odometer = 1234,
-                                               .duration = 1800,
-                                               .tripTypeCode = 1})});
-}
-
-// The proxy index of a record in a view, by the record's id.
-QModelIndex shownIndex(const QAbstractItemView *view, int id, int column)
-{
-    const auto *proxy = qobject_cast<const QAbstractProxyModel *>(view->model());
-    for (int r = 0; r < proxy->rowCount(); ++r) {
-        const QModelIndex source = proxy->mapToSource(proxy->index(r, 0));
-        if (proxy->sourceModel()->data(source).toInt() == id)
-            return proxy->index(r, column);
-    }
-    return QModelIndex();
-}
-
-QString shown(const QAbstractItemView *view, int id, int column)
-{
-    const QModelIndex index = shownIndex(view, id, column);
-    return index.isValid() ? index.data().toString() : QStringLiteral("<not shown>");
-}
-
-// What a cell editor commits when the user typed text.
-bool type(QAbstractItemView *view, int id, int column, const QString &text)
-{
-    const QModelIndex index = shownIndex(view, id, column);
-    return index.isValid() && view->model()->setData(index, text, Qt::EditRole);
-}
-
 // The alert view is read-only: an alert edit is made on the table model.
 bool editAlert(QAbstractItemModel *alerts, int id, int column, const QString &text)
 {
@@ -136,40 +103,6 @@ bool editAlert(QAbstractItemModel *alerts, int id, int column, const QString &te
     }
     return false;
 }
-
-// Another program on the same library file.
-class OtherProgram
-{
-public:
-    explicit OtherProgram(const QString &path)
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Name);
-        db.setDatabaseName(path);
-        db.open();
-    }
-    ~OtherProgram()
-    {
-        QSqlDatabase::database(Name).close();
-        QSqlDatabase::removeDatabase(Name);
-    }
-    bool exec(const QString &statement)
-    {
-        QSqlQuery query(QSqlDatabase::database(Name));
-        return query.exec(statement);
-    }
-    QString value(const QString &table, int id, const QString &column)
-    {
-        QSqlQuery query(QSqlDatabase::database(Name));
-        if (!query.exec(
-                QStringLiteral("SELECT %1 FROM %2 WHERE id = %3").arg(column, table).arg(id)) ||
-            !query.next())
-            return QStringLiteral("<no row>");
-        return query.value(0).toString();
-    }
-
-private:
-    static inline const QString Name = QStringLiteral("other program");
-};
 
 } // namespace
 
@@ -223,7 +156,7 @@ QString TestWindowPendingEdits::keyFile()
 {
     const QString path = m_dir.filePath(QStringLiteral("log%1.bin").arg(++m_count));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(keyLog()) <= 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(kvtest::oneTripKeyLog()) <= 0)
         return QString();
     return path;
 }

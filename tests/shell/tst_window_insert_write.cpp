@@ -1,0 +1,541 @@
+// Inserting a trip into a long log in the real window: the new trip shows at once while the
+// renumbering is written on a thread of its own. Whatever the user does next (edit and save,
+// quit, close, delete, insert again, an import ending) waits for that write, and the file ends
+// up holding exactly what a write made in one go gives; a write that fails takes the new trip
+// away again and keeps every edit.
+#include "library/kvimportrecords.h"
+#include "library/kvprompt.h"
+#include "library/kvtablemodel.h"
+#include "shell/korvanedesktop.h"
+#include "support/filledlibrary.h"
+#include "support/kvtestmain.h"
+#include "support/librarybuilder.h"
+#include "support/promptrecorder.h"
+#include "support/tripedits.h"
+#include "support/windowsetup.h"
+#include "views/kvmileagelogview.h"
+
+#include <QAbstractButton>
+#include <QAbstractProxyModel>
+#include <QFile>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+using kvtest::OtherProgram;
+using kvtest::shown;
+using kvtest::shownIndex;
+using kvtest::type;
+
+constexpr int Wait = 20000;
+constexpr int RemarksColumn = 22;
+// Long enough that inserting near its start renumbers well over a thousand trips.
+constexpr int Trips = 2400;
+
+class Window : public KorvaneDesktop
+{
+public:
+    Window()
+        : KorvaneDesktop(nullptr, kvtest::simulatedWindowSetup())
+    {}
+    using KorvaneDesktop::libraryInfo;
+    using KorvaneDesktop::mileageLogView;
+};
+
+// Every box recorded and answered; the file dialog gets the queued files.
+struct Prompts : kvtest::PromptRecorder
+{
+    QStringList files;
+    Prompts()
+    {
+        kvprompt::setFileDialogAnswerer([this](const kvFileDialogRequest &) {
+            return files.isEmpty() ? QString() : files.takeFirst();
+        });
+    }
+    ~Prompts() { kvprompt::setFileDialogAnswerer({}); }
+    QStringList texts() const
+    {
+        QStringList result;
+        for (const kvPromptRequest &request : asked)
+            result << request.text;
+        return result;
+    }
+    QList<QWidget *> parents() const
+    {
+        QList<QWidget *> result;
+        for (const kvPromptRequest &request : asked)
+            result << request.parent;
+        return result;
+    }
+};
+
+const QString InsertFailed = QStringLiteral("The new record could not be added to the library.");
+
+// The stored number of trip id: its place in the file is the order of these numbers.
+qlonglong sortidOf(const QString &numbering, int id)
+{
+    if (numbering == QLatin1String("gaps"))
+        return 10LL * id;
+    if (numbering == QLatin1String("shuffled")) // 1 to n, but not in the order of the ids
+        return (7LL * id) % Trips + 1;
+    return id;
+}
+
+// The trips in their file order: ids by place.
+QList<int> fileOrder(const QString &numbering)
+{
+    QList<int> ids;
+    for (int id = 1; id <= Trips; ++id)
+        ids << id;
+    std::sort(ids.begin(), ids.end(),
+              [&](int a, int b) { return sortidOf(numbering, a) < sortidOf(numbering, b); });
+    return ids;
+}
+
+// Every trip as the file holds it, in the order of its numbers: "id:sortid:remarks".
+QStringList storedTrips(const QString &path)
+{
+    QStringList rows;
+    const QString name = QStringLiteral("stored trips");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        QSqlQuery query(db);
+        if (db.open() &&
+            query.exec(QStringLiteral("SELECT id, sortid, remarks FROM records ORDER BY sortid"))) {
+            while (query.next())
+                rows << QStringLiteral("%1:%2:%3")
+                            .arg(query.value(0).toString(), query.value(1).toString(),
+                                 query.value(2).toString());
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
+}
+
+// What inserting the trip newId at place position of ids writes: every trip numbered by its
+// place from 1, the remarks as given (a trip without any holds none).
+QStringList numbered(const QList<int> &ids, const QHash<int, QString> &remarks)
+{
+    QStringList rows;
+    for (int i = 0; i < ids.size(); ++i)
+        rows << QStringLiteral("%1:%2:%3").arg(ids.at(i)).arg(i + 1).arg(remarks.value(ids.at(i)));
+    return rows;
+}
+
+QHash<int, QString> originalRemarks()
+{
+    QHash<int, QString> remarks;
+    for (int id = 1; id <= Trips; ++id)
+        remarks.insert(id, QStringLiteral("trip %1").arg(id));
+    return remarks;
+}
+
+bool selectTrip(QTableView *view, int id)
+{
+    const QModelIndex index = shownIndex(view, id, 0);
+    if (!index.isValid())
+        return false;
+    view->setCurrentIndex(index);
+    view->selectRow(index.row());
+    return true;
+}
+
+int selectedId(const QAbstractItemView *view)
+{
+    const QModelIndex current = view->currentIndex();
+    return current.isValid() && view->selectionModel()->isRowSelected(current.row())
+               ? current.siblingAtColumn(0).data().toInt()
+               : -1;
+}
+
+// The trips in the order of their numbers as the window's model holds them.
+QList<int> modelOrder(const QAbstractItemView *view)
+{
+    const auto *proxy = qobject_cast<const QAbstractProxyModel *>(view->model());
+    const QAbstractItemModel *table = proxy->sourceModel();
+    QList<QPair<qlonglong, int>> rows;
+    for (int r = 0; r < table->rowCount(); ++r)
+        rows << qMakePair(table->index(r, 1).data().toLongLong(),
+                          table->index(r, 0).data().toInt());
+    std::sort(rows.begin(), rows.end());
+    QList<int> ids;
+    for (const auto &row : std::as_const(rows))
+        ids << row.second;
+    return ids;
+}
+
+} // namespace
+
+class TestWindowInsertWrite : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void insertThenEditAndSave_data();
+    void insertThenEditAndSave();
+    void insertWhileAnotherProgramWrites();
+    void insertThen_data();
+    void insertThen();
+    void failedWriteRestoresTheLog_data();
+    void failedWriteRestoresTheLog();
+    void deleteConfirmedWhileTheWriteEnds_data();
+    void deleteConfirmedWhileTheWriteEnds();
+
+private:
+    QString newLibrary(const QString &numbering, const QStringList &statements = {});
+    std::unique_ptr<Window> openWindow(const QString &path);
+    QString keyFile();
+
+    QTemporaryDir m_dir;
+    int m_count = 0;
+};
+
+void TestWindowInsertWrite::init()
+{
+    kvtest::settingsOfReturningUser();
+}
+
+void TestWindowInsertWrite::cleanup()
+{
+    // No write may outlive its test.
+    QVERIFY(!kvTableModel::writePending());
+}
+
+QString TestWindowInsertWrite::newLibrary(const QString &numbering, const QStringList &statements)
+{
+    const QString path = m_dir.filePath(QStringLiteral("car%1.kvdl").arg(++m_count));
+    QList<QVariantMap> trips;
+    for (int id = 1; id <= Trips; ++id) {
+        trips << QVariantMap{{"id", id},
+                             {"sortid", sortidOf(numbering, id)},
+                             {"date", QStringLiteral("2026020%1").arg(1 + id % 9)},
+                             {"remarks", QStringLiteral("trip %1").arg(id)}};
+    }
+    if (!kvtest::buildFilledLibrary(path, trips))
+        return QString();
+    if (!statements.isEmpty() && !kvtest::execOnFile(path, statements))
+        return QString();
+    return path;
+}
+
+std::unique_ptr<Window> TestWindowInsertWrite::openWindow(const QString &path)
+{
+    auto window = std::make_unique<Window>();
+    if (path.isEmpty() || !window->libraryOpen(path))
+        return nullptr;
+    return window;
+}
+
+QString TestWindowInsertWrite::keyFile()
+{
+    const QString path = m_dir.filePath(QStringLiteral("log%1.bin").arg(++m_count));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(kvtest::oneTripKeyLog()) <= 0)
+        return QString();
+    return path;
+}
+
+void TestWindowInsertWrite::insertThenEditAndSave_data()
+{
+    QTest::addColumn<QString>("numbering");
+    QTest::addColumn<int>("place"); // of the selected trip in the file's order; -1 the last
+    QTest::addColumn<bool>("after");
+    QTest::addColumn<bool>("background"); // whether the window is left while the file is written
+    QTest::addColumn<bool>("quit");       // saved by quitting, else by closing the library
+
+    QTest::newRow("before the first") << "numbered" << 0 << false << true << false;
+    QTest::newRow("after the first, then quit") << "numbered" << 0 << true << true << true;
+    QTest::newRow("before the middle") << "numbered" << Trips / 2 << false << true << false;
+    QTest::newRow("after the middle, then quit") << "numbered" << Trips / 2 << true << true << true;
+    QTest::newRow("before the last") << "numbered" << -1 << false << false << false;
+    QTest::newRow("after the last, then quit") << "numbered" << -1 << true << false << true;
+    QTest::newRow("numbers with gaps, before the first") << "gaps" << 0 << false << true << false;
+    QTest::newRow("numbers with gaps, after the last") << "gaps" << -1 << true << true << false;
+    QTest::newRow("numbers not in the ids' order, before the middle")
+        << "shuffled" << Trips / 2 << false << true << false;
+}
+
+void TestWindowInsertWrite::insertThenEditAndSave()
+{
+    QFETCH(QString, numbering);
+    QFETCH(int, place);
+    QFETCH(bool, after);
+    QFETCH(bool, background);
+    QFETCH(bool, quit);
+    Prompts prompts;
+    const QString path = newLibrary(numbering);
+    auto window = openWindow(path);
+    QVERIFY(window);
+    kvMileagelogView *view = window->mileageLogView;
+
+    QList<int> ids = fileOrder(numbering);
+    if (place < 0)
+        place = ids.size() - 1;
+    const int anchor = ids.at(place);
+    const int first = ids.first();
+    const int last = ids.last();
+    const int newId = Trips + 1;
+    // An edit before the insert is saved first; the others are made while the file is written.
+    QVERIFY(type(view, first, RemarksColumn, "typed before"));
+    QVERIFY(selectTrip(view, anchor));
+    if (after)
+        view->insertRecordAfterSelection();
+    else
+        view->insertRecordBeforeSelection();
+
+    QCOMPARE(prompts.texts(), QStringList());
+    QCOMPARE(kvTableModel::writePending(), background);
+    QCOMPARE(view->model()->rowCount(), Trips + 1);
+    QCOMPARE(selectedId(view), newId);
+    QVERIFY(type(view, newId, RemarksColumn, "the new trip"));
+    QVERIFY(type(view, last, RemarksColumn, "typed after"));
+    if (quit)
+        window->close();
+    else
+        QVERIFY(window->libraryClose());
+
+    QVERIFY(!window->libraryInfo.isOpen());
+    QVERIFY(!kvTableModel::writePending());
+    QCOMPARE(prompts.texts(), QStringList());
+    ids.insert(after ? place + 1 : place, newId);
+    QHash<int, QString> remarks = originalRemarks();
+    remarks.insert(first, "typed before");
+    remarks.insert(newId, "the new trip");
+    remarks.insert(last, "typed after");
+    QCOMPARE(storedTrips(path), numbered(ids, remarks));
+}
+
+void TestWindowInsertWrite::insertWhileAnotherProgramWrites()
+{
+    Prompts prompts;
+    const QString path = newLibrary("numbered");
+    auto window = openWindow(path);
+    QVERIFY(window);
+    kvMileagelogView *view = window->mileageLogView;
+    OtherProgram other(path);
+    QVERIFY(other.exec("BEGIN IMMEDIATE"));
+
+    // The window does not wait for the file: the trip is there at once.
+    QVERIFY(selectTrip(view, 1));
+    view->insertRecordBeforeSelection();
+    QCOMPARE(prompts.texts(), QStringList());
+    QCOMPARE(view->model()->rowCount(), Trips + 1);
+    QCOMPARE(selectedId(view), Trips + 1);
+
+    // Once the other program is done, the file gets it.
+    QVERIFY(other.exec("ROLLBACK"));
+    QTRY_VERIFY_WITH_TIMEOUT(!kvTableModel::writePending(), Wait);
+    QCOMPARE(prompts.texts(), QStringList());
+    QList<int> ids = fileOrder("numbered");
+    ids.prepend(Trips + 1);
+    QCOMPARE(storedTrips(path), numbered(ids, originalRemarks()));
+    QVERIFY(window->libraryClose());
+}
+
+void TestWindowInsertWrite::insertThen_data()
+{
+    QTest::addColumn<QString>("next");
+    QTest::newRow("delete the new trip") << "delete new";
+    QTest::newRow("delete the trip after it") << "delete anchor";
+    QTest::newRow("insert again") << "insert";
+    QTest::newRow("import a log") << "import";
+}
+
+void TestWindowInsertWrite::insertThen()
+{
+    QFETCH(QString, next);
+    Prompts prompts;
+    const QString path = newLibrary("numbered");
+    auto window = openWindow(path);
+    QVERIFY(window);
+    kvMileagelogView *view = window->mileageLogView;
+    const int anchor = 3;
+    const int newId = Trips + 1;
+    QList<int> ids = fileOrder("numbered");
+    QVERIFY(selectTrip(view, anchor));
+    view->insertRecordBeforeSelection();
+    QVERIFY(kvTableModel::writePending());
+    ids.insert(anchor - 1, newId);
+
+    int deleted = 0;
+    if (next.startsWith("delete")) {
+        prompts.answers << 1; // "Delete"
+        deleted = next == "delete new" ? newId : anchor;
+        QVERIFY(selectTrip(view, deleted));
+        view->removeRecords();
+        QCOMPARE(shown(view, deleted, 0), "<not shown>");
+    } else if (next == "insert") {
+        view->insertRecordBeforeSelection();
+        ids.insert(anchor - 1, newId + 1);
+        QCOMPARE(selectedId(view), newId + 1);
+    } else {
+        prompts.files << keyFile();
+        QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
+        window->importMileageLogFile();
+        QVERIFY(finished.wait(Wait));
+        QVERIFY(window->importer()->importSucceeded());
+        QCOMPARE(view->model()->rowCount(), Trips + 2);
+    }
+    QVERIFY(window->libraryClose());
+    QCOMPARE(prompts.asked.size(), next.startsWith("delete") ? 1 : 0);
+
+    QStringList stored = storedTrips(path);
+    if (next == "import") {
+        // The imported trip comes after the new one, numbered on from it.
+        QCOMPARE(stored.size(), Trips + 2);
+        const QStringList imported = stored.takeLast().split(':');
+        QCOMPARE(imported.at(1), QString::number(Trips + 2));
+        QVERIFY(!ids.contains(imported.at(0).toInt()));
+    }
+    // A delete leaves the other trips' numbers as the insert gave them.
+    QStringList expected = numbered(ids, originalRemarks());
+    if (deleted)
+        expected.removeAt(ids.indexOf(deleted));
+    QCOMPARE(stored, expected);
+}
+
+void TestWindowInsertWrite::failedWriteRestoresTheLog_data()
+{
+    QTest::addColumn<QString>("refusal"); // empty: another program holds the file
+    QTest::addColumn<bool>("quit");       // at once, the write still out
+    const QString refuseTrip = "CREATE TRIGGER refuse BEFORE INSERT ON records BEGIN SELECT "
+                               "RAISE(ABORT, 'refused'); END";
+    const QString refuseNumber = "CREATE TRIGGER refuse BEFORE UPDATE OF sortid ON records WHEN "
+                                 "OLD.id = 2000 BEGIN SELECT RAISE(ABORT, 'refused'); END";
+    QTest::newRow("the library refuses the new trip") << refuseTrip << false;
+    QTest::newRow("the library refuses the new numbers") << refuseNumber << false;
+    QTest::newRow("another program writing all along") << QString() << false;
+    QTest::newRow("the library refuses the new trip, quit") << refuseTrip << true;
+    QTest::newRow("the library refuses the new numbers, quit") << refuseNumber << true;
+}
+
+void TestWindowInsertWrite::failedWriteRestoresTheLog()
+{
+    QFETCH(QString, refusal);
+    QFETCH(bool, quit);
+    Prompts prompts;
+    const QString path =
+        newLibrary("gaps", refusal.isEmpty() ? QStringList() : QStringList{refusal});
+    auto window = openWindow(path);
+    QVERIFY(window);
+    kvMileagelogView *view = window->mileageLogView;
+    auto other = std::make_unique<OtherProgram>(path);
+    if (refusal.isEmpty())
+        QVERIFY(other->exec("BEGIN IMMEDIATE"));
+    const QStringList before = storedTrips(path);
+    const QList<int> ids = fileOrder("gaps");
+
+    QVERIFY(selectTrip(view, 1));
+    view->insertRecordBeforeSelection();
+    QVERIFY(kvTableModel::writePending());
+    QVERIFY(type(view, Trips + 1, RemarksColumn, "on the new trip"));
+    QVERIFY(type(view, 2000, RemarksColumn, "kept"));
+    QHash<int, QString> remarks = originalRemarks();
+    remarks.insert(2000, "kept");
+    QStringList expected;
+    for (int id : ids)
+        expected << QStringLiteral("%1:%2:%3").arg(id).arg(sortidOf("gaps", id)).arg(remarks[id]);
+
+    if (quit) {
+        // Told before the window goes; the edit of a trip that stays is saved.
+        window->close();
+        QVERIFY(!window->libraryInfo.isOpen());
+        QCOMPARE(prompts.texts(), QStringList{InsertFailed});
+        QCOMPARE(storedTrips(path), expected);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(prompts.texts(), QStringList{InsertFailed}, Wait);
+    QCOMPARE(prompts.parents(), QList<QWidget *>{window.get()});
+    QVERIFY(!kvTableModel::writePending());
+    QCOMPARE(view->model()->rowCount(), Trips);
+    QCOMPARE(modelOrder(view), ids);
+    QCOMPARE(shown(view, Trips + 1, 0), "<not shown>");
+    QCOMPARE(shown(view, 2000, RemarksColumn), "kept");
+    QCOMPARE(storedTrips(path), before);
+
+    if (refusal.isEmpty())
+        QVERIFY(other->exec("ROLLBACK"));
+    other.reset();
+    QVERIFY(window->libraryClose());
+    QCOMPARE(prompts.asked.size(), 1);
+    QCOMPARE(storedTrips(path), expected);
+}
+
+void TestWindowInsertWrite::deleteConfirmedWhileTheWriteEnds_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("written") << false;
+    QTest::newRow("refused by the library") << true;
+}
+
+// The real confirmation box: the write ends while it is open (refused: its own box comes on top).
+// Only the trip selected when the user says Delete may go, and a trip that went away is no reason
+// to delete another.
+void TestWindowInsertWrite::deleteConfirmedWhileTheWriteEnds()
+{
+    QFETCH(bool, refused);
+    const QString path = newLibrary(
+        "numbered", refused ? QStringList{"CREATE TRIGGER refuse BEFORE INSERT ON records BEGIN "
+                                          "SELECT RAISE(ABORT, 'refused'); END"}
+                            : QStringList());
+    auto window = openWindow(path);
+    QVERIFY(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    kvMileagelogView *view = window->mileageLogView;
+    QVERIFY(selectTrip(view, 1));
+    view->insertRecordBeforeSelection();
+    QVERIFY(kvTableModel::writePending());
+
+    QStringList seen;
+    QTimer clicker;
+    clicker.setInterval(20);
+    connect(&clicker, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        const bool failure = box->text() == InsertFailed;
+        // The confirmation is answered only once the write's end was taken (and told).
+        if (!failure && (kvTableModel::writePending() || (refused && seen.isEmpty())))
+            return;
+        seen << box->text();
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == (failure ? QLatin1String("OK") : QLatin1String("Delete")))
+                button->click();
+        }
+    });
+    clicker.start();
+    view->removeRecords();
+    clicker.stop();
+
+    const QString confirmation =
+        QStringLiteral("Are you sure you want to permanently delete the selected record(s)?");
+    const QStringList boxes =
+        refused ? QStringList{InsertFailed, confirmation} : QStringList{confirmation};
+    QCOMPARE(seen, boxes);
+    QVERIFY(window->libraryClose());
+    const QList<int> ids = fileOrder("numbered");
+    if (refused) {
+        // Nothing was selected any more: every trip stays, numbered as before.
+        QCOMPARE(storedTrips(path), numbered(ids, originalRemarks()));
+    } else {
+        // The new trip went; the others keep the numbers the insert gave them.
+        QStringList expected;
+        for (int id : ids)
+            expected << QStringLiteral("%1:%2:trip %1").arg(id).arg(id + 1);
+        QCOMPARE(storedTrips(path), expected);
+    }
+}
+
+KV_TEST_MAIN(TestWindowInsertWrite)
+#include "tst_window_insert_write.moc"
