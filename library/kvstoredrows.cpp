@@ -258,6 +258,24 @@ bool kvStoredRows::integersOnly(int column) const
     return true;
 }
 
+bool kvStoredRows::integersRise(int column, qlonglong magnitude) const
+{
+    Kind kind;
+    std::uint32_t size;
+    qlonglong previous = 0;
+    for (int r = 0; r < rowCount(); ++r) {
+        const char *p = cell(r, column, &kind, &size);
+        if (kind != Integer)
+            return false;
+        qlonglong v;
+        std::memcpy(&v, p, 8);
+        if (v > magnitude || v < -magnitude || (r > 0 && v <= previous))
+            return false;
+        previous = v;
+    }
+    return true;
+}
+
 qlonglong kvStoredRows::integer(int row, int column) const
 {
     Kind kind;

@@ -1,6 +1,7 @@
 #include "views/kvproxymodelbase.h"
 
 #include "library/devicecoordinates.h"
+#include "library/kvtablemodel.h"
 
 #include <QSqlField>
 #include <QSqlQuery>
@@ -118,16 +119,19 @@ void kvProxyModelBase::dropKeys()
     m_known.clear();
     m_keyColumn = -1;
     m_tableKeys = false;
+    m_rowOrder = RowOrder::Unknown;
 }
 
 void kvProxyModelBase::forgetKeys(int first, int last)
 {
+    m_rowOrder = RowOrder::Unknown;
     for (int r = std::max(first, 0); r <= last && r < int(m_known.size()); ++r)
         m_known[size_t(r)] = 0;
 }
 
 void kvProxyModelBase::makeRoomForKeys(int first, int count)
 {
+    m_rowOrder = RowOrder::Unknown;
     m_known.insert(m_known.begin() + first, size_t(count), 0);
     if (m_numericKeys)
         m_numbers.insert(m_numbers.begin() + first, size_t(count), 0.0);
@@ -137,6 +141,7 @@ void kvProxyModelBase::makeRoomForKeys(int first, int count)
 
 void kvProxyModelBase::dropKeyRows(int first, int last)
 {
+    m_rowOrder = RowOrder::Unknown;
     m_known.erase(m_known.begin() + first, m_known.begin() + last + 1);
     if (m_numericKeys)
         m_numbers.erase(m_numbers.begin() + first, m_numbers.begin() + last + 1);
@@ -153,6 +158,7 @@ void kvProxyModelBase::ensureKeys(int column) const
     m_keyColumn = column;
     m_numericKeys = false;
     m_tableKeys = false;
+    m_rowOrder = RowOrder::Unknown;
     if (const auto *sql = qobject_cast<const QSqlQueryModel *>(source)) {
         m_numericKeys = isNumericType(sql->record().field(column).metaType().id());
         const auto *table = qobject_cast<const QSqlTableModel *>(source);
@@ -173,6 +179,12 @@ void kvProxyModelBase::ensureKeys(int column) const
         m_numbers.resize(size_t(rows));
     else
         m_texts.resize(size_t(rows));
+}
+
+bool kvProxyModelBase::keysFollowRows() const
+{
+    const auto *table = qobject_cast<const kvTableModel *>(sourceModel());
+    return m_numericKeys && m_tableKeys && table && table->numbersRiseByRow(m_keyColumn);
 }
 
 QVariant kvProxyModelBase::readKey(int sourceRow) const
@@ -219,8 +231,15 @@ bool kvProxyModelBase::lessThan(const QModelIndex &left, const QModelIndex &righ
     const int rows = int(m_known.size());
     if (left.row() < 0 || right.row() < 0 || left.row() >= rows || right.row() >= rows)
         return QSortFilterProxyModel::lessThan(left, right);
-    if (m_numericKeys)
+    if (m_numericKeys) {
+        // Sorting by record order is a sort of rows that are in order already: it reads no
+        // key and compares places instead, with the same answer for every pair.
+        if (m_rowOrder == RowOrder::Unknown)
+            m_rowOrder = keysFollowRows() ? RowOrder::ByRow : RowOrder::ByKey;
+        if (m_rowOrder == RowOrder::ByRow)
+            return left.row() < right.row();
         return numberOf(left.row()) < numberOf(right.row());
+    }
     const SortKey &a = textOf(left.row());
     const SortKey &b = textOf(right.row());
     if (isSortLocaleAware())
