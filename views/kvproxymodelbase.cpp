@@ -227,6 +227,10 @@ bool kvProxyModelBase::lessThan(const QModelIndex &left, const QModelIndex &righ
 {
     if (left.parent().isValid() || left.column() != right.column() || left.column() < 0)
         return QSortFilterProxyModel::lessThan(left, right);
+    // Known to be in order: each of the sort's many comparisons answers at once.
+    if (m_rowOrder == RowOrder::ByRow && left.column() == m_keyColumn &&
+        left.model() == sourceModel())
+        return left.row() < right.row();
     ensureKeys(left.column());
     const int rows = int(m_known.size());
     if (left.row() < 0 || right.row() < 0 || left.row() >= rows || right.row() >= rows)
