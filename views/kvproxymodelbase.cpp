@@ -181,10 +181,11 @@ void kvProxyModelBase::ensureKeys(int column) const
         m_texts.resize(size_t(rows));
 }
 
-bool kvProxyModelBase::keysFollowRows() const
+void kvProxyModelBase::learnRowOrder() const
 {
     const auto *table = qobject_cast<const kvTableModel *>(sourceModel());
-    return m_numericKeys && m_tableKeys && table && table->numbersRiseByRow(m_keyColumn);
+    const int run = m_numericKeys && m_tableKeys && table ? table->numberRunByRow(m_keyColumn) : 0;
+    m_rowOrder = run > 0 ? RowOrder::Rising : run < 0 ? RowOrder::Falling : RowOrder::ByKey;
 }
 
 QVariant kvProxyModelBase::readKey(int sourceRow) const
@@ -228,20 +229,22 @@ bool kvProxyModelBase::lessThan(const QModelIndex &left, const QModelIndex &righ
     if (left.parent().isValid() || left.column() != right.column() || left.column() < 0)
         return QSortFilterProxyModel::lessThan(left, right);
     // Known to be in order: each of the sort's many comparisons answers at once.
-    if (m_rowOrder == RowOrder::ByRow && left.column() == m_keyColumn &&
-        left.model() == sourceModel())
-        return left.row() < right.row();
+    if ((m_rowOrder == RowOrder::Rising || m_rowOrder == RowOrder::Falling) &&
+        left.column() == m_keyColumn && left.model() == sourceModel())
+        return m_rowOrder == RowOrder::Rising ? left.row() < right.row() : right.row() < left.row();
     ensureKeys(left.column());
     const int rows = int(m_known.size());
     if (left.row() < 0 || right.row() < 0 || left.row() >= rows || right.row() >= rows)
         return QSortFilterProxyModel::lessThan(left, right);
     if (m_numericKeys) {
-        // Sorting by record order is a sort of rows that are in order already: it reads no
-        // key and compares places instead, with the same answer for every pair.
+        // Sorting by record order is a sort of rows that are in order already (or in reverse):
+        // it reads no key and compares places instead, with the same answer for every pair.
         if (m_rowOrder == RowOrder::Unknown)
-            m_rowOrder = keysFollowRows() ? RowOrder::ByRow : RowOrder::ByKey;
-        if (m_rowOrder == RowOrder::ByRow)
+            learnRowOrder();
+        if (m_rowOrder == RowOrder::Rising)
             return left.row() < right.row();
+        if (m_rowOrder == RowOrder::Falling)
+            return right.row() < left.row();
         return numberOf(left.row()) < numberOf(right.row());
     }
     const SortKey &a = textOf(left.row());

@@ -1,8 +1,9 @@
 // A record proxy sorting rows that the library already gives in order compares their places
 // instead of their numbers. Its order must be exactly what the sort by numbers gives: the tests
 // sort a table model's rows through the proxy and compare with a stable sort of the numbers
-// the model shows, from the same starting order, for rows in order, out of order, with equal
-// numbers, numbers a double cannot tell apart, both directions, a search active and edits.
+// the model shows, from the same starting order, for rows in order, in reverse, out of order,
+// with equal numbers, numbers a double cannot tell apart, both directions, a search active and
+// edits.
 #include "support/kvtestmain.h"
 
 #include "library/kvtablemodel.h"
@@ -93,6 +94,22 @@ void TestProxyRecordOrderSort::sameOrderAsSortingByNumbers_data()
         << rising << KeyColumn << upDown << "" << -1 << none << false;
     QTest::newRow("the load's own order column")
         << QVariantList{5, 1, 9, 2, 7, 3} << 1 << downUp << "" << -1 << none << false;
+    QTest::newRow("in reverse order, ascending")
+        << QVariantList{60, 50, 40, 30, 20, 10} << KeyColumn << up << "" << -1 << none << false;
+    QTest::newRow("in reverse order, ascending then descending")
+        << QVariantList{60, 50, 40, 30, 20, -10} << KeyColumn << upDown << "" << -1 << none
+        << false;
+    QTest::newRow("in reverse order, a search active")
+        << QVariantList{60, 50, 40, 30, 20, 10} << KeyColumn << downUp << "odd" << -1 << none
+        << false;
+    QTest::newRow("equal numbers in reverse order")
+        << QVariantList{60, 50, 50, 40, 30} << KeyColumn << upDown << "" << -1 << none << false;
+    QTest::newRow("falling integers one double")
+        << QVariantList{Exact + 3, Exact + 2, Exact + 1, Exact, Exact - 1} << KeyColumn << upDown
+        << "" << -1 << none << false;
+    QTest::newRow("in reverse order, an edit after the sort")
+        << QVariantList{60, 50, 40, 30, 20, 10} << KeyColumn << up << "" << 1 << QVariant(5)
+        << true;
     QTest::newRow("negative numbers in order")
         << QVariantList{-30, -2, 0, 7, 1000} << KeyColumn << downUp << "" << -1 << none << false;
     QTest::newRow("out of order") << QVariantList{30, 10, 60, 20, 50, 40} << KeyColumn << upDown
