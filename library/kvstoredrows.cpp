@@ -258,6 +258,30 @@ bool kvStoredRows::integersOnly(int column) const
     return true;
 }
 
+int kvStoredRows::integerRun(int column, qlonglong magnitude) const
+{
+    Kind kind;
+    std::uint32_t size;
+    qlonglong previous = 0;
+    bool rising = true;
+    bool falling = true;
+    for (int r = 0; r < rowCount() && (rising || falling); ++r) {
+        const char *p = cell(r, column, &kind, &size);
+        if (kind != Integer)
+            return 0;
+        qlonglong v;
+        std::memcpy(&v, p, 8);
+        if (v > magnitude || v < -magnitude)
+            return 0;
+        if (r > 0) {
+            rising = rising && v > previous;
+            falling = falling && v < previous;
+        }
+        previous = v;
+    }
+    return rising ? 1 : falling ? -1 : 0;
+}
+
 qlonglong kvStoredRows::integer(int row, int column) const
 {
     Kind kind;

@@ -34,6 +34,9 @@ public:
 
     // Whether every value of the column is an integer, and one of them.
     bool integersOnly(int column) const;
+    // 1 when every value of the column is an integer of at most `magnitude`, each above the
+    // one of the row before; -1 when each is below it instead; 0 otherwise.
+    int integerRun(int column, qlonglong magnitude) const;
     qlonglong integer(int row, int column) const;
     // Changes the caller has made in the file, made here too: an integer cell takes another
     // integer; a row holding the given integers (NULL in every other column) is inserted.

@@ -149,6 +149,16 @@ void kvTableModel::setSort(int column, Qt::SortOrder order)
     m_sortOrder = order;
 }
 
+int kvTableModel::numberRunByRow(int column) const
+{
+    // Beyond 2^53 two integers can meet in one double.
+    constexpr qlonglong ExactInDouble = qlonglong(1) << 53;
+    if (!m_stored || query().result() != m_storedResult || isDirty() ||
+        rowCount() != m_stored->rowCount() || column < 0 || column >= m_stored->columnCount())
+        return 0;
+    return m_stored->integerRun(column, ExactInDouble);
+}
+
 bool kvTableModel::adoptInsertedRow(int row, const QHash<int, qlonglong> &integers, int column)
 {
     const int rows = rowCount();

@@ -64,6 +64,12 @@ public:
     // Whether a background write is out (or its outcome not yet taken).
     static bool writePending();
 
+    // 1 when the loaded rows hold, in the column, integers that rise strictly from row to row
+    // and are each exactly a double: then ordering rows by the column's numbers is ordering
+    // them by row. -1 when they fall strictly instead (the reverse order of rows); 0 when
+    // neither or unknown (edits pending, rows not read in one pass).
+    int numberRunByRow(int column) const;
+
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;

@@ -1,6 +1,7 @@
 #include "views/kvproxymodelbase.h"
 
 #include "library/devicecoordinates.h"
+#include "library/kvtablemodel.h"
 
 #include <QSqlField>
 #include <QSqlQuery>
@@ -118,16 +119,19 @@ void kvProxyModelBase::dropKeys()
     m_known.clear();
     m_keyColumn = -1;
     m_tableKeys = false;
+    m_rowOrder = RowOrder::Unknown;
 }
 
 void kvProxyModelBase::forgetKeys(int first, int last)
 {
+    m_rowOrder = RowOrder::Unknown;
     for (int r = std::max(first, 0); r <= last && r < int(m_known.size()); ++r)
         m_known[size_t(r)] = 0;
 }
 
 void kvProxyModelBase::makeRoomForKeys(int first, int count)
 {
+    m_rowOrder = RowOrder::Unknown;
     m_known.insert(m_known.begin() + first, size_t(count), 0);
     if (m_numericKeys)
         m_numbers.insert(m_numbers.begin() + first, size_t(count), 0.0);
@@ -137,6 +141,7 @@ void kvProxyModelBase::makeRoomForKeys(int first, int count)
 
 void kvProxyModelBase::dropKeyRows(int first, int last)
 {
+    m_rowOrder = RowOrder::Unknown;
     m_known.erase(m_known.begin() + first, m_known.begin() + last + 1);
     if (m_numericKeys)
         m_numbers.erase(m_numbers.begin() + first, m_numbers.begin() + last + 1);
@@ -153,6 +158,7 @@ void kvProxyModelBase::ensureKeys(int column) const
     m_keyColumn = column;
     m_numericKeys = false;
     m_tableKeys = false;
+    m_rowOrder = RowOrder::Unknown;
     if (const auto *sql = qobject_cast<const QSqlQueryModel *>(source)) {
         m_numericKeys = isNumericType(sql->record().field(column).metaType().id());
         const auto *table = qobject_cast<const QSqlTableModel *>(source);
@@ -173,6 +179,13 @@ void kvProxyModelBase::ensureKeys(int column) const
         m_numbers.resize(size_t(rows));
     else
         m_texts.resize(size_t(rows));
+}
+
+void kvProxyModelBase::learnRowOrder() const
+{
+    const auto *table = qobject_cast<const kvTableModel *>(sourceModel());
+    const int run = m_numericKeys && m_tableKeys && table ? table->numberRunByRow(m_keyColumn) : 0;
+    m_rowOrder = run > 0 ? RowOrder::Rising : run < 0 ? RowOrder::Falling : RowOrder::ByKey;
 }
 
 QVariant kvProxyModelBase::readKey(int sourceRow) const
@@ -215,12 +228,25 @@ bool kvProxyModelBase::lessThan(const QModelIndex &left, const QModelIndex &righ
 {
     if (left.parent().isValid() || left.column() != right.column() || left.column() < 0)
         return QSortFilterProxyModel::lessThan(left, right);
+    // Known to be in order: each of the sort's many comparisons answers at once.
+    if ((m_rowOrder == RowOrder::Rising || m_rowOrder == RowOrder::Falling) &&
+        left.column() == m_keyColumn && left.model() == sourceModel())
+        return m_rowOrder == RowOrder::Rising ? left.row() < right.row() : right.row() < left.row();
     ensureKeys(left.column());
     const int rows = int(m_known.size());
     if (left.row() < 0 || right.row() < 0 || left.row() >= rows || right.row() >= rows)
         return QSortFilterProxyModel::lessThan(left, right);
-    if (m_numericKeys)
+    if (m_numericKeys) {
+        // Sorting by record order is a sort of rows that are in order already (or in reverse):
+        // it reads no key and compares places instead, with the same answer for every pair.
+        if (m_rowOrder == RowOrder::Unknown)
+            learnRowOrder();
+        if (m_rowOrder == RowOrder::Rising)
+            return left.row() < right.row();
+        if (m_rowOrder == RowOrder::Falling)
+            return right.row() < left.row();
         return numberOf(left.row()) < numberOf(right.row());
+    }
     const SortKey &a = textOf(left.row());
     const SortKey &b = textOf(right.row());
     if (isSortLocaleAware())

@@ -50,6 +50,7 @@ private:
     void forgetKeys(int first, int last);
     void makeRoomForKeys(int first, int count);
     void dropKeyRows(int first, int last);
+    void learnRowOrder() const;
 
     // Keys of the sort column by source row, filled on demand; kept in step with the source's
     // row changes (the handlers run before the base class re-sorts changed rows). Numbers for
@@ -61,5 +62,10 @@ private:
     mutable bool m_numericKeys = false;
     // The source is a table model whose query holds the sort column.
     mutable bool m_tableKeys = false;
+    // Whether the numeric keys rise (or fall) strictly with the source row (the library gives
+    // its rows in record order), so that comparing two rows' keys is comparing their rows;
+    // asked once per key load and forgotten with the keys.
+    enum class RowOrder : unsigned char { Unknown, Rising, Falling, ByKey };
+    mutable RowOrder m_rowOrder = RowOrder::Unknown;
     QList<QMetaObject::Connection> m_sourceConnections;
 };
