@@ -282,7 +282,7 @@ bool shootLanguage(const QString &language, const QString &folder)
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
+    std::optional<QTemporaryDir> home;
     kvtest::prepareEnvironment(home);
     QApplication app(argc, argv);
     kvSetApplicationIdentity();
