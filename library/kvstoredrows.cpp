@@ -1,4 +1,5 @@
 #include "library/kvstoredrows.h"
+#include "library/sqlitestatement.h"
 
 #include <QSqlDriver>
 #include <QSqlResult>
@@ -132,14 +133,7 @@ private:
 std::shared_ptr<kvStoredRows> kvStoredRows::read(QSqlDatabase db, const QString &statement,
                                                  const QSqlRecord &record)
 {
-    const QSqlDriver *driver = db.driver();
-    if (!db.isOpen() || !driver || db.driverName() != QLatin1String("QSQLITE") ||
-        driver->numericalPrecisionPolicy() != QSql::LowPrecisionDouble)
-        return nullptr;
-    const QVariant handle = driver->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    auto *connection = *static_cast<sqlite3 *const *>(handle.data());
+    sqlite3 *connection = SqliteStatement::connectionOf(db);
     if (!connection)
         return nullptr;
 

@@ -27,6 +27,18 @@ SqliteStatement::~SqliteStatement()
     sqlite3_finalize(m_statement);
 }
 
+sqlite3 *SqliteStatement::connectionOf(const QSqlDatabase &database)
+{
+    const QSqlDriver *driver = database.driver();
+    if (!database.isOpen() || !driver || database.driverName() != QLatin1String("QSQLITE") ||
+        driver->numericalPrecisionPolicy() != QSql::LowPrecisionDouble)
+        return nullptr;
+    const QVariant handle = driver->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
+}
+
 bool SqliteStatement::prepare(const QSqlDatabase &database, const QString &sql)
 {
     sqlite3_finalize(m_statement);
@@ -34,14 +46,7 @@ bool SqliteStatement::prepare(const QSqlDatabase &database, const QString &sql)
     m_connection = nullptr;
     m_stepped = false;
     m_error.clear();
-    const QSqlDriver *driver = database.driver();
-    if (!database.isOpen() || !driver || database.driverName() != QLatin1String("QSQLITE") ||
-        driver->numericalPrecisionPolicy() != QSql::LowPrecisionDouble)
-        return false;
-    const QVariant handle = driver->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.data());
+    sqlite3 *connection = connectionOf(database);
     if (!connection)
         return false;
     sqlite3_stmt *statement = nullptr;

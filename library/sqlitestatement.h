@@ -27,6 +27,9 @@ public:
     // False when the connection is not an open one of Qt's SQLite driver reading numbers as
     // Qt's default does, or the statement does not compile.
     bool prepare(const QSqlDatabase &database, const QString &sql);
+    // SQLite's own connection under an open connection of Qt's SQLite driver that reads
+    // numbers as Qt's default does; null for any other.
+    static sqlite3 *connectionOf(const QSqlDatabase &database);
     bool isPrepared() const { return m_statement != nullptr; }
 
     // Binds the value of the parameter at index (from 0) as Qt's driver binds it: a null
