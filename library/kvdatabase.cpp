@@ -1,6 +1,7 @@
 #include "library/kvdatabase.h"
 
 #include "library/kvhelpers.h"
+#include "library/kvlibraryprefetch.h"
 #include "library/kvprompt.h"
 #include "library/kvupgrade.h"
 
@@ -68,6 +69,11 @@ int storedVersion(QSqlDatabase db, QSqlError *error = nullptr)
 // that is no database at all fails here too.
 bool pagesSound(QSqlDatabase db, QSqlError *error)
 {
+    // The start-up may have checked this very file already, unchanged since.
+    if (kvLibraryPrefetch::pagesSound(db)) {
+        *error = QSqlError();
+        return true;
+    }
     QSqlQuery q(db);
     q.setForwardOnly(true);
     const bool sound = q.exec(QStringLiteral("PRAGMA quick_check(1)")) && q.next() &&
