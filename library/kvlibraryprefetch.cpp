@@ -1,5 +1,6 @@
 #include "library/kvlibraryprefetch.h"
 
+#include "library/kvdatabase.h"
 #include "library/kvstoredrows.h"
 #include "library/sqlitestatement.h"
 
@@ -127,17 +128,6 @@ kvLibraryPrefetch::Use &lastUse()
 {
     static kvLibraryPrefetch::Use use;
     return use;
-}
-
-// The page check, as the open runs it, on an open read transaction.
-bool checkPages(QSqlDatabase db)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    const bool sound = q.exec(QStringLiteral("PRAGMA quick_check(1)")) && q.next() &&
-                       q.value(0).toString() == QLatin1String("ok");
-    q.finish();
-    return sound;
 }
 
 void readRows(QSqlDatabase db, Job *job)

@@ -27,7 +27,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-
 using namespace kvtest;
 
 namespace {
@@ -168,11 +167,8 @@ void TestStartupPrefetch::initTestCase()
     QVERIFY(m_dir.isValid());
     QVERIFY(buildPostalCodeDatabase(m_dir.filePath(QStringLiteral("zipcodes_nl.sqlite")),
                                     numberedRows({{1000, 2000}})));
-    QSettings settings;
-    settings.setValue(QStringLiteral("korvanedevice_firststartup"), true);
-    settings.setValue(QStringLiteral("korvanedesktop_runregionwizard"), false);
-    settings.setValue(QStringLiteral("korvanedesktop_checkforupdates"), false);
-    settings.setValue(QStringLiteral("korvanedesktop_opendefaultlib"), true);
+    settingsOfReturningUser();
+    QSettings().setValue(QStringLiteral("korvanedesktop_opendefaultlib"), true);
 }
 
 void TestStartupPrefetch::cleanup()
