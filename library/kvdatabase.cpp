@@ -1,6 +1,7 @@
 #include "library/kvdatabase.h"
 
 #include "library/kvhelpers.h"
+#include "library/kvlibraryprefetch.h"
 #include "library/kvprompt.h"
 #include "library/kvupgrade.h"
 
@@ -64,17 +65,14 @@ int storedVersion(QSqlDatabase db, QSqlError *error = nullptr)
     return v;
 }
 
-// SQLite's own check of the file's pages and records, stopping at the first fault. A file
-// that is no database at all fails here too.
+// The page check, unless the start-up checked this very file already, unchanged since.
 bool pagesSound(QSqlDatabase db, QSqlError *error)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    const bool sound = q.exec(QStringLiteral("PRAGMA quick_check(1)")) && q.next() &&
-                       q.value(0).toString() == QLatin1String("ok");
-    *error = q.lastError();
-    q.finish();
-    return sound;
+    if (kvLibraryPrefetch::pagesSound(db)) {
+        *error = QSqlError();
+        return true;
+    }
+    return checkPages(db, error);
 }
 
 // Whether a failed statement met a file that another connection holds (SQLITE_BUSY or
@@ -183,6 +181,18 @@ bool openDatabase(const QString &path, bool *userTold)
     exec(db, QStringLiteral("PRAGMA synchronous = 1"));
     exec(db, QStringLiteral("PRAGMA temp_store = 2"));
     return true;
+}
+
+bool checkPages(QSqlDatabase db, QSqlError *error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const bool sound = q.exec(QStringLiteral("PRAGMA quick_check(1)")) && q.next() &&
+                       q.value(0).toString() == QLatin1String("ok");
+    if (error)
+        *error = q.lastError();
+    q.finish();
+    return sound;
 }
 
 bool checkDatabase(QSqlDatabase db)

@@ -66,6 +66,9 @@ QString createStatement(const QString &table);
 // left as it was and the connection closed.
 // userTold (when given) is set when the user was already told why the file was refused.
 bool openDatabase(const QString &path, bool *userTold = nullptr);
+// SQLite's own check of the file's pages and records, stopping at the first fault. A file
+// that is no database at all fails here too; error (when given) tells why a statement failed.
+bool checkPages(QSqlDatabase db, QSqlError *error = nullptr);
 // True when SQLite finds the file's pages sound and it has a "dbversion" of 1 or more; creates
 // missing tables (not in a file of a newer schema). Tells the user the file is damaged, or in
 // use by another program, and returns false otherwise.

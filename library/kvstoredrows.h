@@ -31,6 +31,9 @@ public:
     bool isNull(int row, int column) const;
     // The columns as the driver describes the statement's result.
     const QSqlRecord &record() const { return m_record; }
+    // Takes another description of the same columns (the caller's own query's, which holds
+    // the values of the row it stands on).
+    void setRecord(const QSqlRecord &record) { m_record = record; }
 
     // Whether every value of the column is an integer, and one of them.
     bool integersOnly(int column) const;

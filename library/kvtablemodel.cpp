@@ -1,5 +1,6 @@
 #include "library/kvtablemodel.h"
 
+#include "library/kvlibraryprefetch.h"
 #include "library/kvstoredrows.h"
 
 #include <QDebug>
@@ -132,7 +133,11 @@ void kvTableModel::readStored()
         return;
     QSqlDatabase db = database();
     const QString statement = driverQuery.lastQuery();
-    std::shared_ptr<kvStoredRows> rows = kvStoredRows::read(db, statement, driverQuery.record());
+    // The start-up may have read these very rows already, on a thread of its own.
+    std::shared_ptr<kvStoredRows> rows =
+        kvLibraryPrefetch::takeRows(db, statement, driverQuery.record());
+    if (!rows)
+        rows = kvStoredRows::read(db, statement, driverQuery.record());
     if (!rows)
         return;
     driverQuery = QSqlQuery();

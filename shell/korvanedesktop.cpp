@@ -6,6 +6,7 @@
 #include "devicepanels/updateservices.h"
 #include "library/kvhelpers.h"
 #include "library/kvimportrecords.h"
+#include "library/kvlibraryprefetch.h"
 #include "library/kvprompt.h"
 #include "library/kvrulecodes.h"
 #include "library/postalcodedatabase.h"
@@ -142,8 +143,9 @@ KorvaneDesktop::~KorvaneDesktop()
     const QList<focusawareLineEdit *> editors = findChildren<focusawareLineEdit *>();
     for (focusawareLineEdit *editor : editors)
         disconnect(editor, nullptr, this, nullptr);
-    // Nothing may run on when its object goes: the device thread and its workers first, then
-    // a running import (rolled back).
+    // Nothing may run on when its object goes: a read ahead of the start-up library, the
+    // device thread and its workers, then a running import (rolled back).
+    kvLibraryPrefetch::discard();
     if (m_deviceApi) {
         if (m_deviceApi->isRunning())
             m_deviceApi->shutdown();
@@ -552,6 +554,8 @@ void KorvaneDesktop::afterShowStartup()
         }
     }
 
+    // What the start-up read ahead served this open only.
+    kvLibraryPrefetch::discard();
     startSilentUpdateCheck();
 }
 

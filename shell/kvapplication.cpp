@@ -1,6 +1,7 @@
 #include "shell/kvapplication.h"
 
 #include "library/kvhelpers.h"
+#include "library/kvlibraryprefetch.h"
 #include "shell/kvappinfo.h"
 #include "shell/kvsplashscreen.h"
 #include "shell/kvstartuptrace.h"
@@ -89,6 +90,23 @@ bool kvFirstPaint::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+QString kvStartupLibrary(const QString &pending)
+{
+    if (!pending.isEmpty())
+        return pending;
+    const QSettings settings;
+    if (!settings.value(QStringLiteral("korvanedesktop_opendefaultlib")).toBool())
+        return {};
+    return kvPendingLibrary::candidate(settings.value(QStringLiteral("defaultlib")).toString());
+}
+
+void kvPrefetchStartupLibrary(const QString &pending)
+{
+    // The trip list in record order and the alert book as stored, as the window loads them.
+    kvLibraryPrefetch::start(kvStartupLibrary(pending), {{QStringLiteral("records"), 1},
+                                                         {QStringLiteral("records_alertbook")}});
+}
+
 void kvShowMainWindow(KorvaneDesktop *window, QSplashScreen *splash)
 {
     kvFirstPaint firstPaint(window);
@@ -137,6 +155,8 @@ kvApplication::kvApplication(int &argc, char **argv, KorvaneDesktopSetup setup)
     : QApplication(argc, argv)
 {
     m_pending.setFromArguments(QCoreApplication::arguments());
+    // Read while the window is built; a file-open event for another library leaves it unused.
+    kvPrefetchStartupLibrary(m_pending.path());
     kvInstallApplicationFonts();
     QFont font(QStringLiteral("Lucida Sans Unicode"));
     font.setPixelSize(12);
@@ -170,6 +190,7 @@ kvApplication::~kvApplication()
     // The window stops the device thread and the import before it goes; nothing may still
     // run when the application object is destroyed.
     delete m_mainWindow;
+    kvLibraryPrefetch::discard();
 }
 
 void kvApplication::focus_has_changed(QWidget *, QWidget *) {}

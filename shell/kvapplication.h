@@ -60,6 +60,13 @@ private:
     QEventLoop *m_loop = nullptr;
 };
 
+// The library the start-up will open: the pending one, else the last library when the user
+// has it opened at start-up and it exists (its canonical path); the empty text for none.
+QString kvStartupLibrary(const QString &pending);
+// Starts reading that library beside the building of the window (kvLibraryPrefetch), with the
+// tables as the window's models load them.
+void kvPrefetchStartupLibrary(const QString &pending);
+
 // Shows the main window, closes the splash screen (none: null), waits for the window's first
 // paint and then runs its after-show start-up, which may open a large library.
 void kvShowMainWindow(KorvaneDesktop *window, QSplashScreen *splash);

@@ -1,0 +1,284 @@
+#include "library/kvlibraryprefetch.h"
+
+#include "library/kvdatabase.h"
+#include "library/kvstoredrows.h"
+#include "library/sqlitestatement.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlTableModel>
+#include <QThread>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// What says a library file is the same as when it was read: SQLite's header (its change
+// counter goes up with every commit that changes the file, in rollback-journal mode) and the
+// file's identity, size and modification time (which writes outside SQLite change too).
+struct FileStamp
+{
+    std::array<unsigned char, 100> header{};
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long mtimeSeconds = 0;
+    long mtimeNanoseconds = 0;
+
+    bool operator==(const FileStamp &other) const
+    {
+        return header == other.header && device == other.device && inode == other.inode &&
+               size == other.size && mtimeSeconds == other.mtimeSeconds &&
+               mtimeNanoseconds == other.mtimeNanoseconds;
+    }
+};
+
+// Takes a read lock on connection (kept while its transaction lasts, or until this returns
+// when it has none) and reads the stamp of its file under it. False when the connection is in
+// a write transaction, the file is no database in rollback-journal mode, or a read failed.
+bool readStamp(sqlite3 *connection, FileStamp *stamp)
+{
+    if (!connection || sqlite3_txn_state(connection, "main") == SQLITE_TXN_WRITE)
+        return false;
+    const char *file = sqlite3_db_filename(connection, "main");
+    if (!file || !*file)
+        return false;
+    sqlite3_stmt *lock = nullptr;
+    bool ok = sqlite3_prepare_v2(connection, "SELECT count(*) FROM sqlite_master", -1, &lock,
+                                 nullptr) == SQLITE_OK &&
+              lock && sqlite3_step(lock) == SQLITE_ROW;
+    sqlite3_file *handle = nullptr;
+    ok =
+        ok &&
+        sqlite3_file_control(connection, "main", SQLITE_FCNTL_FILE_POINTER, &handle) == SQLITE_OK &&
+        handle && handle->pMethods &&
+        handle->pMethods->xRead(handle, stamp->header.data(), int(stamp->header.size()), 0) ==
+            SQLITE_OK;
+    // Bytes 18 and 19 are 1 in rollback-journal mode; in WAL mode (2) the counter stands still.
+    ok = ok && std::memcmp(stamp->header.data(), "SQLite format 3", 16) == 0 &&
+         stamp->header[18] == 1 && stamp->header[19] == 1;
+    struct stat info = {};
+    ok = ok && ::stat(file, &info) == 0 && S_ISREG(info.st_mode);
+    if (ok) {
+        stamp->device = info.st_dev;
+        stamp->inode = info.st_ino;
+        stamp->size = info.st_size;
+        stamp->mtimeSeconds = info.st_mtim.tv_sec;
+        stamp->mtimeNanoseconds = info.st_mtim.tv_nsec;
+    }
+    sqlite3_finalize(lock);
+    return ok;
+}
+
+// Gives the statement a table model builds for its load, on the worker's own connection.
+class StatementOf : public QSqlTableModel
+{
+public:
+    StatementOf(QSqlDatabase db, const kvLibraryPrefetch::Table &table)
+        : QSqlTableModel(nullptr, db)
+    {
+        setTable(table.name);
+        if (table.sortColumn >= 0)
+            setSort(table.sortColumn, Qt::AscendingOrder);
+    }
+    QString text() const { return selectStatement(); }
+};
+
+struct Job
+{
+    // Set before the thread starts.
+    bool pageCheck = false;
+    kvLibraryPrefetch::Table table;
+    std::unique_ptr<QThread> thread;
+    // Set by the thread; read only after it ended.
+    bool stamped = false;
+    FileStamp stamp;
+    bool sound = false;
+    QString statement;
+    std::shared_ptr<kvStoredRows> rows;
+};
+
+struct Prefetch
+{
+    QString path;
+    std::vector<std::unique_ptr<Job>> jobs;
+    bool finished = false;
+
+    ~Prefetch()
+    {
+        for (const auto &job : jobs)
+            job->thread->wait();
+    }
+};
+
+std::unique_ptr<Prefetch> &current()
+{
+    static std::unique_ptr<Prefetch> prefetch;
+    return prefetch;
+}
+
+kvLibraryPrefetch::Use &lastUse()
+{
+    static kvLibraryPrefetch::Use use;
+    return use;
+}
+
+void readRows(QSqlDatabase db, Job *job)
+{
+    const QString statement = StatementOf(db, job->table).text();
+    if (statement.isEmpty())
+        return;
+    QSqlQuery q(db);
+    if (!q.exec(statement))
+        return;
+    // The record as the model's query describes it; the rows through the model's own reader.
+    const QSqlRecord record = q.record();
+    std::shared_ptr<kvStoredRows> rows = kvStoredRows::read(db, statement, record);
+    q.finish();
+    if (!rows)
+        return;
+    job->statement = statement;
+    job->rows = std::move(rows);
+}
+
+void run(const QString &path, Job *job)
+{
+    static std::atomic<quint64> serial{0};
+    const QString name = QStringLiteral("kv_prefetch_%1").arg(++serial);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        // A file another program holds is left to the open, which waits and tells as always.
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            // One read transaction: the stamp holds for everything read after it.
+            if (db.transaction()) {
+                job->stamped = readStamp(SqliteStatement::connectionOf(db), &job->stamp);
+                if (job->stamped) {
+                    if (job->pageCheck)
+                        job->sound = checkPages(db);
+                    else
+                        readRows(db, job);
+                }
+                db.rollback();
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Whether two descriptions of a result name the same columns alike; the values a record
+// holds are those of the row its query stood on.
+bool sameColumns(QSqlRecord a, QSqlRecord b)
+{
+    a.clearValues();
+    b.clearValues();
+    return a == b;
+}
+
+// The prefetch for db's file with every thread ended; null when there is none.
+Prefetch *finishedFor(QSqlDatabase db)
+{
+    Prefetch *prefetch = current().get();
+    if (!prefetch || !db.isOpen() ||
+        QFileInfo(db.databaseName()).canonicalFilePath() != prefetch->path)
+        return nullptr;
+    if (!prefetch->finished) {
+        for (const auto &job : prefetch->jobs)
+            job->thread->wait();
+        prefetch->finished = true;
+    }
+    return prefetch;
+}
+
+} // namespace
+
+void kvLibraryPrefetch::start(const QString &path, const QList<Table> &tables)
+{
+    discard();
+    lastUse() = {};
+    if (path.isEmpty())
+        return;
+    auto prefetch = std::make_unique<Prefetch>();
+    prefetch->path = path;
+    auto check = std::make_unique<Job>();
+    check->pageCheck = true;
+    prefetch->jobs.push_back(std::move(check));
+    for (const Table &table : tables) {
+        auto job = std::make_unique<Job>();
+        job->table = table;
+        prefetch->jobs.push_back(std::move(job));
+    }
+    for (const auto &job : prefetch->jobs) {
+        Job *running = job.get();
+        job->thread.reset(QThread::create([path, running] { run(path, running); }));
+        job->thread->start();
+    }
+    current() = std::move(prefetch);
+}
+
+void kvLibraryPrefetch::waitForFinished()
+{
+    if (Prefetch *prefetch = current().get()) {
+        for (const auto &job : prefetch->jobs)
+            job->thread->wait();
+        prefetch->finished = true;
+    }
+}
+
+void kvLibraryPrefetch::discard()
+{
+    current().reset();
+}
+
+bool kvLibraryPrefetch::pagesSound(QSqlDatabase db)
+{
+    Prefetch *prefetch = finishedFor(db);
+    if (!prefetch)
+        return false;
+    for (const auto &job : prefetch->jobs) {
+        if (!job->pageCheck || !job->stamped || !job->sound)
+            continue;
+        FileStamp now;
+        const bool same = readStamp(SqliteStatement::connectionOf(db), &now) && now == job->stamp;
+        // Once: a second open of the file checks its pages again.
+        job->sound = false;
+        lastUse().pageCheck = same;
+        return same;
+    }
+    return false;
+}
+
+std::shared_ptr<kvStoredRows> kvLibraryPrefetch::takeRows(QSqlDatabase db, const QString &statement,
+                                                          const QSqlRecord &record)
+{
+    Prefetch *prefetch = finishedFor(db);
+    if (!prefetch)
+        return nullptr;
+    for (const auto &job : prefetch->jobs) {
+        if (!job->rows || job->statement != statement)
+            continue;
+        std::shared_ptr<kvStoredRows> rows = std::move(job->rows);
+        FileStamp now;
+        if (!sameColumns(rows->record(), record) ||
+            !readStamp(SqliteStatement::connectionOf(db), &now) || !(now == job->stamp))
+            return nullptr;
+        rows->setRecord(record);
+        ++lastUse().tables;
+        return rows;
+    }
+    return nullptr;
+}
+
+kvLibraryPrefetch::Use kvLibraryPrefetch::used()
+{
+    return lastUse();
+}
