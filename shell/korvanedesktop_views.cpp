@@ -151,7 +151,8 @@ void KorvaneDesktop::applyHeaderTitles()
 
 kvMileagelogView *KorvaneDesktop::createMileageLogView(const kvCollectionInfo &folder)
 {
-    auto *view = new kvMileagelogView(mileageLogModel);
+    // A folder's view filters its rows when first shown or read.
+    auto *view = new kvMileagelogView(mileageLogModel, folder);
     view->setObjectName(QStringLiteral("ritregView"));
     view->setStyleSheet(tripViewStyle);
     view->horizontalHeader()->setObjectName(QStringLiteral("tvHHeader"));
@@ -170,8 +171,6 @@ kvMileagelogView *KorvaneDesktop::createMileageLogView(const kvCollectionInfo &f
     for (int column : {0, 25, 26, 27})
         view->setColumnHidden(column, true);
 
-    // Filtered first, so a folder view sorts its own trips only, not the whole log.
-    view->setCollection(folder);
     view->sortByColumn(1, Qt::AscendingOrder);
 
     connect(view, &kvDataView::recordsRemoved, this, &KorvaneDesktop::updateFooterMessage);
@@ -185,9 +184,7 @@ kvMileagelogView *KorvaneDesktop::createMileageLogView(const kvCollectionInfo &f
     connect(view, &kvMileagelogView::dragInProgress, folderList,
             &kvCollectionWidget::clearRubberBand);
     connect(view, &kvMileagelogView::getInfoRequested, this, &KorvaneDesktop::openTripInfo);
-    connect(view->proxyModel(), &kvMileagelogProxyModel::tripTypeChanged, this,
-            &KorvaneDesktop::updateFooterMessage);
-    connect(view->proxyModel(), &kvMileagelogProxyModel::tripMileageChanged, this,
+    connect(view, &kvMileagelogView::tripFiguresChanged, this,
             &KorvaneDesktop::updateFooterMessage);
 
     // A folder's page is measured when first shown; the whole log is the page shown on open.
