@@ -226,9 +226,9 @@ void KorvaneDesktop::createAlertBookView()
     alertBookModel->select();
     applyHeaderTitles();
 
+    // Sorted once, by the view's sortByColumn below.
     alertBookProxy = new kvAlertBookProxyModel(this);
     alertBookProxy->setSourceModel(alertBookModel);
-    alertBookProxy->sort(0, Qt::AscendingOrder);
 
     alertBookView = new kvAlertBookView(centralWidget());
     alertBookView->setObjectName(QStringLiteral("alertbookView"));
