@@ -10,6 +10,7 @@
 #include "shell/kvcollectionwidget.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
+#include "support/tripedits.h"
 #include "support/windowsetup.h"
 #include "views/kvmileagelogproxymodel.h"
 #include "views/kvmileagelogview.h"
@@ -78,24 +79,13 @@ QList<QVariantList> pageRows(const kvMileagelogProxyModel *proxy)
     return rows;
 }
 
-int sourceRowOfId(const QAbstractItemModel *model, int id)
-{
-    for (int r = 0; r < model->rowCount(); ++r) {
-        if (model->index(r, 0).data(Qt::EditRole).toInt() == id)
-            return r;
-    }
-    return -1;
-}
-
 using Event = std::function<void(Window &)>;
 
-// Trips whose notes hold "Moved" are what the smart folder "Moved" gathers.
+// Trips whose notes hold "Moved" are what the smart folder "Moved" gathers. Typed into the
+// whole log and not saved yet.
 void setNotes(Window &window, int id, const QString &notes)
 {
-    kvTableModel *model = window.mileageLogModel;
-    const int row = sourceRowOfId(model, id);
-    QVERIFY(row >= 0);
-    QVERIFY(model->setData(model->index(row, RemarksColumn), notes, Qt::EditRole));
+    QVERIFY(kvtest::type(window.mileageLogView, id, RemarksColumn, notes));
 }
 
 const std::map<QString, Event> &events()
