@@ -34,6 +34,9 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStackedLayout>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -58,6 +61,36 @@ bool isTextDelegate(const QAbstractItemDelegate *delegate)
            qobject_cast<const kvTimeEditDelegate *>(delegate) ||
            qobject_cast<const kvLocalizedTimeEditDelegate *>(delegate);
 }
+
+// Runs a task once, from the event loop, after the watched widget's first paint.
+class AfterFirstPaint : public QObject
+{
+public:
+    AfterFirstPaint(QWidget *watched, std::function<void()> task)
+        : QObject(watched)
+        , m_task(std::move(task))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_scheduled) {
+            m_scheduled = true;
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                m_task();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_task;
+    bool m_scheduled = false;
+};
 
 void releaseModel(kvTableModel *model)
 {
@@ -293,6 +326,12 @@ void KorvaneDesktop::setUpLibraryViews()
 {
     rebuildMileageLogModel();
     createAlertBookView();
+    // The folders' pages filter their trips once the whole log has painted: the user sees the
+    // log first.
+    new AfterFirstPaint(mileageLogView->viewport(), [this] {
+        for (const kvMileagelogView *view : std::as_const(folderViews))
+            view->placeRows();
+    });
 
     m_libraryConnections << connect(folderCaption, &kvCollectionLabel::dragEntered, folderList,
                                     &kvCollectionWidget::clearRubberBand);

@@ -17,7 +17,6 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -116,12 +115,9 @@ kvMileagelogView::kvMileagelogView(QAbstractItemModel *sourceModel,
 
     m_proxy = new kvMileagelogProxyModel(this);
     // Held before the rows arrive, so opening a library does not filter the whole log for
-    // every folder; placed once the event loop runs again (after the open has painted its
-    // page), or earlier when they are asked for.
-    if (m_collection.kind() != kvCollectionInfo::None) {
+    // every folder; placed when they are asked for or shown.
+    if (m_collection.kind() != kvCollectionInfo::None)
         m_proxy->holdRows();
-        QTimer::singleShot(0, this, [this] { placeRows(); });
-    }
     m_proxy->setSourceModel(sourceModel);
     setModel(m_proxy);
     connect(m_proxy, &kvMileagelogProxyModel::tripTypeChanged, this,

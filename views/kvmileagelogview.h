@@ -28,6 +28,8 @@ public:
 
     // The proxy with the view's rows in place.
     kvMileagelogProxyModel *proxyModel() const;
+    // Filters a folder's held rows now; reading or showing them does it too.
+    void placeRows() const;
 
     void setCollection(const kvCollectionInfo &collection);
     kvCollectionInfo collection() const { return m_collection; }
@@ -75,8 +77,6 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
 
 private:
-    // Filters the rows of a folder view whose rows were held.
-    void placeRows() const;
     void insertRecord(bool after);
     void selectSourceRow(int sourceRow);
     void tellInsertFailed(QWidget *parent);
