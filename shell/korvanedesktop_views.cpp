@@ -34,6 +34,9 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStackedLayout>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -58,6 +61,36 @@ bool isTextDelegate(const QAbstractItemDelegate *delegate)
            qobject_cast<const kvTimeEditDelegate *>(delegate) ||
            qobject_cast<const kvLocalizedTimeEditDelegate *>(delegate);
 }
+
+// Runs a task once, from the event loop, after the watched widget's first paint.
+class AfterFirstPaint : public QObject
+{
+public:
+    AfterFirstPaint(QWidget *watched, std::function<void()> task)
+        : QObject(watched)
+        , m_task(std::move(task))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_scheduled) {
+            m_scheduled = true;
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                m_task();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_task;
+    bool m_scheduled = false;
+};
 
 void releaseModel(kvTableModel *model)
 {
@@ -151,7 +184,8 @@ void KorvaneDesktop::applyHeaderTitles()
 
 kvMileagelogView *KorvaneDesktop::createMileageLogView(const kvCollectionInfo &folder)
 {
-    auto *view = new kvMileagelogView(mileageLogModel);
+    // A folder's view filters its rows when first shown or read.
+    auto *view = new kvMileagelogView(mileageLogModel, folder);
     view->setObjectName(QStringLiteral("ritregView"));
     view->setStyleSheet(tripViewStyle);
     view->horizontalHeader()->setObjectName(QStringLiteral("tvHHeader"));
@@ -170,8 +204,6 @@ kvMileagelogView *KorvaneDesktop::createMileageLogView(const kvCollectionInfo &f
     for (int column : {0, 25, 26, 27})
         view->setColumnHidden(column, true);
 
-    // Filtered first, so a folder view sorts its own trips only, not the whole log.
-    view->setCollection(folder);
     view->sortByColumn(1, Qt::AscendingOrder);
 
     connect(view, &kvDataView::recordsRemoved, this, &KorvaneDesktop::updateFooterMessage);
@@ -185,9 +217,7 @@ kvMileagelogView *KorvaneDesktop::createMileageLogView(const kvCollectionInfo &f
     connect(view, &kvMileagelogView::dragInProgress, folderList,
             &kvCollectionWidget::clearRubberBand);
     connect(view, &kvMileagelogView::getInfoRequested, this, &KorvaneDesktop::openTripInfo);
-    connect(view->proxyModel(), &kvMileagelogProxyModel::tripTypeChanged, this,
-            &KorvaneDesktop::updateFooterMessage);
-    connect(view->proxyModel(), &kvMileagelogProxyModel::tripMileageChanged, this,
+    connect(view, &kvMileagelogView::tripFiguresChanged, this,
             &KorvaneDesktop::updateFooterMessage);
 
     // A folder's page is measured when first shown; the whole log is the page shown on open.
@@ -229,9 +259,9 @@ void KorvaneDesktop::createAlertBookView()
     alertBookModel->select();
     applyHeaderTitles();
 
+    // Sorted once, by the view's sortByColumn below.
     alertBookProxy = new kvAlertBookProxyModel(this);
     alertBookProxy->setSourceModel(alertBookModel);
-    alertBookProxy->sort(0, Qt::AscendingOrder);
 
     alertBookView = new kvAlertBookView(centralWidget());
     alertBookView->setObjectName(QStringLiteral("alertbookView"));
@@ -296,6 +326,12 @@ void KorvaneDesktop::setUpLibraryViews()
 {
     rebuildMileageLogModel();
     createAlertBookView();
+    // The folders' pages filter their trips once the whole log has painted: the user sees the
+    // log first.
+    new AfterFirstPaint(mileageLogView->viewport(), [this] {
+        for (const kvMileagelogView *view : std::as_const(folderViews))
+            view->placeRows();
+    });
 
     m_libraryConnections << connect(folderCaption, &kvCollectionLabel::dragEntered, folderList,
                                     &kvCollectionWidget::clearRubberBand);

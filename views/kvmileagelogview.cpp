@@ -71,7 +71,13 @@ struct InsertWrite
 } // namespace
 
 kvMileagelogView::kvMileagelogView(QAbstractItemModel *sourceModel, QWidget *parent)
+    : kvMileagelogView(sourceModel, kvCollectionInfo(), parent)
+{}
+
+kvMileagelogView::kvMileagelogView(QAbstractItemModel *sourceModel,
+                                   const kvCollectionInfo &collection, QWidget *parent)
     : kvDataView(parent)
+    , m_collection(collection)
 {
     setObjectName(QStringLiteral("ritregView"));
     setAlternatingRowColors(true);
@@ -108,8 +114,35 @@ kvMileagelogView::kvMileagelogView(QAbstractItemModel *sourceModel, QWidget *par
                        m_getInfoAction};
 
     m_proxy = new kvMileagelogProxyModel(this);
+    // Held before the rows arrive, so opening a library does not filter the whole log for
+    // every folder; placed when they are asked for or shown.
+    if (m_collection.kind() != kvCollectionInfo::None)
+        m_proxy->holdRows();
     m_proxy->setSourceModel(sourceModel);
     setModel(m_proxy);
+    connect(m_proxy, &kvMileagelogProxyModel::tripTypeChanged, this,
+            &kvMileagelogView::tripFiguresChanged);
+    connect(m_proxy, &kvMileagelogProxyModel::tripMileageChanged, this,
+            &kvMileagelogView::tripFiguresChanged);
+}
+
+kvMileagelogProxyModel *kvMileagelogView::proxyModel() const
+{
+    placeRows();
+    return m_proxy;
+}
+
+void kvMileagelogView::placeRows() const
+{
+    if (m_proxy->holdsRows())
+        m_proxy->setFilters(m_collection.proxyFilters());
+}
+
+void kvMileagelogView::showEvent(QShowEvent *event)
+{
+    // Before the columns are fitted to the rows.
+    placeRows();
+    kvDataView::showEvent(event);
 }
 
 void kvMileagelogView::setCollection(const kvCollectionInfo &collection)
@@ -135,7 +168,7 @@ QList<QAction *> kvMileagelogView::recordActions()
     if (!m_recordActionsDisabled) {
         const bool current = currentIndex().isValid();
         if (!m_insertDisabled) {
-            if (m_proxy->rowCount() > 0) {
+            if (proxyModel()->rowCount() > 0) {
                 m_insertBeforeAction->setEnabled(current);
                 m_insertAfterAction->setEnabled(current);
             } else {

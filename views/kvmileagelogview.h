@@ -21,8 +21,15 @@ public:
     static constexpr const char *DragMimeType = "application/x-mileagelog-records";
 
     explicit kvMileagelogView(QAbstractItemModel *sourceModel, QWidget *parent = nullptr);
+    // A folder's view: its rows are filtered and sorted when it is first shown or its proxy is
+    // first asked for, not when the library opens.
+    kvMileagelogView(QAbstractItemModel *sourceModel, const kvCollectionInfo &collection,
+                     QWidget *parent = nullptr);
 
-    kvMileagelogProxyModel *proxyModel() const { return m_proxy; }
+    // The proxy with the view's rows in place.
+    kvMileagelogProxyModel *proxyModel() const;
+    // Filters a folder's held rows now; reading or showing them does it too.
+    void placeRows() const;
 
     void setCollection(const kvCollectionInfo &collection);
     kvCollectionInfo collection() const { return m_collection; }
@@ -43,6 +50,8 @@ public:
     QDrag *createDrag();
 
 signals:
+    // A trip's type or mileage was changed through this view (the footer's sums change).
+    void tripFiguresChanged();
     void recordInserted();
     void recordsUpdated();
     void dragTargetChanged(QWidget *target);
@@ -61,6 +70,7 @@ public slots:
     void addRecord();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;

@@ -859,9 +859,10 @@ void TestLibraryWindow::folderViewsShowTheirTripsInLogOrder()
 
     Window window;
     QVERIFY(window.libraryOpen(path));
+    // A folder page not shown yet places its rows when they are read.
     auto shownIds = [](const kvMileagelogView *view) {
         QList<int> shown;
-        const QAbstractItemModel *model = view->model();
+        const QAbstractItemModel *model = view->proxyModel();
         for (int r = 0; r < model->rowCount(); ++r)
             shown << model->index(r, 0).data(Qt::EditRole).toInt();
         return shown;

@@ -17,6 +17,7 @@
 #include "views/focusawarelineedit.h"
 #include "views/kvalertbookview.h"
 #include "views/kvgetinfodialog.h"
+#include "views/kvmileagelogproxymodel.h"
 #include "views/kvmileagelogview.h"
 #include "views/kvsmartselectiondialog.h"
 
@@ -286,7 +287,8 @@ void TestWindowUnits::verifyShown(Window &window, const Shown &expected)
     QCOMPARE(title(trips, StartColumn), QStringLiteral("Start (%1)").arg(expected.unit));
     QCOMPARE(title(trips, DistanceColumn), QStringLiteral("Distance (%1)").arg(expected.unit));
     QVERIFY(!window.folderViews.isEmpty());
-    const QAbstractItemModel *folder = window.folderViews.first()->model();
+    // A folder page not shown yet places its rows when they are read.
+    const QAbstractItemModel *folder = window.folderViews.first()->proxyModel();
     QCOMPARE(folder->rowCount(), 1);
     QCOMPARE(cell(folder, 0, DistanceColumn), expected.distance);
     QCOMPARE(title(folder, EndColumn), QStringLiteral("End (%1)").arg(expected.unit));
