@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlTableModel>
 #include <QThread>
@@ -103,7 +104,11 @@ struct Job
     bool sound = false;
     QString statement;
     std::shared_ptr<kvStoredRows> rows;
+    bool split = false;
 };
+
+// Ranges of a sorted table read at once: the rows come from several connections, sorted here.
+constexpr int Parts = 4;
 
 struct Prefetch
 {
@@ -130,7 +135,109 @@ kvLibraryPrefetch::Use &lastUse()
     return use;
 }
 
-void readRows(QSqlDatabase db, Job *job)
+QString connectionName()
+{
+    static std::atomic<quint64> serial{0};
+    return QStringLiteral("kv_prefetch_%1").arg(++serial);
+}
+
+// A read-only connection on path that does not wait for another program's lock.
+QSqlDatabase openReadOnly(const QString &path, const QString &name)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    // A file another program holds is left to the open, which waits and tells as always.
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0"));
+    db.setDatabaseName(path);
+    db.open();
+    return db;
+}
+
+// One range of rows, read on a connection of its own in a read transaction whose stamp must
+// be the one the whole read was proven under.
+void readPart(const QString &path, const QString &statement, const QSqlRecord &record,
+              const FileStamp &stamp, std::shared_ptr<kvStoredRows> *rows)
+{
+    const QString name = connectionName();
+    {
+        QSqlDatabase db = openReadOnly(path, name);
+        if (db.isOpen() && db.transaction()) {
+            FileStamp own;
+            if (readStamp(SqliteStatement::connectionOf(db), &own) && own == stamp)
+                *rows = kvStoredRows::read(db, statement, record);
+            db.rollback();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// The rows of statement read in ranges of rowid at once and joined in its order; null when
+// the table cannot be split so, or the parts cannot be proven to give the same. db is in a
+// read transaction under stamp, which it holds until every part has read: no commit can come
+// between the parts' reads, and a write from outside SQLite changes their stamps.
+std::shared_ptr<kvStoredRows> readInParts(QSqlDatabase db, const QString &path, const Job &job,
+                                          const FileStamp &stamp, const QString &statement,
+                                          const QSqlRecord &record, int parts,
+                                          const std::function<void(int)> &beforePart)
+{
+    const int column = job.table.sortColumn;
+    if (parts < 2 || column < 0 || column >= record.count())
+        return nullptr;
+    // The statement without its order, which the join gives instead; no column shadows rowid.
+    const QString unordered = StatementOf(db, {job.table.name, -1}).text();
+    if (unordered.isEmpty() || !statement.startsWith(unordered + QStringLiteral(" ORDER BY ")) ||
+        !statement.endsWith(QStringLiteral(" ASC")))
+        return nullptr;
+    for (const char *name : {"rowid", "_rowid_", "oid"}) {
+        if (record.indexOf(QLatin1String(name)) >= 0)
+            return nullptr;
+    }
+    const QString table = db.driver()->escapeIdentifier(job.table.name, QSqlDriver::TableName);
+    QSqlQuery range(db);
+    if (!range.exec(QStringLiteral("SELECT min(rowid), max(rowid) FROM ") + table) ||
+        !range.next() || range.isNull(0))
+        return nullptr;
+    const qlonglong lowest = range.value(0).toLongLong();
+    const qlonglong highest = range.value(1).toLongLong();
+    range.finish();
+    const auto span =
+        static_cast<unsigned long long>(highest) - static_cast<unsigned long long>(lowest);
+    if (span + 1 < static_cast<unsigned long long>(parts))
+        return nullptr;
+
+    // Part i holds rowids from bound i up to bound i + 1; the first and the last are open.
+    std::vector<QString> statements;
+    for (int i = 0; i < parts; ++i) {
+        const auto bound = [&](int k) {
+            return QString::number(qlonglong(static_cast<unsigned long long>(lowest) +
+                                             span / unsigned(parts) * unsigned(k)));
+        };
+        QStringList where;
+        if (i > 0)
+            where << QStringLiteral("rowid >= ") + bound(i);
+        if (i + 1 < parts)
+            where << QStringLiteral("rowid < ") + bound(i + 1);
+        statements.push_back(unordered + QStringLiteral(" WHERE ") +
+                             where.join(QStringLiteral(" AND ")));
+    }
+    std::vector<std::shared_ptr<kvStoredRows>> rows(static_cast<std::size_t>(parts));
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int i = 1; i < parts; ++i) {
+        threads.emplace_back(QThread::create([&, i] {
+            if (beforePart)
+                beforePart(i);
+            readPart(path, statements[std::size_t(i)], record, stamp, &rows[std::size_t(i)]);
+        }));
+        threads.back()->start();
+    }
+    rows[0] = kvStoredRows::read(db, statements[0], record);
+    for (const auto &thread : threads)
+        thread->wait();
+    return kvStoredRows::joinOrdered(std::move(rows), column);
+}
+
+void readRows(QSqlDatabase db, const QString &path, Job *job, int parts,
+              const std::function<void(int)> &beforePart)
 {
     const QString statement = StatementOf(db, job->table).text();
     if (statement.isEmpty())
@@ -140,24 +247,25 @@ void readRows(QSqlDatabase db, Job *job)
         return;
     // The record as the model's query describes it; the rows through the model's own reader.
     const QSqlRecord record = q.record();
-    std::shared_ptr<kvStoredRows> rows = kvStoredRows::read(db, statement, record);
     q.finish();
+    std::shared_ptr<kvStoredRows> rows =
+        readInParts(db, path, *job, job->stamp, statement, record, parts, beforePart);
+    job->split = rows != nullptr;
+    if (!rows)
+        rows = kvStoredRows::read(db, statement, record);
     if (!rows)
         return;
     job->statement = statement;
     job->rows = std::move(rows);
 }
 
-void run(const QString &path, Job *job)
+void run(const QString &path, Job *job, int parts = Parts,
+         const std::function<void(int)> &beforePart = {})
 {
-    static std::atomic<quint64> serial{0};
-    const QString name = QStringLiteral("kv_prefetch_%1").arg(++serial);
+    const QString name = connectionName();
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        // A file another program holds is left to the open, which waits and tells as always.
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0"));
-        db.setDatabaseName(path);
-        if (db.open()) {
+        QSqlDatabase db = openReadOnly(path, name);
+        if (db.isOpen()) {
             // One read transaction: the stamp holds for everything read after it.
             if (db.transaction()) {
                 job->stamped = readStamp(SqliteStatement::connectionOf(db), &job->stamp);
@@ -165,7 +273,7 @@ void run(const QString &path, Job *job)
                     if (job->pageCheck)
                         job->sound = checkPages(db);
                     else
-                        readRows(db, job);
+                        readRows(db, path, job, parts, beforePart);
                 }
                 db.rollback();
             }
@@ -276,6 +384,16 @@ std::shared_ptr<kvStoredRows> kvLibraryPrefetch::takeRows(QSqlDatabase db, const
         return rows;
     }
     return nullptr;
+}
+
+kvLibraryPrefetch::Read kvLibraryPrefetch::readTable(const QString &path, const Table &table,
+                                                     int parts,
+                                                     const std::function<void(int)> &beforePart)
+{
+    Job job;
+    job.table = table;
+    run(path, &job, parts, beforePart);
+    return {job.statement, std::move(job.rows), job.split};
 }
 
 kvLibraryPrefetch::Use kvLibraryPrefetch::used()

@@ -11,6 +11,7 @@
 #include <QSqlRecord>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class kvStoredRows;
@@ -42,6 +43,20 @@ public:
     // that record and the file has not changed since; null otherwise. Taken once.
     static std::shared_ptr<kvStoredRows> takeRows(QSqlDatabase db, const QString &statement,
                                                   const QSqlRecord &record);
+
+    // Reads table from the library at path as start() does: a sorted table in up to `parts`
+    // ranges of its rows at once, each on a connection of its own, all proven to read the same
+    // state of the file, joined into what one read of the statement gives; the statement read
+    // whole where that cannot be proven. beforePart(i) runs on part i's thread (i >= 1) before
+    // it reads. split tells whether the parts were taken.
+    struct Read
+    {
+        QString statement;
+        std::shared_ptr<kvStoredRows> rows;
+        bool split = false;
+    };
+    static Read readTable(const QString &path, const Table &table, int parts,
+                          const std::function<void(int)> &beforePart = {});
 
     // What the open took from the last start: the page check, and how many tables' rows.
     struct Use

@@ -207,6 +207,71 @@ std::shared_ptr<kvStoredRows> kvStoredRows::read(QSqlDatabase db, const QString 
     return rows;
 }
 
+std::shared_ptr<kvStoredRows>
+kvStoredRows::joinOrdered(std::vector<std::shared_ptr<kvStoredRows>> parts, int column)
+{
+    if (parts.empty() || !parts.front())
+        return nullptr;
+    const int columns = parts.front()->m_columns;
+    if (column < 0 || column >= columns)
+        return nullptr;
+    std::size_t total = 0;
+    for (const auto &part : parts) {
+        if (!part || part->m_columns != columns)
+            return nullptr;
+        total += part->m_rows.size();
+    }
+    // A NULL sorts before every integer; it is kept as the smallest key.
+    struct Keyed
+    {
+        bool null;
+        qlonglong key;
+        char *row;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(total);
+    for (const auto &part : parts) {
+        for (int r = 0; r < part->rowCount(); ++r) {
+            Kind kind;
+            std::uint32_t size;
+            const char *p = part->cell(r, column, &kind, &size);
+            if (kind != Integer && kind != Null)
+                return nullptr;
+            qlonglong key = 0;
+            if (kind == Integer)
+                std::memcpy(&key, p, 8);
+            keyed.push_back({kind == Null, key, part->m_rows[std::size_t(r)]});
+        }
+    }
+    const auto before = [](const Keyed &a, const Keyed &b) {
+        return a.null != b.null ? a.null : a.key < b.key;
+    };
+    std::sort(keyed.begin(), keyed.end(), before);
+    // Equal keys leave the order of their rows to SQLite's sort: not this one's to give.
+    for (std::size_t i = 1; i < keyed.size(); ++i) {
+        if (!before(keyed[i - 1], keyed[i]))
+            return nullptr;
+    }
+
+    std::shared_ptr<kvStoredRows> rows(new kvStoredRows);
+    rows->m_columns = columns;
+    rows->m_record = parts.front()->m_record;
+    rows->m_rows.reserve(total);
+    for (const Keyed &k : keyed)
+        rows->m_rows.push_back(k.row);
+    for (auto &part : parts) {
+        for (Block &block : part->m_blocks)
+            rows->m_blocks.push_back(std::move(block));
+        part->m_blocks.clear();
+        part->m_rows.clear();
+    }
+    // The last block may be another part's, filled further than this one knows: a row stored
+    // later starts a block of its own.
+    rows->m_blockUsed = 0;
+    rows->m_blockSize = 0;
+    return rows;
+}
+
 template<typename Number>
 void kvStoredRows::setNumber(Cell &cell, Kind kind, Number value)
 {

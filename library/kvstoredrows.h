@@ -23,6 +23,13 @@ public:
     static std::shared_ptr<kvStoredRows> read(QSqlDatabase db, const QString &statement,
                                               const QSqlRecord &record);
 
+    // One result from parts read of the same statement's rows (each in any order, together
+    // every row once, all with the same columns), in the order of column ascending. Only where
+    // that order is one and only: at most one NULL, then integers each other than the rest;
+    // null otherwise (the caller then reads the statement itself). The parts are emptied.
+    static std::shared_ptr<kvStoredRows>
+    joinOrdered(std::vector<std::shared_ptr<kvStoredRows>> parts, int column);
+
     int rowCount() const { return int(m_rows.size()); }
     int columnCount() const { return m_columns; }
     // The value the driver gives for this cell (qlonglong, double, QString or QByteArray; a
