@@ -154,6 +154,14 @@ void kvTableModel::setSort(int column, Qt::SortOrder order)
     m_sortOrder = order;
 }
 
+QModelIndex kvTableModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || column < 0 || row >= kvTableModel::rowCount() ||
+        column >= kvTableModel::columnCount())
+        return QModelIndex();
+    return createIndex(row, column);
+}
+
 int kvTableModel::numberRunByRow(int column) const
 {
     // Beyond 2^53 two integers can meet in one double.

@@ -70,6 +70,11 @@ public:
     // neither or unknown (edits pending, rows not read in one pass).
     int numberRunByRow(int column) const;
 
+    // The base class's index() asks for the row and column counts through two more virtual
+    // calls; a proxy's sort asks for two indexes per comparison.
+    QModelIndex index(int row, int column,
+                      const QModelIndex &parent = QModelIndex()) const override;
+
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
