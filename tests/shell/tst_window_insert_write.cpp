@@ -17,7 +17,6 @@
 
 #include <QAbstractButton>
 #include <QAbstractProxyModel>
-#include <QFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
@@ -238,11 +237,7 @@ std::unique_ptr<Window> TestWindowInsertWrite::openWindow(const QString &path)
 
 QString TestWindowInsertWrite::keyFile()
 {
-    const QString path = m_dir.filePath(QStringLiteral("log%1.bin").arg(++m_count));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(kvtest::oneTripKeyLog()) <= 0)
-        return QString();
-    return path;
+    return kvtest::writeOneTripKeyLog(m_dir.filePath(QStringLiteral("log%1.bin").arg(++m_count)));
 }
 
 void TestWindowInsertWrite::insertThenEditAndSave_data()

@@ -19,7 +19,6 @@
 #include <QAction>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -154,11 +153,7 @@ QString TestWindowPendingEdits::newLibrary(const QString &refusal)
 
 QString TestWindowPendingEdits::keyFile()
 {
-    const QString path = m_dir.filePath(QStringLiteral("log%1.bin").arg(++m_count));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(kvtest::oneTripKeyLog()) <= 0)
-        return QString();
-    return path;
+    return kvtest::writeOneTripKeyLog(m_dir.filePath(QStringLiteral("log%1.bin").arg(++m_count)));
 }
 
 std::unique_ptr<Window> TestWindowPendingEdits::openWindow(const QString &path, bool show)

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -46,6 +47,14 @@ QByteArray oneTripKeyLog()
                                .odometer = 1234,
                                .duration = 1800,
                                .tripTypeCode = 1})});
+}
+
+QString writeOneTripKeyLog(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(oneTripKeyLog()) <= 0)
+        return QString();
+    return path;
 }
 
 OtherProgram::OtherProgram(const QString &path)

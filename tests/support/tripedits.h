@@ -19,6 +19,8 @@ bool type(QAbstractItemView *view, int id, int column, const QString &text);
 // One trip on 5 March 2026 (after the trips of the window tests' libraries), as the USB key
 // writes it.
 QByteArray oneTripKeyLog();
+// That log written to path; path, or empty when it could not be written.
+QString writeOneTripKeyLog(const QString &path);
 
 // Another program on the same library file, with a connection of its own.
 class OtherProgram
