@@ -194,7 +194,10 @@ std::shared_ptr<kvStoredRows> readInParts(QSqlDatabase db, const QString &path, 
     }
     const QString table = db.driver()->escapeIdentifier(job.table.name, QSqlDriver::TableName);
     QSqlQuery range(db);
-    if (!range.exec(QStringLiteral("SELECT min(rowid), max(rowid) FROM ") + table) ||
+    // Each bound in a statement of its own: SQLite finds a lone min() or max() of rowid at the
+    // end of the table's tree, but scans every row for the two together.
+    if (!range.exec(QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)")
+                        .arg(table)) ||
         !range.next() || range.isNull(0))
         return nullptr;
     const qlonglong lowest = range.value(0).toLongLong();
