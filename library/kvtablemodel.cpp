@@ -156,8 +156,11 @@ void kvTableModel::setSort(int column, Qt::SortOrder order)
 
 QModelIndex kvTableModel::index(int row, int column, const QModelIndex &parent) const
 {
-    if (parent.isValid() || row < 0 || column < 0 || row >= kvTableModel::rowCount() ||
-        column >= kvTableModel::columnCount())
+    if (parent.isValid() || row < 0 || column < 0 || column >= kvTableModel::columnCount())
+        return QModelIndex();
+    // The rows read come first and rows inserted since only add to them: most rows are known
+    // to be there without counting the inserted ones.
+    if (row >= QSqlQueryModel::rowCount() && row >= kvTableModel::rowCount())
         return QModelIndex();
     return createIndex(row, column);
 }
