@@ -228,9 +228,16 @@ kvStoredRows::joinOrdered(std::vector<std::shared_ptr<kvStoredRows>> parts, int 
         qlonglong key;
         char *row;
     };
+    const auto before = [](const Keyed &a, const Keyed &b) {
+        return a.null != b.null ? a.null : a.key < b.key;
+    };
+    // Each part sorted on its own (most come in key order already), then merged: linear for
+    // the usual library, whose record order follows its rows' order.
     std::vector<Keyed> keyed;
     keyed.reserve(total);
+    std::vector<Keyed> merged;
     for (const auto &part : parts) {
+        const auto from = keyed.size();
         for (int r = 0; r < part->rowCount(); ++r) {
             Kind kind;
             std::uint32_t size;
@@ -242,11 +249,15 @@ kvStoredRows::joinOrdered(std::vector<std::shared_ptr<kvStoredRows>> parts, int 
                 std::memcpy(&key, p, 8);
             keyed.push_back({kind == Null, key, part->m_rows[std::size_t(r)]});
         }
+        const auto begin = keyed.begin() + std::ptrdiff_t(from);
+        if (!std::is_sorted(begin, keyed.end(), before))
+            std::sort(begin, keyed.end(), before);
+        if (from > 0) {
+            merged.resize(keyed.size());
+            std::merge(keyed.begin(), begin, begin, keyed.end(), merged.begin(), before);
+            keyed.swap(merged);
+        }
     }
-    const auto before = [](const Keyed &a, const Keyed &b) {
-        return a.null != b.null ? a.null : a.key < b.key;
-    };
-    std::sort(keyed.begin(), keyed.end(), before);
     // Equal keys leave the order of their rows to SQLite's sort: not this one's to give.
     for (std::size_t i = 1; i < keyed.size(); ++i) {
         if (!before(keyed[i - 1], keyed[i]))

@@ -229,9 +229,12 @@ bool kvProxyModelBase::lessThan(const QModelIndex &left, const QModelIndex &righ
 {
     // Known to be in order: each of the sort's many comparisons answers at once.
     if ((m_rowOrder == RowOrder::Rising || m_rowOrder == RowOrder::Falling) &&
-        left.column() == m_keyColumn && right.column() == m_keyColumn && m_tableSource &&
-        left.model() == m_tableSource && right.model() == m_tableSource)
-        return m_rowOrder == RowOrder::Rising ? left.row() < right.row() : right.row() < left.row();
+        left.column() == m_keyColumn && right.column() == m_keyColumn) {
+        const QAbstractItemModel *table = m_tableSource.data();
+        if (table && left.model() == table && right.model() == table)
+            return m_rowOrder == RowOrder::Rising ? left.row() < right.row()
+                                                  : right.row() < left.row();
+    }
     if (left.parent().isValid() || left.column() != right.column() || left.column() < 0)
         return QSortFilterProxyModel::lessThan(left, right);
     ensureKeys(left.column());
