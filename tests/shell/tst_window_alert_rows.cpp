@@ -9,8 +9,8 @@
 #include "library/kvunits.h"
 #include "reports/kvprintrecords.h"
 #include "shell/korvanedesktop.h"
-#include "shell/kvcollectionwidget.h"
 #include "shell/kvreportactions.h"
+#include "support/folderentry.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
 #include "support/windowsetup.h"
@@ -54,15 +54,9 @@ public:
     using KorvaneDesktop::printMenuAction;
     using KorvaneDesktop::searchField;
 
-    // What a click on a side-list entry does.
-    void click(QListWidgetItem *item)
-    {
-        item->listWidget()->setCurrentItem(item);
-        emit item->listWidget()->itemClicked(item);
-    }
     void showAlertPage()
     {
-        click(alertBookEntry);
+        kvtest::clickEntry(alertBookEntry);
         QCOMPARE(pageStack()->currentWidget(), alertBookView);
     }
     // Whether the alert page still holds its rows, asked without placing them.
