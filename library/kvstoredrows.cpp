@@ -452,6 +452,24 @@ QVariant kvStoredRows::value(int row, int column) const
     return QVariant();
 }
 
+kvStoredRows::NumberKind kvStoredRows::number(int row, int column, qlonglong *integer,
+                                              double *real) const
+{
+    Kind kind;
+    std::uint32_t size;
+    const char *p = cell(row, column, &kind, &size);
+    switch (kind) {
+    case Integer:
+        std::memcpy(integer, p, 8);
+        return NumberKind::Integer;
+    case Real:
+        std::memcpy(real, p, 8);
+        return NumberKind::Real;
+    default:
+        return NumberKind::NotNumber;
+    }
+}
+
 bool kvStoredRows::isNull(int row, int column) const
 {
     Kind kind;

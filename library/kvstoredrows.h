@@ -36,6 +36,10 @@ public:
     // null QString for NULL).
     QVariant value(int row, int column) const;
     bool isNull(int row, int column) const;
+    // The number of an integer or a real cell, read in place (into *integer or *real, by the
+    // kind returned); NotNumber for any other cell (NULL, text, blob), nothing set then.
+    enum class NumberKind { NotNumber, Integer, Real };
+    NumberKind number(int row, int column, qlonglong *integer, double *real) const;
     // The columns as the driver describes the statement's result.
     const QSqlRecord &record() const { return m_record; }
     // Takes another description of the same columns (the caller's own query's, which holds
