@@ -352,6 +352,31 @@ double kvMileagelogProxyModel::totalDistance(int tripType) const
     return tripType > 0 && tripType < 4 ? totals.byType[tripType] : 0.0;
 }
 
+int kvMileagelogProxyModel::sourceOrder() const
+{
+    // A sorted page holding every source row, whose own comparison puts each source row
+    // strictly before the next (or each strictly after it), can only be in that order or its
+    // reverse: no two rows are equal to be left in another. The dynamic sort keeps the page
+    // sorted as the rows change.
+    const QAbstractItemModel *model = sourceModel();
+    const int column = sortColumn();
+    const int rows = rowCount();
+    if (!model || column < 0 || !dynamicSortFilter() || rows < 2 || rows != model->rowCount())
+        return 0;
+    QModelIndex previous = model->index(0, column);
+    QModelIndex next = model->index(1, column);
+    const bool rising = lessThan(previous, next);
+    if (!rising && !lessThan(next, previous))
+        return 0;
+    for (int s = 2; s < rows; ++s) {
+        previous = next;
+        next = model->index(s, column);
+        if (rising ? !lessThan(previous, next) : !lessThan(next, previous))
+            return 0;
+    }
+    return rising == (sortOrder() == Qt::AscendingOrder) ? 1 : -1;
+}
+
 kvMileagelogProxyModel::DistanceTotals kvMileagelogProxyModel::distanceTotals() const
 {
     DistanceTotals totals;
@@ -372,11 +397,16 @@ kvMileagelogProxyModel::DistanceTotals kvMileagelogProxyModel::distanceTotals() 
         table->query().isSelect() && table->record().count() > EndKmColumn)
         query = table->query();
     const bool direct = query.isActive();
-    // Each row's index is a sibling of the first one's: index() looks the rows' mapping up anew.
+    // The page's rows are the source's, in its order or in reverse (the whole log in record
+    // order), or each is mapped: a sibling of the first row's index, as index() would look the
+    // rows' mapping up anew.
+    const int order = stored ? sourceOrder() : 0;
     const QModelIndex first = index(0, 0);
     // Summed in the page's order: a sum of doubles depends on it.
     for (int r = 0; r < rows; ++r) {
-        const int s = mapToSource(r == 0 ? first : first.sibling(r, 0)).row();
+        const int s = order > 0   ? r
+                      : order < 0 ? rows - 1 - r
+                                  : mapToSource(first.sibling(r, 0)).row();
         int type = 0;
         double distance = 0.0;
         if (stored) {

@@ -24,6 +24,7 @@ const QString Connection = QStringLiteral("footerdistancetotals");
 using Totals = kvMileagelogProxyModel::DistanceTotals;
 constexpr int SortIdColumn = 1;
 constexpr int DateColumn = 2;
+constexpr int NumberColumn = 3;
 constexpr int TypeColumn = kvMileagelogProxyModel::TypeColumn;
 constexpr int StartKmColumn = kvMileagelogProxyModel::StartKmColumn;
 constexpr int EndKmColumn = kvMileagelogProxyModel::EndKmColumn;
@@ -118,6 +119,10 @@ void TestFooterDistanceTotals::cleanup()
 void TestFooterDistanceTotals::totalsAsSummedRowByRow_data()
 {
     QTest::addColumn<QList<QVariantList>>("trips");
+    // The trips' places in the record order, 1, 2, 3... when empty.
+    QTest::addColumn<QList<int>>("sortIds");
+    // The trips' numbers, falling in record order (100, 99, 98...) when empty.
+    QTest::addColumn<QList<int>>("numbers");
     QTest::addColumn<int>("edit");
     QTest::addColumn<int>("sortColumn");
     QTest::addColumn<int>("order");
@@ -127,16 +132,20 @@ void TestFooterDistanceTotals::totalsAsSummedRowByRow_data()
     // Whether the page's sums differ when summed in reverse: the test then shows the order.
     QTest::addColumn<bool>("orderMatters");
 
-    // Distances whose sums depend on their order: the first trip (by number and by date) is
-    // 2^53 km, where a double holds even numbers only; the other trips, each below 1 km, are
-    // lost when added after it one by one but not when their sum comes first.
+    // Distances whose sums depend on their order: three trips of 2^53 km (forward or back),
+    // where a double holds even numbers only, among trips below 1 km, which are lost when added
+    // to such a sum one by one but not when their own sum comes first. Each page of the table
+    // sums differently in its order, in reverse, in record order and in reverse record order.
     const double large = double(qlonglong(1) << 53);
     const QList<QVariantList> trips{
-        trip("20120101", 1, 0.0, large),   trip("20120305", 2, 0.5, 1.25),
-        trip("20120709", 1, 10.0, 10.9),   trip("20120808", 2, 0.1, 0.4),
-        trip("20121111", 3, 100.0, 100.7), trip("20120303", 2, 7.0, 7.5),
-        trip("20120404", 3, 0.0, 0.6),     trip("20120202", 2, 1.0, 1.875),
-        trip("20120102", 3, 5.0, 5.3),     trip("20121212", 1, 0.25, 1.0)};
+        trip("20120125", 3, 0.0, 0.15),  trip("20120115", 2, 0.0, 0.45),
+        trip("20120104", 1, 0.0, large), trip("20120119", 3, 0.0, 0.45),
+        trip("20120121", 1, 0.0, 0.55),  trip("20120102", 1, 0.0, 0.6),
+        trip("20120113", 1, large, 0.0), trip("20120103", 2, 0.0, 0.95),
+        trip("20120118", 2, large, 0.0), trip("20120126", 2, 0.0, 0.15)};
+    // A page whose first two records are equal in the sort's column: in no order of records.
+    const QList<QVariantList> tied{trip("20120101", 1, 0.0, large), trip("20120102", 1, 0.0, 1.5),
+                                   trip("20120103", 1, 0.0, 0.6), trip("20120104", 1, 0.0, 0.6)};
     // Cells of every kind the file can hold where the numbers are read.
     const qlonglong beyondDouble = (qlonglong(1) << 53) + 1;
     const QList<QVariantList> cells{
@@ -161,43 +170,60 @@ void TestFooterDistanceTotals::totalsAsSummedRowByRow_data()
     const int down = Qt::DescendingOrder;
     const QList<int> all;
     const QList<int> folder{1, 3, 4, 6, 8, 9};
+    const QList<int> none;
+    const QList<int> equalPlaces{1, 2, 2, 3, 4, 5, 5, 6, 7, 8};
 
     QTest::newRow("loaded, record order")
-        << trips << int(NoEdit) << SortIdColumn << up << all << true << true;
+        << trips << none << none << int(NoEdit) << SortIdColumn << up << all << true << true;
     QTest::newRow("loaded, record order descending")
-        << trips << int(NoEdit) << SortIdColumn << down << all << true << true;
+        << trips << none << none << int(NoEdit) << SortIdColumn << down << all << true << true;
     QTest::newRow("loaded, by date")
-        << trips << int(NoEdit) << DateColumn << up << all << true << true;
+        << trips << none << none << int(NoEdit) << DateColumn << up << all << true << true;
     QTest::newRow("loaded, by date descending")
-        << trips << int(NoEdit) << DateColumn << down << all << true << true;
-    QTest::newRow("loaded, not sorted") << trips << int(NoEdit) << -1 << up << all << true << true;
-    QTest::newRow("a folder") << trips << int(NoEdit) << SortIdColumn << up << folder << true
-                              << true;
+        << trips << none << none << int(NoEdit) << DateColumn << down << all << true << true;
+    QTest::newRow("loaded, not sorted")
+        << trips << none << none << int(NoEdit) << -1 << up << all << true << true;
+    QTest::newRow("a folder") << trips << none << none << int(NoEdit) << SortIdColumn << up
+                              << folder << true << true;
     QTest::newRow("a folder by date descending")
-        << trips << int(NoEdit) << DateColumn << down << folder << true << true;
+        << trips << none << none << int(NoEdit) << DateColumn << down << folder << true << true;
+    QTest::newRow("by a number falling in record order")
+        << trips << none << none << int(NoEdit) << NumberColumn << up << all << true << true;
+    QTest::newRow("by a number falling in record order, descending")
+        << trips << none << none << int(NoEdit) << NumberColumn << down << all << true << true;
+    QTest::newRow("equal places in record order")
+        << trips << equalPlaces << none << int(NoEdit) << SortIdColumn << up << all << true << true;
+    QTest::newRow("equal places in record order, descending")
+        << trips << equalPlaces << none << int(NoEdit) << SortIdColumn << down << all << true
+        << true;
+    QTest::newRow("by a number equal in the first two records")
+        << tied << none << QList<int>{5, 5, 3, 1} << int(NoEdit) << NumberColumn << up << all
+        << true << true;
     QTest::newRow("a changed end km pending")
-        << trips << int(ChangeKm) << SortIdColumn << up << all << false << true;
+        << trips << none << none << int(ChangeKm) << SortIdColumn << up << all << false << true;
     QTest::newRow("a changed type pending")
-        << trips << int(ChangeType) << DateColumn << down << all << false << true;
+        << trips << none << none << int(ChangeType) << DateColumn << down << all << false << true;
     QTest::newRow("an inserted trip pending")
-        << trips << int(InsertTrip) << DateColumn << up << all << false << true;
+        << trips << none << none << int(InsertTrip) << DateColumn << up << all << false << true;
     QTest::newRow("a removed trip pending")
-        << trips << int(RemoveTrip) << SortIdColumn << down << all << false << true;
+        << trips << none << none << int(RemoveTrip) << SortIdColumn << down << all << false << true;
     QTest::newRow("every kind of edit pending, a folder")
-        << trips << int(EveryEdit) << DateColumn << down << folder << false << true;
+        << trips << none << none << int(EveryEdit) << DateColumn << down << folder << false << true;
     QTest::newRow("cells of every kind")
-        << cells << int(NoEdit) << SortIdColumn << up << all << true << false;
+        << cells << none << none << int(NoEdit) << SortIdColumn << up << all << true << false;
     QTest::newRow("cells of every kind, by date descending")
-        << cells << int(NoEdit) << DateColumn << down << all << true << false;
+        << cells << none << none << int(NoEdit) << DateColumn << down << all << true << false;
     QTest::newRow("cells of every kind, edits pending")
-        << cells << int(EveryEdit) << DateColumn << down << all << false << false;
-    QTest::newRow("no trips") << QList<QVariantList>() << int(NoEdit) << SortIdColumn << up << all
-                              << true << false;
+        << cells << none << none << int(EveryEdit) << DateColumn << down << all << false << false;
+    QTest::newRow("no trips") << QList<QVariantList>() << none << none << int(NoEdit)
+                              << SortIdColumn << up << all << true << false;
 }
 
 void TestFooterDistanceTotals::totalsAsSummedRowByRow()
 {
     QFETCH(QList<QVariantList>, trips);
+    QFETCH(QList<int>, sortIds);
+    QFETCH(QList<int>, numbers);
     QFETCH(int, edit);
     QFETCH(int, sortColumn);
     QFETCH(int, order);
@@ -217,10 +243,11 @@ void TestFooterDistanceTotals::totalsAsSummedRowByRow()
             "CREATE TABLE records (id INTEGER PRIMARY KEY, sortid, date, number, type, "
             "starttime, endtime, duration, startkm, finishkm, distance, remarks)")));
         for (int i = 0; i < trips.size(); ++i) {
-            QVERIFY(q.prepare(QStringLiteral("INSERT INTO records (id, sortid, date, type, "
-                                             "startkm, finishkm) VALUES (?, ?, ?, ?, ?, ?)")));
+            QVERIFY(q.prepare(QStringLiteral("INSERT INTO records (id, sortid, number, date, type, "
+                                             "startkm, finishkm) VALUES (?, ?, ?, ?, ?, ?, ?)")));
             q.addBindValue(i + 1);
-            q.addBindValue(i + 1);
+            q.addBindValue(sortIds.isEmpty() ? i + 1 : sortIds.at(i));
+            q.addBindValue(numbers.isEmpty() ? 100 - i : numbers.at(i));
             for (const QVariant &value : trips.at(i))
                 q.addBindValue(value);
             QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
