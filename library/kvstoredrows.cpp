@@ -422,19 +422,6 @@ char *kvStoredRows::allocate(std::size_t bytes)
     return p;
 }
 
-const char *kvStoredRows::cell(int row, int column, Kind *kind, std::uint32_t *size) const
-{
-    const char *r = m_rows[std::size_t(row)];
-    std::uint32_t end;
-    std::uint32_t begin = 0;
-    std::memcpy(&end, r + std::size_t(column) * 4, 4);
-    if (column > 0)
-        std::memcpy(&begin, r + std::size_t(column - 1) * 4, 4);
-    *kind = Kind(static_cast<unsigned char>(r[std::size_t(m_columns) * 4 + std::size_t(column)]));
-    *size = end - begin;
-    return r + std::size_t(m_columns) * 5 + begin;
-}
-
 QVariant kvStoredRows::value(int row, int column) const
 {
     Kind kind;

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,11 @@ public:
     // null QString for NULL).
     QVariant value(int row, int column) const;
     bool isNull(int row, int column) const;
+    // The number of an integer or a real cell, read in place (into *integer or *real, by the
+    // kind returned); NotNumber for any other cell (NULL, text, blob), nothing set then. Inline:
+    // a page's totals read three cells of every row.
+    enum class NumberKind { NotNumber, Integer, Real };
+    NumberKind number(int row, int column, qlonglong *integer, double *real) const;
     // The columns as the driver describes the statement's result.
     const QSqlRecord &record() const { return m_record; }
     // Takes another description of the same columns (the caller's own query's, which holds
@@ -90,3 +96,34 @@ private:
     std::size_t m_blockUsed = 0;
     std::size_t m_blockSize = 0;
 };
+
+inline const char *kvStoredRows::cell(int row, int column, Kind *kind, std::uint32_t *size) const
+{
+    const char *r = m_rows[std::size_t(row)];
+    std::uint32_t end;
+    std::uint32_t begin = 0;
+    std::memcpy(&end, r + std::size_t(column) * 4, 4);
+    if (column > 0)
+        std::memcpy(&begin, r + std::size_t(column - 1) * 4, 4);
+    *kind = Kind(static_cast<unsigned char>(r[std::size_t(m_columns) * 4 + std::size_t(column)]));
+    *size = end - begin;
+    return r + std::size_t(m_columns) * 5 + begin;
+}
+
+inline kvStoredRows::NumberKind kvStoredRows::number(int row, int column, qlonglong *integer,
+                                                     double *real) const
+{
+    Kind kind;
+    std::uint32_t size;
+    const char *p = cell(row, column, &kind, &size);
+    switch (kind) {
+    case Integer:
+        std::memcpy(integer, p, 8);
+        return NumberKind::Integer;
+    case Real:
+        std::memcpy(real, p, 8);
+        return NumberKind::Real;
+    default:
+        return NumberKind::NotNumber;
+    }
+}
