@@ -21,8 +21,9 @@ public:
     // Reads every row of statement on db; record is the driver's description of its columns.
     // Null when db is no SQLite connection that can be read this way or the statement fails;
     // the caller then reads through the driver.
+    // With joinColumn, each row's value there is noted as it is read, for joinOrdered().
     static std::shared_ptr<kvStoredRows> read(QSqlDatabase db, const QString &statement,
-                                              const QSqlRecord &record);
+                                              const QSqlRecord &record, int joinColumn = -1);
 
     // One result from parts read of the same statement's rows (each in any order, together
     // every row once, all with the same columns), in the order of column ascending. Only where
@@ -90,6 +91,15 @@ private:
     using Block = std::unique_ptr<char, FreeBlock>;
 
     int m_columns = 0;
+    // The join column's kind and integer per row, noted while reading (in the reading thread,
+    // with the row at hand) so the join need not visit every row again.
+    struct JoinKey
+    {
+        Kind kind;
+        qlonglong integer;
+    };
+    int m_joinColumn = -1;
+    std::vector<JoinKey> m_joinKeys;
     QSqlRecord m_record;
     std::vector<char *> m_rows;
     std::vector<Block> m_blocks;
