@@ -154,8 +154,8 @@ QSqlDatabase openReadOnly(const QString &path, const QString &name)
 
 // One range of rows, read on a connection of its own in a read transaction whose stamp must
 // be the one the whole read was proven under.
-void readPart(const QString &path, const QString &statement, const QSqlRecord &record,
-              int column, const FileStamp &stamp, std::shared_ptr<kvStoredRows> *rows)
+void readPart(const QString &path, const QString &statement, const QSqlRecord &record, int column,
+              const FileStamp &stamp, std::shared_ptr<kvStoredRows> *rows)
 {
     const QString name = connectionName();
     {
@@ -196,8 +196,9 @@ std::shared_ptr<kvStoredRows> readInParts(QSqlDatabase db, const QString &path, 
     QSqlQuery range(db);
     // Each bound in a statement of its own: SQLite finds a lone min() or max() of rowid at the
     // end of the table's tree, but scans every row for the two together.
-    if (!range.exec(QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)")
-                        .arg(table)) ||
+    if (!range.exec(
+            QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)")
+                .arg(table)) ||
         !range.next() || range.isNull(0))
         return nullptr;
     const qlonglong lowest = range.value(0).toLongLong();

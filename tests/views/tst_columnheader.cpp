@@ -36,9 +36,9 @@ public:
 QStandardItemModel *makeModel(QObject *parent)
 {
     auto *model = new QStandardItemModel(40, 6, parent);
-    const QStringList titles = {QStringLiteral("Date"), QStringLiteral("Time"),
+    const QStringList titles = {QStringLiteral("Date"),           QStringLiteral("Time"),
                                 QStringLiteral("Start location"), QStringLiteral("Km"),
-                                QStringLiteral("Type"), QStringLiteral("Note")};
+                                QStringLiteral("Type"),           QStringLiteral("Note")};
     model->setHorizontalHeaderLabels(titles);
     for (int r = 0; r < model->rowCount(); ++r) {
         for (int c = 0; c < model->columnCount(); ++c)
@@ -155,11 +155,14 @@ void tst_ColumnHeader::sameLookThroughChanges()
         },
         [](RecordView *v) { v->setStyleSheet(QStringLiteral("QTableView { font-size: 15px; }")); },
         [&](RecordView *v) {
-            v->horizontalHeader()->setStyleSheet(headerStyle + QStringLiteral(
-                                                     " QHeaderView::section { padding: 9px; }"));
+            v->horizontalHeader()->setStyleSheet(
+                headerStyle + QStringLiteral(" QHeaderView::section { padding: 9px; }"));
         },
         [](RecordView *v) { v->setColumnHidden(1, true); },
-        [](RecordView *v) { v->model()->setHeaderData(0, Qt::Horizontal, QStringLiteral("A much longer title\non two lines")); },
+        [](RecordView *v) {
+            v->model()->setHeaderData(0, Qt::Horizontal,
+                                      QStringLiteral("A much longer title\non two lines"));
+        },
         [](RecordView *v) { v->resizeColumnsToContents(); },
     };
     for (int i = 0; i < steps.size(); ++i) {
