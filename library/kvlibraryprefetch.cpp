@@ -154,7 +154,7 @@ QSqlDatabase openReadOnly(const QString &path, const QString &name)
 
 // One range of rows, read on a connection of its own in a read transaction whose stamp must
 // be the one the whole read was proven under.
-void readPart(const QString &path, const QString &statement, const QSqlRecord &record,
+void readPart(const QString &path, const QString &statement, const QSqlRecord &record, int column,
               const FileStamp &stamp, std::shared_ptr<kvStoredRows> *rows)
 {
     const QString name = connectionName();
@@ -163,7 +163,7 @@ void readPart(const QString &path, const QString &statement, const QSqlRecord &r
         if (db.isOpen() && db.transaction()) {
             FileStamp own;
             if (readStamp(SqliteStatement::connectionOf(db), &own) && own == stamp)
-                *rows = kvStoredRows::read(db, statement, record);
+                *rows = kvStoredRows::read(db, statement, record, column);
             db.rollback();
         }
         db.close();
@@ -194,7 +194,11 @@ std::shared_ptr<kvStoredRows> readInParts(QSqlDatabase db, const QString &path, 
     }
     const QString table = db.driver()->escapeIdentifier(job.table.name, QSqlDriver::TableName);
     QSqlQuery range(db);
-    if (!range.exec(QStringLiteral("SELECT min(rowid), max(rowid) FROM ") + table) ||
+    // Each bound in a statement of its own: SQLite finds a lone min() or max() of rowid at the
+    // end of the table's tree, but scans every row for the two together.
+    if (!range.exec(
+            QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)")
+                .arg(table)) ||
         !range.next() || range.isNull(0))
         return nullptr;
     const qlonglong lowest = range.value(0).toLongLong();
@@ -226,11 +230,12 @@ std::shared_ptr<kvStoredRows> readInParts(QSqlDatabase db, const QString &path, 
         threads.emplace_back(QThread::create([&, i] {
             if (beforePart)
                 beforePart(i);
-            readPart(path, statements[std::size_t(i)], record, stamp, &rows[std::size_t(i)]);
+            readPart(path, statements[std::size_t(i)], record, column, stamp,
+                     &rows[std::size_t(i)]);
         }));
         threads.back()->start();
     }
-    rows[0] = kvStoredRows::read(db, statements[0], record);
+    rows[0] = kvStoredRows::read(db, statements[0], record, column);
     for (const auto &thread : threads)
         thread->wait();
     return kvStoredRows::joinOrdered(std::move(rows), column);

@@ -131,7 +131,7 @@ private:
 } // namespace
 
 std::shared_ptr<kvStoredRows> kvStoredRows::read(QSqlDatabase db, const QString &statement,
-                                                 const QSqlRecord &record)
+                                                 const QSqlRecord &record, int joinColumn)
 {
     sqlite3 *connection = SqliteStatement::connectionOf(db);
     if (!connection)
@@ -154,6 +154,8 @@ std::shared_ptr<kvStoredRows> kvStoredRows::read(QSqlDatabase db, const QString 
         return nullptr;
     }
     std::vector<Cell> cells(static_cast<std::size_t>(columns));
+    if (joinColumn >= 0 && joinColumn < columns)
+        rows->m_joinColumn = joinColumn;
     int step;
     while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
         std::size_t payload = 0;
@@ -200,6 +202,13 @@ std::shared_ptr<kvStoredRows> kvStoredRows::read(QSqlDatabase db, const QString 
         }
         char *row = rows->store(cells);
         rows->m_rows.push_back(row);
+        if (rows->m_joinColumn >= 0) {
+            const Cell &key = cells[std::size_t(rows->m_joinColumn)];
+            qlonglong integer = 0;
+            if (key.kind == Integer)
+                std::memcpy(&integer, key.number, 8);
+            rows->m_joinKeys.push_back({key.kind, integer});
+        }
     }
     sqlite3_finalize(stmt);
     if (step != SQLITE_DONE)
@@ -228,25 +237,43 @@ kvStoredRows::joinOrdered(std::vector<std::shared_ptr<kvStoredRows>> parts, int 
         qlonglong key;
         char *row;
     };
-    std::vector<Keyed> keyed;
-    keyed.reserve(total);
-    for (const auto &part : parts) {
-        for (int r = 0; r < part->rowCount(); ++r) {
-            Kind kind;
-            std::uint32_t size;
-            const char *p = part->cell(r, column, &kind, &size);
-            if (kind != Integer && kind != Null)
-                return nullptr;
-            qlonglong key = 0;
-            if (kind == Integer)
-                std::memcpy(&key, p, 8);
-            keyed.push_back({kind == Null, key, part->m_rows[std::size_t(r)]});
-        }
-    }
     const auto before = [](const Keyed &a, const Keyed &b) {
         return a.null != b.null ? a.null : a.key < b.key;
     };
-    std::sort(keyed.begin(), keyed.end(), before);
+    // Each part sorted on its own (most come in key order already), then merged: linear for
+    // the usual library, whose record order follows its rows' order.
+    std::vector<Keyed> keyed;
+    keyed.reserve(total);
+    std::vector<Keyed> merged;
+    for (const auto &part : parts) {
+        const auto from = keyed.size();
+        const bool noted =
+            part->m_joinColumn == column && part->m_joinKeys.size() == part->m_rows.size();
+        for (int r = 0; r < part->rowCount(); ++r) {
+            Kind kind;
+            qlonglong key = 0;
+            if (noted) {
+                kind = part->m_joinKeys[std::size_t(r)].kind;
+                key = part->m_joinKeys[std::size_t(r)].integer;
+            } else {
+                std::uint32_t size;
+                const char *p = part->cell(r, column, &kind, &size);
+                if (kind == Integer)
+                    std::memcpy(&key, p, 8);
+            }
+            if (kind != Integer && kind != Null)
+                return nullptr;
+            keyed.push_back({kind == Null, key, part->m_rows[std::size_t(r)]});
+        }
+        const auto begin = keyed.begin() + std::ptrdiff_t(from);
+        if (!std::is_sorted(begin, keyed.end(), before))
+            std::sort(begin, keyed.end(), before);
+        if (from > 0) {
+            merged.resize(keyed.size());
+            std::merge(keyed.begin(), begin, begin, keyed.end(), merged.begin(), before);
+            keyed.swap(merged);
+        }
+    }
     // Equal keys leave the order of their rows to SQLite's sort: not this one's to give.
     for (std::size_t i = 1; i < keyed.size(); ++i) {
         if (!before(keyed[i - 1], keyed[i]))
@@ -264,6 +291,7 @@ kvStoredRows::joinOrdered(std::vector<std::shared_ptr<kvStoredRows>> parts, int 
             rows->m_blocks.push_back(std::move(block));
         part->m_blocks.clear();
         part->m_rows.clear();
+        part->m_joinKeys.clear();
     }
     // The last block may be another part's, filled further than this one knows: a row stored
     // later starts a block of its own.
@@ -354,6 +382,8 @@ qlonglong kvStoredRows::integer(int row, int column) const
 
 void kvStoredRows::setInteger(int row, int column, qlonglong value)
 {
+    // Noted keys describe the rows as read; rows changed since are joined from their cells.
+    m_joinKeys.clear();
     Kind kind;
     std::uint32_t size;
     const char *p = cell(row, column, &kind, &size);
@@ -374,6 +404,7 @@ void kvStoredRows::setInteger(int row, int column, qlonglong value)
 
 void kvStoredRows::insertRow(int row, const QHash<int, qlonglong> &integers)
 {
+    m_joinKeys.clear();
     std::vector<Cell> cells(static_cast<std::size_t>(m_columns));
     for (int c = 0; c < m_columns; ++c) {
         Cell &cell = cells[std::size_t(c)];
@@ -409,19 +440,6 @@ char *kvStoredRows::allocate(std::size_t bytes)
     char *p = m_blocks.back().get() + m_blockUsed;
     m_blockUsed += bytes;
     return p;
-}
-
-const char *kvStoredRows::cell(int row, int column, Kind *kind, std::uint32_t *size) const
-{
-    const char *r = m_rows[std::size_t(row)];
-    std::uint32_t end;
-    std::uint32_t begin = 0;
-    std::memcpy(&end, r + std::size_t(column) * 4, 4);
-    if (column > 0)
-        std::memcpy(&begin, r + std::size_t(column - 1) * 4, 4);
-    *kind = Kind(static_cast<unsigned char>(r[std::size_t(m_columns) * 4 + std::size_t(column)]));
-    *size = end - begin;
-    return r + std::size_t(m_columns) * 5 + begin;
 }
 
 QVariant kvStoredRows::value(int row, int column) const

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -20,8 +21,9 @@ public:
     // Reads every row of statement on db; record is the driver's description of its columns.
     // Null when db is no SQLite connection that can be read this way or the statement fails;
     // the caller then reads through the driver.
+    // With joinColumn, each row's value there is noted as it is read, for joinOrdered().
     static std::shared_ptr<kvStoredRows> read(QSqlDatabase db, const QString &statement,
-                                              const QSqlRecord &record);
+                                              const QSqlRecord &record, int joinColumn = -1);
 
     // One result from parts read of the same statement's rows (each in any order, together
     // every row once, all with the same columns), in the order of column ascending. Only where
@@ -36,6 +38,11 @@ public:
     // null QString for NULL).
     QVariant value(int row, int column) const;
     bool isNull(int row, int column) const;
+    // The number of an integer or a real cell, read in place (into *integer or *real, by the
+    // kind returned); NotNumber for any other cell (NULL, text, blob), nothing set then. Inline:
+    // a page's totals read three cells of every row.
+    enum class NumberKind { NotNumber, Integer, Real };
+    NumberKind number(int row, int column, qlonglong *integer, double *real) const;
     // The columns as the driver describes the statement's result.
     const QSqlRecord &record() const { return m_record; }
     // Takes another description of the same columns (the caller's own query's, which holds
@@ -84,9 +91,49 @@ private:
     using Block = std::unique_ptr<char, FreeBlock>;
 
     int m_columns = 0;
+    // The join column's kind and integer per row, noted while reading (in the reading thread,
+    // with the row at hand) so the join need not visit every row again.
+    struct JoinKey
+    {
+        Kind kind;
+        qlonglong integer;
+    };
+    int m_joinColumn = -1;
+    std::vector<JoinKey> m_joinKeys;
     QSqlRecord m_record;
     std::vector<char *> m_rows;
     std::vector<Block> m_blocks;
     std::size_t m_blockUsed = 0;
     std::size_t m_blockSize = 0;
 };
+
+inline const char *kvStoredRows::cell(int row, int column, Kind *kind, std::uint32_t *size) const
+{
+    const char *r = m_rows[std::size_t(row)];
+    std::uint32_t end;
+    std::uint32_t begin = 0;
+    std::memcpy(&end, r + std::size_t(column) * 4, 4);
+    if (column > 0)
+        std::memcpy(&begin, r + std::size_t(column - 1) * 4, 4);
+    *kind = Kind(static_cast<unsigned char>(r[std::size_t(m_columns) * 4 + std::size_t(column)]));
+    *size = end - begin;
+    return r + std::size_t(m_columns) * 5 + begin;
+}
+
+inline kvStoredRows::NumberKind kvStoredRows::number(int row, int column, qlonglong *integer,
+                                                     double *real) const
+{
+    Kind kind;
+    std::uint32_t size;
+    const char *p = cell(row, column, &kind, &size);
+    switch (kind) {
+    case Integer:
+        std::memcpy(integer, p, 8);
+        return NumberKind::Integer;
+    case Real:
+        std::memcpy(real, p, 8);
+        return NumberKind::Real;
+    default:
+        return NumberKind::NotNumber;
+    }
+}

@@ -156,20 +156,31 @@ void kvTableModel::setSort(int column, Qt::SortOrder order)
 
 QModelIndex kvTableModel::index(int row, int column, const QModelIndex &parent) const
 {
-    if (parent.isValid() || row < 0 || column < 0 || row >= kvTableModel::rowCount() ||
-        column >= kvTableModel::columnCount())
+    if (parent.isValid() || row < 0 || column < 0 || column >= kvTableModel::columnCount())
+        return QModelIndex();
+    // The rows read come first and rows inserted since only add to them: most rows are known
+    // to be there without counting the inserted ones.
+    if (row >= QSqlQueryModel::rowCount() && row >= kvTableModel::rowCount())
         return QModelIndex();
     return createIndex(row, column);
+}
+
+const kvStoredRows *kvTableModel::storedRows() const
+{
+    if (!m_stored || query().result() != m_storedResult || isDirty() ||
+        rowCount() != m_stored->rowCount())
+        return nullptr;
+    return m_stored.get();
 }
 
 int kvTableModel::numberRunByRow(int column) const
 {
     // Beyond 2^53 two integers can meet in one double.
     constexpr qlonglong ExactInDouble = qlonglong(1) << 53;
-    if (!m_stored || query().result() != m_storedResult || isDirty() ||
-        rowCount() != m_stored->rowCount() || column < 0 || column >= m_stored->columnCount())
+    const kvStoredRows *stored = storedRows();
+    if (!stored || column < 0 || column >= stored->columnCount())
         return 0;
-    return m_stored->integerRun(column, ExactInDouble);
+    return stored->integerRun(column, ExactInDouble);
 }
 
 bool kvTableModel::adoptInsertedRow(int row, const QHash<int, qlonglong> &integers, int column)
@@ -221,11 +232,10 @@ std::vector<qlonglong> kvTableModel::integers(int column) const
     std::vector<qlonglong> values(static_cast<size_t>(rows));
     // Without pending edits data() gives the stored value; an integer column's values are read
     // directly from the stored rows.
-    if (m_stored && query().result() == m_storedResult && !isDirty() &&
-        rows == m_stored->rowCount() && column >= 0 && column < m_stored->columnCount() &&
-        m_stored->integersOnly(column)) {
+    const kvStoredRows *stored = storedRows();
+    if (stored && column >= 0 && column < stored->columnCount() && stored->integersOnly(column)) {
         for (int r = 0; r < rows; ++r)
-            values[size_t(r)] = m_stored->integer(r, column);
+            values[size_t(r)] = stored->integer(r, column);
         return values;
     }
     for (int r = 0; r < rows; ++r)

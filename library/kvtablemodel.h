@@ -45,6 +45,11 @@ public:
     // from the rows of the last load, without a model index per cell, where that is the same.
     std::vector<qlonglong> integers(int column) const;
 
+    // The rows of the last load, read in one pass, while data() gives exactly their values in
+    // the same rows: no edit pending and the model's query still over them. Null otherwise;
+    // valid until the model changes.
+    const kvStoredRows *storedRows() const;
+
     // Runs work on a thread of its own, with a connection of its own to this model's file, in
     // one transaction: committed when work returns true, rolled back otherwise. The model
     // already shows what the write brings (the caller adopted it). When the write fails, the

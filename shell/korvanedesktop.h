@@ -32,7 +32,6 @@ class QSplitter;
 class QStackedLayout;
 class VolumeSource;
 class focusawareLineEdit;
-class kvAlertBookProxyModel;
 class kvAlertBookView;
 class kvCollectionInfo;
 class kvDataView;
@@ -193,7 +192,8 @@ protected:
     kvTableModel *mileageLogModel = nullptr;
     kvMileagelogView *mileageLogView = nullptr;
     kvTableModel *alertBookModel = nullptr;
-    kvAlertBookProxyModel *alertBookProxy = nullptr;
+    // Its proxy sorts the alerts when the page is first shown or its rows are read through
+    // alertBookView->proxyModel(), or once the trip page has painted.
     kvAlertBookView *alertBookView = nullptr;
     QListWidgetItem *selectedListItem = nullptr;
     QModelIndex selectedListIndex;

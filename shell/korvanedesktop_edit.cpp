@@ -76,8 +76,11 @@ kvDataView *KorvaneDesktop::selectedListView() const
 {
     if (selectedListItem && selectedListItem == mileageLogEntry)
         return mileageLogView;
-    if (selectedListItem && selectedListItem == alertBookEntry)
+    if (selectedListItem && selectedListItem == alertBookEntry) {
+        if (alertBookView)
+            alertBookView->placeRows();
         return alertBookView;
+    }
     if (!currentListItem)
         return nullptr;
     // The folder view that is shown.

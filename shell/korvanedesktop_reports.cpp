@@ -18,8 +18,8 @@ void KorvaneDesktop::printAction()
 {
     if (!libraryInfo.isOpen())
         return;
-    if (alertBookView && alertBookProxy && viewStack->currentWidget() == alertBookView) {
-        m_reports->print(alertBookProxy->allRows(), kvPrintRecords::AlertBook);
+    if (alertBookView && viewStack->currentWidget() == alertBookView) {
+        m_reports->print(alertBookView->proxyModel()->allRows(), kvPrintRecords::AlertBook);
         return;
     }
     // A folder view prints its own rows; any other page prints the whole mileage log.

@@ -89,6 +89,8 @@ void KorvaneDesktop::performSearch()
         }
         alertBookModel->setFilter(condition);
         alertBookModel->select();
+        // The columns are fitted to the alerts found.
+        alertBookView->placeRows();
         alertBookView->resizeColumnsToContents();
         updateFooterMessage();
         return;

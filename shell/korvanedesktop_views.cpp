@@ -259,11 +259,11 @@ void KorvaneDesktop::createAlertBookView()
     alertBookModel->select();
     applyHeaderTitles();
 
-    // Sorted once, by the view's sortByColumn below.
-    alertBookProxy = new kvAlertBookProxyModel(this);
-    alertBookProxy->setSourceModel(alertBookModel);
-
     alertBookView = new kvAlertBookView(centralWidget());
+    // Held until the page is first shown or read: the sort below then places nothing yet.
+    auto *proxy = new kvAlertBookProxyModel(alertBookView);
+    proxy->holdRows();
+    proxy->setSourceModel(alertBookModel);
     alertBookView->setObjectName(QStringLiteral("alertbookView"));
     alertBookView->setStyleSheet(
         QString(tripViewStyle)
@@ -272,7 +272,7 @@ void KorvaneDesktop::createAlertBookView()
     alertBookView->horizontalHeader()->setStyleSheet(
         QString(tripHeaderStyle).replace(QLatin1String("tvHHeader"), QLatin1String("abHHeader")));
     alertBookView->horizontalHeader()->setFixedHeight(HeaderHeight);
-    alertBookView->setModel(alertBookProxy);
+    alertBookView->setModel(proxy);
 
     alertBookView->setItemDelegateForColumn(0, lineEditDelegate);
     alertBookView->setItemDelegateForColumn(2, lineEditDelegate);
@@ -311,8 +311,6 @@ void KorvaneDesktop::deleteAllViews()
 void KorvaneDesktop::deleteAlertBookView()
 {
     m_importer->setAlertBookModel(nullptr);
-    delete alertBookProxy;
-    alertBookProxy = nullptr;
     delete alertBookView;
     alertBookView = nullptr;
     if (alertBookModel) {
@@ -326,9 +324,11 @@ void KorvaneDesktop::setUpLibraryViews()
 {
     rebuildMileageLogModel();
     createAlertBookView();
-    // The folders' pages filter their trips once the whole log has painted: the user sees the
-    // log first.
+    // The alert page sorts its alerts and the folders' pages filter their trips once the whole
+    // log has painted: the user sees the log first.
     new AfterFirstPaint(mileageLogView->viewport(), [this] {
+        if (alertBookView)
+            alertBookView->placeRows();
         for (const kvMileagelogView *view : std::as_const(folderViews))
             view->placeRows();
     });
@@ -572,7 +572,7 @@ void KorvaneDesktop::updateFooterMessage()
         return;
 
     if (alertBookView && page == alertBookView) {
-        const int n = alertBookProxy->rowCount();
+        const int n = alertBookView->proxyModel()->rowCount();
         footerText->setText(n == 0 ? tr("No records") : tr("Records: %1").arg(n));
         return;
     }
@@ -667,6 +667,8 @@ void KorvaneDesktop::setSelectedFolder(const QModelIndex &index)
             viewStack->setCurrentWidget(currentDevicePanel);
     } else if (libraryInfo.isOpen()) {
         if (item == alertBookEntry) {
+            // In place before the page change writes the footer.
+            alertBookView->placeRows();
             show(alertBookView);
         } else if (item == mileageLogEntry) {
             show(mileageLogView);

@@ -4,6 +4,8 @@
 
 #include <QTranslator>
 
+#include <sqlite3.h>
+
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 #include <malloc.h>
 #include <sys/mman.h>
@@ -41,12 +43,21 @@ void prepareHeap()
 #endif
 }
 
+// SQLite counts every allocation under one lock for the whole process, and this build of it
+// allocates for most steps of a read: the threads that read the library at start-up would wait
+// on each other there. Nothing here asks SQLite for those counts.
+void prepareSqlite()
+{
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     kvStartupTrace::mark("main");
     prepareHeap();
+    prepareSqlite();
     kvSetApplicationIdentity();
     kvApplication app(argc, argv);
     // Installed only now, after the window is shown; Qt re-polishes the existing widgets.

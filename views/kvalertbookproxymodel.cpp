@@ -62,6 +62,28 @@ bool kvAlertBookProxyModel::lessThan(const QModelIndex &left, const QModelIndex 
     return kvProxyModelBase::lessThan(left, right);
 }
 
+void kvAlertBookProxyModel::holdRows()
+{
+    if (m_held)
+        return;
+    m_held = true;
+    invalidate();
+}
+
+void kvAlertBookProxyModel::placeRows()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    // One layout change, sorted by the sort column set meanwhile.
+    invalidate();
+}
+
+bool kvAlertBookProxyModel::filterAcceptsRow(int, const QModelIndex &) const
+{
+    return !m_held;
+}
+
 bool kvAlertBookProxyModel::setData(const QModelIndex &, const QVariant &, int)
 {
     return true;

@@ -23,10 +23,19 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
+    // Shows no row until placeRows(): the alert page not shown yet need not sort every alert
+    // while the library opens, nor follow its reloads.
+    void holdRows();
+    // Ends holding: every alert, in the order of the sort in force.
+    void placeRows();
+    bool holdsRows() const { return m_held; }
+
 protected:
     // The id column shows the alert's sort id, so it also sorts by it.
     bool lessThan(const QModelIndex &sourceLeft, const QModelIndex &sourceRight) const override;
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
 private:
     QStringList m_fieldNames;
+    bool m_held = false;
 };

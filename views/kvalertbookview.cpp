@@ -1,5 +1,6 @@
 #include "views/kvalertbookview.h"
 
+#include "views/kvalertbookproxymodel.h"
 #include "views/kvremoverecordsmessagebox.h"
 
 #include <QAction>
@@ -28,9 +29,29 @@ kvAlertBookView::kvAlertBookView(QWidget *parent)
     m_recordActions = {m_deleteAction};
 }
 
+kvAlertBookProxyModel *kvAlertBookView::proxyModel() const
+{
+    placeRows();
+    return qobject_cast<kvAlertBookProxyModel *>(model());
+}
+
+void kvAlertBookView::placeRows() const
+{
+    if (auto *proxy = qobject_cast<kvAlertBookProxyModel *>(model()))
+        proxy->placeRows();
+}
+
+void kvAlertBookView::showEvent(QShowEvent *event)
+{
+    // Before the table lays out its rows.
+    placeRows();
+    kvDataView::showEvent(event);
+}
+
 QList<QAction *> kvAlertBookView::recordActions()
 {
     m_deleteAction->setEnabled(false);
+    placeRows();
     if (model() && model()->rowCount() > 0)
         m_deleteAction->setEnabled(currentIndex().isValid());
     return m_recordActions;

@@ -3,6 +3,7 @@
 #include "views/kvdataview.h"
 
 class QAction;
+class kvAlertBookProxyModel;
 
 class kvAlertBookView : public kvDataView
 {
@@ -12,6 +13,11 @@ public:
 
     QList<QAction *> recordActions() override;
 
+    // The view's alert proxy with its rows in place (null without one): a proxy that holds its
+    // rows places them when read through here or when the view is shown.
+    kvAlertBookProxyModel *proxyModel() const;
+    void placeRows() const;
+
     // The plain-text drag of the selection: each selected alert's number followed by ":".
     QString dragText() const;
 
@@ -19,6 +25,7 @@ public slots:
     void removeRecords();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 

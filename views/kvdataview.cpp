@@ -19,11 +19,35 @@ namespace {
 // Rows measured when fitting a column: the first and last of the table, which show its usual
 // widths; measuring a thousand rows of every column costs a tenth of a second per view.
 constexpr int FitSampleRows = 200;
+
+// The column titles. The table asks their size hint at every change of its geometry, and after
+// each style, font or section change Qt lays out every title again to answer; the table uses
+// the hint's height only, between the header's least and most height. A header held at one
+// height answers with that height at once.
+class ColumnHeader : public QHeaderView
+{
+public:
+    explicit ColumnHeader(QWidget *parent)
+        : QHeaderView(Qt::Horizontal, parent)
+    {
+        // As the table's own header is set up.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+    QSize sizeHint() const override
+    {
+        if (minimumHeight() == maximumHeight())
+            return {width(), maximumHeight()};
+        return QHeaderView::sizeHint();
+    }
+};
 } // namespace
 
 kvDataView::kvDataView(QWidget *parent)
     : QTableView(parent)
 {
+    setHorizontalHeader(new ColumnHeader(this));
     horizontalHeader()->setResizeContentsPrecision(FitSampleRows);
 }
 

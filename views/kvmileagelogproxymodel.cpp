@@ -4,6 +4,8 @@
 #include "library/kvhelpers.h"
 #include "library/kvproxyfilter.h"
 #include "library/kvrulecodes.h"
+#include "library/kvstoredrows.h"
+#include "library/kvtablemodel.h"
 #include "library/kvunits.h"
 
 #include <QDate>
@@ -14,6 +16,7 @@
 #include <QTime>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -31,6 +34,34 @@ QStringList groupFields(QString group)
     group.chop(1);
     group.remove(0, 1);
     return group.split(QLatin1Char(','), Qt::KeepEmptyParts);
+}
+
+// A stored cell as the driver's value would give it to toInt() and toDouble(): an integer or a
+// real converted as the variant converts it, any other cell through the variant itself.
+int storedType(const kvStoredRows &rows, int row)
+{
+    qlonglong integer = 0;
+    double real = 0.0;
+    if (rows.number(row, kvMileagelogProxyModel::TypeColumn, &integer, &real) ==
+            kvStoredRows::NumberKind::Integer &&
+        integer >= std::numeric_limits<int>::min() && integer <= std::numeric_limits<int>::max())
+        return int(integer);
+    return rows.value(row, kvMileagelogProxyModel::TypeColumn).toInt();
+}
+
+double storedKm(const kvStoredRows &rows, int row, int column)
+{
+    qlonglong integer = 0;
+    double real = 0.0;
+    switch (rows.number(row, column, &integer, &real)) {
+    case kvStoredRows::NumberKind::Integer:
+        return double(integer);
+    case kvStoredRows::NumberKind::Real:
+        return real;
+    case kvStoredRows::NumberKind::NotNumber:
+        break;
+    }
+    return rows.value(row, column).toDouble();
 }
 
 QString timeOfDay(const QString &hhmmss)
@@ -321,26 +352,67 @@ double kvMileagelogProxyModel::totalDistance(int tripType) const
     return tripType > 0 && tripType < 4 ? totals.byType[tripType] : 0.0;
 }
 
+int kvMileagelogProxyModel::sourceOrder() const
+{
+    // A sorted page holding every source row, whose own comparison puts each source row
+    // strictly before the next (or each strictly after it), can only be in that order or its
+    // reverse: no two rows are equal to be left in another. The dynamic sort keeps the page
+    // sorted as the rows change.
+    const QAbstractItemModel *model = sourceModel();
+    const int column = sortColumn();
+    const int rows = rowCount();
+    if (!model || column < 0 || !dynamicSortFilter() || rows < 2 || rows != model->rowCount())
+        return 0;
+    QModelIndex previous = model->index(0, column);
+    QModelIndex next = model->index(1, column);
+    const bool rising = lessThan(previous, next);
+    if (!rising && !lessThan(next, previous))
+        return 0;
+    for (int s = 2; s < rows; ++s) {
+        previous = next;
+        next = model->index(s, column);
+        if (rising ? !lessThan(previous, next) : !lessThan(next, previous))
+            return 0;
+    }
+    return rising == (sortOrder() == Qt::AscendingOrder) ? 1 : -1;
+}
+
 kvMileagelogProxyModel::DistanceTotals kvMileagelogProxyModel::distanceTotals() const
 {
     DistanceTotals totals;
     const QAbstractItemModel *model = sourceModel();
-    if (!model)
+    const int rows = rowCount();
+    if (!model || rows == 0)
         return totals;
     // With no pending edits a table model's row is the row of its query: read there, without
     // a model index and an edit lookup per cell (the footer sums every trip of the library).
+    // The rows a table model read in one pass give their numbers without a variant per cell.
+    const auto *tableModel = qobject_cast<const kvTableModel *>(model);
+    const kvStoredRows *stored = tableModel ? tableModel->storedRows() : nullptr;
+    if (stored && stored->columnCount() <= EndKmColumn)
+        stored = nullptr;
     const auto *table = qobject_cast<const QSqlTableModel *>(model);
     QSqlQuery query;
-    if (table && !table->isDirty() && table->query().isActive() && table->query().isSelect() &&
-        table->record().count() > EndKmColumn)
+    if (!stored && table && !table->isDirty() && table->query().isActive() &&
+        table->query().isSelect() && table->record().count() > EndKmColumn)
         query = table->query();
     const bool direct = query.isActive();
-    const int rows = rowCount();
+    // The page's rows are the source's, in its order or in reverse (the whole log in record
+    // order), or each is mapped: a sibling of the first row's index, as index() would look the
+    // rows' mapping up anew.
+    const int order = stored ? sourceOrder() : 0;
+    const QModelIndex first = index(0, 0);
+    // Summed in the page's order: a sum of doubles depends on it.
     for (int r = 0; r < rows; ++r) {
-        const int s = mapToSource(index(r, 0)).row();
+        const int s = order > 0   ? r
+                      : order < 0 ? rows - 1 - r
+                                  : mapToSource(first.sibling(r, 0)).row();
         int type = 0;
         double distance = 0.0;
-        if (direct && query.seek(s)) {
+        if (stored) {
+            type = storedType(*stored, s);
+            distance = storedKm(*stored, s, EndKmColumn) - storedKm(*stored, s, StartKmColumn);
+        } else if (direct && query.seek(s)) {
             type = query.value(TypeColumn).toInt();
             distance = query.value(EndKmColumn).toDouble() - query.value(StartKmColumn).toDouble();
         } else {

@@ -59,6 +59,9 @@ private:
     bool setOdometer(const QModelIndex &index, const QModelIndex &sourceIndex, const QString &text);
     QString pitstopText(const QString &stored) const;
     QString routeText(const QString &stored) const;
+    // 1 when the page shows every source row in the source's order, -1 in its reverse; 0 when
+    // not known to.
+    int sourceOrder() const;
 
     QList<kvProxyFilter *> m_filters;
     QStringList m_fieldNames;

@@ -102,6 +102,7 @@ void kvProxyModelBase::setSourceModel(QAbstractItemModel *source)
         m_sourceConnections << connect(source, &QAbstractItemModel::columnsRemoved, this, drop);
         m_sourceConnections << connect(source, &QAbstractItemModel::columnsMoved, this, drop);
     }
+    m_tableSource = qobject_cast<const kvTableModel *>(source);
     QSortFilterProxyModel::setSourceModel(source);
     if (source) {
         // Without dynamic sorting a reloaded source would stay in load order.
@@ -226,12 +227,16 @@ const kvProxyModelBase::SortKey &kvProxyModelBase::textOf(int sourceRow) const
 
 bool kvProxyModelBase::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    if (left.parent().isValid() || left.column() != right.column() || left.column() < 0)
-        return QSortFilterProxyModel::lessThan(left, right);
     // Known to be in order: each of the sort's many comparisons answers at once.
     if ((m_rowOrder == RowOrder::Rising || m_rowOrder == RowOrder::Falling) &&
-        left.column() == m_keyColumn && left.model() == sourceModel())
-        return m_rowOrder == RowOrder::Rising ? left.row() < right.row() : right.row() < left.row();
+        left.column() == m_keyColumn && right.column() == m_keyColumn) {
+        const QAbstractItemModel *table = m_tableSource.data();
+        if (table && left.model() == table && right.model() == table)
+            return m_rowOrder == RowOrder::Rising ? left.row() < right.row()
+                                                  : right.row() < left.row();
+    }
+    if (left.parent().isValid() || left.column() != right.column() || left.column() < 0)
+        return QSortFilterProxyModel::lessThan(left, right);
     ensureKeys(left.column());
     const int rows = int(m_known.size());
     if (left.row() < 0 || right.row() < 0 || left.row() >= rows || right.row() >= rows)

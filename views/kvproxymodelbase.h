@@ -4,6 +4,7 @@
 #include "library/kvdatabase.h"
 
 #include <QList>
+#include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <vector>
@@ -67,5 +68,8 @@ private:
     // asked once per key load and forgotten with the keys.
     enum class RowOrder : unsigned char { Unknown, Rising, Falling, ByKey };
     mutable RowOrder m_rowOrder = RowOrder::Unknown;
+    // The source when it is a table model (whose indexes have no parent), for the comparison
+    // of rows in order: the base class's sourceModel() costs more than the answer.
+    QPointer<const QAbstractItemModel> m_tableSource;
     QList<QMetaObject::Connection> m_sourceConnections;
 };

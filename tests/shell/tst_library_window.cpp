@@ -73,7 +73,6 @@ public:
     using KorvaneDesktop::addFolderButton;
     using KorvaneDesktop::alertBookEntry;
     using KorvaneDesktop::alertBookModel;
-    using KorvaneDesktop::alertBookProxy;
     using KorvaneDesktop::alertBookView;
     using KorvaneDesktop::closeLibraryAction;
     using KorvaneDesktop::deviceEntry;
@@ -317,7 +316,7 @@ void TestLibraryWindow::openShowsTrips()
     QVERIFY(prompts.asked.isEmpty());
     QVERIFY(window.libraryInfo.isOpen());
     QCOMPARE(window.mileageLogView->proxyModel()->rowCount(), 5);
-    QCOMPARE(window.alertBookProxy->rowCount(), 3);
+    QCOMPARE(window.alertBookView->proxyModel()->rowCount(), 3);
     QCOMPARE(window.pageStack()->currentWidget(), window.mileageLogView);
     QCOMPARE(window.libraryStatus->text(), QStringLiteral("Name: Holiday car"));
     QCOMPARE(QSettings().value(QStringLiteral("defaultlib")).toString(), path);
@@ -774,7 +773,7 @@ void TestLibraryWindow::unitChangeRetitles()
              QStringLiteral("Start (km)"));
     QCOMPARE(window.mileageLogView->model()->headerData(8, Qt::Horizontal).toString(),
              QStringLiteral("Start (km)"));
-    QCOMPARE(window.alertBookProxy->headerData(5, Qt::Horizontal).toString(),
+    QCOMPARE(window.alertBookView->proxyModel()->headerData(5, Qt::Horizontal).toString(),
              QStringLiteral("Speed (kph)"));
     QVERIFY(window.footerText->text().contains(QStringLiteral("Kilometers Total: 35.0")));
 }
@@ -947,7 +946,7 @@ void TestLibraryWindow::closeLeavesNoModels()
     QVERIFY(window.libraryClose());
     QVERIFY(!trips && !alerts && !view);
     QVERIFY(!window.mileageLogModel && !window.alertBookModel);
-    QVERIFY(!window.mileageLogView && !window.alertBookView && !window.alertBookProxy);
+    QVERIFY(!window.mileageLogView && !window.alertBookView);
     QCOMPARE(window.pageStack()->count(), 1);
     // The import thread holds no model any more.
     QVERIFY(!window.importer()->startImport());

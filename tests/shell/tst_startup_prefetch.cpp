@@ -13,6 +13,7 @@
 #include "support/promptrecorder.h"
 #include "support/windowsetup.h"
 #include "views/kvalertbookproxymodel.h"
+#include "views/kvalertbookview.h"
 #include "views/kvmileagelogview.h"
 
 #include <QAbstractItemModel>
@@ -37,7 +38,7 @@ public:
     explicit Window(const KorvaneDesktopSetup &setup)
         : KorvaneDesktop(nullptr, setup)
     {}
-    using KorvaneDesktop::alertBookProxy;
+    using KorvaneDesktop::alertBookView;
     using KorvaneDesktop::footerText;
     using KorvaneDesktop::libraryInfo;
     using KorvaneDesktop::mileageLogModel;
@@ -81,7 +82,8 @@ Shown shownBy(const Window &window)
     for (int r = 0; window.mileageLogModel && r < window.mileageLogModel->rowCount(); ++r)
         ids << window.mileageLogModel->index(r, 0).data().toString();
     return {cells(window.mileageLogView ? window.mileageLogView->model() : nullptr),
-            cells(window.alertBookProxy), window.footerText->text(), ids};
+            cells(window.alertBookView ? window.alertBookView->proxyModel() : nullptr),
+            window.footerText->text(), ids};
 }
 
 // Replaces every occurrence of from by to (the same length) in the file's bytes, as a program

@@ -203,6 +203,8 @@ void TestWindowPendingEdits::importEndKeepsEdits()
     QCOMPARE(window->mileageLogView->model()->rowCount(), trips.size() + imported);
     QCOMPARE(shown(window->mileageLogView, 2, RemarksColumn), "met the client");
     QCOMPARE(shown(window->mileageLogView, 3, RemarksColumn), "third");
+    // The alert page, not shown yet, sorts its alerts when they are read.
+    window->alertBookView->placeRows();
     QCOMPARE(shown(window->alertBookView, 1, StreetColumn), "Stationsweg");
     QCOMPARE(prompts.texts, QStringList());
 
@@ -321,6 +323,8 @@ void TestWindowPendingEdits::retriedCloseWritesEveryEdit()
     QVERIFY(window->libraryInfo.isOpen());
     QCOMPARE(shown(window->mileageLogView, 1, RemarksColumn), "one");
     QCOMPARE(shown(window->mileageLogView, 2, RemarksColumn), "two");
+    // The alert page, not shown yet, sorts its alerts when they are read.
+    window->alertBookView->placeRows();
     QCOMPARE(shown(window->alertBookView, 1, StreetColumn), "Stationsweg");
     QCOMPARE(kvtest::fileHash(path), before);
     QVERIFY(other->exec(refusal.isEmpty() ? "ROLLBACK" : "DROP TRIGGER refuse"));

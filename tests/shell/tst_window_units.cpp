@@ -15,6 +15,7 @@
 #include "support/windowsetup.h"
 #include "ui_preferencesdialog.h"
 #include "views/focusawarelineedit.h"
+#include "views/kvalertbookproxymodel.h"
 #include "views/kvalertbookview.h"
 #include "views/kvgetinfodialog.h"
 #include "views/kvmileagelogproxymodel.h"
@@ -292,7 +293,8 @@ void TestWindowUnits::verifyShown(Window &window, const Shown &expected)
     QCOMPARE(folder->rowCount(), 1);
     QCOMPARE(cell(folder, 0, DistanceColumn), expected.distance);
     QCOMPARE(title(folder, EndColumn), QStringLiteral("End (%1)").arg(expected.unit));
-    const QAbstractItemModel *alerts = window.alertBookView->model();
+    // So does the alert page.
+    const QAbstractItemModel *alerts = window.alertBookView->proxyModel();
     QCOMPARE(cell(alerts, 0, AlertSpeedColumn), expected.alertSpeed);
     QCOMPARE(title(alerts, AlertSpeedColumn), QStringLiteral("Speed (%1)").arg(expected.speed));
 

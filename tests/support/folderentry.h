@@ -1,6 +1,6 @@
 #pragma once
 // The folder list's entry for a folder view, for window tests: the one the list shows, or a
-// new entry carrying the view when the list has none for it.
+// new entry carrying the view when the list has none for it; and what a click on an entry does.
 #include "shell/kvcollectionwidget.h"
 #include "views/kvmileagelogview.h"
 
@@ -19,6 +19,13 @@ inline QListWidgetItem *folderEntry(kvCollectionWidget *list, kvMileagelogView *
     list->setFixedHeight(list->count() * 23 + 20);
     list->show();
     return entry;
+}
+
+// What a click on a side-list entry does: it becomes current and tells its page to show.
+inline void clickEntry(QListWidgetItem *item)
+{
+    item->listWidget()->setCurrentItem(item);
+    emit item->listWidget()->itemClicked(item);
 }
 
 } // namespace kvtest
