@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace {
 
 constexpr int SortIdColumn = 1;
@@ -33,11 +35,21 @@ struct Library
         model->setSort(SortIdColumn, Qt::AscendingOrder);
         model->select();
     }
+    ~Library() { delete model; }
 };
+
+// Made on first use and removed before the program ends, its temporary folder with it.
+std::unique_ptr<Library> &sharedLibrary()
+{
+    static std::unique_ptr<Library> shared;
+    return shared;
+}
 
 Library &library()
 {
-    static Library *shared = new Library;
+    std::unique_ptr<Library> &shared = sharedLibrary();
+    if (!shared)
+        shared = std::make_unique<Library>();
     return *shared;
 }
 
@@ -82,5 +94,6 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    sharedLibrary().reset();
     return 0;
 }
