@@ -40,7 +40,8 @@ QByteArray readBytes(BridgeHandle &handle, int n)
 {
     QByteArray got;
     RxEvent event;
-    QDeadlineTimer deadline(5000);
+    // Returns as soon as the bytes are in; the emulated bridge answers late on a loaded machine.
+    QDeadlineTimer deadline(30000);
     while (got.size() < n && !deadline.hasExpired()) {
         event.reset();
         if (!handle.armRxNotification(&event))
@@ -264,7 +265,7 @@ void TestLibFtdiBackend::unplugWhileOpen()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("libftdi: bridge lost"));
     f.usb.unplug(f.lm);
     // The reader notices and wakes a waiting monitor; every call then fails.
-    QVERIFY(event.wait(5000));
+    QVERIFY(event.wait(30000));
     QTRY_VERIFY(!handle->status());
     char buf[8];
     QCOMPARE(handle->read(buf, sizeof buf), qint64(-1));
