@@ -88,6 +88,12 @@ Fixture &fixture()
             QStringLiteral(":/resources/isocodes"), f->postalFolder);
         return f;
     }();
+    // Gone with the application object, its temporary folder with it.
+    static const bool removedAtEnd = [] {
+        qAddPostRoutine([] { delete f; });
+        return true;
+    }();
+    Q_UNUSED(removedAtEnd);
     return *f;
 }
 

@@ -94,7 +94,16 @@ struct Library
 
 Library &library()
 {
-    static Library *shared = new Library;
+    static Library *shared = nullptr;
+    if (!shared) {
+        shared = new Library;
+        // Gone with the application object, its temporary folder with it.
+        qAddPostRoutine([] {
+            delete shared->model;
+            delete shared;
+            shared = nullptr;
+        });
+    }
     return *shared;
 }
 
