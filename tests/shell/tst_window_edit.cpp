@@ -1,11 +1,13 @@
 // The Edit menu of the real window: each action on each focused target (search field, inline
 // folder-name editor, text and date cell editors, whole log, alert view), the enabled states,
-// the editors' context menu; "Get Info" of a trip view; importing a log file from disk.
+// the editors' context menu; "Get Info" of a trip view; importing a log file from disk, and
+// refusing files no unit could have written.
 #include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
 #include "library/kvtablemodel.h"
 #include "shell/korvanedesktop.h"
 #include "shell/kvcollectionwidget.h"
+#include "support/fifotrap.h"
 #include "support/filledlibrary.h"
 #include "support/folderentry.h"
 #include "support/kvtestmain.h"
@@ -156,6 +158,8 @@ private Q_SLOTS:
     void importFile();
     void importWithoutLibraryTellsUser();
     void importRefusedTellsUser();
+    void importFileNoUnitWrote_data();
+    void importFileNoUnitWrote();
 
 private:
     std::unique_ptr<Window> openWindow();
@@ -632,6 +636,55 @@ void TestWindowEdit::importRefusedTellsUser()
     QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
     QVERIFY(window->importer()->startImport());
     QVERIFY(finished.wait(20000));
+    QCOMPARE(window->mileageLogModel->rowCount(), trips.size());
+    QVERIFY(window->libraryClose());
+}
+
+// What no unit can have written is not read: a FIFO (the window would wait for a writer), a
+// device, a file larger than the largest log a unit holds. Like an unreadable file, it ends the
+// import without a word.
+void TestWindowEdit::importFileNoUnitWrote_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to a FIFO") << "link to fifo";
+    QTest::newRow("link to a device") << "link to device";
+    QTest::newRow("one byte larger than the largest log") << "too large";
+}
+
+void TestWindowEdit::importFileNoUnitWrote()
+{
+    QFETCH(QString, kind);
+    Prompts prompts;
+    auto window = openWindow();
+    QVERIFY(window);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("log.bin"));
+    // The picked file itself, or what it links to.
+    kvtest::FifoTrap fifo(kind == QLatin1String("fifo") ? file
+                                                        : folder.filePath(QStringLiteral("fifo")));
+    QVERIFY(fifo.isValid());
+    if (kind == QLatin1String("link to fifo")) {
+        QVERIFY(QFile::link(fifo.path(), file));
+    } else if (kind == QLatin1String("link to device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), file));
+    } else if (kind == QLatin1String("too large")) {
+        // A "MIL" file, its records a hole: costs no disk.
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(kvtest::milFile({})), qint64(64));
+        QVERIFY(out.resize(kvMaxLogFileSize + 1));
+    }
+    prompts.files << file;
+    QSignalSpy started(window->importer(), &kvImportRecords::importStart);
+    QVERIFY(QMetaObject::invokeMethod(window.get(), "importMileageLogFile"));
+    QVERIFY(!fifo.readerWasBlocked());
+    QCOMPARE(prompts.fileDialogs, 1);
+    QCOMPARE(prompts.texts, QStringList());
+    // An import would have started at once.
+    QVERIFY(!window->importer()->isRunning());
+    QCOMPARE(started.size(), 0);
     QCOMPARE(window->mileageLogModel->rowCount(), trips.size());
     QVERIFY(window->libraryClose());
 }
