@@ -147,8 +147,8 @@ ReadResult kindOf(const struct stat &info, qint64 maxSize)
     return ReadResult::Ok;
 }
 
-// Reads the entry name of folder whole when it is a regular file of at most maxSize bytes; a
-// symlink is followed only when follow is set.
+// Reads the entry called name in folder whole when it is a regular file of at most maxSize bytes;
+// a symlink is followed only when follow is set.
 ReadResult readRegular(int folder, const QByteArray &name, bool follow, qint64 maxSize,
                        QByteArray *content)
 {
