@@ -138,6 +138,39 @@ ReadResult readAll(int fd, qint64 expected, qint64 maxSize, QByteArray *content)
     return ReadResult::Ok;
 }
 
+ReadResult kindOf(const struct stat &info, qint64 maxSize)
+{
+    if (!S_ISREG(info.st_mode))
+        return ReadResult::NotRegular;
+    if (info.st_size > maxSize)
+        return ReadResult::TooLarge;
+    return ReadResult::Ok;
+}
+
+// Reads the entry called name in folder whole when it is a regular file of at most maxSize bytes;
+// a symlink is followed only when follow is set.
+ReadResult readRegular(int folder, const QByteArray &name, bool follow, qint64 maxSize,
+                       QByteArray *content)
+{
+    // Looked at before it is opened: opening a FIFO or a device may block or act.
+    struct stat info = {};
+    if (::fstatat(folder, name.constData(), &info, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+        return resultOf(errno);
+    if (const ReadResult kind = kindOf(info, maxSize); kind != ReadResult::Ok)
+        return kind;
+    const Fd file(
+        ::openat(folder, name.constData(),
+                 O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW)));
+    if (!file.valid())
+        return resultOf(errno);
+    // The entry may have been swapped since it was looked at.
+    if (::fstat(file.get(), &info) != 0)
+        return ReadResult::Failed;
+    if (const ReadResult kind = kindOf(info, maxSize); kind != ReadResult::Ok)
+        return kind;
+    return readAll(file.get(), info.st_size, maxSize, content);
+}
+
 } // namespace
 
 ReadResult read(const QString &root, const QString &relativePath, qint64 maxSize,
@@ -147,26 +180,25 @@ ReadResult read(const QString &root, const QString &relativePath, qint64 maxSize
     const Location at = locate(root, relativePath);
     if (!at.folder.valid())
         return resultOf(at.error);
-    // Looked at before it is opened: opening a FIFO or a device may block or act.
+    return readRegular(at.folder.get(), at.name, false, maxSize, content);
+}
+
+ReadResult readFile(const QString &path, qint64 maxSize, QByteArray *content)
+{
+    content->clear();
+    if (path.isEmpty())
+        return ReadResult::Missing;
+    return readRegular(AT_FDCWD, QFile::encodeName(path), true, maxSize, content);
+}
+
+ReadResult checkFile(const QString &path, qint64 maxSize)
+{
     struct stat info = {};
-    if (::fstatat(at.folder.get(), at.name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    if (path.isEmpty())
+        return ReadResult::Missing;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return resultOf(errno);
-    if (!S_ISREG(info.st_mode))
-        return ReadResult::NotRegular;
-    if (info.st_size > maxSize)
-        return ReadResult::TooLarge;
-    const Fd file(::openat(at.folder.get(), at.name.constData(),
-                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!file.valid())
-        return resultOf(errno);
-    // The entry may have been swapped since it was looked at.
-    if (::fstat(file.get(), &info) != 0)
-        return ReadResult::Failed;
-    if (!S_ISREG(info.st_mode))
-        return ReadResult::NotRegular;
-    if (info.st_size > maxSize)
-        return ReadResult::TooLarge;
-    return readAll(file.get(), info.st_size, maxSize, content);
+    return kindOf(info, maxSize);
 }
 
 bool isRegularFile(const QString &root, const QString &relativePath)

@@ -6,6 +6,9 @@
 //
 // Paths are relative to the key's root and use "/" between their parts; the root itself is
 // the mount point the volume source reported.
+//
+// Files the user picks (and the "services" file beside the program) are read by the same rules
+// through readFile(), except that their symlinks are followed: the user chose the name.
 #include <QByteArray>
 #include <QString>
 
@@ -26,6 +29,14 @@ enum class ReadResult {
 // Reads root/relativePath whole when it is a regular file of at most maxSize bytes.
 ReadResult read(const QString &root, const QString &relativePath, qint64 maxSize,
                 QByteArray *content);
+
+// Reads the file at path whole when it is a regular file of at most maxSize bytes. A FIFO or a
+// device is refused before it is opened, and the file is opened without blocking and looked at
+// again, so one swapped in meanwhile is refused as well.
+ReadResult readFile(const QString &path, qint64 maxSize, QByteArray *content);
+// Whether path names a regular file of at most maxSize bytes, without opening it: for a file
+// that something else (a parser with a file name only) reads next.
+ReadResult checkFile(const QString &path, qint64 maxSize);
 
 // Whether root/relativePath is a regular file reached without a symlink.
 bool isRegularFile(const QString &root, const QString &relativePath);

@@ -20,7 +20,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -761,10 +760,10 @@ void Device_Lm::manualUpdateFromFile(const QString &path)
     m_pendingUpdateName = path;
     if (isFirmwareFile(path)) {
         // Firmware does not go into the memory: no erase, no question.
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return;
-        doUpdate(readUpdateFile(file));
+        bool opened = false;
+        const QByteArray data = readUpdateFile(path, &opened);
+        if (opened)
+            doUpdate(data);
         return;
     }
     m_manualUpdatePath = path;
@@ -783,9 +782,11 @@ void Device_Lm::manualUpdateEraseBeforeDialogResult(int answer)
 
 void Device_Lm::doManualUpdate_followup()
 {
-    QFile file(m_manualUpdatePath);
-    if (!file.open(QIODevice::ReadOnly))
+    // A FIFO or a device gives no data, which the content check refuses.
+    bool opened = false;
+    const QByteArray data = readUpdateFile(m_manualUpdatePath, &opened);
+    if (!opened)
         return;
     m_pendingUpdateName = m_manualUpdatePath;
-    doUpdate(readUpdateFile(file));
+    doUpdate(data);
 }

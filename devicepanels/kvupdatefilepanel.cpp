@@ -17,7 +17,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDate>
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -116,10 +115,11 @@ void kvUpdateFilePanel::updateButtons(bool allOff)
 
 void kvUpdateFilePanel::manualUpdateFromFile(const QString &path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return;
-    writeUpdateFiles({{path, readUpdateFile(file)}});
+    // A FIFO or a device gives no data, which the content check refuses.
+    bool opened = false;
+    const QByteArray data = readUpdateFile(path, &opened);
+    if (opened)
+        writeUpdateFiles({{path, data}});
 }
 
 void kvUpdateFilePanel::slotUpdateTrapola()

@@ -1,5 +1,6 @@
 #include "devicepanels/updatepackage.h"
 
+#include "devicelink/keyfiles.h"
 #include "library/kvhelpers.h"
 
 #include <QDir>
@@ -29,33 +30,16 @@ bool unpackUpdateArchives(const QStringList &archives, QStringList *files)
     return true;
 }
 
-QByteArray readUpdateFile(QFile &file)
+QByteArray readUpdateFile(const QString &path, bool *opened)
 {
-    const QFileInfo info(file.fileName());
-    if (!info.isFile() || info.size() > kvMaxUpdateFileSize) {
+    QByteArray data;
+    const keyfiles::ReadResult result = keyfiles::readFile(path, kvMaxUpdateFileSize, &data);
+    if (result == keyfiles::ReadResult::NotRegular || result == keyfiles::ReadResult::TooLarge)
         qWarning("Update file refused: no regular file of at most %lld bytes",
                  static_cast<long long>(kvMaxUpdateFileSize));
-        return {};
-    }
-    // Never more than the bound, even when the file grows while it is read.
-    QByteArray data;
-    data.reserve(info.size());
-    char buffer[65536];
-    qint64 n = 0;
-    while ((n = file.read(buffer, sizeof buffer)) > 0) {
-        data.append(buffer, n);
-        if (data.size() > kvMaxUpdateFileSize)
-            return {};
-    }
-    return n < 0 ? QByteArray() : data;
-}
-
-QByteArray readUpdateFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return readUpdateFile(file);
+    if (opened)
+        *opened = result != keyfiles::ReadResult::Missing && result != keyfiles::ReadResult::Failed;
+    return result == keyfiles::ReadResult::Ok ? data : QByteArray();
 }
 
 void keepUpdateCopy(const QString &file)

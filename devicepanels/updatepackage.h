@@ -6,8 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-class QFile;
-
 // No device takes more than 16 MiB (the LM unit's at most 255 banks of 64 KiB; a Trelle unit
 // holds 4 MiB): a larger update file is refused before it is read.
 inline constexpr qint64 kvMaxUpdateFileSize = 64 * 1024 * 1024;
@@ -18,11 +16,11 @@ inline constexpr qint64 kvMaxUpdateFileSize = 64 * 1024 * 1024;
 // archive that does not unpack or lacks its file.
 bool unpackUpdateArchives(const QStringList &archives, QStringList *files);
 
-// The whole content of an open update file. Empty, which every content check refuses, when it
-// is no regular file or larger than kvMaxUpdateFileSize.
-QByteArray readUpdateFile(QFile &file);
-// The same for a path; empty as well when the file cannot be opened.
-QByteArray readUpdateFile(const QString &path);
+// The whole content of an update file. Empty, which every content check refuses, when it
+// cannot be read, is no regular file or is larger than kvMaxUpdateFileSize; a FIFO or a device
+// the user picked is never opened. *opened, when asked for, is false when there was no file to
+// open (missing, or not to be read by the user), as opposed to one that was refused.
+QByteArray readUpdateFile(const QString &path, bool *opened = nullptr);
 
 // Copies an update file that passed its check into userDataDir() + "/updates" under its own
 // name, replacing an older copy; a failed copy leaves the older one as it was.

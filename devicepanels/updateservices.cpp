@@ -1,5 +1,6 @@
 #include "devicepanels/updateservices.h"
 
+#include "devicelink/keyfiles.h"
 #include "library/kvhelpers.h"
 
 #include <QMetaEnum>
@@ -23,6 +24,25 @@ int &transferTimeout()
 {
     static int milliseconds = kvDefaultTransferTimeoutMs;
     return milliseconds;
+}
+
+// The keys of a host name, a port, a user name, a password and an address take a few hundred
+// bytes; a larger "services" file is no services file.
+constexpr qint64 MaxServicesFileSize = 64 * 1024;
+
+// The keys of the "services" file, none unless it is a regular file within its cap: a FIFO
+// there would hold the window's construction inside QSettings, a device or a huge file would
+// fill the memory.
+QVariantMap readServices()
+{
+    const QString path = servicesFilePath();
+    if (keyfiles::checkFile(path, MaxServicesFileSize) != keyfiles::ReadResult::Ok)
+        return {};
+    const QSettings services(path, QSettings::IniFormat);
+    QVariantMap keys;
+    for (const QString &key : services.allKeys())
+        keys.insert(key, services.value(key));
+    return keys;
 }
 
 using Triple = std::array<int, 3>;
@@ -65,7 +85,7 @@ void setServicesFilePath(const QString &path)
 
 QNetworkProxy proxyFromServices()
 {
-    const QSettings services(servicesFilePath(), QSettings::IniFormat);
+    const QVariantMap services = readServices();
     if (!services.contains(QStringLiteral("proxy_hostname")))
         return QNetworkProxy(QNetworkProxy::NoProxy);
     QNetworkProxy proxy(QNetworkProxy::HttpProxy);
@@ -89,7 +109,7 @@ void applyProxySettings()
 
 QString updatePath(const QString &defaultUrl)
 {
-    const QSettings services(servicesFilePath(), QSettings::IniFormat);
+    const QVariantMap services = readServices();
     if (services.contains(QStringLiteral("updatepath")))
         return services.value(QStringLiteral("updatepath")).toString();
     return defaultUrl;

@@ -88,3 +88,9 @@ QDateTime deviceDateTime(quint16 dateWord, quint16 timeWord, bool utc);
 
 QList<LogRecord> parseLogDump(const QByteArray &data, bool utc);
 QList<LogRecord> parseMileageLogFile(const QByteArray &data);
+
+// The largest log a unit can hold, and so the largest log file worth reading. The LM unit's
+// memory dump is the largest: banks 1 to at most 255 (the bank number is one byte), each read
+// as one 64 KiB page. A Trelle log ring is six such pages; a "MIL" file holding as many records
+// as that dump (255 pages of 2730 records) is 64 + 24 x 696150 bytes, 4016 bytes less.
+inline constexpr qint64 kvMaxLogFileSize = qint64(255) * 65536;

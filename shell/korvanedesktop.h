@@ -182,7 +182,7 @@ protected:
     QLineEdit *focusedTextTarget() const;
     kvDataView *selectedListView() const;
     void removeSelectedText(QLineEdit *editor);
-    QMenu *buildEditContextMenu(QWidget *target);
+    std::unique_ptr<QMenu> buildEditContextMenu();
 
     // Library information, the open/close state every library action depends on.
     kvLibraryInfo libraryInfo;

@@ -207,26 +207,29 @@ void KorvaneDesktop::treeEdit_updateActions()
     }
 }
 
-QMenu *KorvaneDesktop::buildEditContextMenu(QWidget *target)
+std::unique_ptr<QMenu> KorvaneDesktop::buildEditContextMenu()
 {
-    auto *menu = new QMenu(target);
+    // The window's child, not the editor's: a cell editor that its view closes while the menu
+    // runs is deleted inside the menu's loop, and its children with it.
+    auto menu = std::make_unique<QMenu>(this);
     menu->addActions({cutAction, copyAction, pasteAction, selectAllAction, selectNoneAction});
     return menu;
 }
 
 void KorvaneDesktop::showWidgetContextMenu(const QPoint &pos)
 {
-    auto *target = qobject_cast<QWidget *>(sender());
+    const QPointer<QWidget> target = qobject_cast<QWidget *>(sender());
     if (!target)
         return;
     // Opening the menu takes the focus, which would otherwise end a rename.
     const bool nameEditor = target == folderNameEditor;
     if (nameEditor)
         folderNameEditor->setFocusEventsBlocked(true);
-    QMenu *menu = buildEditContextMenu(target);
+    const std::unique_ptr<QMenu> menu = buildEditContextMenu();
+    // An import that ends or a unit that arrives meanwhile may close the editor.
     menu->exec(target->mapToGlobal(pos));
-    target->setFocus(Qt::PopupFocusReason);
-    delete menu;
+    if (target)
+        target->setFocus(Qt::PopupFocusReason);
     if (nameEditor && folderNameEditor)
         folderNameEditor->setFocusEventsBlocked(false);
 }

@@ -2,6 +2,7 @@
 // disk, and "Get Info" of a trip view.
 #include "shell/korvanedesktop.h"
 
+#include "devicelink/keyfiles.h"
 #include "library/kvhelpers.h"
 #include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
@@ -10,8 +11,6 @@
 #include "views/kvgetinfodialog.h"
 #include "views/kvmileagelogproxymodel.h"
 #include "views/kvmileagelogview.h"
-
-#include <QFile>
 
 void KorvaneDesktop::importMileageLogFile()
 {
@@ -29,10 +28,12 @@ void KorvaneDesktop::importMileageLogFile()
     const QString path = kvprompt::chooseFile(request);
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file no larger than any unit's log: a FIFO never holds the window and a
+    // link to a device never fills the memory. Like a file that cannot be read, it ends the
+    // import unannounced.
+    QByteArray data;
+    if (keyfiles::readFile(path, kvMaxLogFileSize, &data) != keyfiles::ReadResult::Ok)
         return;
-    const QByteArray data = file.readAll();
     // A file of the USB key starts with "MIL"; anything else is a raw memory dump.
     const QList<LogRecord> records =
         data.startsWith("MIL") ? parseMileageLogFile(data) : parseLogDump(data, false);

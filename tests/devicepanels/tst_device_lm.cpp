@@ -1,6 +1,7 @@
 // The Lumet panel standing alone over Device_Api and the simulated LM unit: the log import
 // with its duplicate check and erase, the button rule, the question boxes, online updates from
-// a local update server, Trapola lists from the picker, manual files and firmware.
+// a local update server, Trapola lists from the picker, manual files and firmware, and picked
+// files that are FIFOs.
 #include "devicelink/device_api.h"
 #include "devicelink/flashcontent.h"
 #include "devicelink/lm_layer.h"
@@ -19,6 +20,7 @@
 #include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
 #include "library/kvtablemodel.h"
+#include "support/fifotrap.h"
 #include "support/kvtesthttpserver.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
@@ -229,6 +231,8 @@ private Q_SLOTS:
     void manualRouting();
     void pickerWrites_data();
     void pickerWrites();
+    void pickedFifoIsRefused_data();
+    void pickedFifoIsRefused();
     void rendering_data();
     void rendering();
 
@@ -255,6 +259,7 @@ private:
     QList<kvPromptRequest> m_prompts;
     QHash<QString, int> m_answers; // prompt text -> clicked index (default 0)
     QString m_pickedFile;
+    QString m_pickerButton; // the picker's button the dialog runner clicks
     int m_wizardRuns = 0;
     int m_erasesAtWizardStart = -1;
     LmRig *m_rig = nullptr;
@@ -273,6 +278,7 @@ void TestDeviceLm::init()
     m_prompts.clear();
     m_answers.clear();
     m_pickedFile.clear();
+    m_pickerButton = QStringLiteral("pushButton");
     m_wizardRuns = 0;
     m_erasesAtWizardStart = -1;
     m_rig = nullptr;
@@ -289,7 +295,7 @@ void TestDeviceLm::init()
             return licence->result();
         }
         if (auto *picker = qobject_cast<kvloadsoundsktl *>(d)) {
-            picker->findChild<QPushButton *>("pushButton")->click();
+            picker->findChild<QPushButton *>(m_pickerButton)->click();
             return picker->result();
         }
         if (auto *wizard = qobject_cast<kvLmUpdateWizard *>(d)) {
@@ -1087,6 +1093,50 @@ void TestDeviceLm::pickerWrites()
                  (QStringList{"syncLog", "emptyLM", "checkForUpdates", "autoCheck"}));
     }
     QFile::remove(m_pickedFile);
+}
+
+// A FIFO picked in the list picker or as a manual file is refused with the update-file error
+// before anything is erased or written, and the panel never waits for a writer.
+void TestDeviceLm::pickedFifoIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("pickerButton"); // empty: a manual update
+    QTest::newRow("Trapola list from the picker") << "list.ktl"
+                                                  << "pushButton";
+    QTest::newRow("sound set from the picker") << "sounds.qri_snd"
+                                               << "pushButton_2";
+    QTest::newRow("manual update") << "kos.qri"
+                                   << "";
+    QTest::newRow("manual firmware") << "update.lm03"
+                                     << "";
+}
+
+void TestDeviceLm::pickedFifoIsRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, pickerButton);
+    LmRig rig;
+    auto panel = connectedPanel(rig);
+    QVERIFY(panel);
+    QCOMPARE(panelText(panel.get(), "lab_displayStatus"), QString("Empty"));
+    FifoTrap fifo(m_files.filePath(name));
+    QVERIFY(fifo.isValid());
+    m_pickedFile = fifo.path();
+    if (pickerButton.isEmpty()) {
+        panel->manualUpdateFromFile(fifo.path());
+    } else {
+        m_pickerButton = pickerButton;
+        panel->findChild<QPushButton *>("updateTrapola")->click();
+    }
+    QVERIFY(waitForPrompt(FileErrorText));
+    QVERIFY(!fifo.readerWasBlocked());
+    QCOMPARE(promptTexts(), QStringList{FileErrorText});
+    QCOMPARE(m_wizardRuns, 0);
+    QTRY_VERIFY(!panel->isBusy());
+    QCOMPARE(rig.unit->commandCount(LM_Layer::CmdErase), 0);
+    QCOMPARE(rig.unit->commandCount(LM_Layer::CmdWrite), 0);
+    QCOMPARE(panelText(panel.get(), "lab_displayStatus"), QString("Empty"));
+    QFile::remove(fifo.path());
 }
 
 // ---- looks -----------------------------------------------------------------------------------

@@ -2,15 +2,18 @@
 // gets them: too large, packed too tightly, holding too many entries or entries that lie about
 // their size, or failing the content check. Each is refused with the update-file error before
 // anything reaches the key, and leaves the temporary folder and the copies in "updates" as they
-// were; a package that is written replaces its older copy there.
+// were; a package that is written replaces its older copy there. A file the user picks that is
+// a FIFO is refused the same way, without the panel waiting on it.
 #include "devicelink/device_api.h"
 #include "devicepanels/device_zrt.h"
 #include "devicepanels/kvfirmwareupdatedialog.h"
+#include "devicepanels/kvloadktl.h"
 #include "devicepanels/updateservices.h"
 #include "library/kvhelpers.h"
 #include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
 #include "support/fakevolumesource.h"
+#include "support/fifotrap.h"
 #include "support/kvtestmain.h"
 #include "support/panelupdatesite.h"
 #include "support/promptrecorder.h"
@@ -20,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -59,6 +63,8 @@ private Q_SLOTS:
     void refusedPackages();
     void writtenPackageReplacesOlderCopy();
     void oversizedManualFileIsRefused();
+    void pickedFifoIsRefused_data();
+    void pickedFifoIsRefused();
 
 private:
     void startKey();
@@ -212,6 +218,52 @@ void TestUpdatePackages::oversizedManualFileIsRefused()
     m_panel->manualUpdateFromFile(big.fileName());
     QTRY_COMPARE_WITH_TIMEOUT(promptTexts(m_prompts->asked), QStringList{UpdateFileErrorText},
                               Timeout);
+    QVERIFY(waitPastZrtReadyDelay());
+    QCOMPARE(promptTexts(m_prompts->asked), QStringList{UpdateFileErrorText});
+    QVERIFY(!m_panel->isBusy());
+    QCOMPARE(filesUnder(m_root), keyBefore);
+}
+
+// A FIFO picked as a manual update or as a Trapola list (directly, or through a link the user
+// picked) is refused with the update-file error, and the panel never waits for a writer.
+void TestUpdatePackages::pickedFifoIsRefused_data()
+{
+    QTest::addColumn<bool>("picker");
+    QTest::addColumn<bool>("link");
+    QTest::newRow("manual update") << false << false;
+    QTest::newRow("manual update through a link") << false << true;
+    QTest::newRow("Trapola list from the picker") << true << false;
+}
+
+void TestUpdatePackages::pickedFifoIsRefused()
+{
+    QFETCH(bool, picker);
+    QFETCH(bool, link);
+    startKey();
+    const QMap<QString, QByteArray> keyBefore = filesUnder(m_root);
+    QTemporaryDir folder;
+    FifoTrap fifo(folder.filePath("list.tlx"));
+    QVERIFY(fifo.isValid());
+    const QString picked = link ? folder.filePath("picked.tlx") : fifo.path();
+    if (link)
+        QVERIFY(QFile::link(fifo.path(), picked));
+
+    if (picker) {
+        kvprompt::setFileDialogAnswerer([&](const kvFileDialogRequest &) { return picked; });
+        kvprompt::setDialogRunner([](QDialog *dialog) {
+            if (auto *ktl = qobject_cast<kvloadktl *>(dialog))
+                ktl->findChild<QPushButton *>("pushButton")->click();
+            return dialog->result();
+        });
+        m_panel->findChild<QPushButton *>("updateTrapola")->click();
+    } else {
+        m_panel->manualUpdateFromFile(picked);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(promptTexts(m_prompts->asked), QStringList{UpdateFileErrorText},
+                              Timeout);
+    kvprompt::setFileDialogAnswerer({});
+    kvprompt::setDialogRunner({});
+    QVERIFY(!fifo.readerWasBlocked());
     QVERIFY(waitPastZrtReadyDelay());
     QCOMPARE(promptTexts(m_prompts->asked), QStringList{UpdateFileErrorText});
     QVERIFY(!m_panel->isBusy());

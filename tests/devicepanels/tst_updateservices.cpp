@@ -1,4 +1,5 @@
 #include "devicepanels/updateservices.h"
+#include "support/fifotrap.h"
 #include "support/kvtestmain.h"
 
 #include <QFile>
@@ -36,6 +37,8 @@ private Q_SLOTS:
     void applyProxyKeepsDefaultWithoutHost();
     void baseUrlWithoutServicesFile();
     void updatePathReplacesBuiltIn();
+    void servicesFileNotReadUnlessPlain_data();
+    void servicesFileNotReadUnlessPlain();
     void regionFolderFromAnswers_data();
     void regionFolderFromAnswers();
     void regionUrlUsesUpdatePath();
@@ -146,6 +149,46 @@ void TestUpdateServices::updatePathReplacesBuiltIn()
     setRegionAnswers(2);
     // Used as written: a trailing slash is not corrected.
     QCOMPARE(updateBaseUrl(true), QString("http://mirror.example/up//nl"));
+}
+
+// A "services" file that is a FIFO (a read would wait for a writer), a device or far larger
+// than its few keys is not read: no proxy, the built-in update server.
+void TestUpdateServices::servicesFileNotReadUnlessPlain_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to a FIFO") << "link to fifo";
+    QTest::newRow("link to a device") << "link to device";
+    QTest::newRow("larger than 64 KiB") << "too large";
+}
+
+void TestUpdateServices::servicesFileNotReadUnlessPlain()
+{
+    QFETCH(QString, kind);
+    const QString fifoPath = kind == "fifo" ? m_services : m_services + "-fifo";
+    QFile::remove(fifoPath);
+    kvtest::FifoTrap fifo(fifoPath);
+    QVERIFY(fifo.isValid());
+    if (kind == "link to fifo") {
+        QVERIFY(QFile::link(fifo.path(), m_services));
+    } else if (kind == "link to device") {
+        QVERIFY(QFile::link("/dev/null", m_services));
+    } else if (kind == "too large") {
+        // Its keys at the start, then a hole: costs no disk.
+        QFile file(m_services);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray keys = "updatepath=http://mirror.example/up\nproxy_hostname=p\n";
+        QCOMPARE(file.write(keys), keys.size());
+        QVERIFY(file.resize(64 * 1024 + 1));
+    }
+
+    applyProxySettings();
+    const QString base = updateBaseUrl(false);
+    QVERIFY(!fifo.readerWasBlocked());
+    QCOMPARE(int(QNetworkProxy::applicationProxy().type()), int(QNetworkProxy::NoProxy));
+    QCOMPARE(base, QString::fromLatin1(kvBuiltInUpdateUrl));
+    QFile::remove(m_services);
+    QFile::remove(fifoPath);
 }
 
 void TestUpdateServices::regionFolderFromAnswers_data()

@@ -7,6 +7,7 @@
 #include "shell/kvcollectionwidget.h"
 #include "shell/mainprogressview.h"
 #include "support/fakevolumesource.h"
+#include "support/fifotrap.h"
 #include "support/kvtestmain.h"
 #include "support/simbridgebackend.h"
 #include "views/focusawarelineedit.h"
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void init();
     void firstStartDefaultsWrittenOnce();
     void proxyFromServicesFile();
+    void servicesFifoHoldsNoStart();
     void geometry_data();
     void geometry();
     void saveRestoreCyclesDoNotDrift();
@@ -137,6 +139,25 @@ void TestKorvaneDesktop::proxyFromServicesFile()
     QCOMPARE(proxy.type(), QNetworkProxy::HttpProxy);
     QCOMPARE(proxy.hostName(), QStringLiteral("proxy.korvane.invalid"));
     QCOMPARE(proxy.port(), quint16(3128));
+}
+
+// A FIFO named "services" beside the program: the window is built without waiting for a
+// writer, and without a proxy.
+void TestKorvaneDesktop::servicesFifoHoldsNoStart()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    kvtest::FifoTrap services(folder.filePath(QStringLiteral("services")));
+    QVERIFY(services.isValid());
+    KorvaneDesktopSetup setup = simulatedSetup(m_postal.path());
+    setup.servicesFile = services.path();
+    m_window = std::make_unique<KorvaneDesktop>(nullptr, std::move(setup));
+    const bool blocked = services.readerWasBlocked();
+    const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
+    setServicesFilePath(QString());
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    QVERIFY(!blocked);
+    QCOMPARE(proxy.type(), QNetworkProxy::NoProxy);
 }
 
 void TestKorvaneDesktop::geometry_data()

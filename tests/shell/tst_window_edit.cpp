@@ -1,17 +1,23 @@
 // The Edit menu of the real window: each action on each focused target (search field, inline
 // folder-name editor, text and date cell editors, whole log, alert view), the enabled states,
-// the editors' context menu; "Get Info" of a trip view; importing a log file from disk.
+// the editors' context menu, also while an import ends or a unit arrives under it; "Get Info" of
+// a trip view; importing a log file from disk, and refusing files no unit could have written.
+#include "devicepanels/device_base.h"
+#include "library/kvdatabase.h"
 #include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
 #include "library/kvtablemodel.h"
 #include "shell/korvanedesktop.h"
 #include "shell/kvcollectionwidget.h"
+#include "support/fakevolumesource.h"
+#include "support/fifotrap.h"
 #include "support/filledlibrary.h"
 #include "support/folderentry.h"
 #include "support/kvtestmain.h"
 #include "support/logrecordbuilder.h"
 #include "support/triplogbuilder.h"
 #include "support/windowsetup.h"
+#include "support/zrtkeyfiles.h"
 #include "views/focusawarelineedit.h"
 #include "views/kvalertbookview.h"
 #include "views/kvmileagelogproxymodel.h"
@@ -24,9 +30,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSqlDatabase>
 #include <QStackedLayout>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -39,6 +47,10 @@ public:
     Window()
         : KorvaneDesktop(nullptr, kvtest::simulatedWindowSetup())
     {}
+    explicit Window(KorvaneDesktopSetup setup)
+        : KorvaneDesktop(nullptr, std::move(setup))
+    {}
+    Device_Base *panel() const { return currentDevicePanel; }
     using KorvaneDesktop::activeCellEditor;
     using KorvaneDesktop::alertBookEntry;
     using KorvaneDesktop::alertBookModel;
@@ -151,11 +163,15 @@ private Q_SLOTS:
     void enabledStates();
     void pasteWaitsForCutOrCopy();
     void contextMenuKeepsRenameRunning();
+    void contextMenuOutlivesCellEditor_data();
+    void contextMenuOutlivesCellEditor();
     void getInfoFromTripView();
     void importFile_data();
     void importFile();
     void importWithoutLibraryTellsUser();
     void importRefusedTellsUser();
+    void importFileNoUnitWrote_data();
+    void importFileNoUnitWrote();
 
 private:
     std::unique_ptr<Window> openWindow();
@@ -166,6 +182,7 @@ private:
 
     QTemporaryDir m_dir;
     int m_file = 0;
+    kvtest::FakeVolumeSource *m_volumes = nullptr; // of the window openWindow() made last
 };
 
 void TestWindowEdit::init()
@@ -187,7 +204,9 @@ std::unique_ptr<Window> TestWindowEdit::openWindow()
     const QString path = m_dir.filePath(QStringLiteral("edit%1.kvdl").arg(++m_file));
     if (!kvtest::buildFilledLibrary(path, trips, alerts, {{QStringLiteral("Work"), {1}}}))
         return nullptr;
-    auto window = std::make_unique<Window>();
+    KorvaneDesktopSetup setup = kvtest::simulatedWindowSetup();
+    m_volumes = static_cast<kvtest::FakeVolumeSource *>(setup.volumeSource);
+    auto window = std::make_unique<Window>(std::move(setup));
     if (!window->libraryOpen(path))
         return nullptr;
     window->show();
@@ -516,6 +535,97 @@ void TestWindowEdit::contextMenuKeepsRenameRunning()
     QVERIFY(window->libraryClose());
 }
 
+// A trip's cell editor with its context menu open (the menu's own loop runs) when an import
+// ends or a unit arrives: the window closes the editor under the menu, keeping what was typed,
+// and the menu neither goes with it nor touches it when it closes.
+void TestWindowEdit::contextMenuOutlivesCellEditor_data()
+{
+    QTest::addColumn<bool>("unit");
+    QTest::newRow("an import ends") << false;
+    QTest::newRow("a unit is announced") << true;
+}
+
+void TestWindowEdit::contextMenuOutlivesCellEditor()
+{
+    QFETCH(bool, unit);
+    // The key's panel checks for no update on connection.
+    kvtest::settingsOfReturningUser();
+    Prompts prompts;
+    auto window = openWindow();
+    QVERIFY(window);
+    QLineEdit *line = prepareTextTarget(*window, QStringLiteral("cell editor"));
+    QVERIFY(line);
+    const QPointer<QLineEdit> editor = line;
+    if (unit) {
+        QVERIFY(kvtest::writeZrtSystemFile(m_volumes->drive(QStringLiteral("e")),
+                                           kvtest::zrtKeySystemFile()));
+        // The library is the key's: the window keeps it open and asks nothing.
+        setSetting(QString::fromLatin1(kvdb::KeyMatchedId), QStringLiteral("1.2.3.4.5.6.7.8"),
+                   QSqlDatabase::database());
+    }
+    kvtest::MilRecordFields mil;
+    mil.type = kvtest::TripSummaryType;
+    mil.dateWord = kvtest::dateWord(2026, 3, 8);
+    mil.timeWord = kvtest::timeWord(9, 15, 0);
+    mil.latitude = 85260000;
+    mil.longitude = 111060000;
+    mil.duration = 1800;
+    const QList<LogRecord> imported =
+        parseMileageLogFile(kvtest::milFile({kvtest::milRecord(mil)}));
+    QCOMPARE(imported.size(), 1);
+    QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
+
+    QPointer<QMenu> menu;
+    bool started = false;
+    bool closing = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (!started) {
+            menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            started = true;
+            if (unit) {
+                m_volumes->mount(QStringLiteral("e"));
+            } else {
+                window->importer()->setRecords(imported);
+                window->importer()->startImport();
+            }
+            return;
+        }
+        if (closing || !menu || !(unit ? window->panel() != nullptr : !finished.isEmpty()))
+            return;
+        // The user closes the menu once the window has dealt with the event, after whatever
+        // it left queued (the editor's deletion among it).
+        closing = true;
+        QMetaObject::invokeMethod(
+            menu, [&] { menu->close(); }, Qt::QueuedConnection);
+    });
+    poll.start(10);
+    emit editor->customContextMenuRequested(QPoint(5, 5));
+    poll.stop();
+
+    QVERIFY(started);
+    QVERIFY(closing);
+    QVERIFY(!QApplication::activePopupWidget());
+    // The editor went while the menu was open; its text counted as typed.
+    QVERIFY(!editor);
+    QVERIFY(window->mileageLogView);
+    const QAbstractItemModel *shown = window->mileageLogView->model();
+    QStringList places;
+    for (int row = 0; row < shown->rowCount(); ++row)
+        places << shown->index(row, LocationFromColumn).data().toString();
+    QVERIFY2(places.contains(Typed), qPrintable(places.join(", ")));
+    if (unit) {
+        QTRY_VERIFY_WITH_TIMEOUT(window->panel() && window->panel()->isInitialized(), 20000);
+        QCOMPARE(window->pageStack()->currentWidget(), window->panel());
+    } else {
+        QVERIFY(window->importer()->importSucceeded());
+        QCOMPARE(window->mileageLogModel->rowCount(), trips.size() + 1);
+    }
+    QVERIFY(window->libraryClose());
+}
+
 void TestWindowEdit::getInfoFromTripView()
 {
     auto window = openWindow();
@@ -632,6 +742,55 @@ void TestWindowEdit::importRefusedTellsUser()
     QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
     QVERIFY(window->importer()->startImport());
     QVERIFY(finished.wait(20000));
+    QCOMPARE(window->mileageLogModel->rowCount(), trips.size());
+    QVERIFY(window->libraryClose());
+}
+
+// What no unit can have written is not read: a FIFO (the window would wait for a writer), a
+// device, a file larger than the largest log a unit holds. Like an unreadable file, it ends the
+// import without a word.
+void TestWindowEdit::importFileNoUnitWrote_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to a FIFO") << "link to fifo";
+    QTest::newRow("link to a device") << "link to device";
+    QTest::newRow("one byte larger than the largest log") << "too large";
+}
+
+void TestWindowEdit::importFileNoUnitWrote()
+{
+    QFETCH(QString, kind);
+    Prompts prompts;
+    auto window = openWindow();
+    QVERIFY(window);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("log.bin"));
+    // The picked file itself, or what it links to.
+    kvtest::FifoTrap fifo(kind == QLatin1String("fifo") ? file
+                                                        : folder.filePath(QStringLiteral("fifo")));
+    QVERIFY(fifo.isValid());
+    if (kind == QLatin1String("link to fifo")) {
+        QVERIFY(QFile::link(fifo.path(), file));
+    } else if (kind == QLatin1String("link to device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), file));
+    } else if (kind == QLatin1String("too large")) {
+        // A "MIL" file, its records a hole: costs no disk.
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(kvtest::milFile({})), qint64(64));
+        QVERIFY(out.resize(kvMaxLogFileSize + 1));
+    }
+    prompts.files << file;
+    QSignalSpy started(window->importer(), &kvImportRecords::importStart);
+    QVERIFY(QMetaObject::invokeMethod(window.get(), "importMileageLogFile"));
+    QVERIFY(!fifo.readerWasBlocked());
+    QCOMPARE(prompts.fileDialogs, 1);
+    QCOMPARE(prompts.texts, QStringList());
+    // An import would have started at once.
+    QVERIFY(!window->importer()->isRunning());
+    QCOMPARE(started.size(), 0);
     QCOMPARE(window->mileageLogModel->rowCount(), trips.size());
     QVERIFY(window->libraryClose());
 }
