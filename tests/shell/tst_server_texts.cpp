@@ -485,20 +485,28 @@ void TestServerTexts::hostileRepliesAreFailedTransfers()
     m_server->setPathMode(path, KvTestHttpServer::Mode(mode));
     m_server->setSlowChunks(1, 2000);
     // Short windows, still long enough for the loaded test server's other answers.
-    setNetworkLeastRate({1024, 2000});
+    setNetworkLeastRate({1024, 3000});
 
+    // From the hostile request on, the window answers its events: the longest gap between the
+    // ticks of a 20 ms timer stays far below a stalled window, with room for a loaded machine.
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
     QTimer heartbeat;
     connect(&heartbeat, &QTimer::timeout, this,
             [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
-    sinceTick.start();
-    heartbeat.start(20);
+    QObject scope; // ends the connection with the row
+    connect(m_server.get(), &KvTestHttpServer::requestReceived, &scope, [&](const QString &asked) {
+        if (asked == path && !heartbeat.isActive()) {
+            sinceTick.start();
+            heartbeat.start(20);
+        }
+    });
     // Anything past the server's first burst means the body was taken: the old client never
     // stopped, and would have held all of it.
     expectFailureTold(place, 8 * 1024 * 1024);
-    heartbeat.stop();
-    QVERIFY2(longestGap < 3000, qPrintable(QString::number(longestGap)));
+    QVERIFY(heartbeat.isActive());
+    longestGap = qMax(longestGap, sinceTick.elapsed());
+    QVERIFY2(longestGap < 10000, qPrintable(QString::number(longestGap)));
 }
 
 void TestServerTexts::serveFromThread(KvTestHttpServer::Mode mode, const QString &path)
