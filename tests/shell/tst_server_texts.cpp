@@ -48,6 +48,10 @@ const char DownloadFailedText[] = "The update could not be downloaded.";
 const char LicenceFailedText[] = "The license agreement of this update could not be downloaded.";
 const char ArchiveText[] = "The update archive contains errors";
 const QString DesktopPackagePath = QStringLiteral("/updates/desktop/setup.zip");
+// Offers the package without a licence to agree to: Load fetches it at once.
+const QByteArray CatalogueWithoutLicence = "[wen]\nlatest-version=3.0.0\ntitle=WEN module 3.0.0\n"
+                                           "release_notes=%1/notes/wen.html\n"
+                                           "path=%1/packages/wen.zip\n";
 const QString NotesFailedText =
     QStringLiteral("The release notes of this update could not be downloaded.");
 
@@ -130,6 +134,8 @@ private:
     // Runs the dialog that fetches at `place` up to that fetch's failure and checks what the
     // user is told. Gives up early once the server has sent more than `bound` bytes.
     void expectFailureTold(const QString &place, qint64 bound);
+    // A device update dialog that has started its check; Load goes on to the package.
+    std::unique_ptr<kvFirmwareUpdateDialog> startDeviceDialog();
     // Points the dialogs at a server of the same files running in a thread of its own.
     void serveFromThread(KvTestHttpServer::Mode mode, const QString &path);
 
@@ -320,9 +326,7 @@ void TestServerTexts::oversizedDownloadsFail()
     QFETCH(int, limit);
     m_server->setPathMode(path, KvTestHttpServer::Endless);
     if (path == PackagePath)
-        QVERIFY(m_server->putFile(CataloguePath, "[wen]\nlatest-version=3.0.0\ntitle=WEN module "
-                                                 "3.0.0\nrelease_notes=%1/notes/wen.html\n"
-                                                 "path=%1/packages/wen.zip\n"));
+        QVERIFY(m_server->putFile(CataloguePath, CatalogueWithoutLicence));
     PromptRecorder prompts;
     kvFirmwareUpdateDialog dialog(QStringLiteral("QRI"), components());
     QSignalSpy downloaded(&dialog, &kvFirmwareUpdateDialog::updatesDownloaded);
@@ -398,6 +402,16 @@ const QHash<QString, QString> &placePaths()
 
 } // namespace
 
+std::unique_ptr<kvFirmwareUpdateDialog> TestServerTexts::startDeviceDialog()
+{
+    auto dialog = std::make_unique<kvFirmwareUpdateDialog>(QStringLiteral("QRI"), components());
+    connect(dialog.get(), &kvFirmwareUpdateDialog::requestForLMClearing, dialog.get(),
+            &kvFirmwareUpdateDialog::proceedWithDownloads);
+    dialog->checkForDeviceUpdates(false);
+    dialog->show();
+    return dialog;
+}
+
 void TestServerTexts::expectFailureTold(const QString &place, qint64 bound)
 {
     PromptRecorder prompts;
@@ -428,12 +442,9 @@ void TestServerTexts::expectFailureTold(const QString &place, qint64 bound)
         QCOMPARE(QDir(dialog.packageFolder()).entryList(QDir::Files), QStringList());
         return;
     }
-    kvFirmwareUpdateDialog dialog(QStringLiteral("QRI"), components());
+    const std::unique_ptr<kvFirmwareUpdateDialog> device = startDeviceDialog();
+    kvFirmwareUpdateDialog &dialog = *device;
     QSignalSpy downloaded(&dialog, &kvFirmwareUpdateDialog::updatesDownloaded);
-    connect(&dialog, &kvFirmwareUpdateDialog::requestForLMClearing, &dialog,
-            &kvFirmwareUpdateDialog::proceedWithDownloads);
-    dialog.checkForDeviceUpdates(false);
-    dialog.show();
     if (place == QLatin1String("device catalogue")) {
         QTRY_VERIFY_WITH_TIMEOUT(prompts.wasAsked(ConnectionText) || over(), Timeout);
         QVERIFY(!over());
@@ -479,9 +490,7 @@ void TestServerTexts::hostileRepliesAreFailedTransfers()
     QFETCH(int, mode);
     const QString path = placePaths().value(place);
     if (path == PackagePath)
-        QVERIFY(m_server->putFile(CataloguePath, "[wen]\nlatest-version=3.0.0\ntitle=WEN module "
-                                                 "3.0.0\nrelease_notes=%1/notes/wen.html\n"
-                                                 "path=%1/packages/wen.zip\n"));
+        QVERIFY(m_server->putFile(CataloguePath, CatalogueWithoutLicence));
     m_server->setPathMode(path, KvTestHttpServer::Mode(mode));
     m_server->setSlowChunks(1, 2000);
     // Short windows, still long enough for the loaded test server's other answers.
@@ -545,11 +554,10 @@ void TestServerTexts::heldBytesStayWithinTheBuffers()
     QFETCH(int, mode);
     QFETCH(bool, redirected);
     const QString path = placePaths().value(place);
-    QByteArray catalogue = "[wen]\nlatest-version=3.0.0\ntitle=WEN module 3.0.0\n"
-                           "path=%1/packages/wen.zip\n";
+    QByteArray catalogue = CatalogueWithoutLicence;
     if (redirected)
         catalogue.replace("wen.zip", "moved.zip");
-    if (path != NotesPath)
+    if (path == PackagePath)
         QVERIFY(m_server->putFile(CataloguePath, catalogue));
     serveFromThread(KvTestHttpServer::Mode(mode), path);
 
@@ -564,11 +572,7 @@ void TestServerTexts::heldBytesStayWithinTheBuffers()
                                   Timeout);
         desktop->form()->pushButton->click(); // Update now
     } else {
-        device = std::make_unique<kvFirmwareUpdateDialog>(QStringLiteral("QRI"), components());
-        connect(device.get(), &kvFirmwareUpdateDialog::requestForLMClearing, device.get(),
-                &kvFirmwareUpdateDialog::proceedWithDownloads);
-        device->checkForDeviceUpdates(false);
-        device->show();
+        device = startDeviceDialog();
         if (path == PackagePath) {
             QTRY_VERIFY_WITH_TIMEOUT(device->pushButton->isEnabled(), Timeout);
             device->pushButton->click(); // Load
