@@ -92,6 +92,7 @@ void kvDownloadManager::doNextDownload()
         return;
     }
 
+    // Held to a status of 200, a bounded read buffer (setReadBufferSize) and a least rate.
     m_reply = kvServerReply::get(m_network, QNetworkRequest(url));
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
         if (m_reply && httpStatus(m_reply) == 200 && announcesMoreThan(m_reply, m_maxFileSize))

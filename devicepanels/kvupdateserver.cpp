@@ -63,6 +63,7 @@ void kvUpdateServer::fetch()
     }
     m_body.clear();
     m_oversized = false;
+    // Held to a status of 200, a bounded read buffer (setReadBufferSize) and a least rate.
     m_reply = kvServerReply::get(m_network, QNetworkRequest(url));
     // The body is taken as it arrives, so an oversized one is never held whole.
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {

@@ -292,6 +292,7 @@ void kvSoftwareUpdateDialog::runUpdate()
     connect(m_progress, &QProgressDialog::canceled, this, &kvSoftwareUpdateDialog::cancelDownload);
     setState(State::Downloading);
 
+    // Held to a status of 200, a bounded read buffer (setReadBufferSize) and a least rate.
     m_reply = kvServerReply::get(m_network, QNetworkRequest(url));
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
         if (m_reply && httpStatus(m_reply) == 200 &&
