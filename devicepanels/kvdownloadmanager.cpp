@@ -1,5 +1,6 @@
 #include "devicepanels/kvdownloadmanager.h"
 
+#include "devicepanels/kvserverreply.h"
 #include "devicepanels/updateservices.h"
 
 #include <QDir>
@@ -26,7 +27,6 @@ kvDownloadManager::kvDownloadManager(const QString &targetFolder, QObject *paren
     , m_targetFolder(targetFolder)
     , m_maxFileSize(kvMaxPackageSize)
 {
-    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     m_network->setTransferTimeout(networkTransferTimeout());
 }
 
@@ -92,10 +92,8 @@ void kvDownloadManager::doNextDownload()
         return;
     }
 
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    m_reply = m_network->get(request);
+    // Held to a status of 200, a bounded read buffer (setReadBufferSize) and a least rate.
+    m_reply = kvServerReply::get(m_network, QNetworkRequest(url));
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
         if (m_reply && httpStatus(m_reply) == 200 && announcesMoreThan(m_reply, m_maxFileSize))
             refuseOversized();

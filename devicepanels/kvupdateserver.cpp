@@ -1,5 +1,6 @@
 #include "devicepanels/kvupdateserver.h"
 
+#include "devicepanels/kvserverreply.h"
 #include "devicepanels/updateservices.h"
 
 #include <QDir>
@@ -38,7 +39,6 @@ kvUpdateServer::kvUpdateServer(const QString &baseUrl, const QString &fileName, 
     , m_baseUrl(baseUrl)
     , m_fileName(fileName)
 {
-    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     m_network->setTransferTimeout(networkTransferTimeout());
 }
 
@@ -61,12 +61,10 @@ void kvUpdateServer::fetch()
         QTimer::singleShot(0, this, &kvUpdateServer::connectionError);
         return;
     }
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
     m_body.clear();
     m_oversized = false;
-    m_reply = m_network->get(request);
+    // Held to a status of 200, a bounded read buffer (setReadBufferSize) and a least rate.
+    m_reply = kvServerReply::get(m_network, QNetworkRequest(url));
     // The body is taken as it arrives, so an oversized one is never held whole.
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
         if (m_reply && announcesMoreThan(m_reply, kvMaxCatalogueSize))

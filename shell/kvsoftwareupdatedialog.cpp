@@ -1,6 +1,7 @@
 #include "shell/kvsoftwareupdatedialog.h"
 
 #include "devicepanels/kvdownloadmanager.h"
+#include "devicepanels/kvserverreply.h"
 #include "devicepanels/kvupdateserver.h"
 #include "devicepanels/updateservices.h"
 #include "library/kvhelpers.h"
@@ -257,7 +258,6 @@ void kvSoftwareUpdateDialog::runUpdate()
     if (m_network)
         return; // one dialog downloads at most once
     m_network = new QNetworkAccessManager(this);
-    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     m_network->setTransferTimeout(networkTransferTimeout());
 
     const QUrl url(m_packageUrl);
@@ -292,8 +292,8 @@ void kvSoftwareUpdateDialog::runUpdate()
     connect(m_progress, &QProgressDialog::canceled, this, &kvSoftwareUpdateDialog::cancelDownload);
     setState(State::Downloading);
 
-    QNetworkRequest request(url);
-    m_reply = m_network->get(request);
+    // Held to a status of 200, a bounded read buffer (setReadBufferSize) and a least rate.
+    m_reply = kvServerReply::get(m_network, QNetworkRequest(url));
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
         if (m_reply && httpStatus(m_reply) == 200 &&
             announcesMoreThan(m_reply, MaxDesktopPackageSize))

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTemporaryDir>
 
 using namespace kvtest;
@@ -80,6 +82,8 @@ private Q_SLOTS:
     void fileNameStaysInFolder();
     void redirects_data();
     void redirects();
+    void redirectsFromHttps_data();
+    void redirectsFromHttps();
     void destroyedDuringTransfer();
     void throughProxyWithCredentials();
 
@@ -396,6 +400,42 @@ void TestDownloadManager::redirects()
     QVERIFY(spies.waitForEnd());
     QCOMPARE(spies.done.count() == 1, stored);
     QCOMPARE(readFile(m_target + "/pkg.zip"), stored ? QByteArray("zipdata") : "<missing>");
+}
+
+void TestDownloadManager::redirectsFromHttps_data()
+{
+    QTest::addColumn<bool>("toHttps");
+    QTest::newRow("to https") << true;
+    QTest::newRow("to http") << false;
+}
+
+// A package fetched over https never goes on over plain http, where anyone on the way could
+// change it.
+void TestDownloadManager::redirectsFromHttps()
+{
+    QFETCH(bool, toHttps);
+    if (!QSslSocket::supportsSsl())
+        QSKIP("No TLS backend");
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration tls = saved;
+    tls.addCaCertificate(KvTestHttpServer::testCaCertificate());
+    QSslConfiguration::setDefaultConfiguration(tls);
+    KvTestHttpServer secure(m_root.path());
+    secure.setHttps(true);
+    QVERIFY(secure.listen());
+    QVERIFY(m_server->putFile("/real/pkg.zip", "zipdata"));
+    secure.addRedirect("/pkg.zip",
+                       (toHttps ? secure.baseUrl() : m_server->baseUrl()) + "/real/pkg.zip");
+    kvDownloadManager manager(m_target);
+    manager.addDownload(secure.baseUrl() + "/pkg.zip", "pkg.zip", "");
+    RunSpies spies(&manager);
+    manager.startDownloads();
+    const bool ended = spies.waitForEnd();
+    QSslConfiguration::setDefaultConfiguration(saved);
+    QVERIFY(ended);
+    QCOMPARE(spies.done.count() == 1, toHttps);
+    QCOMPARE(readFile(m_target + "/pkg.zip"), toHttps ? QByteArray("zipdata") : "<missing>");
+    QVERIFY(m_server->requests().isEmpty());
 }
 
 void TestDownloadManager::destroyedDuringTransfer()

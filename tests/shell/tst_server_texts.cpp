@@ -1,10 +1,13 @@
 // What the update server sends, as the three dialogs that show it meet it: release notes and
-// licence agreements that name local files load none of them, and a catalogue, a text or a
-// package too large is given up while it arrives, told as a failed check or download.
+// licence agreements that name local files load none of them; a catalogue, a text or a
+// package too large is given up while it arrives, and so is an error page or a body that only
+// trickles, told as a failed check or download; and what the server sends while the
+// application reads nothing stays within the buffers on the way.
 #include "devicelink/componentrecord.h"
 #include "devicepanels/kvdownloadmanager.h"
 #include "devicepanels/kvfirmwareupdatedialog.h"
 #include "devicepanels/kvlicensedialog.h"
+#include "devicepanels/kvserverreply.h"
 #include "devicepanels/updateservices.h"
 #include "library/kvprompt.h"
 #include "shell/kvsoftwareupdatedialog.h"
@@ -14,12 +17,15 @@
 #include "ui_softwareupdate.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -42,6 +48,10 @@ const char DownloadFailedText[] = "The update could not be downloaded.";
 const char LicenceFailedText[] = "The license agreement of this update could not be downloaded.";
 const char ArchiveText[] = "The update archive contains errors";
 const QString DesktopPackagePath = QStringLiteral("/updates/desktop/setup.zip");
+// Offers the package without a licence to agree to: Load fetches it at once.
+const QByteArray CatalogueWithoutLicence = "[wen]\nlatest-version=3.0.0\ntitle=WEN module 3.0.0\n"
+                                           "release_notes=%1/notes/wen.html\n"
+                                           "path=%1/packages/wen.zip\n";
 const QString NotesFailedText =
     QStringLiteral("The release notes of this update could not be downloaded.");
 
@@ -110,6 +120,10 @@ private Q_SLOTS:
     void oversizedDownloadsFail();
     void oversizedSelfUpdateDownloads_data();
     void oversizedSelfUpdateDownloads();
+    void hostileRepliesAreFailedTransfers_data();
+    void hostileRepliesAreFailedTransfers();
+    void heldBytesStayWithinTheBuffers_data();
+    void heldBytesStayWithinTheBuffers();
 
 private:
     // A server text naming the picture and the style sheet of m_files.
@@ -117,6 +131,13 @@ private:
     // Lays the view out and paints its window as the user sees it, then checks that neither
     // named file was opened and that the view hands out nothing for such a name.
     void expectNothingLoaded(QWidget *window, QTextBrowser *view);
+    // Runs the dialog that fetches at `place` up to that fetch's failure and checks what the
+    // user is told. Gives up early once the server has sent more than `bound` bytes.
+    void expectFailureTold(const QString &place, qint64 bound);
+    // A device update dialog that has started its check; Load goes on to the package.
+    std::unique_ptr<kvFirmwareUpdateDialog> startDeviceDialog();
+    // Points the dialogs at a server of the same files running in a thread of its own.
+    void serveFromThread(KvTestHttpServer::Mode mode, const QString &path);
 
     QTemporaryDir m_files;
     QString m_image;
@@ -177,6 +198,7 @@ void TestServerTexts::init()
 
 void TestServerTexts::cleanup()
 {
+    setNetworkLeastRate(kvDefaultLeastRate);
     kvprompt::setDialogRunner({});
     setServicesFilePath({});
     m_server.reset();
@@ -304,9 +326,7 @@ void TestServerTexts::oversizedDownloadsFail()
     QFETCH(int, limit);
     m_server->setPathMode(path, KvTestHttpServer::Endless);
     if (path == PackagePath)
-        QVERIFY(m_server->putFile(CataloguePath, "[wen]\nlatest-version=3.0.0\ntitle=WEN module "
-                                                 "3.0.0\nrelease_notes=%1/notes/wen.html\n"
-                                                 "path=%1/packages/wen.zip\n"));
+        QVERIFY(m_server->putFile(CataloguePath, CatalogueWithoutLicence));
     PromptRecorder prompts;
     kvFirmwareUpdateDialog dialog(QStringLiteral("QRI"), components());
     QSignalSpy downloaded(&dialog, &kvFirmwareUpdateDialog::updatesDownloaded);
@@ -361,6 +381,226 @@ void TestServerTexts::oversizedSelfUpdateDownloads()
     QCOMPARE(QDir(dialog.packageFolder()).entryList(QDir::Files), QStringList());
     QVERIFY2(m_server->streamedBytes() < 32 * 1024 * 1024,
              qPrintable(QString::number(m_server->streamedBytes())));
+}
+
+namespace {
+
+// Each place that fetches from the update server, with the path it fetches.
+const QHash<QString, QString> &placePaths()
+{
+    static const QHash<QString, QString> paths{
+        {QStringLiteral("device catalogue"), CataloguePath},
+        {QStringLiteral("device release notes"), NotesPath},
+        {QStringLiteral("licence"), LicencePath},
+        {QStringLiteral("device package"), PackagePath},
+        {QStringLiteral("desktop catalogue"), QStringLiteral("/updates/versions")},
+        {QStringLiteral("desktop release notes"), DesktopNotesPath},
+        {QStringLiteral("desktop package"), DesktopPackagePath},
+    };
+    return paths;
+}
+
+} // namespace
+
+std::unique_ptr<kvFirmwareUpdateDialog> TestServerTexts::startDeviceDialog()
+{
+    auto dialog = std::make_unique<kvFirmwareUpdateDialog>(QStringLiteral("QRI"), components());
+    connect(dialog.get(), &kvFirmwareUpdateDialog::requestForLMClearing, dialog.get(),
+            &kvFirmwareUpdateDialog::proceedWithDownloads);
+    dialog->checkForDeviceUpdates(false);
+    dialog->show();
+    return dialog;
+}
+
+void TestServerTexts::expectFailureTold(const QString &place, qint64 bound)
+{
+    PromptRecorder prompts;
+    const auto over = [this, bound] { return m_server->streamedBytes() > bound; };
+    if (place.startsWith(QLatin1String("desktop"))) {
+        kvSoftwareUpdateDialog dialog;
+        dialog.startVersionCheck(false);
+        dialog.show();
+        if (place == QLatin1String("desktop catalogue")) {
+            QTRY_VERIFY_WITH_TIMEOUT(prompts.wasAsked(ConnectionText) || over(), Timeout);
+            QVERIFY(!over());
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.state(), kvSoftwareUpdateDialog::State::Offered, Timeout);
+        if (place == QLatin1String("desktop release notes")) {
+            auto *notes = dialog.findChild<kvDownloadManager *>();
+            QVERIFY(notes);
+            QTRY_VERIFY_WITH_TIMEOUT(notes->failedDownloads().size() == 1 || over(), Timeout);
+            QVERIFY(!over());
+            // There is no box for notes: the view stays empty.
+            QVERIFY(dialog.form()->wReleaseNotes->toPlainText().isEmpty());
+            QVERIFY(prompts.asked.isEmpty());
+            return;
+        }
+        dialog.form()->pushButton->click(); // Update now
+        QTRY_VERIFY_WITH_TIMEOUT(prompts.wasAsked(ConnectionText) || over(), Timeout);
+        QVERIFY(!over());
+        QCOMPARE(QDir(dialog.packageFolder()).entryList(QDir::Files), QStringList());
+        return;
+    }
+    const std::unique_ptr<kvFirmwareUpdateDialog> device = startDeviceDialog();
+    kvFirmwareUpdateDialog &dialog = *device;
+    QSignalSpy downloaded(&dialog, &kvFirmwareUpdateDialog::updatesDownloaded);
+    if (place == QLatin1String("device catalogue")) {
+        QTRY_VERIFY_WITH_TIMEOUT(prompts.wasAsked(ConnectionText) || over(), Timeout);
+        QVERIFY(!over());
+        QCOMPARE(dialog.wListOfUpdates->count(), 0);
+        return;
+    }
+    if (place == QLatin1String("device release notes")) {
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.wReleaseNotes->toPlainText() == NotesFailedText || over(),
+                                 Timeout);
+        QVERIFY(!over());
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.pushButton->isEnabled(), Timeout);
+    dialog.pushButton->click(); // Load
+    const char *text = place == QLatin1String("licence") ? LicenceFailedText : DownloadFailedText;
+    QTRY_VERIFY_WITH_TIMEOUT(prompts.wasAsked(text) || over(), Timeout);
+    QVERIFY(!over());
+    QCOMPARE(downloaded.size(), 0);
+}
+
+void TestServerTexts::hostileRepliesAreFailedTransfers_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<int>("mode");
+    const QStringList places{"device catalogue",     "device release notes", "licence",
+                             "device package",       "desktop catalogue",    "desktop package",
+                             "desktop release notes"};
+    for (const QString &place : places) {
+        QTest::addRow("%s, status 500, endless", qPrintable(place))
+            << place << int(KvTestHttpServer::EndlessError);
+        QTest::addRow("%s, one byte every 2 s", qPrintable(place))
+            << place << int(KvTestHttpServer::Trickle);
+    }
+}
+
+// An error page without end is refused by its status before its body is taken, and a body that
+// keeps trickling in, though never stalled long enough for the stall timeout, falls below the
+// least rate: both end as the failed fetch the user is told about, and the window keeps
+// answering meanwhile.
+void TestServerTexts::hostileRepliesAreFailedTransfers()
+{
+    QFETCH(QString, place);
+    QFETCH(int, mode);
+    const QString path = placePaths().value(place);
+    if (path == PackagePath)
+        QVERIFY(m_server->putFile(CataloguePath, CatalogueWithoutLicence));
+    m_server->setPathMode(path, KvTestHttpServer::Mode(mode));
+    m_server->setSlowChunks(1, 2000);
+    // Short windows, still long enough for the loaded test server's other answers.
+    setNetworkLeastRate({1024, 3000});
+
+    // From the hostile request on, the window answers its events: the longest gap between the
+    // ticks of a 20 ms timer stays far below a stalled window, with room for a loaded machine.
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer heartbeat;
+    connect(&heartbeat, &QTimer::timeout, this,
+            [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
+    QObject scope; // ends the connection with the row
+    connect(m_server.get(), &KvTestHttpServer::requestReceived, &scope, [&](const QString &asked) {
+        if (asked == path && !heartbeat.isActive()) {
+            sinceTick.start();
+            heartbeat.start(20);
+        }
+    });
+    // Anything past the server's first burst means the body was taken: the old client never
+    // stopped, and would have held all of it.
+    expectFailureTold(place, 8 * 1024 * 1024);
+    QVERIFY(heartbeat.isActive());
+    longestGap = qMax(longestGap, sinceTick.elapsed());
+    QVERIFY2(longestGap < 10000, qPrintable(QString::number(longestGap)));
+}
+
+void TestServerTexts::serveFromThread(KvTestHttpServer::Mode mode, const QString &path)
+{
+    m_server = std::make_unique<KvTestHttpServer>(m_www->path());
+    m_server->setPathMode(path, mode);
+    m_server->addRedirect(QStringLiteral("/updates/eu/packages/moved.zip"), PackagePath);
+    QVERIFY(m_server->listenInThread());
+    QFile services(m_www->filePath("services"));
+    QVERIFY(services.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    services.write("updatepath=" + m_server->baseUrl().toLatin1() + "/updates\n");
+}
+
+void TestServerTexts::heldBytesStayWithinTheBuffers_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("redirected");
+    const int ok = KvTestHttpServer::Endless;
+    const int error = KvTestHttpServer::EndlessError;
+    QTest::newRow("catalogue, status 200") << "device catalogue" << ok << false;
+    QTest::newRow("catalogue, status 500") << "device catalogue" << error << false;
+    QTest::newRow("release notes, status 200") << "device release notes" << ok << false;
+    QTest::newRow("release notes, status 500") << "device release notes" << error << false;
+    QTest::newRow("device package, status 200") << "device package" << ok << false;
+    QTest::newRow("device package, after a redirect") << "device package" << ok << true;
+    QTest::newRow("desktop package, status 200") << "desktop package" << ok << false;
+    QTest::newRow("desktop package, status 500") << "desktop package" << error << false;
+}
+
+// While the window is busy and reads nothing, a server that sends as fast as it is taken can
+// push no more than the buffers on the way hold: the caps on what is read bound what is held.
+void TestServerTexts::heldBytesStayWithinTheBuffers()
+{
+    QFETCH(QString, place);
+    QFETCH(int, mode);
+    QFETCH(bool, redirected);
+    const QString path = placePaths().value(place);
+    QByteArray catalogue = CatalogueWithoutLicence;
+    if (redirected)
+        catalogue.replace("wen.zip", "moved.zip");
+    if (path == PackagePath)
+        QVERIFY(m_server->putFile(CataloguePath, catalogue));
+    serveFromThread(KvTestHttpServer::Mode(mode), path);
+
+    PromptRecorder prompts;
+    std::unique_ptr<kvFirmwareUpdateDialog> device;
+    std::unique_ptr<kvSoftwareUpdateDialog> desktop;
+    if (place.startsWith(QLatin1String("desktop"))) {
+        desktop = std::make_unique<kvSoftwareUpdateDialog>();
+        desktop->startVersionCheck(false);
+        desktop->show();
+        QTRY_COMPARE_WITH_TIMEOUT(desktop->state(), kvSoftwareUpdateDialog::State::Offered,
+                                  Timeout);
+        desktop->form()->pushButton->click(); // Update now
+    } else {
+        device = startDeviceDialog();
+        if (path == PackagePath) {
+            QTRY_VERIFY_WITH_TIMEOUT(device->pushButton->isEnabled(), Timeout);
+            device->pushButton->click(); // Load
+        }
+    }
+    QVERIFY(QTest::qWaitFor([this] { return m_server->streamedBytes() > 0; }, Timeout));
+
+    // The window is busy: no event runs, so nothing reads the reply. Without a bound the server
+    // goes on without end; with it the buffers fill and the server stalls. A second without a
+    // byte shows the stall.
+    const qint64 slack = 16 * 1024 * 1024;
+    const qint64 atStart = m_server->streamedBytes();
+    qint64 last = atStart;
+    QElapsedTimer quiet;
+    quiet.start();
+    QElapsedTimer busy;
+    busy.start();
+    while (m_server->streamedBytes() - atStart <= slack && quiet.elapsed() < 1000 &&
+           busy.elapsed() < 4 * Timeout) {
+        QThread::msleep(10);
+        if (const qint64 now = m_server->streamedBytes(); now != last) {
+            last = now;
+            quiet.restart();
+        }
+    }
+    const qint64 held = m_server->streamedBytes() - atStart;
+    QVERIFY2(held <= slack, qPrintable(QString::number(held)));
+    QVERIFY(quiet.elapsed() >= 1000);
 }
 
 KV_TEST_MAIN(TestServerTexts)

@@ -35,6 +35,19 @@ KvTestHttpServer::KvTestHttpServer(const QString &rootFolder, QObject *parent)
 
 KvTestHttpServer::~KvTestHttpServer()
 {
+    if (m_thread) {
+        // The sockets and the listening server go in their own thread, before it ends.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_server.reset();
+                qDeleteAll(findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly));
+            },
+            Qt::BlockingQueuedConnection);
+        m_thread->quit();
+        m_thread->wait();
+        return;
+    }
     if (m_server)
         m_server->close();
 }
@@ -60,12 +73,28 @@ bool KvTestHttpServer::listen()
     // A TLS connection is pending only after its handshake.
     connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this,
             &KvTestHttpServer::onNewConnection);
-    return m_server->listen(QHostAddress::LocalHost, 0);
+    if (!m_server->listen(QHostAddress::LocalHost, 0))
+        return false;
+    m_port = m_server->serverPort();
+    return true;
+}
+
+bool KvTestHttpServer::listenInThread()
+{
+    Q_ASSERT(!parent() && !m_thread);
+    m_thread = std::make_unique<QThread>();
+    m_thread->setObjectName(QStringLiteral("KvTestHttpServer"));
+    m_thread->start();
+    moveToThread(m_thread.get());
+    bool listening = false;
+    QMetaObject::invokeMethod(
+        this, [this, &listening] { listening = listen(); }, Qt::BlockingQueuedConnection);
+    return listening;
 }
 
 quint16 KvTestHttpServer::port() const
 {
-    return m_server ? m_server->serverPort() : 0;
+    return m_port;
 }
 
 QString KvTestHttpServer::baseUrl() const
@@ -214,10 +243,16 @@ void KvTestHttpServer::answer(QTcpSocket *socket, const Request &request)
     case Silent:
         return;
     case Endless:
-        stream(socket, -1);
+        stream(socket, "200 OK", -1);
         return;
     case Huge:
-        stream(socket, qint64(1) << 30);
+        stream(socket, "200 OK", qint64(1) << 30);
+        return;
+    case EndlessError:
+        stream(socket, "500 Internal Server Error", -1);
+        return;
+    case Trickle:
+        trickle(socket);
         return;
     case Held:
         if (!m_releasing) {
@@ -295,9 +330,10 @@ void KvTestHttpServer::sendSlowly(QTcpSocket *socket, const QByteArray &body)
     timer->start(m_chunkIntervalMs);
 }
 
-void KvTestHttpServer::stream(QTcpSocket *socket, qint64 declaredLength)
+void KvTestHttpServer::stream(QTcpSocket *socket, const QByteArray &statusLine,
+                              qint64 declaredLength)
 {
-    QByteArray head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+    QByteArray head = "HTTP/1.1 " + statusLine + "\r\nConnection: close\r\n";
     if (declaredLength >= 0)
         head += "Content-Length: " + QByteArray::number(declaredLength) + "\r\n";
     socket->write(head + "\r\n");
@@ -315,6 +351,17 @@ void KvTestHttpServer::stream(QTcpSocket *socket, qint64 declaredLength)
     };
     connect(socket, &QTcpSocket::bytesWritten, socket, more);
     more();
+}
+
+void KvTestHttpServer::trickle(QTcpSocket *socket)
+{
+    socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+    auto *timer = new QTimer(socket);
+    connect(timer, &QTimer::timeout, socket, [this, socket] {
+        socket->write(QByteArray(m_chunkBytes, 't'));
+        m_streamed += m_chunkBytes;
+    });
+    timer->start(m_chunkIntervalMs);
 }
 
 } // namespace kvtest

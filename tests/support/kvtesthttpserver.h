@@ -1,7 +1,8 @@
 #pragma once
 // A small HTTP/1.1 server on the loopback interface that serves a folder tree, with modes
 // that imitate a failing update server or an HTTP proxy, over plain TCP or TLS. One instance
-// per test; it lives in the test's thread and answers through the event loop.
+// per test; it lives in the test's thread and answers through the event loop, or in a thread of
+// its own (listenInThread()).
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -11,7 +12,9 @@
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 
+#include <atomic>
 #include <memory>
 
 namespace kvtest {
@@ -33,6 +36,9 @@ public:
         Endless,         // 200, no Content-Length; filler bytes as fast as the client takes
                          // them, until it closes the connection
         Huge,            // the same with a Content-Length of 1 GiB, ending there
+        EndlessError,    // as Endless, with status 500
+        Trickle,         // 200, no Content-Length; the chunk bytes of setSlowChunks() once each
+                         // interval, without end
     };
 
     struct Request
@@ -55,6 +61,10 @@ public:
     static QSslCertificate testCaCertificate();
 
     bool listen(); // 127.0.0.1, a free port
+    // As listen(), but the server then answers from a thread of its own, so it goes on sending
+    // while the test's thread is busy. Set it up first: while it runs, ask only streamedBytes()
+    // (and port() and baseUrl()). The server must have no parent.
+    bool listenInThread();
     quint16 port() const;
     // "http://127.0.0.1:<port>", or "https://..." in HTTPS mode
     QString baseUrl() const;
@@ -76,8 +86,8 @@ public:
     void setProxyMode(bool on, const QString &user = {}, const QString &password = {});
     int proxyChallenges() const { return m_challenges; }
 
-    // Bytes handed to the connections of the Endless and Huge modes so far; the body is made
-    // only a few chunks ahead of what the client has taken.
+    // Body bytes handed to the connections of the Endless, Huge, EndlessError and Trickle modes
+    // so far; the body is made only a few chunks ahead of what the client has taken.
     qint64 streamedBytes() const { return m_streamed; }
 
     QList<Request> requests() const { return m_requests; }
@@ -93,7 +103,8 @@ private:
     void respond(QTcpSocket *socket, int status, const QByteArray &reason,
                  const QList<QByteArray> &headers, const QByteArray &body, bool close = false);
     void sendSlowly(QTcpSocket *socket, const QByteArray &body);
-    void stream(QTcpSocket *socket, qint64 declaredLength);
+    void stream(QTcpSocket *socket, const QByteArray &statusLine, qint64 declaredLength);
+    void trickle(QTcpSocket *socket);
 
     std::unique_ptr<QTcpServer> m_server;
     bool m_https = false;
@@ -106,7 +117,9 @@ private:
     int m_challenges = 0;
     int m_chunkBytes = 64;
     int m_chunkIntervalMs = 10;
-    qint64 m_streamed = 0;
+    std::atomic<qint64> m_streamed = 0;
+    std::unique_ptr<QThread> m_thread;
+    quint16 m_port = 0;
     QList<Request> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<QPair<QPointer<QTcpSocket>, Request>> m_held;
