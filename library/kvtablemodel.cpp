@@ -97,6 +97,7 @@ kvTableModel::~kvTableModel()
 bool kvTableModel::select()
 {
     waitForWrites();
+    emit aboutToTakeEdits();
     return load(pendingEdits());
 }
 
@@ -459,8 +460,10 @@ bool kvTableModel::submitAllOf(const QList<kvTableModel *> &models)
     if (models.isEmpty())
         return true;
     QList<QList<PendingEdit>> edits;
-    for (const kvTableModel *model : models)
+    for (kvTableModel *model : models) {
+        emit model->aboutToTakeEdits();
         edits.append(model->pendingEdits());
+    }
 
     // Nothing in any model changes before the commit: a failure leaves every edit pending.
     QSqlDatabase db = models.first()->database();

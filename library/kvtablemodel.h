@@ -91,6 +91,11 @@ public:
     // after success each model that had edits loads its table again.
     static bool submitAllOf(const QList<kvTableModel *> &models);
 
+Q_SIGNALS:
+    // The model is about to take its pending edits, to write them or to lay them over the rows
+    // loaded again: a view hands over the text of an open cell editor now (connected directly).
+    void aboutToTakeEdits();
+
 public Q_SLOTS:
     // submitAllOf() for this model alone. Needs a transaction of its own: inside one the caller
     // already holds it writes nothing and fails.

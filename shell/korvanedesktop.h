@@ -288,8 +288,6 @@ private:
     void deleteAlertBookView();
     void setUpLibraryViews();
     void tearDownLibraryViews();
-    // What the user is typing in a cell of any record view becomes a pending edit.
-    void commitCellEditors();
     void layoutFolderList();
     kvMileagelogView *currentTripView() const;
     kvDataView *currentRecordView() const;

@@ -433,23 +433,12 @@ void KorvaneDesktop::metricsChanged()
     }
 }
 
-void KorvaneDesktop::commitCellEditors()
-{
-    QList<kvDataView *> views(folderViews.cbegin(), folderViews.cend());
-    views << mileageLogView << alertBookView;
-    for (kvDataView *view : std::as_const(views)) {
-        if (view)
-            view->commitOpenEditor();
-    }
-}
-
 void KorvaneDesktop::updateModels()
 {
     // An import may end after its library was closed: nothing is left to reload then.
     // The reload keeps the edits not yet saved; only an edit whose record is no longer in the
     // library (removed by another program) cannot be kept.
     if (mileageLogModel && alertBookModel) {
-        commitCellEditors();
         const bool tripsRead = mileageLogModel->select();
         const bool alertsRead = alertBookModel->select();
         updateFooterMessage();

@@ -1,7 +1,7 @@
 // Trip and alert edits not yet saved, in the real window: they survive the reload at an import's
-// end (a cell still being typed in too), a close that fails and is tried again (also on quit), a
-// refused insert; the trip information dialog writes to the trip it shows, also while the view
-// re-sorts or reloads.
+// end (a cell still being typed in too, also at a close, quit or library switch), a close that
+// fails and is tried again (also on quit), a refused insert; the trip information dialog writes
+// to the trip it shows, also while the view re-sorts or reloads.
 #include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
 #include "library/kvtablemodel.h"
@@ -217,14 +217,16 @@ void TestWindowPendingEdits::importEndKeepsEdits()
 
 void TestWindowPendingEdits::textBeingTypedIsKept_data()
 {
-    QTest::addColumn<bool>("importFirst");
-    QTest::newRow("import ends, then close") << true;
-    QTest::newRow("close") << false;
+    QTest::addColumn<QString>("then");
+    QTest::newRow("import ends, then close") << "import";
+    QTest::newRow("close") << "close";
+    QTest::newRow("quit") << "quit";
+    QTest::newRow("open another library") << "open";
 }
 
 void TestWindowPendingEdits::textBeingTypedIsKept()
 {
-    QFETCH(bool, importFirst);
+    QFETCH(QString, then);
     Prompts prompts;
     const QString path = newLibrary();
     auto window = openWindow(path, true);
@@ -237,12 +239,21 @@ void TestWindowPendingEdits::textBeingTypedIsKept()
     QVERIFY(editor);
     editor->setText("still typing");
 
-    if (importFirst) {
+    if (then == "import") {
         QVERIFY(import(*window, prompts));
         QCOMPARE(view->model()->rowCount(), trips.size() + 1);
         QCOMPARE(shown(view, 2, RemarksColumn), "still typing");
     }
-    QVERIFY(window->libraryClose());
+    if (then == "quit") {
+        window->close();
+        QVERIFY(!window->libraryInfo.isOpen());
+    } else if (then == "open") {
+        QVERIFY(window->libraryOpen(newLibrary()));
+        QVERIFY(window->libraryClose());
+    } else {
+        QVERIFY(window->libraryClose());
+    }
+    QCOMPARE(prompts.texts, QStringList());
     QCOMPARE(OtherProgram(path).value("records", 2, "remarks"), "still typing");
 }
 
