@@ -318,6 +318,8 @@ bool KorvaneDesktop::libraryClose()
         viewStack->setCurrentWidget(emptyView);
     }
     footerText->setText(QString());
+    // Before a quit or the next library: later would be never or about another library.
+    tellDroppedEdits();
     return true;
 }
 
