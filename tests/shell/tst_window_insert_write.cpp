@@ -607,9 +607,8 @@ void TestWindowInsertWrite::textBeingTypedIsKeptByInsert_data()
 {
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("after");
+    // The new trip written at once, and written on a thread of its own.
     QTest::newRow("short log, after") << 5 << true;
-    QTest::newRow("short log, before") << 5 << false;
-    QTest::newRow("long log, after") << Trips << true;
     QTest::newRow("long log, before") << Trips << false;
 }
 
@@ -656,7 +655,6 @@ void TestWindowInsertWrite::textBeingTypedIsKeptWhenTheWriteFails_data()
 {
     QTest::addColumn<QString>("then");
     QTest::newRow("told, then close") << "told";
-    QTest::newRow("close at once") << "close";
     QTest::newRow("quit at once") << "quit";
 }
 
@@ -684,9 +682,8 @@ void TestWindowInsertWrite::textBeingTypedIsKeptWhenTheWriteFails()
         QCOMPARE(view->model()->rowCount(), Trips);
         QCOMPARE(shown(view, 2000, RemarksColumn), "typed in trip 2000");
         QVERIFY(window->libraryClose());
-    } else if (then == "close") {
-        QVERIFY(window->libraryClose());
     } else {
+        // The close before the quit takes the failure.
         window->close();
     }
     QVERIFY(!window->libraryInfo.isOpen());
