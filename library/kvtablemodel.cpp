@@ -97,6 +97,7 @@ kvTableModel::~kvTableModel()
 bool kvTableModel::select()
 {
     waitForWrites();
+    emit aboutToTakeEdits();
     return load(pendingEdits());
 }
 
@@ -411,7 +412,7 @@ QList<kvTableModel::PendingEdit> kvTableModel::pendingEdits() const
     return edits;
 }
 
-bool kvTableModel::write(const QList<PendingEdit> &edits)
+bool kvTableModel::write(const QList<PendingEdit> &edits, int &gone)
 {
     QSqlDatabase db = database();
     const QSqlDriver *driver = db.driver();
@@ -449,6 +450,8 @@ bool kvTableModel::write(const QList<PendingEdit> &edits)
             setLastError(query.lastError());
             return false;
         }
+        if (edit.kind == PendingEdit::Update && query.numRowsAffected() == 0)
+            ++gone;
     }
     return true;
 }
@@ -459,8 +462,10 @@ bool kvTableModel::submitAllOf(const QList<kvTableModel *> &models)
     if (models.isEmpty())
         return true;
     QList<QList<PendingEdit>> edits;
-    for (const kvTableModel *model : models)
+    for (kvTableModel *model : models) {
+        emit model->aboutToTakeEdits();
         edits.append(model->pendingEdits());
+    }
 
     // Nothing in any model changes before the commit: a failure leaves every edit pending.
     QSqlDatabase db = models.first()->database();
@@ -468,8 +473,9 @@ bool kvTableModel::submitAllOf(const QList<kvTableModel *> &models)
         models.first()->setLastError(db.lastError());
         return false;
     }
+    QList<int> gone(models.size(), 0);
     for (qsizetype i = 0; i < models.size(); ++i) {
-        if (!models.at(i)->write(edits.at(i))) {
+        if (!models.at(i)->write(edits.at(i), gone[i])) {
             db.rollback();
             return false;
         }
@@ -482,6 +488,10 @@ bool kvTableModel::submitAllOf(const QList<kvTableModel *> &models)
     for (qsizetype i = 0; i < models.size(); ++i) {
         if (!edits.at(i).isEmpty())
             models.at(i)->load({});
+    }
+    for (qsizetype i = 0; i < models.size(); ++i) {
+        if (gone.at(i) > 0)
+            emit models.at(i)->editsDroppedAtSave(gone.at(i));
     }
     return true;
 }

@@ -88,8 +88,18 @@ public:
     // Writes the pending edits of every model (all on one connection) in one transaction:
     // committed when every edit was written, rolled back otherwise. After a failure nothing is
     // written and every edit of every model stays pending, so a later submit writes them all;
-    // after success each model that had edits loads its table again.
+    // after success each model that had edits loads its table again. An edit whose row is no
+    // longer in the table (another program removed it) cannot be written: the others are, and
+    // the model tells with editsDroppedAtSave().
     static bool submitAllOf(const QList<kvTableModel *> &models);
+
+Q_SIGNALS:
+    // The model is about to take its pending edits, to write them or to lay them over the rows
+    // loaded again: a view hands over the text of an open cell editor now (connected directly).
+    void aboutToTakeEdits();
+    // A save gave up edits whose rows were gone from the table; sent once the model shows
+    // what was saved.
+    void editsDroppedAtSave(int edits);
 
 public Q_SLOTS:
     // submitAllOf() for this model alone. Needs a transaction of its own: inside one the caller
@@ -111,7 +121,8 @@ private:
     // that cannot be done here (not SQLite, the read failed) the driver's query stays.
     void readStored();
     void apply(const QList<PendingEdit> &carried);
-    bool write(const QList<PendingEdit> &edits);
+    // Counts in gone the updates that found no row to change.
+    bool write(const QList<PendingEdit> &edits, int &gone);
     QString keyText(int row) const;
 
     // Rows that may hold a pending edit (a superset: each is checked when the edits are read).

@@ -288,8 +288,12 @@ private:
     void deleteAlertBookView();
     void setUpLibraryViews();
     void tearDownLibraryViews();
-    // What the user is typing in a cell of any record view becomes a pending edit.
-    void commitCellEditors();
+    // Edits given up by a save or by the reload at an import's end (another program removed
+    // their records) are told once control is back in the event loop, or at the end of a close
+    // that comes first.
+    void noteDroppedEdits();
+    void tellDroppedEdits();
+    bool m_droppedEditsUntold = false;
     void layoutFolderList();
     kvMileagelogView *currentTripView() const;
     kvDataView *currentRecordView() const;

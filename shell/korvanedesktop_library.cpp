@@ -270,10 +270,10 @@ bool KorvaneDesktop::libraryClose()
 {
     if (!libraryInfo.isOpen())
         return true;
-    // An insert still being written ends first; when it failed, the user hears it now.
+    // An insert still being written ends first; when it failed, the user hears it now. The
+    // text being typed in a cell is kept by that reload and by the save below.
     kvTableModel::tellFailedWrites();
     folder_finishEdit();
-    commitCellEditors();
 
     // Both models' edits in one transaction; a failure leaves every edit pending in both, so
     // "Keep open" and a later close lose none.
@@ -318,6 +318,8 @@ bool KorvaneDesktop::libraryClose()
         viewStack->setCurrentWidget(emptyView);
     }
     footerText->setText(QString());
+    // Before a quit or the next library: later would be never or about another library.
+    tellDroppedEdits();
     return true;
 }
 

@@ -37,6 +37,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -241,6 +242,8 @@ void KorvaneDesktop::rebuildMileageLogModel()
     mileageLogModel->setEditStrategy(QSqlTableModel::OnManualSubmit);
     mileageLogModel->setSort(1, Qt::AscendingOrder);
     mileageLogModel->select();
+    connect(mileageLogModel, &kvTableModel::editsDroppedAtSave, this,
+            &KorvaneDesktop::noteDroppedEdits);
     applyHeaderTitles();
     m_importer->setMileageLogModel(mileageLogModel);
 
@@ -257,6 +260,8 @@ void KorvaneDesktop::createAlertBookView()
     alertBookModel->setTable(QStringLiteral("records_alertbook"));
     alertBookModel->setEditStrategy(QSqlTableModel::OnManualSubmit);
     alertBookModel->select();
+    connect(alertBookModel, &kvTableModel::editsDroppedAtSave, this,
+            &KorvaneDesktop::noteDroppedEdits);
     applyHeaderTitles();
 
     alertBookView = new kvAlertBookView(centralWidget());
@@ -433,14 +438,29 @@ void KorvaneDesktop::metricsChanged()
     }
 }
 
-void KorvaneDesktop::commitCellEditors()
+void KorvaneDesktop::noteDroppedEdits()
 {
-    QList<kvDataView *> views(folderViews.cbegin(), folderViews.cend());
-    views << mileageLogView << alertBookView;
-    for (kvDataView *view : std::as_const(views)) {
-        if (view)
-            view->commitOpenEditor();
-    }
+    // The save or reload may run inside an insert, a delete or a close that a modal loop here
+    // could upset.
+    if (std::exchange(m_droppedEditsUntold, true))
+        return;
+    QMetaObject::invokeMethod(
+        this, [this] { tellDroppedEdits(); }, Qt::QueuedConnection);
+}
+
+void KorvaneDesktop::tellDroppedEdits()
+{
+    if (!std::exchange(m_droppedEditsUntold, false))
+        return;
+    kvprompt::ask({QMessageBox::Warning,
+                   QCoreApplication::applicationName(),
+                   tr("Some of your changes could not be kept: the records they belong to are no "
+                      "longer in the database."),
+                   QString(),
+                   {{tr("Ok"), QMessageBox::AcceptRole}},
+                   0,
+                   0,
+                   this});
 }
 
 void KorvaneDesktop::updateModels()
@@ -449,31 +469,27 @@ void KorvaneDesktop::updateModels()
     // The reload keeps the edits not yet saved; only an edit whose record is no longer in the
     // library (removed by another program) cannot be kept.
     if (mileageLogModel && alertBookModel) {
-        commitCellEditors();
         const bool tripsRead = mileageLogModel->select();
         const bool alertsRead = alertBookModel->select();
         updateFooterMessage();
         m_progressView->clear(QString());
-        // Told without a modal loop: the import's other listeners still have to run.
-        auto tell = [this](const QString &text) {
+        // The edits stay held and are written at close, but an empty table must not pass for
+        // the library's content. Told without a modal loop: the import's other listeners
+        // still have to run.
+        if (!tripsRead || !alertsRead) {
             kvprompt::askModeless({QMessageBox::Warning,
                                    QCoreApplication::applicationName(),
-                                   text,
+                                   tr("Can not read the database file. The file might be damaged "
+                                      "or be a wrong format."),
                                    QString(),
                                    {{tr("Ok"), QMessageBox::AcceptRole}},
                                    0,
                                    0,
                                    this},
                                   this, [](int) {});
-        };
-        // The edits stay held and are written at close, but an empty table must not pass for
-        // the library's content.
-        if (!tripsRead || !alertsRead)
-            tell(tr("Can not read the database file. The file might be damaged or be a wrong "
-                    "format."));
+        }
         if (mileageLogModel->droppedEdits() + alertBookModel->droppedEdits() > 0)
-            tell(tr("Some of your changes could not be kept: the records they belong to are no "
-                    "longer in the database."));
+            noteDroppedEdits();
         return;
     }
     updateFooterMessage();

@@ -90,8 +90,21 @@ bool kvDataView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *eve
     return result;
 }
 
+bool kvDataView::ownsEditor(const QWidget *editor) const
+{
+    return editor && editor->parentWidget() == viewport();
+}
+
+void kvDataView::commitData(QWidget *editor)
+{
+    if (ownsEditor(editor))
+        QTableView::commitData(editor);
+}
+
 void kvDataView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    if (!ownsEditor(editor))
+        return;
     emit widgetBecameInactive(editor);
     emit signalSelectionChanged(1, model() ? model()->rowCount() : 0);
     QTableView::closeEditor(editor, hint);
@@ -104,6 +117,18 @@ void kvDataView::commitOpenEditor()
         return;
     commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void kvDataView::setModel(QAbstractItemModel *model)
+{
+    QTableView::setModel(model);
+    // Whatever saves the table or loads it again (an insert, a delete, a close, a failed write,
+    // an import's end) takes the text being typed first; a menu does not take the focus from
+    // the editor, so the editor itself would hand it over too late or never.
+    disconnect(m_editsTaken);
+    if (kvTableModel *table = tableModel())
+        m_editsTaken =
+            connect(table, &kvTableModel::aboutToTakeEdits, this, &kvDataView::commitOpenEditor);
 }
 
 void kvDataView::mousePressEvent(QMouseEvent *event)

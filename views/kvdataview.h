@@ -26,8 +26,11 @@ public:
     QList<int> selectedRows() const;
 
     // Hands the text of an open cell editor to the model and closes the editor, as leaving
-    // the cell does; a reload of the model would drop it otherwise.
+    // the cell does; a reload of the model would drop it otherwise. Runs whenever the table
+    // model under the view is about to save or load again.
     void commitOpenEditor();
+
+    void setModel(QAbstractItemModel *model) override;
 
 signals:
     void recordsRemoved();
@@ -47,6 +50,9 @@ public slots:
     void columnResized(int column, int oldWidth, int newWidth);
 
 protected slots:
+    // The item delegates are shared by every record view, so each view hears of every cell
+    // editor: a view takes up only its own.
+    void commitData(QWidget *editor) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 protected:
@@ -68,6 +74,9 @@ protected:
     removeSelectedFromTable(const std::function<bool(const QVariant &, QSqlDatabase)> &alsoRemove);
 
 private:
+    bool ownsEditor(const QWidget *editor) const;
+
     bool m_fitColumnsWhenShown = false;
     QPoint m_pressPosition;
+    QMetaObject::Connection m_editsTaken;
 };

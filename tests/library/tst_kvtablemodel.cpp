@@ -58,6 +58,7 @@ private Q_SLOTS:
     void editsOfRowsNotLoadedAreHeld();
     void failedSubmitKeepsEveryEdit_data();
     void failedSubmitKeepsEveryEdit();
+    void submitTellsEditsOfRemovedRows();
     void libraryInfo_data();
     void libraryInfo();
     void columnInfo();
@@ -319,6 +320,37 @@ void TestKvTableModel::failedSubmitKeepsEveryEdit()
         QCOMPARE(q.value(0).toString(), QString("Kerkstraat"));
         QVERIFY(!alerts.isDirty());
     }
+}
+
+void TestKvTableModel::submitTellsEditsOfRemovedRows()
+{
+    // Another program removed rows whose edits wait: those edits cannot be written, the others
+    // are, and the model says how many it gave up.
+    const QString file = m_dir.filePath("gone.kvdl");
+    QVERIFY(buildNumberedLibrary(file, 5, 0));
+    QVERIFY(openDatabase(file));
+    kvTableModel model(nullptr, QSqlDatabase::database());
+    QVERIFY(loadTable(model, "records"));
+    const int remarks = model.fieldIndex("remarks");
+    QVERIFY(model.setData(model.index(1, remarks), "gone"));
+    QVERIFY(model.setData(model.index(2, remarks), "kept"));
+    QVERIFY(model.setData(model.index(3, remarks), "gone too"));
+    QVERIFY(model.removeRow(4)); // removed here as well: nothing is lost
+    QVERIFY(execOnFile(file, {"DELETE FROM records WHERE id IN (2, 4, 5)"}));
+    QSignalSpy dropped(&model, &kvTableModel::editsDroppedAtSave);
+
+    QVERIFY(model.submitAll());
+    QCOMPARE(dropped.count(), 1);
+    QCOMPARE(dropped.first().first().toInt(), 2);
+    QCOMPARE(remarksInFile(3), QString("kept"));
+    QCOMPARE(countInFile("1"), 2);
+    QVERIFY(!model.isDirty());
+    QCOMPARE(model.rowCount(), 2);
+
+    QVERIFY(model.setData(model.index(0, remarks), "again"));
+    QVERIFY(model.submitAll());
+    QCOMPARE(dropped.count(), 1);
+    QCOMPARE(remarksInFile(1), QString("again"));
 }
 
 void TestKvTableModel::libraryInfo_data()

@@ -2,7 +2,8 @@
 // renumbering is written on a thread of its own. Whatever the user does next (edit and save,
 // quit, close, delete, insert again, an import ending) waits for that write, and the file ends
 // up holding exactly what a write made in one go gives; a write that fails takes the new trip
-// away again and keeps every edit.
+// away again and keeps every edit. Text being typed in a cell is kept when an insert chosen
+// from the menu bar saves first, and when the write fails.
 #include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
 #include "library/kvtablemodel.h"
@@ -17,8 +18,12 @@
 
 #include <QAbstractButton>
 #include <QAbstractProxyModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -76,6 +81,8 @@ struct Prompts : kvtest::PromptRecorder
 };
 
 const QString InsertFailed = QStringLiteral("The new record could not be added to the library.");
+const QString RefuseNewTrip = QStringLiteral(
+    "CREATE TRIGGER refuse BEFORE INSERT ON records BEGIN SELECT RAISE(ABORT, 'refused'); END");
 
 // The stored number of trip id: its place in the file is the order of these numbers.
 qlonglong sortidOf(const QString &numbering, int id)
@@ -129,10 +136,10 @@ QStringList numbered(const QList<int> &ids, const QHash<int, QString> &remarks)
     return rows;
 }
 
-QHash<int, QString> originalRemarks()
+QHash<int, QString> originalRemarks(int trips = Trips)
 {
     QHash<int, QString> remarks;
-    for (int id = 1; id <= Trips; ++id)
+    for (int id = 1; id <= trips; ++id)
         remarks.insert(id, QStringLiteral("trip %1").arg(id));
     return remarks;
 }
@@ -153,6 +160,53 @@ int selectedId(const QAbstractItemView *view)
     return current.isValid() && view->selectionModel()->isRowSelected(current.row())
                ? current.siblingAtColumn(0).data().toInt()
                : -1;
+}
+
+// Opens the cell editor of a trip's cell, as a double click does, and types text over what
+// it holds; the editor, or null.
+QLineEdit *typeInCell(QTableView *view, int id, int column, const QString &text)
+{
+    const QModelIndex cell = shownIndex(view, id, column);
+    if (!cell.isValid())
+        return nullptr;
+    view->setCurrentIndex(cell);
+    view->setFocus();
+    view->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(cell));
+    if (!editor)
+        return nullptr;
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    return editor->text() == text ? editor : nullptr;
+}
+
+// Opens the Records menu of the menu bar with the mouse; the menu, once it is up.
+QMenu *openRecordsMenu(QMainWindow &window)
+{
+    QMenuBar *bar = window.menuBar();
+    for (QAction *action : bar->actions()) {
+        if (action->text() != QLatin1String("Records") || !action->menu())
+            continue;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(action).center());
+        QMenu *menu = action->menu();
+        return QTest::qWaitFor([menu] { return QApplication::activePopupWidget() == menu; })
+                   ? menu
+                   : nullptr;
+    }
+    return nullptr;
+}
+
+// Clicks an enabled entry of an open menu; false when it has none of that text.
+bool clickEntry(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text && action->isEnabled()) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            return !menu->isVisible();
+        }
+    }
+    menu->close();
+    return false;
 }
 
 // The trips in the order of their numbers as the window's model holds them.
@@ -189,10 +243,18 @@ private Q_SLOTS:
     void failedWriteRestoresTheLog();
     void deleteConfirmedWhileTheWriteEnds_data();
     void deleteConfirmedWhileTheWriteEnds();
+    void textBeingTypedIsKeptByInsert_data();
+    void textBeingTypedIsKeptByInsert();
+    void textBeingTypedIsKeptWhenTheWriteFails_data();
+    void textBeingTypedIsKeptWhenTheWriteFails();
 
 private:
-    QString newLibrary(const QString &numbering, const QStringList &statements = {});
+    QString newLibrary(const QString &numbering, const QStringList &statements = {},
+                       int count = Trips);
     std::unique_ptr<Window> openWindow(const QString &path);
+    // The window on screen and active, as the user has it: a menu of the menu bar then leaves
+    // the focus in an open cell editor.
+    std::unique_ptr<Window> openActiveWindow(const QString &path);
     QString keyFile();
 
     QTemporaryDir m_dir;
@@ -210,11 +272,12 @@ void TestWindowInsertWrite::cleanup()
     QVERIFY(!kvTableModel::writePending());
 }
 
-QString TestWindowInsertWrite::newLibrary(const QString &numbering, const QStringList &statements)
+QString TestWindowInsertWrite::newLibrary(const QString &numbering, const QStringList &statements,
+                                          int count)
 {
     const QString path = m_dir.filePath(QStringLiteral("car%1.kvdl").arg(++m_count));
     QList<QVariantMap> trips;
-    for (int id = 1; id <= Trips; ++id) {
+    for (int id = 1; id <= count; ++id) {
         trips << QVariantMap{{"id", id},
                              {"sortid", sortidOf(numbering, id)},
                              {"date", QStringLiteral("2026020%1").arg(1 + id % 9)},
@@ -231,6 +294,18 @@ std::unique_ptr<Window> TestWindowInsertWrite::openWindow(const QString &path)
 {
     auto window = std::make_unique<Window>();
     if (path.isEmpty() || !window->libraryOpen(path))
+        return nullptr;
+    return window;
+}
+
+std::unique_ptr<Window> TestWindowInsertWrite::openActiveWindow(const QString &path)
+{
+    auto window = openWindow(path);
+    if (!window)
+        return nullptr;
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window.get()))
         return nullptr;
     return window;
 }
@@ -403,14 +478,12 @@ void TestWindowInsertWrite::failedWriteRestoresTheLog_data()
 {
     QTest::addColumn<QString>("refusal"); // empty: another program holds the file
     QTest::addColumn<bool>("quit");       // at once, the write still out
-    const QString refuseTrip = "CREATE TRIGGER refuse BEFORE INSERT ON records BEGIN SELECT "
-                               "RAISE(ABORT, 'refused'); END";
     const QString refuseNumber = "CREATE TRIGGER refuse BEFORE UPDATE OF sortid ON records WHEN "
                                  "OLD.id = 2000 BEGIN SELECT RAISE(ABORT, 'refused'); END";
-    QTest::newRow("the library refuses the new trip") << refuseTrip << false;
+    QTest::newRow("the library refuses the new trip") << RefuseNewTrip << false;
     QTest::newRow("the library refuses the new numbers") << refuseNumber << false;
     QTest::newRow("another program writing all along") << QString() << false;
-    QTest::newRow("the library refuses the new trip, quit") << refuseTrip << true;
+    QTest::newRow("the library refuses the new trip, quit") << RefuseNewTrip << true;
     QTest::newRow("the library refuses the new numbers, quit") << refuseNumber << true;
 }
 
@@ -479,10 +552,8 @@ void TestWindowInsertWrite::deleteConfirmedWhileTheWriteEnds_data()
 void TestWindowInsertWrite::deleteConfirmedWhileTheWriteEnds()
 {
     QFETCH(bool, refused);
-    const QString path = newLibrary(
-        "numbered", refused ? QStringList{"CREATE TRIGGER refuse BEFORE INSERT ON records BEGIN "
-                                          "SELECT RAISE(ABORT, 'refused'); END"}
-                            : QStringList());
+    const QString path =
+        newLibrary("numbered", refused ? QStringList{RefuseNewTrip} : QStringList());
     auto window = openWindow(path);
     QVERIFY(window);
     window->show();
@@ -530,6 +601,96 @@ void TestWindowInsertWrite::deleteConfirmedWhileTheWriteEnds()
             expected << QStringLiteral("%1:%2:trip %1").arg(id).arg(id + 1);
         QCOMPARE(storedTrips(path), expected);
     }
+}
+
+void TestWindowInsertWrite::textBeingTypedIsKeptByInsert_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("after");
+    // The new trip written at once, and written on a thread of its own.
+    QTest::newRow("short log, after") << 5 << true;
+    QTest::newRow("long log, before") << Trips << false;
+}
+
+// The Records menu leaves the focus in the cell editor, so its text has not reached the table
+// when the insert saves the edit of another trip first.
+void TestWindowInsertWrite::textBeingTypedIsKeptByInsert()
+{
+    QFETCH(int, count);
+    QFETCH(bool, after);
+    QTest::failOnWarning(QRegularExpression("does not belong to this view"));
+    Prompts prompts;
+    const QString path = newLibrary("numbered", {}, count);
+    auto window = openActiveWindow(path);
+    QVERIFY(window);
+    kvMileagelogView *view = window->mileageLogView;
+    QVERIFY(type(view, 2, RemarksColumn, "waiting to be saved"));
+    QPointer<QLineEdit> editor = typeInCell(view, 5, RemarksColumn, "typed in trip 5");
+    QVERIFY(editor);
+
+    QMenu *menu = openRecordsMenu(*window);
+    QVERIFY(menu);
+    QVERIFY(editor);
+    QCOMPARE(QApplication::focusWidget(), editor.data());
+    QVERIFY(clickEntry(menu, after ? "Insert new record after" : "Insert new record before"));
+
+    const int newId = count + 1;
+    QCOMPARE(prompts.texts(), QStringList());
+    QCOMPARE(view->model()->rowCount(), count + 1);
+    QCOMPARE(selectedId(view), newId);
+    QCOMPARE(shown(view, 5, RemarksColumn), "typed in trip 5");
+    QVERIFY(window->libraryClose());
+    QCOMPARE(prompts.texts(), QStringList());
+    QList<int> ids;
+    for (int id = 1; id <= count; ++id)
+        ids << id;
+    ids.insert(after ? 5 : 4, newId);
+    QHash<int, QString> remarks = originalRemarks(count);
+    remarks.insert(2, "waiting to be saved");
+    remarks.insert(5, "typed in trip 5");
+    QCOMPARE(storedTrips(path), numbered(ids, remarks));
+}
+
+void TestWindowInsertWrite::textBeingTypedIsKeptWhenTheWriteFails_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::newRow("told, then close") << "told";
+    QTest::newRow("quit at once") << "quit";
+}
+
+// The failed write loads the log again while the user types in a cell; a close takes the
+// failure first when the event loop has not.
+void TestWindowInsertWrite::textBeingTypedIsKeptWhenTheWriteFails()
+{
+    QFETCH(QString, then);
+    QTest::failOnWarning(QRegularExpression("does not belong to this view"));
+    Prompts prompts;
+    const QString path = newLibrary("numbered", {RefuseNewTrip});
+    auto window = openActiveWindow(path);
+    QVERIFY(window);
+    kvMileagelogView *view = window->mileageLogView;
+    QVERIFY(selectTrip(view, 1));
+    // Not from the menu bar: the popup's going may move the window's activation, which would
+    // close the editor before the failure comes in.
+    view->insertRecordBeforeSelection();
+    QVERIFY(typeInCell(view, 2000, RemarksColumn, "typed in trip 2000"));
+    // Its end not taken yet.
+    QVERIFY(kvTableModel::writePending());
+
+    if (then == "told") {
+        QTRY_COMPARE_WITH_TIMEOUT(prompts.texts(), QStringList{InsertFailed}, Wait);
+        QCOMPARE(view->model()->rowCount(), Trips);
+        QCOMPARE(shown(view, 2000, RemarksColumn), "typed in trip 2000");
+        QVERIFY(window->libraryClose());
+    } else {
+        // The close before the quit takes the failure.
+        window->close();
+    }
+    QVERIFY(!window->libraryInfo.isOpen());
+    QCOMPARE(prompts.texts(), QStringList{InsertFailed});
+    QHash<int, QString> remarks = originalRemarks();
+    remarks.insert(2000, "typed in trip 2000");
+    QCOMPARE(storedTrips(path), numbered(fileOrder("numbered"), remarks));
 }
 
 KV_TEST_MAIN(TestWindowInsertWrite)

@@ -1,7 +1,8 @@
 // Trip and alert edits not yet saved, in the real window: they survive the reload at an import's
-// end (a cell still being typed in too), a close that fails and is tried again (also on quit), a
-// refused insert; the trip information dialog writes to the trip it shows, also while the view
-// re-sorts or reloads.
+// end (a cell still being typed in too, also at a close, quit or library switch), a close that
+// fails and is tried again (also on quit), a refused insert; an edit of a trip another program
+// removed is told wherever it is given up; the trip information dialog writes to the trip it
+// shows, also while the view re-sorts or reloads.
 #include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
 #include "library/kvtablemodel.h"
@@ -21,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -115,6 +117,7 @@ private Q_SLOTS:
     void importEndKeepsEdits();
     void textBeingTypedIsKept_data();
     void textBeingTypedIsKept();
+    void editOfRemovedTripIsTold_data();
     void editOfRemovedTripIsTold();
     void failedReloadIsTold();
     void retriedCloseWritesEveryEdit_data();
@@ -217,14 +220,16 @@ void TestWindowPendingEdits::importEndKeepsEdits()
 
 void TestWindowPendingEdits::textBeingTypedIsKept_data()
 {
-    QTest::addColumn<bool>("importFirst");
-    QTest::newRow("import ends, then close") << true;
-    QTest::newRow("close") << false;
+    QTest::addColumn<QString>("then");
+    QTest::newRow("import ends, then close") << "import";
+    QTest::newRow("close") << "close";
+    QTest::newRow("quit") << "quit";
+    QTest::newRow("open another library") << "open";
 }
 
 void TestWindowPendingEdits::textBeingTypedIsKept()
 {
-    QFETCH(bool, importFirst);
+    QFETCH(QString, then);
     Prompts prompts;
     const QString path = newLibrary();
     auto window = openWindow(path, true);
@@ -237,31 +242,94 @@ void TestWindowPendingEdits::textBeingTypedIsKept()
     QVERIFY(editor);
     editor->setText("still typing");
 
-    if (importFirst) {
+    if (then == "import") {
         QVERIFY(import(*window, prompts));
         QCOMPARE(view->model()->rowCount(), trips.size() + 1);
         QCOMPARE(shown(view, 2, RemarksColumn), "still typing");
     }
-    QVERIFY(window->libraryClose());
+    if (then == "quit") {
+        window->close();
+        QVERIFY(!window->libraryInfo.isOpen());
+    } else if (then == "open") {
+        QVERIFY(window->libraryOpen(newLibrary()));
+        QVERIFY(window->libraryClose());
+    } else {
+        QVERIFY(window->libraryClose());
+    }
+    QCOMPARE(prompts.texts, QStringList());
     QCOMPARE(OtherProgram(path).value("records", 2, "remarks"), "still typing");
 }
 
+void TestWindowPendingEdits::editOfRemovedTripIsTold_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<bool>("realBox"); // shown and clicked, its own event loop running
+    QTest::newRow("an import ends") << "import" << false;
+    QTest::newRow("close") << "close" << false;
+    QTest::newRow("quit") << "quit" << false;
+    QTest::newRow("quit, the real box") << "quit" << true;
+    QTest::newRow("Insert after, which saves first") << "insert" << false;
+    QTest::newRow("Insert after, the real box") << "insert" << true;
+    QTest::newRow("Delete, which saves first") << "delete" << false;
+}
+
+// Another program removed a trip whose edit waits to be saved: the edit is given up with a word,
+// once, wherever that happens; the other edits are saved.
 void TestWindowPendingEdits::editOfRemovedTripIsTold()
 {
+    QFETCH(QString, then);
+    QFETCH(bool, realBox);
     Prompts prompts;
+    QTimer clicker;
+    if (realBox) {
+        kvprompt::setAnswerer({});
+        connect(&clicker, &QTimer::timeout, this, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                prompts.texts << box->text();
+                box->buttons().constFirst()->click();
+            }
+        });
+        clicker.start(20);
+    }
     const QString path = newLibrary();
-    auto window = openWindow(path);
+    auto window = openWindow(path, realBox);
     QVERIFY(window);
-    QVERIFY(type(window->mileageLogView, 1, RemarksColumn, "kept"));
-    QVERIFY(type(window->mileageLogView, 2, RemarksColumn, "cannot be kept"));
+    kvMileagelogView *view = window->mileageLogView;
+    QVERIFY(type(view, 2, RemarksColumn, "cannot be kept"));
+    QVERIFY(type(view, 3, RemarksColumn, "kept"));
     QVERIFY(OtherProgram(path).exec("DELETE FROM records WHERE id = 2"));
 
-    QVERIFY(import(*window, prompts));
-    QTRY_COMPARE(prompts.texts, QStringList{"Some of your changes could not be kept: the records "
-                                            "they belong to are no longer in the database."});
-    QCOMPARE(shown(window->mileageLogView, 1, RemarksColumn), "kept");
-    QVERIFY(window->libraryClose());
-    QCOMPARE(OtherProgram(path).value("records", 1, "remarks"), "kept");
+    QStringList told{"Some of your changes could not be kept: the records they belong to are no "
+                     "longer in the database."};
+    if (then == "import") {
+        QVERIFY(import(*window, prompts));
+    } else if (then == "close") {
+        QVERIFY(window->libraryClose());
+    } else if (then == "quit") {
+        window->close();
+    } else {
+        view->selectRow(shownIndex(view, 1, 0).row());
+        if (then == "insert") {
+            view->insertRecordAfterSelection();
+        } else {
+            prompts.answers << 1; // "Delete"
+            view->removeRecords();
+            told.prepend("Are you sure you want to permanently delete the selected record(s)?");
+        }
+    }
+    QTRY_COMPARE(prompts.texts, told);
+    if (window->libraryInfo.isOpen()) {
+        QCOMPARE(shown(view, 3, RemarksColumn), "kept");
+        QVERIFY(window->libraryClose());
+    }
+    QVERIFY(!window->libraryInfo.isOpen());
+    QCOMPARE(prompts.texts, told);
+    OtherProgram file(path);
+    QCOMPARE(file.value("records", 3, "remarks"), "kept");
+    QCOMPARE(file.value("records", 2, "remarks"), "<no row>");
+    QCOMPARE(file.value("records", 1, "remarks"), then == "delete" ? "<no row>" : "first");
+    if (then == "insert") // the new trip, after trip 1
+        QCOMPARE(file.value("records", 4, "sortid"), "2");
 }
 
 void TestWindowPendingEdits::failedReloadIsTold()
