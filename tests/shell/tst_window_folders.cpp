@@ -124,25 +124,11 @@ QList<int> idsWhere(const QString &condition)
 // and "<no trip>" for a membership that names no trip.
 QStringList storedMembers(const QString &path)
 {
-    QStringList members;
-    const QString name = QStringLiteral("stored members");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        QSqlQuery query(db);
-        if (db.open() &&
-            query.exec(QStringLiteral(
-                "SELECT c.name, r.id, r.remarks FROM collections_records m JOIN collections c "
-                "ON c.id = m.collectionid LEFT JOIN records r ON r.id = m.id ORDER BY m.id"))) {
-            while (query.next()) {
-                members << query.value(0).toString() + QLatin1Char(':') +
-                               (query.value(1).isNull() ? QStringLiteral("<no trip>")
-                                                        : query.value(2).toString());
-            }
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return members;
+    return kvtest::rowsOnFile(
+        path, QStringLiteral("SELECT c.name, CASE WHEN r.id IS NULL THEN '<no trip>' ELSE "
+                             "r.remarks END FROM collections_records m JOIN collections c ON "
+                             "c.id = m.collectionid LEFT JOIN records r ON r.id = m.id "
+                             "ORDER BY m.id"));
 }
 
 QStringList storedNames(const QString &table)

@@ -134,22 +134,8 @@ QList<int> fileOrder(const QString &numbering)
 // Every trip as the file holds it, in the order of its numbers: "id:sortid:remarks".
 QStringList storedTrips(const QString &path)
 {
-    QStringList rows;
-    const QString name = QStringLiteral("stored trips");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        QSqlQuery query(db);
-        if (db.open() &&
-            query.exec(QStringLiteral("SELECT id, sortid, remarks FROM records ORDER BY sortid"))) {
-            while (query.next())
-                rows << QStringLiteral("%1:%2:%3")
-                            .arg(query.value(0).toString(), query.value(1).toString(),
-                                 query.value(2).toString());
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return rows;
+    return kvtest::rowsOnFile(
+        path, QStringLiteral("SELECT id, sortid, remarks FROM records ORDER BY sortid"));
 }
 
 // What inserting the trip newId at place position of ids writes: every trip numbered by its
@@ -229,7 +215,8 @@ private Q_SLOTS:
 private:
     QString newLibrary(const QString &numbering, const QStringList &statements = {},
                        int trips = Trips);
-    std::unique_ptr<Window> openWindow(const QString &path);
+    // The window over the library; shown on the screen when asked.
+    std::unique_ptr<Window> openWindow(const QString &path, bool show = false);
     QString keyFile();
 
     QTemporaryDir m_dir;
@@ -265,11 +252,16 @@ QString TestWindowInsertWrite::newLibrary(const QString &numbering, const QStrin
     return path;
 }
 
-std::unique_ptr<Window> TestWindowInsertWrite::openWindow(const QString &path)
+std::unique_ptr<Window> TestWindowInsertWrite::openWindow(const QString &path, bool show)
 {
     auto window = std::make_unique<Window>();
     if (path.isEmpty() || !window->libraryOpen(path))
         return nullptr;
+    if (show) {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return nullptr;
+    }
     return window;
 }
 
@@ -521,10 +513,8 @@ void TestWindowInsertWrite::deleteConfirmedWhileTheWriteEnds()
         "numbered", refused ? QStringList{"CREATE TRIGGER refuse BEFORE INSERT ON records BEGIN "
                                           "SELECT RAISE(ABORT, 'refused'); END"}
                             : QStringList());
-    auto window = openWindow(path);
+    auto window = openWindow(path, true);
     QVERIFY(window);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     kvMileagelogView *view = window->mileageLogView;
     QVERIFY(selectTrip(view, 1));
     view->insertRecordBeforeSelection();
@@ -593,10 +583,8 @@ void TestWindowInsertWrite::noTripAddedOrDeletedWhileImporting()
     QFETCH(QString, entry);
     Prompts prompts;
     const QString path = newLibrary("numbered", {}, trips);
-    auto window = openWindow(path);
+    auto window = openWindow(path, true);
     QVERIFY(window);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     kvMileagelogView *view = window->mileageLogView;
     if (trips > 0)
         QVERIFY(selectTrip(view, 1));
@@ -670,10 +658,8 @@ void TestWindowInsertWrite::menuOpenWhenTheImportStarts()
     });
     const auto restore = qScopeGuard([] { kvprompt::setFileDialogAnswerer({}); });
     const QString path = newLibrary("numbered", {}, Few);
-    auto window = openWindow(path);
+    auto window = openWindow(path, true);
     QVERIFY(window);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     kvMileagelogView *view = window->mileageLogView;
     QVERIFY(selectTrip(view, 1));
     QVERIFY(window->openRecordsMenu());
