@@ -513,8 +513,10 @@ void TestWindowInsertWrite::deleteConfirmedWhileTheWriteEnds()
         "numbered", refused ? QStringList{"CREATE TRIGGER refuse BEFORE INSERT ON records BEGIN "
                                           "SELECT RAISE(ABORT, 'refused'); END"}
                             : QStringList());
-    auto window = openWindow(path, true);
+    auto window = openWindow(path);
     QVERIFY(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     kvMileagelogView *view = window->mileageLogView;
     QVERIFY(selectTrip(view, 1));
     view->insertRecordBeforeSelection();
