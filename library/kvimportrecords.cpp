@@ -26,6 +26,13 @@ quint64 positionKey(quint32 longitude, quint32 latitude)
     return (quint64(longitude) << 32) | latitude;
 }
 
+// Every import thread object there is (one per window); the GUI thread alone changes the list.
+QList<const kvImportRecords *> &importers()
+{
+    static QList<const kvImportRecords *> list;
+    return list;
+}
+
 } // namespace
 
 kvImportRecords::kvImportRecords()
@@ -52,10 +59,12 @@ kvImportRecords::kvImportRecords(const QString &shapePath, const QString &isoCod
     }));
     m_locationLoader->setObjectName(QStringLiteral("kvImportRecords locations"));
     m_locationLoader->start();
+    importers().append(this);
 }
 
 kvImportRecords::~kvImportRecords()
 {
+    importers().removeOne(this);
     m_records.clear();
     abortAndWait();
     waitForLocations();
@@ -110,6 +119,23 @@ bool kvImportRecords::startImport()
     m_runMode = 1;
     start();
     return true;
+}
+
+bool kvImportRecords::isImporting() const
+{
+    // Until importFinished() the models lack the rows the thread wrote, also once it ended.
+    return isRunning() || m_finishPending.load();
+}
+
+bool kvImportRecords::isImportingInto(const QAbstractItemModel *tripModel)
+{
+    if (!tripModel)
+        return false;
+    for (const kvImportRecords *importer : std::as_const(importers())) {
+        if (importer->m_mileageLogModel == tripModel && importer->isImporting())
+            return true;
+    }
+    return false;
 }
 
 void kvImportRecords::announceFinished()

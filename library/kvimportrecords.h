@@ -50,6 +50,13 @@ public:
     // Asks a running import to stop, rolling back what it wrote, and waits until it has.
     void abortAndWait();
 
+    // Whether an import runs: from startImport() until importFinished() has been emitted, when
+    // the models hold its rows. GUI thread.
+    bool isImporting() const;
+    // Whether an import into the rows of this trip model runs. Its trip numbers follow those the
+    // model held when it started: meanwhile nothing may add or take away trips. GUI thread.
+    static bool isImportingInto(const QAbstractItemModel *tripModel);
+
     // Whether the last import wrote and committed every row. Valid once importFinished() came;
     // false after a failed or aborted import, which leaves the library as it was.
     bool importSucceeded() const { return m_succeeded.load(); }

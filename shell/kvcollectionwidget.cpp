@@ -7,12 +7,14 @@
 #include "views/kvmileagelogproxymodel.h"
 #include "views/kvmileagelogview.h"
 
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace {
 
@@ -301,19 +303,25 @@ bool kvCollectionWidget::dropRecords(const QMimeData *data, int folderId)
     if (end >= 0)
         text.truncate(end);
     const QStringList parts = QString::fromLatin1(text).split(QLatin1Char(':'));
+    QList<int> recordIds;
+    for (const QString &part : parts) {
+        bool ok = false;
+        const int recordId = part.toInt(&ok, 10);
+        if (ok && recordId > 0)
+            recordIds.append(recordId);
+    }
 
     // An insert still being written ends first: a dropped trip may be the new one.
     kvTableModel::waitForWrites();
     QSqlDatabase db = QSqlDatabase::database();
-    if (!db.isOpen() || !db.transaction())
+    if (!db.isOpen() || !storeNewTrips(recordIds, folderId, db) || !db.transaction())
         return false;
-    for (const QString &part : parts) {
-        bool ok = false;
-        const int recordId = part.toInt(&ok, 10);
-        if (!ok || recordId <= 0)
-            continue;
+    for (int recordId : std::as_const(recordIds)) {
+        // A membership names a stored trip only: one of no trip would go to the next trip
+        // that gets its id.
+        const std::optional<bool> stored = isStoredTrip(recordId, db);
         // A half-stored drop would leave the folder with some of the dragged trips only.
-        if (!addRecordToCollection(folderId, recordId, db)) {
+        if (!stored || (*stored && !addRecordToCollection(folderId, recordId, db))) {
             db.rollback();
             return false;
         }
@@ -324,4 +332,50 @@ bool kvCollectionWidget::dropRecords(const QMimeData *data, int folderId)
     }
     emit collectionChanged(folderId);
     return true;
+}
+
+bool kvCollectionWidget::storeNewTrips(const QList<int> &recordIds, int folderId, QSqlDatabase db)
+{
+    // A new trip's id is its own only once the trip is stored: an import meanwhile takes it for
+    // a trip of its own and the new one gets another. So the edits waiting in the trip model,
+    // the new trips among them, are saved before any of them joins a folder.
+    bool unstored = false;
+    for (int recordId : recordIds) {
+        const std::optional<bool> stored = isStoredTrip(recordId, db);
+        if (!stored)
+            return false;
+        unstored = unstored || !*stored;
+    }
+    kvTableModel *trips = unstored ? tripModel(folderId) : nullptr;
+    if (!trips || !trips->isDirty() || trips->submitAll())
+        return true;
+    // The edits stay waiting; the folder stays as it was.
+    kvprompt::tell(QMessageBox::Warning, QString(),
+                   tr("Your changes to the database could not be saved."), tr("OK"), this);
+    return false;
+}
+
+std::optional<bool> kvCollectionWidget::isStoredTrip(int recordId, QSqlDatabase db)
+{
+    QSqlQuery query(db);
+    if (!query.prepare(QStringLiteral("SELECT 1 FROM records WHERE id=? LIMIT 1")))
+        return std::nullopt;
+    query.addBindValue(recordId);
+    if (!query.exec())
+        return std::nullopt;
+    return query.next();
+}
+
+kvTableModel *kvCollectionWidget::tripModel(int folderId) const
+{
+    for (int i = 0; i < count(); ++i) {
+        const auto *entry = dynamic_cast<const kvCollectionWidgetItem *>(item(i));
+        const kvMileagelogView *view = entry ? entry->view() : nullptr;
+        if (!view || view->collection().kind() != kvCollectionInfo::Folder ||
+            view->collection().id() != folderId)
+            continue;
+        const auto *proxy = qobject_cast<const QAbstractProxyModel *>(view->model());
+        return qobject_cast<kvTableModel *>(proxy ? proxy->sourceModel() : nullptr);
+    }
+    return nullptr;
 }

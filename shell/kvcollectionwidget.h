@@ -5,13 +5,16 @@
 #include <QListWidget>
 #include <QListWidgetItem>
 #include <QRect>
+#include <QSqlDatabase>
 
 #include <memory>
+#include <optional>
 
 class QMenu;
 class QMimeData;
 class kvCollectionWidgetSelection;
 class kvMileagelogView;
+class kvTableModel;
 
 class kvCollectionWidgetItem : public QListWidgetItem
 {
@@ -44,8 +47,9 @@ public:
     // Whether a drag from source may land here: only a trip view of this application.
     static bool acceptsSource(const QObject *source);
     // Adds the trips of drag data to a plain folder in one transaction of the default
-    // connection, then announces the folder as changed. False (nothing stored, nothing
-    // announced) when a statement failed.
+    // connection, then announces the folder as changed. A dragged trip not yet stored is saved
+    // first, with every edit waiting in the trip model (a failure is told); ids of no stored
+    // trip are passed over. False (nothing stored, nothing announced) when a statement failed.
     bool dropRecords(const QMimeData *data, int folderId);
     // What a drag from source over pos (viewport coordinates) does to the drop frame; true when
     // the entry there takes the drop.
@@ -92,6 +96,13 @@ protected:
 
 private:
     kvMileagelogView *currentView() const;
+    // Saves the trip model's waiting edits when one of the trips is not stored yet; false, with
+    // nothing saved, when that failed.
+    bool storeNewTrips(const QList<int> &recordIds, int folderId, QSqlDatabase db);
+    // Whether the library holds the trip; nothing when that could not be read.
+    static std::optional<bool> isStoredTrip(int recordId, QSqlDatabase db);
+    // The trip table under the folder's view.
+    kvTableModel *tripModel(int folderId) const;
 
     QRect m_rubberBandRect;
     kvCollectionWidgetSelection *m_rubberBand = nullptr;

@@ -1,6 +1,7 @@
 #include "views/kvmileagelogview.h"
 
 #include "library/kvcollections.h"
+#include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
 #include "library/kvtablemodel.h"
 #include "views/kvmileagelogproxymodel.h"
@@ -167,7 +168,9 @@ QList<QAction *> kvMileagelogView::recordActions()
         action->setEnabled(false);
     if (!m_recordActionsDisabled) {
         const bool current = currentIndex().isValid();
-        if (!m_insertDisabled) {
+        // A running import numbers its trips on from those it found at its start.
+        const bool changeable = !kvImportRecords::isImportingInto(m_proxy->sourceModel());
+        if (!m_insertDisabled && changeable) {
             if (proxyModel()->rowCount() > 0) {
                 m_insertBeforeAction->setEnabled(current);
                 m_insertAfterAction->setEnabled(current);
@@ -176,7 +179,7 @@ QList<QAction *> kvMileagelogView::recordActions()
             }
         }
         m_getInfoAction->setEnabled(current);
-        m_deleteAction->setEnabled(current);
+        m_deleteAction->setEnabled(current && changeable);
     }
     return m_recordActions;
 }
@@ -212,7 +215,7 @@ void kvMileagelogView::changeSelectedRow(int row)
 void kvMileagelogView::removeRecords()
 {
     // Smart folders have no members to take a trip out of.
-    if (m_collection.kind() == kvCollectionInfo::SmartFolder)
+    if (m_collection.kind() == kvCollectionInfo::SmartFolder || refusedWhileImporting())
         return;
     const QList<qlonglong> confirmed = selectedIds();
     if (!kvRemoveRecordsMessageBox::confirm(this))
@@ -257,7 +260,7 @@ void kvMileagelogView::insertRecordAfterSelection()
 void kvMileagelogView::insertRecord(bool after)
 {
     kvTableModel *table = tableModel();
-    if (!table)
+    if (!table || refusedWhileImporting())
         return;
     // An earlier insert's write ends first; when it failed, the rows are the file's again.
     kvTableModel::waitForWrites();
@@ -348,6 +351,17 @@ void kvMileagelogView::tellInsertFailed(QWidget *parent)
                    tr("The new record could not be added to the library."), tr("OK"), parent);
 }
 
+bool kvMileagelogView::refusedWhileImporting()
+{
+    if (!kvImportRecords::isImportingInto(m_proxy->sourceModel()))
+        return false;
+    kvprompt::tell(QMessageBox::Information, QString(),
+                   tr("Records cannot be added or deleted now. Please wait until the running "
+                      "import has finished and try again."),
+                   tr("OK"), this);
+    return true;
+}
+
 QList<qlonglong> kvMileagelogView::selectedIds() const
 {
     QList<qlonglong> ids;
@@ -392,7 +406,7 @@ void kvMileagelogView::addRecord()
 void kvMileagelogView::addRecord(int sortid)
 {
     kvTableModel *table = tableModel();
-    if (!table)
+    if (!table || refusedWhileImporting())
         return;
     // The numbers follow every trip of the log, also those a search hides.
     qlonglong maxId = 0;

@@ -80,6 +80,9 @@ private:
     void insertRecord(bool after);
     void selectSourceRow(int sourceRow);
     void tellInsertFailed(QWidget *parent);
+    // While an import writes trips numbered on from this log's, no trip may be added or taken
+    // away: true, after telling the user, when one runs.
+    bool refusedWhileImporting();
     // The ids of the selected trips, in the order the selection reports them.
     QList<qlonglong> selectedIds() const;
     // Selects exactly the shown trips of these ids.

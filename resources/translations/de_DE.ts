@@ -1815,6 +1815,14 @@ Wir empfehlen, Korvane Desktop neu zu installieren, um das Problem zu beheben. D
         <source>Delete</source>
         <translation>Löschen</translation>
     </message>
+    <message>
+        <source>Your changes to the database could not be saved.</source>
+        <translation>Ihre Änderungen an der Datenbank konnten nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
 </context>
 <context>
     <name>kvComboEditDelegate</name>
@@ -2339,6 +2347,10 @@ Wir empfehlen, Korvane Desktop neu zu installieren, um das Problem zu beheben. D
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>Records cannot be added or deleted now. Please wait until the running import has finished and try again.</source>
+        <translation>Einträge können jetzt nicht hinzugefügt oder gelöscht werden. Bitte warten Sie, bis der laufende Import abgeschlossen ist, und versuchen Sie es erneut.</translation>
     </message>
 </context>
 <context>

@@ -1815,6 +1815,14 @@ Le recomendamos volver a instalar Korvane Desktop para solucionarlo. La versión
         <source>Delete</source>
         <translation>Eliminar</translation>
     </message>
+    <message>
+        <source>Your changes to the database could not be saved.</source>
+        <translation>No se han podido guardar los cambios en la base de datos.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
 </context>
 <context>
     <name>kvComboEditDelegate</name>
@@ -2339,6 +2347,10 @@ Le recomendamos volver a instalar Korvane Desktop para solucionarlo. La versión
     <message>
         <source>OK</source>
         <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Records cannot be added or deleted now. Please wait until the running import has finished and try again.</source>
+        <translation>No se pueden añadir ni eliminar registros en este momento. Espere a que termine la importación en curso e inténtelo de nuevo.</translation>
     </message>
 </context>
 <context>

@@ -1815,6 +1815,14 @@ Wij raden u aan Korvane Desktop opnieuw te installeren om dit op te lossen. De n
         <source>Delete</source>
         <translation>Verwijderen</translation>
     </message>
+    <message>
+        <source>Your changes to the database could not be saved.</source>
+        <translation>Uw wijzigingen in de database konden niet worden opgeslagen.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
 </context>
 <context>
     <name>kvComboEditDelegate</name>
@@ -2339,6 +2347,10 @@ Wij raden u aan Korvane Desktop opnieuw te installeren om dit op te lossen. De n
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>Records cannot be added or deleted now. Please wait until the running import has finished and try again.</source>
+        <translation>Records kunnen nu niet worden toegevoegd of verwijderd. Wacht tot de lopende import klaar is en probeer het opnieuw.</translation>
     </message>
 </context>
 <context>

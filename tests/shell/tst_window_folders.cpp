@@ -4,13 +4,16 @@
 #include "library/devicecoordinates.h"
 #include "library/kvcollections.h"
 #include "library/kvdatabase.h"
+#include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
 #include "library/kvunits.h"
 #include "shell/korvanedesktop.h"
 #include "shell/kvcollectionwidget.h"
 #include "shell/kvcollectionwidgetselection.h"
+#include "support/filledlibrary.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
+#include "support/tripedits.h"
 #include "support/windowsetup.h"
 #include "views/focusawarelineedit.h"
 #include "views/kvcollectionlabel.h"
@@ -28,6 +31,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -114,6 +118,17 @@ QList<int> idsWhere(const QString &condition)
     while (query.next())
         ids << query.value(0).toInt();
     return ids;
+}
+
+// Each stored membership as "folder:notes of its trip", the notes empty for an imported trip
+// and "<no trip>" for a membership that names no trip.
+QStringList storedMembers(const QString &path)
+{
+    return kvtest::rowsOnFile(
+        path, QStringLiteral("SELECT c.name, CASE WHEN r.id IS NULL THEN '<no trip>' ELSE "
+                             "r.remarks END FROM collections_records m JOIN collections c ON "
+                             "c.id = m.collectionid LEFT JOIN records r ON r.id = m.id "
+                             "ORDER BY m.id"));
 }
 
 QStringList storedNames(const QString &table)
@@ -224,6 +239,8 @@ private Q_SLOTS:
     void dropShowsTripsAtOnce();
     void noDropFrameOnLibraryEntries();
     void tripTakenOutOfShownFolder();
+    void newTripDroppedBeforeSaving_data();
+    void newTripDroppedBeforeSaving();
 
     void renameEnds_data();
     void renameEnds();
@@ -788,6 +805,96 @@ void TestWindowFolders::tripTakenOutOfShownFolder()
              qPrintable(window.footerText->text()));
     QVERIFY(window.folderList->isVisible());
     QVERIFY(window.libraryClose());
+}
+
+void TestWindowFolders::newTripDroppedBeforeSaving_data()
+{
+    QTest::addColumn<bool>("saveRefused"); // the library takes no new trip from the window
+    QTest::newRow("the new trip stored") << false;
+    QTest::newRow("the new trip never stored") << true;
+}
+
+// In an empty library a trip is added, its notes typed, and the row dropped on "Work" before it
+// was saved; then a log is imported, whose trip the library gives the first free id. The folder
+// holds the user's trip, or nothing when that trip never reached the library (it was left with
+// "Close without saving"): never the imported one.
+void TestWindowFolders::newTripDroppedBeforeSaving()
+{
+    QFETCH(bool, saveRefused);
+    constexpr int NotesColumn = 22;
+    const QString path = m_dir.filePath(QStringLiteral("lib%1.kvdl").arg(++m_file));
+    QVERIFY(kvtest::buildFilledLibrary(path, {}, {}, {{QStringLiteral("Work"), {}}}));
+    const QString logFile = kvtest::writeOneTripKeyLog(m_dir.filePath(QStringLiteral("log.bin")));
+    QVERIFY(!logFile.isEmpty());
+    kvprompt::setFileDialogAnswerer([logFile](const kvFileDialogRequest &) { return logFile; });
+    const auto restore = qScopeGuard([] { kvprompt::setFileDialogAnswerer({}); });
+    const QString closeAnyhow = QStringLiteral("Close without saving");
+    kvprompt::setAnswerer([this, closeAnyhow](const kvPromptRequest &request) {
+        m_asked << request;
+        for (int i = 0; i < request.buttons.size(); ++i) {
+            if (request.buttons.at(i).text == closeAnyhow)
+                return i;
+        }
+        return 0;
+    });
+
+    Window window;
+    QVERIFY(window.libraryOpen(path));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    kvMileagelogView *log = window.mileageLogView;
+    log->addRecord();
+    QCOMPARE(log->model()->rowCount(), 1);
+    const int newId = log->model()->index(0, 0).data().toInt();
+    QVERIFY(kvtest::type(log, newId, NotesColumn, QStringLiteral("my own trip")));
+    if (saveRefused) {
+        QVERIFY(QSqlQuery(QSqlDatabase::database())
+                    .exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON records "
+                                         "BEGIN SELECT RAISE(ABORT, 'no'); END")));
+    }
+
+    // Dragged from the whole log onto "Work".
+    log->selectRow(0);
+    const QPoint overWork =
+        window.folderList->visualItemRect(window.entry(QStringLiteral("Work"))).center();
+    QVERIFY(window.folderList->dragOver(overWork, log));
+    QMimeData data;
+    data.setData(QString::fromLatin1(kvMileagelogView::DragMimeType), log->dragText());
+    const int workId = window.viewOf(QStringLiteral("Work"))->collection().id();
+    QCOMPARE(window.folderList->dropRecords(&data, workId), !saveRefused);
+    if (saveRefused) {
+        QCOMPARE(m_asked.size(), 1);
+        QCOMPARE(m_asked.first().text,
+                 QStringLiteral("Your changes to the database could not be saved."));
+        // The trip and its notes still wait in the window; the folder has nothing.
+        QCOMPARE(kvtest::shown(log, newId, NotesColumn), QStringLiteral("my own trip"));
+        QCOMPARE(shownIds(window.viewOf(QStringLiteral("Work"))), QList<int>{});
+        QVERIFY(window.libraryClose());
+        QCOMPARE(m_asked.size(), 2);
+        QCOMPARE(m_asked.last().buttons.value(1).text, closeAnyhow);
+        QVERIFY(window.libraryOpen(path));
+    } else {
+        QCOMPARE(m_asked.size(), 0);
+        QCOMPARE(kvtest::shown(window.viewOf(QStringLiteral("Work")), newId, NotesColumn),
+                 QStringLiteral("my own trip"));
+    }
+
+    QSignalSpy finished(window.importer(), &kvImportRecords::importFinished);
+    window.importMileageLogFile();
+    QVERIFY(finished.wait(20000));
+    QVERIFY(window.importer()->importSucceeded());
+    QCOMPARE(window.mileageLogView->model()->rowCount(), saveRefused ? 1 : 2);
+    const kvMileagelogView *work = window.viewOf(QStringLiteral("Work"));
+    const QList<int> members = shownIds(work);
+    if (saveRefused) {
+        QCOMPARE(members, QList<int>{});
+    } else {
+        QCOMPARE(members.size(), 1);
+        QCOMPARE(kvtest::shown(work, members.first(), NotesColumn), QStringLiteral("my own trip"));
+    }
+    QVERIFY(window.libraryClose());
+    QCOMPARE(storedMembers(path),
+             saveRefused ? QStringList() : QStringList{QStringLiteral("Work:my own trip")});
 }
 
 void TestWindowFolders::renameEnds_data()

@@ -3,12 +3,14 @@
 // quit, close, delete, insert again, an import ending) waits for that write, and the file ends
 // up holding exactly what a write made in one go gives; a write that fails takes the new trip
 // away again and keeps every edit. Text being typed in a cell is kept when an insert chosen
-// from the menu bar saves first, and when the write fails.
+// from the menu bar saves first, and when the write fails. While an import runs, no trip is
+// added or taken away: the import numbers its trips on from those it found at its start.
 #include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
 #include "library/kvtablemodel.h"
 #include "shell/korvanedesktop.h"
 #include "support/filledlibrary.h"
+#include "support/importhold.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
 #include "support/promptrecorder.h"
@@ -24,6 +26,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -33,6 +37,7 @@
 
 namespace {
 
+using kvtest::ImportHold;
 using kvtest::OtherProgram;
 using kvtest::shown;
 using kvtest::shownIndex;
@@ -51,6 +56,29 @@ public:
     {}
     using KorvaneDesktop::libraryInfo;
     using KorvaneDesktop::mileageLogView;
+    using KorvaneDesktop::recordsMenu;
+
+    // The Records menu opened as a user does, by a click on its title in the menu bar.
+    bool openRecordsMenu()
+    {
+        QTest::mouseClick(menuBar(), Qt::LeftButton, {},
+                          menuBar()->actionGeometry(recordsMenu->menuAction()).center());
+        return QTest::qWaitFor([this] { return recordsMenu->isVisible(); }, 5000);
+    }
+    QAction *recordsEntry(const QString &text) const
+    {
+        for (QAction *action : recordsMenu->actions()) {
+            if (action->text() == text)
+                return action;
+        }
+        return nullptr;
+    }
+    // A click on an entry of the open Records menu.
+    void click(QAction *action)
+    {
+        QTest::mouseClick(recordsMenu, Qt::LeftButton, {},
+                          recordsMenu->actionGeometry(action).center());
+    }
 };
 
 // Every box recorded and answered; the file dialog gets the queued files.
@@ -83,6 +111,9 @@ struct Prompts : kvtest::PromptRecorder
 const QString InsertFailed = QStringLiteral("The new record could not be added to the library.");
 const QString RefuseNewTrip = QStringLiteral(
     "CREATE TRIGGER refuse BEFORE INSERT ON records BEGIN SELECT RAISE(ABORT, 'refused'); END");
+const QString ImportRunning = QStringLiteral("Records cannot be added or deleted now. Please wait "
+                                             "until the running import has finished and try "
+                                             "again.");
 
 // The stored number of trip id: its place in the file is the order of these numbers.
 qlonglong sortidOf(const QString &numbering, int id)
@@ -108,22 +139,8 @@ QList<int> fileOrder(const QString &numbering)
 // Every trip as the file holds it, in the order of its numbers: "id:sortid:remarks".
 QStringList storedTrips(const QString &path)
 {
-    QStringList rows;
-    const QString name = QStringLiteral("stored trips");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        QSqlQuery query(db);
-        if (db.open() &&
-            query.exec(QStringLiteral("SELECT id, sortid, remarks FROM records ORDER BY sortid"))) {
-            while (query.next())
-                rows << QStringLiteral("%1:%2:%3")
-                            .arg(query.value(0).toString(), query.value(1).toString(),
-                                 query.value(2).toString());
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return rows;
+    return kvtest::rowsOnFile(
+        path, QStringLiteral("SELECT id, sortid, remarks FROM records ORDER BY sortid"));
 }
 
 // What inserting the trip newId at place position of ids writes: every trip numbered by its
@@ -248,10 +265,15 @@ private Q_SLOTS:
     void textBeingTypedIsKeptWhenTheWriteFails_data();
     void textBeingTypedIsKeptWhenTheWriteFails();
 
+    void noTripAddedOrDeletedWhileImporting_data();
+    void noTripAddedOrDeletedWhileImporting();
+    void menuOpenWhenTheImportStarts();
+
 private:
     QString newLibrary(const QString &numbering, const QStringList &statements = {},
-                       int count = Trips);
-    std::unique_ptr<Window> openWindow(const QString &path);
+                       int trips = Trips);
+    // The window over the library; shown on the screen when asked.
+    std::unique_ptr<Window> openWindow(const QString &path, bool show = false);
     // The window on screen and active, as the user has it: a menu of the menu bar then leaves
     // the focus in an open cell editor.
     std::unique_ptr<Window> openActiveWindow(const QString &path);
@@ -290,11 +312,16 @@ QString TestWindowInsertWrite::newLibrary(const QString &numbering, const QStrin
     return path;
 }
 
-std::unique_ptr<Window> TestWindowInsertWrite::openWindow(const QString &path)
+std::unique_ptr<Window> TestWindowInsertWrite::openWindow(const QString &path, bool show)
 {
     auto window = std::make_unique<Window>();
     if (path.isEmpty() || !window->libraryOpen(path))
         return nullptr;
+    if (show) {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return nullptr;
+    }
     return window;
 }
 
@@ -691,6 +718,153 @@ void TestWindowInsertWrite::textBeingTypedIsKeptWhenTheWriteFails()
     QHash<int, QString> remarks = originalRemarks();
     remarks.insert(2000, "typed in trip 2000");
     QCOMPARE(storedTrips(path), numbered(fileOrder("numbered"), remarks));
+}
+
+void TestWindowInsertWrite::noTripAddedOrDeletedWhileImporting_data()
+{
+    QTest::addColumn<int>("trips");
+    QTest::addColumn<QString>("entry"); // of the Records menu
+    const QString before = QStringLiteral("Insert new record before");
+    QTest::newRow("5 trips, insert before the first") << 5 << before;
+    // Long enough that the insert would renumber on a thread of its own.
+    QTest::newRow("2,400 trips, insert before the first") << Trips << before;
+    QTest::newRow("5 trips, insert after the first") << 5 << "Insert new record after";
+    QTest::newRow("5 trips, delete the first") << 5 << "Delete selected record(s)";
+    QTest::newRow("empty log, add a record") << 0 << "Add record";
+}
+
+// The import held at its start, once it read the numbers it continues from: the Records menu
+// offers no entry that adds or takes away a trip, and the entry itself refuses with a word.
+// Once the import ended, the entry works again, and every trip has a number of its own, in the
+// order the window shows.
+void TestWindowInsertWrite::noTripAddedOrDeletedWhileImporting()
+{
+    QFETCH(int, trips);
+    QFETCH(QString, entry);
+    Prompts prompts;
+    const QString path = newLibrary("numbered", {}, trips);
+    auto window = openWindow(path, true);
+    QVERIFY(window);
+    kvMileagelogView *view = window->mileageLogView;
+    if (trips > 0)
+        QVERIFY(selectTrip(view, 1));
+
+    ImportHold hold(window->importer());
+    QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
+    prompts.files << keyFile();
+    window->importMileageLogFile();
+    QVERIFY(hold.waitUntilHeld(Wait));
+    QVERIFY(window->openRecordsMenu());
+    QAction *action = window->recordsEntry(entry);
+    QVERIFY(action);
+    QVERIFY(!action->isEnabled());
+    if (trips > 0)
+        QVERIFY(window->recordsEntry(QStringLiteral("Get Info"))->isEnabled());
+    window->click(action);
+    QTest::keyClick(window->recordsMenu, Qt::Key_Escape);
+    QTRY_VERIFY(!window->recordsMenu->isVisible());
+    QCOMPARE(view->model()->rowCount(), trips);
+    QCOMPARE(prompts.texts(), QStringList());
+    // Reached otherwise (a shortcut, a menu opened before the import), it says why not.
+    if (entry.startsWith(QLatin1String("Insert new record before")))
+        view->insertRecordBeforeSelection();
+    else if (entry.startsWith(QLatin1String("Insert")))
+        view->insertRecordAfterSelection();
+    else if (entry.startsWith(QLatin1String("Delete")))
+        view->removeRecords();
+    else
+        view->addRecord();
+    QCOMPARE(prompts.texts(), QStringList{ImportRunning});
+    QCOMPARE(view->model()->rowCount(), trips);
+    QVERIFY(!kvTableModel::writePending());
+
+    hold.release();
+    QVERIFY(finished.wait(Wait));
+    QVERIFY(window->importer()->importSucceeded());
+    QCOMPARE(view->model()->rowCount(), trips + 1);
+    if (trips > 0) {
+        QVERIFY(selectTrip(view, 1));
+        prompts.answers << 1; // "Delete", when asked
+        QVERIFY(window->openRecordsMenu());
+        QVERIFY(window->recordsEntry(entry)->isEnabled());
+        window->click(window->recordsEntry(entry));
+        QTRY_VERIFY_WITH_TIMEOUT(!kvTableModel::writePending(), Wait);
+        QCOMPARE(view->model()->rowCount(),
+                 entry.startsWith(QLatin1String("Delete")) ? trips : trips + 2);
+    }
+    const QList<int> shownOrder = modelOrder(view);
+    QVERIFY(window->libraryClose());
+
+    // One number per trip, the trips in the file's order as the window showed them.
+    const QStringList stored = storedTrips(path);
+    QList<int> ids;
+    QSet<QString> numbers;
+    for (const QString &trip : stored) {
+        ids << trip.section(':', 0, 0).toInt();
+        numbers << trip.section(':', 1, 1);
+    }
+    QCOMPARE(numbers.size(), stored.size());
+    QCOMPARE(ids, shownOrder);
+}
+
+// The Records menu was opened before the import started: the entry still offered refuses in a
+// real box, and the import ends while that box is open.
+void TestWindowInsertWrite::menuOpenWhenTheImportStarts()
+{
+    constexpr int Few = 5;
+    QStringList files{keyFile()};
+    kvprompt::setFileDialogAnswerer([&files](const kvFileDialogRequest &) {
+        return files.isEmpty() ? QString() : files.takeFirst();
+    });
+    const auto restore = qScopeGuard([] { kvprompt::setFileDialogAnswerer({}); });
+    const QString path = newLibrary("numbered", {}, Few);
+    auto window = openWindow(path, true);
+    QVERIFY(window);
+    kvMileagelogView *view = window->mileageLogView;
+    QVERIFY(selectTrip(view, 1));
+    QVERIFY(window->openRecordsMenu());
+    QAction *insert = window->recordsEntry(QStringLiteral("Insert new record before"));
+    QVERIFY(insert && insert->isEnabled());
+
+    ImportHold hold(window->importer());
+    QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
+    window->importMileageLogFile();
+    QVERIFY(hold.waitUntilHeld(Wait));
+
+    QStringList seen;
+    QTimer clicker;
+    clicker.setInterval(20);
+    connect(&clicker, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (seen.isEmpty()) {
+            seen << box->text();
+            hold.release();
+        }
+        // Closed once the import's rows are in the window.
+        if (finished.isEmpty())
+            return;
+        for (QAbstractButton *button : box->buttons())
+            button->click();
+    });
+    clicker.start();
+    window->click(insert);
+    clicker.stop();
+
+    QCOMPARE(seen, QStringList{ImportRunning});
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(window->importer()->importSucceeded());
+    QCOMPARE(view->model()->rowCount(), Few + 1);
+    QVERIFY(window->libraryClose());
+    // The five trips as they were, the imported one after them.
+    QStringList stored = storedTrips(path);
+    QCOMPARE(stored.size(), Few + 1);
+    QCOMPARE(stored.takeLast().section(':', 1, 1), QString::number(Few + 1));
+    QHash<int, QString> remarks;
+    for (int id = 1; id <= Few; ++id)
+        remarks.insert(id, QStringLiteral("trip %1").arg(id));
+    QCOMPARE(stored, numbered({1, 2, 3, 4, 5}, remarks));
 }
 
 KV_TEST_MAIN(TestWindowInsertWrite)

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUuid>
 
 #include <functional>
@@ -267,6 +268,26 @@ bool execOnFile(const QString &path, const QStringList &statements)
         }
         return true;
     });
+}
+
+QStringList rowsOnFile(const QString &path, const QString &select)
+{
+    QStringList rows;
+    withConnection(path, [&](QSqlDatabase db) {
+        QSqlQuery q(db);
+        if (!q.exec(select)) {
+            qWarning("rowsOnFile: %s: %s", qPrintable(select), qPrintable(q.lastError().text()));
+            return false;
+        }
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i)
+                values << q.value(i).toString();
+            rows << values.join(QLatin1Char(':'));
+        }
+        return true;
+    });
+    return rows;
 }
 
 bool damageFile(const QString &path, qint64 offset, int size)

@@ -3,6 +3,7 @@
 // alerts, and tells what each row must hold once the file is at the current version.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 namespace kvtest {
@@ -24,6 +25,9 @@ QVariantMap expectedAlert(int i, int fromVersion);
 
 // Runs statements on the file through a private connection (for damaging or adjusting fixtures).
 bool execOnFile(const QString &path, const QStringList &statements);
+// The rows a query gives on the file through a private connection, each its values as text
+// joined by ":" (NULL as the empty text); empty when the query failed.
+QStringList rowsOnFile(const QString &path, const QString &select);
 
 // Overwrites size bytes at offset with random bytes (the same on every run), as a damaged
 // disk leaves a page. False when the file could not be written there.
