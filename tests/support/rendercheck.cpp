@@ -1,6 +1,7 @@
 #include "support/rendercheck.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDir>
 #include <QLabel>
 #include <QTest>
@@ -70,6 +71,12 @@ void checkRendering(QWidget *window, const QString &name)
         if (!textFits(w, &why))
             QFAIL(qPrintable(QStringLiteral("%1 in %2: %3").arg(describe(w), name, why)));
     }
+}
+
+QString shownText(QWidget *widget)
+{
+    QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(widget);
+    return shown ? shown->text(QAccessible::Name) : QString();
 }
 
 } // namespace kvtest

@@ -12,4 +12,8 @@ namespace kvtest {
 // does not fit.
 void checkRendering(QWidget *window, const QString &name);
 
+// The text a widget shows, as a screen reader reads it to the user: a label taken as rich text
+// without its markup (an <img> is one object character), a plain one as it is.
+QString shownText(QWidget *widget);
+
 } // namespace kvtest
