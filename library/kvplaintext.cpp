@@ -17,6 +17,7 @@ QString kvPlainToolTip(const QString &text)
 {
     if (text.isEmpty())
         return text;
-    // The paragraph tag makes the tooltip rich text; blanks and line breaks stay as they are.
-    return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(text.toHtmlEscaped());
+    // The paragraph tag makes the tooltip rich text; its lines stay as they are, as a plain
+    // tooltip has them.
+    return QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(text.toHtmlEscaped());
 }

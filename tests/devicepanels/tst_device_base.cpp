@@ -519,7 +519,7 @@ void TestDeviceBase::ownerRowsShowLibraryTextAsText()
         TestDevicePanel panel(m_import.get(), m_api.get(), nullptr);
         panel.resize(800, 300);
         panel.updateLibraryInfo(true);
-        (void)panel.grab();
+        paintAsShown(&panel, QStringLiteral("owner-%1").arg(QTest::currentDataTag()));
         auto *value = panel.findChild<QLabel *>(label);
         QVERIFY(value);
         QCOMPARE(watch.opened(), QStringList());

@@ -106,7 +106,7 @@ void TestKvPrompt::boxTextsShownAsWritten()
     std::unique_ptr<QMessageBox> box(kvprompt::buildBox(request));
     box->open();
     QVERIFY(QTest::qWaitForWindowExposed(box.get()));
-    (void)box->grab();
+    kvtest::paintAsShown(box.get(), QStringLiteral("box-%1").arg(QTest::currentDataTag()));
     QCOMPARE(watch.opened(), QStringList());
     for (const char *name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
         auto *label = box->findChild<QLabel *>(name);

@@ -153,7 +153,7 @@ void TestServerTexts::expectNothingLoaded(QWidget *window, QTextBrowser *view)
 {
     QVERIFY(view->toPlainText().contains(Marker));
     (void)view->document()->size();
-    (void)window->grab();
+    paintAsShown(window, QStringLiteral("servertext-%1").arg(QTest::currentDataTag()));
     QCoreApplication::processEvents();
     QCOMPARE(m_watch->opened(), QStringList());
     for (const QString &name :
@@ -239,7 +239,7 @@ void TestServerTexts::labelsShowServerTextAsText()
     QString expected;
     std::unique_ptr<kvSoftwareUpdateDialog> selfUpdate;
     std::unique_ptr<kvFirmwareUpdateDialog> deviceUpdate;
-    std::unique_ptr<MainProgressView> status;
+    std::unique_ptr<QWidget> header;
     if (where == "version") {
         QVERIFY(m_server->putFile("/updates/versions", "[desktop_linux]\nlatest-version=9.0.0 " +
                                                            image.toUtf8() +
@@ -255,12 +255,15 @@ void TestServerTexts::labelsShowServerTextAsText()
                                                      image.toUtf8() +
                                                      "\nrelease_notes=%1/notes/wen.html\n"
                                                      "path=%1/packages/wen.zip\n"));
-        // Wired as the window wires a panel's progress text.
-        status = std::make_unique<MainProgressView>();
+        // In a header and wired as the window has it for a panel's progress text.
+        header = std::make_unique<QWidget>();
+        header->resize(420, 47);
+        auto *status = new MainProgressView(header.get());
+        header->show();
         deviceUpdate =
             std::make_unique<kvFirmwareUpdateDialog>(QStringLiteral("QRI"), components());
-        connect(deviceUpdate.get(), &kvFirmwareUpdateDialog::actionStarted, status.get(),
-                [&](const QString &text) {
+        connect(deviceUpdate.get(), &kvFirmwareUpdateDialog::actionStarted, status,
+                [status](const QString &text) {
                     status->setMessage(text, QString());
                     status->show();
                 });
@@ -270,14 +273,14 @@ void TestServerTexts::labelsShowServerTextAsText()
         deviceUpdate->show();
         QTRY_VERIFY_WITH_TIMEOUT(deviceUpdate->pushButton->isEnabled(), Timeout);
         deviceUpdate->pushButton->click();
-        QTRY_VERIFY_WITH_TIMEOUT(status->isVisible(), Timeout);
-        window = status.get();
+        QTRY_VERIFY_WITH_TIMEOUT(!status->entryMessage(QString()).isEmpty(), Timeout);
+        window = header.get();
         label = status->findChild<QLabel *>(QStringLiteral("kvActionLabel"));
         QVERIFY(label);
         expected = "Downloading WEN " + image;
     }
     QCOMPARE(label->text(), expected);
-    (void)window->grab();
+    paintAsShown(window, QStringLiteral("servertext-%1").arg(QTest::currentDataTag()));
     QCOMPARE(m_watch->opened(), QStringList());
     // The user reads the characters, the tag among them.
     QCOMPARE(shownText(label), expected);

@@ -1,6 +1,7 @@
 #include "support/openwatch.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 
@@ -16,6 +17,7 @@ const QString MarkerName = QStringLiteral("marker");
 }
 
 OpenWatch::OpenWatch()
+    : m_dir(QDir::tempPath() + QStringLiteral("/kv-openwatch-XXXXXX"))
 {
     if (!m_dir.isValid())
         return;

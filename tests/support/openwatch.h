@@ -11,6 +11,7 @@ namespace kvtest {
 class OpenWatch
 {
 public:
+    // The folder's path holds no blank, so that an unquoted <img src=...> names the probe.
     OpenWatch();
     ~OpenWatch();
     OpenWatch(const OpenWatch &) = delete;

@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QLabel>
+#include <QPixmap>
 #include <QTest>
 #include <QWidget>
 
@@ -42,13 +43,19 @@ bool textFits(const QWidget *w, QString *why)
 
 } // namespace
 
-void checkRendering(QWidget *window, const QString &name)
+void paintAsShown(QWidget *window, const QString &name)
 {
+    const QPixmap picture = window->grab();
     const QString dir = qEnvironmentVariable("KV_RENDER_DIR");
     if (!dir.isEmpty()) {
         QDir().mkpath(dir);
-        window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+        picture.save(QDir(dir).filePath(name + QStringLiteral(".png")));
     }
+}
+
+void checkRendering(QWidget *window, const QString &name)
+{
+    paintAsShown(window, name);
     const QList<QWidget *> children = window->findChildren<QWidget *>();
     for (QWidget *w : children) {
         if (!w->isVisibleTo(window) || w->isWindow())

@@ -454,7 +454,8 @@ void TestKvGetInfoDialog::outsideTextsShownAsText()
     QVERIFY(imported);
     f.dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get()));
-    (void)f.dialog->grab();
+    kvtest::paintAsShown(f.dialog.get(),
+                         QStringLiteral("tripinfo-outside-%1").arg(QTest::currentDataTag()));
     QCOMPARE(watch.opened(), QStringList());
     // The user reads the characters, the tag among them.
     for (const QString &name : labels)

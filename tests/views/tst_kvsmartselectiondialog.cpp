@@ -740,7 +740,7 @@ void TestSmartSelectionDialog::keptRuleShownAsText()
     QVERIFY(label);
     const QString shown = label->text();
     QVERIFY(shown.contains(column) && shown.contains(value));
-    (void)dialog.grab();
+    kvtest::paintAsShown(&dialog, QStringLiteral("keptrule-%1").arg(QTest::currentDataTag()));
     QCOMPARE(watch.opened(), QStringList());
     // The user reads the characters, the tag among them.
     QCOMPARE(kvtest::shownText(label), shown);
@@ -756,7 +756,7 @@ void TestSmartSelectionDialog::keptRuleShownAsText()
             tip = w;
     }
     QVERIFY(tip);
-    (void)tip->grab();
+    kvtest::paintAsShown(tip, QStringLiteral("keptrule-tooltip-%1").arg(QTest::currentDataTag()));
     QCOMPARE(watch.opened(), QStringList());
     QCOMPARE(kvtest::shownText(tip), shown);
     QToolTip::hideText();
