@@ -360,6 +360,8 @@ QLabel *Device_Base::addFormRow(QFormLayout *form, const QString &captionName,
     if (captionWidth > 0)
         captionLabel->setFixedWidth(captionWidth);
     QLabel *value = makeBodyLabel(valueName, QString(), false, parent);
+    // Values come from the unit, its key or the open library.
+    value->setTextFormat(Qt::PlainText);
     form->addRow(captionLabel, value);
     return value;
 }

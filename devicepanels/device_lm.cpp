@@ -237,6 +237,8 @@ void Device_Lm::ask(Question question, void (Device_Lm::*onAnswer)(int))
     kvPromptRequest request;
     request.icon = QMessageBox::Warning;
     request.text = box.text;
+    if (question == ImportFirst)
+        request.textFormat = Qt::RichText; // its own markup, nothing from outside
     const auto accept = QMessageBox::AcceptRole;
     const auto reject = QMessageBox::RejectRole;
     request.buttons = {{box.first, box.firstAccepts ? accept : reject},

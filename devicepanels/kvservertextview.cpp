@@ -1,6 +1,8 @@
 #include "devicepanels/kvservertextview.h"
 
 #include <QByteArray>
+#include <QImage>
+#include <QTextDocument>
 
 kvServerTextView::kvServerTextView(QWidget *parent)
     : QTextBrowser(parent)
@@ -9,9 +11,18 @@ kvServerTextView::kvServerTextView(QWidget *parent)
     setOpenExternalLinks(false);
 }
 
-QVariant kvServerTextView::loadResource(int, const QUrl &)
+QVariant kvServerTextView::loadResource(int type, const QUrl &)
 {
-    // An empty value rather than a null one: for a null one the document itself would read
-    // a local file of that name.
+    // Not a null value: for one the document itself would read a local file of that name. For
+    // an image not even empty data: Qt's image handler takes a picture it cannot decode as
+    // missing and then loads the name as a path.
+    if (type == QTextDocument::ImageResource) {
+        static const QImage blank = [] {
+            QImage image(1, 1, QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            return image;
+        }();
+        return blank;
+    }
     return QVariant(QByteArray());
 }

@@ -11,6 +11,7 @@ class kvServerTextView : public QTextBrowser
 public:
     explicit kvServerTextView(QWidget *parent = nullptr);
 
-    // Always an empty resource: the document then looks no further for it.
+    // An image resource is one empty picture, any other resource an empty text: the document
+    // then looks no further for it.
     QVariant loadResource(int type, const QUrl &name) override;
 };

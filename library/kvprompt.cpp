@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -43,6 +44,10 @@ QMessageBox *buildBox(const kvPromptRequest &request)
     box->setText(request.text);
     if (!request.informativeText.isEmpty())
         box->setInformativeText(request.informativeText);
+    box->setTextFormat(request.textFormat);
+    // The box keeps its own format for the informative text.
+    if (auto *informative = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(request.textFormat);
     for (int i = 0; i < request.buttons.size(); ++i) {
         QPushButton *b = box->addButton(request.buttons.at(i).text, request.buttons.at(i).role);
         b->setProperty(ButtonIndexProperty, i);

@@ -29,6 +29,9 @@ struct kvPromptRequest
     int defaultButton = -1; // index into buttons, -1 for none
     int escapeButton = -1;  // index into buttons, -1 for Qt's choice
     QWidget *parent = nullptr;
+    // The texts may name a file, a folder or a library's contents: shown as the characters
+    // they are. A box whose own text is markup asks for rich text.
+    Qt::TextFormat textFormat = Qt::PlainText;
 };
 
 struct kvFileDialogRequest

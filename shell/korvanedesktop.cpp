@@ -329,6 +329,8 @@ QWidget *KorvaneDesktop::buildLeftPanel()
 
     auto label = [this](const QString &name, const QString &text, bool caption) {
         auto *l = new QLabel(text, mainScroller);
+        // The library status names the library file.
+        l->setTextFormat(Qt::PlainText);
         l->setObjectName(name);
         l->setStyleSheet(caption ? captionStyle(name) : statusStyle(name));
         return l;

@@ -27,6 +27,8 @@ MainProgressView::MainProgressView(QWidget *parent)
     m_bar->move(110, 24);
 
     m_actionLabel = new QLabel(this);
+    // Its text may carry an update's title from the update server.
+    m_actionLabel->setTextFormat(Qt::PlainText);
     m_actionLabel->setFont(font);
     m_actionLabel->setObjectName(QStringLiteral("kvActionLabel"));
     m_actionLabel->setStyleSheet(QStringLiteral("#kvActionLabel { color: #113548; }"));

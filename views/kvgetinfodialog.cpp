@@ -2,6 +2,7 @@
 
 #include "library/devicecoordinates.h"
 #include "library/kvhelpers.h"
+#include "library/kvplaintext.h"
 #include "library/kvunits.h"
 #include "ui_tripinfodialog.h"
 #include "views/kvmileagelogproxymodel.h"
@@ -103,6 +104,8 @@ kvGetInfoDialog::kvGetInfoDialog(int row, kvMileagelogProxyModel *proxy, QWidget
     , tripModel(proxy)
 {
     ui->setupUi(this);
+    // The labels show the library's texts (places may come from a postal-code database).
+    kvPlainTextLabels(this);
     currentIndex = tripModel->index(row, Id);
     tripId = tripIdAt(row);
 

@@ -3,6 +3,7 @@
 #include "library/devicecoordinates.h"
 #include "library/kvcollections.h"
 #include "library/kvhelpers.h"
+#include "library/kvplaintext.h"
 #include "library/kvprompt.h"
 #include "library/kvrulecodes.h"
 #include "library/kvtablemodel.h"
@@ -501,8 +502,10 @@ void kvSmartSelectionDialog::addPlainRow(int position, const kvSmartFilter &rule
                                  .arg(rule.column(), rule.filterOperator().toString(),
                                       rule.operatorType().toString(), rule.value()));
     label->setObjectName(QStringLiteral("plainRule"));
+    // The rule comes from the library as it was stored.
+    label->setTextFormat(Qt::PlainText);
     label->setFixedWidth(EditorWidth * 2 + 180 + 2 * 15);
-    label->setToolTip(label->text());
+    label->setToolTip(kvPlainToolTip(label->text()));
     row->layout()->addWidget(label);
     addRowButtons(row, position);
     plainRules.insert(row, rule);

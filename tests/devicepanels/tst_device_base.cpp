@@ -1,21 +1,28 @@
 // The panel base: raw log dumps, download percentages, the import thread's relays, the
 // operation bracket and the one request helper every panel sends device requests through;
-// and the Shift-sensitive update button.
+// the owner rows, which show a library's texts as they are; and the Shift-sensitive update
+// button.
 #include "devicelink/device_api.h"
 #include "devicepanels/shiftsensitivepushbutton.h"
+#include "library/kvdatabase.h"
 #include "library/kvhelpers.h"
 #include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
 #include "support/fakevolumesource.h"
 #include "support/kvtestmain.h"
+#include "support/librarybuilder.h"
+#include "support/openwatch.h"
+#include "support/rendercheck.h"
 #include "support/simbridgebackend.h"
 #include "support/testdevicepanel.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 
 using namespace kvtest;
@@ -66,6 +73,9 @@ private Q_SLOTS:
 
     void cleanupRemovesDownloadFolder();
 
+    void ownerRowsShowLibraryTextAsText_data();
+    void ownerRowsShowLibraryTextAsText();
+
     void shiftButton_data();
     void shiftButton();
     void shiftButtonKeyboard();
@@ -91,6 +101,10 @@ void TestDeviceBase::init()
 void TestDeviceBase::cleanup()
 {
     kvprompt::setAnswerer({});
+    if (QSqlDatabase::contains()) {
+        QSqlDatabase::database().close();
+        QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
+    }
     m_import.reset();
     m_api.reset();
     QDir(userDataDir()).removeRecursively();
@@ -473,6 +487,45 @@ void TestDeviceBase::cleanupRemovesDownloadFolder()
     panel.extractedFiles() << folder + "/x";
     Q_EMIT m_api->done();
     QCOMPARE(panel.extractedFiles().size(), 1);
+}
+
+// ---- owner rows --------------------------------------------------------------------------
+
+void TestDeviceBase::ownerRowsShowLibraryTextAsText_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("name of driver") << kvdb::KeyOwnerName << "lab_ownerName";
+    QTest::newRow("make of vehicle") << kvdb::KeyOwnerCarBrand << "lab_ownerCarBrand";
+    QTest::newRow("model of vehicle") << kvdb::KeyOwnerCarType << "lab_ownerCarModel";
+    QTest::newRow("licence plate") << kvdb::KeyOwnerLicense << "lab_ownerCarLicense";
+}
+
+void TestDeviceBase::ownerRowsShowLibraryTextAsText()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, label);
+    OpenWatch watch;
+    QVERIFY(watch.isValid());
+    // A library file from anyone: its owner data names a local picture.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("owner.kvdl");
+    const QString stored = "Anna " + watch.probeImage();
+    QVERIFY(buildLibrary(path, kvdb::SchemaVersion, {}));
+    QVERIFY(execOnFile(
+        path, {QStringLiteral("INSERT INTO settings VALUES ('%1', '%2')").arg(key, stored)}));
+    QVERIFY(openDatabase(path));
+    {
+        TestDevicePanel panel(m_import.get(), m_api.get(), nullptr);
+        panel.resize(800, 300);
+        panel.updateLibraryInfo(true);
+        paintAsShown(&panel, QStringLiteral("owner-%1").arg(QTest::currentDataTag()));
+        auto *value = panel.findChild<QLabel *>(label);
+        QVERIFY(value);
+        QCOMPARE(watch.opened(), QStringList());
+        // The user reads the characters, the tag among them.
+        QCOMPARE(shownText(value), stored);
+    }
 }
 
 // ---- the update button ---------------------------------------------------------------------

@@ -1,8 +1,11 @@
 #include "library/kvprompt.h"
 #include "support/kvtestmain.h"
+#include "support/openwatch.h"
+#include "support/rendercheck.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -41,6 +44,8 @@ class TestKvPrompt : public QObject
 private Q_SLOTS:
     void cleanup();
     void buildBoxShowsRequest();
+    void boxTextsShownAsWritten_data();
+    void boxTextsShownAsWritten();
     void clickedIndexFollowsAddOrder_data();
     void clickedIndexFollowsAddOrder();
     void answererReplacesBox();
@@ -69,6 +74,47 @@ void TestKvPrompt::buildBoxShowsRequest()
     QCOMPARE(box->buttons().size(), 3);
     QCOMPARE(box->defaultButton()->text(), QString("Use current database"));
     QCOMPARE(kvprompt::clickedIndex(box.get()), -1);
+}
+
+void TestKvPrompt::boxTextsShownAsWritten_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("informative");
+    QTest::addColumn<bool>("rich"); // the box's own markup, asked for
+    // %1: an <img> naming a local picture, as a folder or file name from a library can.
+    QTest::newRow("text") << "The folder \"Trips %1\" could not be deleted."
+                          << "" << false;
+    QTest::newRow("informative text") << "The file could not be read."
+                                      << "File: %1" << false;
+    QTest::newRow("own markup") << "<p><b>Attention:</b></p><p>Import first.</p>"
+                                << "" << true;
+}
+
+void TestKvPrompt::boxTextsShownAsWritten()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, informative);
+    QFETCH(bool, rich);
+    kvtest::OpenWatch watch;
+    QVERIFY(watch.isValid());
+    kvPromptRequest request;
+    request.text = text.replace("%1", watch.probeImage());
+    request.informativeText = informative.replace("%1", watch.probeImage());
+    request.buttons = {{"Ok", QMessageBox::AcceptRole}};
+    if (rich)
+        request.textFormat = Qt::RichText;
+    std::unique_ptr<QMessageBox> box(kvprompt::buildBox(request));
+    box->open();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    kvtest::paintAsShown(box.get(), QStringLiteral("box-%1").arg(QTest::currentDataTag()));
+    QCOMPARE(watch.opened(), QStringList());
+    for (const char *name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+        auto *label = box->findChild<QLabel *>(name);
+        if (!label || label->text().isEmpty())
+            continue;
+        // Plain: every character on screen, the tag among them. Rich: the markup is drawn.
+        QVERIFY2((kvtest::shownText(label) == label->text()) != rich, name);
+    }
 }
 
 void TestKvPrompt::clickedIndexFollowsAddOrder_data()

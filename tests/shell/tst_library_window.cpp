@@ -14,7 +14,9 @@
 #include "support/fakevolumesource.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
+#include "support/openwatch.h"
 #include "support/readonlyfolder.h"
+#include "support/rendercheck.h"
 #include "support/simbridgebackend.h"
 #include "support/testdevicepanel.h"
 #include "views/kvalertbookproxymodel.h"
@@ -24,6 +26,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -237,6 +240,7 @@ private Q_SLOTS:
     void cleanup();
 
     void openShowsTrips();
+    void libraryNameShownAsText();
     void openRefused_data();
     void openRefused();
     void openCloseOpenAgain();
@@ -328,6 +332,30 @@ void TestLibraryWindow::openShowsTrips()
     QVERIFY(!window.libraryList->isHidden());
     QCOMPARE(window.libraryList->currentItem(), window.mileageLogEntry);
     QVERIFY(window.footerText->text().startsWith(QStringLiteral("Number of trips: 5    ")));
+    QVERIFY(window.libraryClose());
+}
+
+void TestLibraryWindow::libraryNameShownAsText()
+{
+    kvtest::OpenWatch watch;
+    QVERIFY(watch.isValid());
+    // A file name may hold markup; a relative <img> name is looked up in the working folder.
+    struct WorkingFolder
+    {
+        const QString previous = QDir::currentPath();
+        ~WorkingFolder() { QDir::setCurrent(previous); }
+    } restore;
+    QVERIFY(QDir::setCurrent(watch.folder()));
+    const QString name = QStringLiteral("<img src=probe.png>");
+    const QString path = buildTripLibrary(newPath(name + QStringLiteral(".kvdl")), 1);
+    QVERIFY(!path.isEmpty());
+    Prompts prompts;
+    Window window;
+    QVERIFY(window.libraryOpen(path));
+    window.show();
+    kvtest::paintAsShown(&window, QStringLiteral("library-name"));
+    QCOMPARE(watch.opened(), QStringList());
+    QCOMPARE(kvtest::shownText(window.libraryStatus), QStringLiteral("Name: ") + name);
     QVERIFY(window.libraryClose());
 }
 

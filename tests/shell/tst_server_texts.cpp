@@ -1,8 +1,8 @@
-// What the update server sends, as the three dialogs that show it meet it: release notes and
-// licence agreements that name local files load none of them; a catalogue, a text or a
-// package too large is given up while it arrives, and so is an error page or a body that only
-// trickles, told as a failed check or download; and what the server sends while the
-// application reads nothing stays within the buffers on the way.
+// What the update server sends, as the dialogs and labels that show it meet it: release notes,
+// licence agreements, a version and an update's title that name local files load none of them;
+// a catalogue, a text or a package too large is given up while it arrives, and so is an error
+// page or a body that only trickles, told as a failed check or download; and what the server
+// sends while the application reads nothing stays within the buffers on the way.
 #include "devicelink/componentrecord.h"
 #include "devicepanels/kvdownloadmanager.h"
 #include "devicepanels/kvfirmwareupdatedialog.h"
@@ -11,15 +11,19 @@
 #include "devicepanels/updateservices.h"
 #include "library/kvprompt.h"
 #include "shell/kvsoftwareupdatedialog.h"
+#include "shell/mainprogressview.h"
 #include "support/kvtesthttpserver.h"
 #include "support/kvtestmain.h"
+#include "support/openwatch.h"
 #include "support/promptrecorder.h"
+#include "support/rendercheck.h"
 #include "ui_softwareupdate.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -29,8 +33,6 @@
 #include <QUrl>
 
 #include <memory>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 using namespace kvtest;
 
@@ -55,47 +57,6 @@ const QByteArray CatalogueWithoutLicence = "[wen]\nlatest-version=3.0.0\ntitle=W
 const QString NotesFailedText =
     QStringLiteral("The release notes of this update could not be downloaded.");
 
-// Sees every open of a file, so that a test can show that nothing read it.
-class OpenWatch
-{
-public:
-    explicit OpenWatch(const QString &path)
-        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-        if (m_fd >= 0)
-            m_watch = inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN);
-    }
-    ~OpenWatch()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    OpenWatch(const OpenWatch &) = delete;
-    OpenWatch &operator=(const OpenWatch &) = delete;
-
-    bool isValid() const { return m_fd >= 0 && m_watch >= 0; }
-
-    // The opens seen since the last call.
-    int opens()
-    {
-        int count = 0;
-        alignas(inotify_event) char buffer[4096];
-        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
-            for (char *p = buffer; p < buffer + n;) {
-                const auto *event = reinterpret_cast<const inotify_event *>(p);
-                if (event->mask & IN_OPEN)
-                    ++count;
-                p += sizeof(inotify_event) + event->len;
-            }
-        }
-        return count;
-    }
-
-private:
-    int m_fd = -1;
-    int m_watch = -1;
-};
-
 // The WEN module 2.0.0 of a QRI; the catalogue offers it 3.0.0.
 QList<ComponentRecord> components()
 {
@@ -114,6 +75,8 @@ private Q_SLOTS:
 
     void localFilesAreNeverRead_data();
     void localFilesAreNeverRead();
+    void labelsShowServerTextAsText_data();
+    void labelsShowServerTextAsText();
     void oversizedCatalogueIsAFailedCheck_data();
     void oversizedCatalogueIsAFailedCheck();
     void oversizedDownloadsFail_data();
@@ -126,10 +89,11 @@ private Q_SLOTS:
     void heldBytesStayWithinTheBuffers();
 
 private:
-    // A server text naming the picture and the style sheet of m_files.
+    // A server text naming the probe picture (by a "file:" URL and by its plain path) and a
+    // style sheet of the watched folder.
     QByteArray hostileText() const;
-    // Lays the view out and paints its window as the user sees it, then checks that neither
-    // named file was opened and that the view hands out nothing for such a name.
+    // Lays the view out and paints its window as the user sees it, then checks that no named
+    // file was opened and that the view hands out nothing of them.
     void expectNothingLoaded(QWidget *window, QTextBrowser *view);
     // Runs the dialog that fetches at `place` up to that fetch's failure and checks what the
     // user is told. Gives up early once the server has sent more than `bound` bytes.
@@ -139,27 +103,20 @@ private:
     // Points the dialogs at a server of the same files running in a thread of its own.
     void serveFromThread(KvTestHttpServer::Mode mode, const QString &path);
 
-    QTemporaryDir m_files;
+    std::unique_ptr<OpenWatch> m_watch;
     QString m_image;
     QString m_style;
-    std::unique_ptr<OpenWatch> m_imageWatch;
-    std::unique_ptr<OpenWatch> m_styleWatch;
     std::unique_ptr<QTemporaryDir> m_www;
     std::unique_ptr<KvTestHttpServer> m_server;
 };
 
 void TestServerTexts::initTestCase()
 {
-    QVERIFY(m_files.isValid());
-    m_image = m_files.filePath("pixel.png");
-    m_style = m_files.filePath("style.css");
-    QImage pixel(8, 8, QImage::Format_RGB32);
-    pixel.fill(Qt::red);
-    QVERIFY(pixel.save(m_image));
-    QFile style(m_style);
-    QVERIFY(style.open(QIODevice::WriteOnly));
-    style.write("p { color: red; }\n");
-    style.close();
+    m_watch = std::make_unique<OpenWatch>();
+    QVERIFY(m_watch->isValid());
+    m_image = m_watch->probe();
+    m_style = m_watch->addFile("style.css", "p { color: red; }\n");
+    QVERIFY(!m_style.isEmpty());
     setNetworkTransferTimeout(10000);
 }
 
@@ -186,14 +143,12 @@ void TestServerTexts::init()
     QVERIFY(m_server->putFile(DesktopNotesPath, hostileText()));
     QVERIFY(m_server->putFile(PackagePath, "PK"));
 
-    m_imageWatch = std::make_unique<OpenWatch>(m_image);
-    m_styleWatch = std::make_unique<OpenWatch>(m_style);
-    QVERIFY(m_imageWatch->isValid() && m_styleWatch->isValid());
     // The watch sees a read.
+    m_watch->opened();
     QFile probe(m_image);
     QVERIFY(probe.open(QIODevice::ReadOnly));
     probe.close();
-    QCOMPARE(m_imageWatch->opens(), 1);
+    QCOMPARE(m_watch->opened(), QStringList{"probe.png"});
 }
 
 void TestServerTexts::cleanup()
@@ -202,17 +157,16 @@ void TestServerTexts::cleanup()
     kvprompt::setDialogRunner({});
     setServicesFilePath({});
     m_server.reset();
-    m_imageWatch.reset();
-    m_styleWatch.reset();
 }
 
 QByteArray TestServerTexts::hostileText() const
 {
     return QStringLiteral("<html><head><link rel=\"stylesheet\" href=\"%1\"></head><body>"
                           "<p>%2</p><img src=\"%3\"><table background=\"%3\"><tr><td>x</td>"
-                          "</tr></table></body></html>")
+                          "</tr></table><img src=\"%4\"><table background=\"%4\"><tr>"
+                          "<td>y</td></tr></table></body></html>")
         .arg(QUrl::fromLocalFile(m_style).toString(), Marker,
-             QUrl::fromLocalFile(m_image).toString())
+             QUrl::fromLocalFile(m_image).toString(), m_image)
         .toUtf8();
 }
 
@@ -220,15 +174,20 @@ void TestServerTexts::expectNothingLoaded(QWidget *window, QTextBrowser *view)
 {
     QVERIFY(view->toPlainText().contains(Marker));
     (void)view->document()->size();
-    (void)window->grab();
+    paintAsShown(window, QStringLiteral("servertext-%1").arg(QTest::currentDataTag()));
     QCoreApplication::processEvents();
-    QCOMPARE(m_imageWatch->opens(), 0);
-    QCOMPARE(m_styleWatch->opens(), 0);
+    QCOMPARE(m_watch->opened(), QStringList());
     for (const QString &name :
-         {QUrl::fromLocalFile(m_image).toString(), QStringLiteral("file:///dev/zero"),
-          QStringLiteral("pixel.png"), m_server->baseUrl() + NotesPath})
-        QCOMPARE(view->loadResource(QTextDocument::ImageResource, QUrl(name)).toByteArray(),
+         {m_image, QUrl::fromLocalFile(m_image).toString(), QStringLiteral("file:///dev/zero"),
+          QStringLiteral("probe.png"), m_server->baseUrl() + NotesPath}) {
+        const QVariant image = view->loadResource(QTextDocument::ImageResource, QUrl(name));
+        // A picture, or Qt loads the name as a path; a blank one, nothing of the file's.
+        const QImage picture = image.value<QImage>();
+        QVERIFY2(!picture.isNull() && picture.pixelColor(0, 0).alpha() == 0, qPrintable(name));
+        QCOMPARE(view->loadResource(QTextDocument::StyleSheetResource, QUrl(name)).toByteArray(),
                  QByteArray());
+    }
+    QCOMPARE(m_watch->opened(), QStringList());
 }
 
 void TestServerTexts::localFilesAreNeverRead_data()
@@ -263,8 +222,7 @@ void TestServerTexts::localFilesAreNeverRead()
     // The notes view is done with: only the licence dialog may still ask for the files.
     (void)dialog.grab();
     QCoreApplication::processEvents();
-    m_imageWatch->opens();
-    m_styleWatch->opens();
+    m_watch->opened();
     int licences = 0;
     kvprompt::setDialogRunner([&](QDialog *shown) {
         auto *licence = qobject_cast<kvLicenseDialog *>(shown);
@@ -280,6 +238,73 @@ void TestServerTexts::localFilesAreNeverRead()
     dialog.pushButton->click();
     QCOMPARE(licences, 1);
     QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(prompts.asked.isEmpty());
+}
+
+void TestServerTexts::labelsShowServerTextAsText_data()
+{
+    QTest::addColumn<QString>("where");
+    // The silent check runs at every start; an offer shows the dialog by itself.
+    QTest::newRow("self-update version, silent check") << "version";
+    QTest::newRow("update title in the status display") << "title";
+}
+
+void TestServerTexts::labelsShowServerTextAsText()
+{
+    QFETCH(QString, where);
+    // Unquoted: the catalogue is an INI file, which drops quotes.
+    const QString image = QStringLiteral("<img src=%1>").arg(m_image);
+    PromptRecorder prompts;
+    QWidget *window = nullptr;
+    QLabel *label = nullptr;
+    QString expected;
+    std::unique_ptr<kvSoftwareUpdateDialog> selfUpdate;
+    std::unique_ptr<kvFirmwareUpdateDialog> deviceUpdate;
+    std::unique_ptr<QWidget> header;
+    if (where == "version") {
+        QVERIFY(m_server->putFile("/updates/versions", "[desktop_linux]\nlatest-version=9.0.0 " +
+                                                           image.toUtf8() +
+                                                           "\npath=%1/desktop/setup.zip\n"));
+        selfUpdate = std::make_unique<kvSoftwareUpdateDialog>();
+        selfUpdate->startVersionCheck(true);
+        QTRY_VERIFY_WITH_TIMEOUT(selfUpdate->isVisible(), Timeout);
+        window = selfUpdate.get();
+        label = selfUpdate->form()->wVersionNumber;
+        expected = "Version 9.0.0 " + image;
+    } else {
+        QVERIFY(m_server->putFile(CataloguePath, "[wen]\nlatest-version=3.0.0\ntitle=WEN " +
+                                                     image.toUtf8() +
+                                                     "\nrelease_notes=%1/notes/wen.html\n"
+                                                     "path=%1/packages/wen.zip\n"));
+        // In a header and wired as the window has it for a panel's progress text.
+        header = std::make_unique<QWidget>();
+        header->resize(420, 47);
+        auto *status = new MainProgressView(header.get());
+        header->show();
+        deviceUpdate =
+            std::make_unique<kvFirmwareUpdateDialog>(QStringLiteral("QRI"), components());
+        connect(deviceUpdate.get(), &kvFirmwareUpdateDialog::actionStarted, status,
+                [status](const QString &text) {
+                    status->setMessage(text, QString());
+                    status->show();
+                });
+        connect(deviceUpdate.get(), &kvFirmwareUpdateDialog::requestForLMClearing,
+                deviceUpdate.get(), &kvFirmwareUpdateDialog::proceedWithDownloads);
+        deviceUpdate->checkForDeviceUpdates(false);
+        deviceUpdate->show();
+        QTRY_VERIFY_WITH_TIMEOUT(deviceUpdate->pushButton->isEnabled(), Timeout);
+        deviceUpdate->pushButton->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!status->entryMessage(QString()).isEmpty(), Timeout);
+        window = header.get();
+        label = status->findChild<QLabel *>(QStringLiteral("kvActionLabel"));
+        QVERIFY(label);
+        expected = "Downloading WEN " + image;
+    }
+    QCOMPARE(label->text(), expected);
+    paintAsShown(window, QStringLiteral("servertext-%1").arg(QTest::currentDataTag()));
+    QCOMPARE(m_watch->opened(), QStringList());
+    // The user reads the characters, the tag among them.
+    QCOMPARE(shownText(label), expected);
     QVERIFY(prompts.asked.isEmpty());
 }
 

@@ -1,8 +1,10 @@
 #include "support/rendercheck.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDir>
 #include <QLabel>
+#include <QPixmap>
 #include <QTest>
 #include <QWidget>
 
@@ -41,13 +43,19 @@ bool textFits(const QWidget *w, QString *why)
 
 } // namespace
 
-void checkRendering(QWidget *window, const QString &name)
+void paintAsShown(QWidget *window, const QString &name)
 {
+    const QPixmap picture = window->grab();
     const QString dir = qEnvironmentVariable("KV_RENDER_DIR");
     if (!dir.isEmpty()) {
         QDir().mkpath(dir);
-        window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+        picture.save(QDir(dir).filePath(name + QStringLiteral(".png")));
     }
+}
+
+void checkRendering(QWidget *window, const QString &name)
+{
+    paintAsShown(window, name);
     const QList<QWidget *> children = window->findChildren<QWidget *>();
     for (QWidget *w : children) {
         if (!w->isVisibleTo(window) || w->isWindow())
@@ -70,6 +78,12 @@ void checkRendering(QWidget *window, const QString &name)
         if (!textFits(w, &why))
             QFAIL(qPrintable(QStringLiteral("%1 in %2: %3").arg(describe(w), name, why)));
     }
+}
+
+QString shownText(QWidget *widget)
+{
+    QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(widget);
+    return shown ? shown->text(QAccessible::Name) : QString();
 }
 
 } // namespace kvtest

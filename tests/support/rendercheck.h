@@ -12,4 +12,12 @@ namespace kvtest {
 // does not fit.
 void checkRendering(QWidget *window, const QString &name);
 
+// Paints the window as its user sees it (loading whatever its texts make Qt load); with
+// KV_RENDER_DIR set, saves the picture there as <name>.png.
+void paintAsShown(QWidget *window, const QString &name);
+
+// The text a widget shows, as a screen reader reads it to the user: a label taken as rich text
+// without its markup (an <img> is one object character), a plain one as it is.
+QString shownText(QWidget *widget);
+
 } // namespace kvtest

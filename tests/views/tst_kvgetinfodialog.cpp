@@ -1,11 +1,17 @@
-// The trip information dialog over a temporary library: what each label and table shows,
-// moving through the view's rows, and the notes and destination written back (or not).
+// The trip information dialog over a temporary library: what each label and table shows (a
+// library's or a postal-code database's texts as they are), moving through the view's rows, and
+// the notes and destination written back (or not).
 #include "support/kvtestmain.h"
+#include "support/openwatch.h"
+#include "support/postalcodedatabasebuilder.h"
 #include "support/rendercheck.h"
+#include "support/shapefilebuilder.h"
 #include "support/triplibrary.h"
+#include "support/triplogbuilder.h"
 #include "support/unitsetting.h"
 
 #include "library/devicecoordinates.h"
+#include "library/kvimportrecords.h"
 #include "library/kvtablemodel.h"
 #include "library/kvunits.h"
 #include "shell/kvapplication.h"
@@ -18,8 +24,11 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTranslator>
+
+#include <functional>
 
 namespace {
 
@@ -50,12 +59,47 @@ QList<QVariantMap> plainTrips(int count)
     return trips;
 }
 
-// The library, its trip proxy and a dialog on one row.
+// Imports one trip at (Lat, Lon) into the library; its places come from a postal-code
+// database whose one code lies there, named by city and street. False when it failed.
+bool importTripAtPostalCode(kvtest::TripLibrary &library, const QString &city,
+                            const QString &street)
+{
+    QTemporaryDir dir;
+    kvtest::ShapefileBuilder map;
+    map.addRecord(QStringLiteral("NL"), {kvtest::rectangleRing(3, 50.5, 7, 53.5)});
+    const QString mapPath = map.write(dir.path());
+    kvtest::PostalRow code;
+    code.id = 1;
+    code.zipcode = QStringLiteral("3511");
+    code.longitude = Lon.toUInt();
+    code.latitude = Lat.toUInt();
+    code.city = city;
+    code.street = street;
+    if (!kvtest::buildPostalCodeDatabase(dir.filePath(QStringLiteral("zipcodes_nl.sqlite")),
+                                         {code}))
+        return false;
+    kvImportRecords import(mapPath, dir.filePath(QStringLiteral("isocodes")), dir.path());
+    import.setMileageLogModel(library.trips);
+    import.setAlertBookModel(library.alerts);
+    const QDateTime start(QDate(2026, 3, 2), QTime(8, 0), Qt::UTC);
+    import.setRecords({kvtest::logRecord(
+        kvtest::tripSummary(start, start.addSecs(1800), 10, Lat.toUInt(), Lon.toUInt()))});
+    QSignalSpy finished(&import, &kvImportRecords::importFinished);
+    if (!import.startImport() || !finished.wait(60000) || !import.wait(60000) ||
+        !import.importSucceeded())
+        return false;
+    return library.trips->select();
+}
+
+// The library, its trip proxy and a dialog on one row; before runs on the library first.
 struct Fixture
 {
-    explicit Fixture(const QList<QVariantMap> &trips, int row = 0)
+    explicit Fixture(const QList<QVariantMap> &trips, int row = 0,
+                     const std::function<void(kvtest::TripLibrary &)> &before = {})
         : library(trips)
     {
+        if (before)
+            before(library);
         proxy.setSourceModel(library.trips);
         proxy.sort(1, Qt::AscendingOrder);
         dialog = std::make_unique<kvGetInfoDialog>(row, &proxy);
@@ -117,6 +161,8 @@ private Q_SLOTS:
     void escapeKeepsStoredNotes();
     void closeWithoutChangesStoresNothing();
     void markupStaysAsTyped();
+    void outsideTextsShownAsText_data();
+    void outsideTextsShownAsText();
     void rendering_data();
     void rendering();
 };
@@ -370,6 +416,50 @@ void TestKvGetInfoDialog::markupStaysAsTyped()
     QCOMPARE(f.browser("wDestination")->toPlainText(), "<p>Hall</p>");
     f.button("wOk")->click();
     QVERIFY(!f.library.trips->isDirty());
+}
+
+void TestKvGetInfoDialog::outsideTextsShownAsText_data()
+{
+    QTest::addColumn<QString>("column"); // empty: city and street from a postal-code database
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("postal code from") << "zipfrom" << QStringList{"wLabelZipFrom"};
+    QTest::newRow("street from") << "streetfrom" << QStringList{"wLabelStreetFrom"};
+    QTest::newRow("city from") << "locationfrom" << QStringList{"wLabelLocationFrom"};
+    QTest::newRow("country from") << "countryfrom" << QStringList{"wLabelCountryFrom"};
+    QTest::newRow("postal code to") << "zipto" << QStringList{"wLabelZipto"};
+    QTest::newRow("street to") << "streetto" << QStringList{"wLabelStreetTo"};
+    QTest::newRow("city to") << "locationto" << QStringList{"wLabelLocationTo"};
+    QTest::newRow("country to") << "countryto" << QStringList{"wLabelCountryTo"};
+    QTest::newRow("trip number") << "number" << QStringList{"wLabelTripNr"};
+    QTest::newRow("postal-code database")
+        << "" << QStringList{"wLabelStreetTo", "wLabelLocationTo"};
+}
+
+void TestKvGetInfoDialog::outsideTextsShownAsText()
+{
+    QFETCH(QString, column);
+    QFETCH(QStringList, labels);
+    kvtest::OpenWatch watch;
+    QVERIFY(watch.isValid());
+    // A library file (or a postal-code database) from anyone, naming a local picture.
+    const QString stored = "Utrecht " + watch.probeImage();
+    bool imported = true;
+    Fixture f(column.isEmpty()
+                  ? QList<QVariantMap>{}
+                  : QList<QVariantMap>{trip(1, {{"date", "20260302"}, {column, stored}})},
+              0, [&](kvtest::TripLibrary &library) {
+                  if (column.isEmpty())
+                      imported = importTripAtPostalCode(library, stored, stored);
+              });
+    QVERIFY(imported);
+    f.dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get()));
+    kvtest::paintAsShown(f.dialog.get(),
+                         QStringLiteral("tripinfo-outside-%1").arg(QTest::currentDataTag()));
+    QCOMPARE(watch.opened(), QStringList());
+    // The user reads the characters, the tag among them.
+    for (const QString &name : labels)
+        QCOMPARE(kvtest::shownText(f.dialog->findChild<QLabel *>(name)), stored);
 }
 
 void TestKvGetInfoDialog::rendering_data()

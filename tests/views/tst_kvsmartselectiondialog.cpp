@@ -5,11 +5,15 @@
 #include "library/kvunits.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
+#include "support/openwatch.h"
+#include "support/rendercheck.h"
 #include "views/kvsmartselectiondialog.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -22,6 +26,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimeEdit>
+#include <QToolTip>
 
 namespace {
 
@@ -173,6 +178,8 @@ private Q_SLOTS:
     void editingKeepsIdAndKind();
     void storedRuleEditorsShowTheirValues();
     void unknownRulesAreKept();
+    void keptRuleShownAsText_data();
+    void keptRuleShownAsText();
     void storeFailureIsTold_data();
     void storeFailureIsTold();
     void milesRoundTrip();
@@ -698,6 +705,61 @@ void TestSmartSelectionDialog::unknownRulesAreKept()
     second.ok->click();
     QCOMPARE(storedRules(id).size(), 4);
     QCOMPARE(storedRules(id).first().first(), QString("locationfrom"));
+}
+
+void TestSmartSelectionDialog::keptRuleShownAsText_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("valueType");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("unknown field") << "altitude %1" << 2 << "12";
+    QTest::newRow("value of an unknown type") << "date" << 9 << "x %1";
+}
+
+void TestSmartSelectionDialog::keptRuleShownAsText()
+{
+    QFETCH(QString, column);
+    QFETCH(int, valueType);
+    QFETCH(QString, value);
+    kvtest::OpenWatch watch;
+    QVERIFY(watch.isValid());
+    // A library from anyone holds a rule the editor keeps as stored, naming a local picture.
+    column.replace("%1", watch.probeImage());
+    value.replace("%1", watch.probeImage());
+    QSqlDatabase db = QSqlDatabase::database();
+    QVERIFY(kvtest::execOnFile(
+        db.databaseName(),
+        {"INSERT INTO smartcollections (id, name, type) VALUES (90, 'Odd', 0)",
+         QStringLiteral("INSERT INTO smartfilters VALUES (90, '%1', 3, %2, '%3', 0)")
+             .arg(column, QString::number(valueType), value)}));
+
+    kvSmartSelectionDialog dialog(loadSmartCollection(90, db));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *label = dialog.findChild<QLabel *>("plainRule");
+    QVERIFY(label);
+    const QString shown = label->text();
+    QVERIFY(shown.contains(column) && shown.contains(value));
+    kvtest::paintAsShown(&dialog, QStringLiteral("keptrule-%1").arg(QTest::currentDataTag()));
+    QCOMPARE(watch.opened(), QStringList());
+    // The user reads the characters, the tag among them.
+    QCOMPARE(kvtest::shownText(label), shown);
+
+    // Hovering shows the same characters in the tooltip.
+    const QPoint centre = label->rect().center();
+    QHelpEvent hover(QEvent::ToolTip, centre, label->mapToGlobal(centre));
+    QCoreApplication::sendEvent(label, &hover);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QWidget *tip = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->inherits("QTipLabel") && w->isVisible())
+            tip = w;
+    }
+    QVERIFY(tip);
+    kvtest::paintAsShown(tip, QStringLiteral("keptrule-tooltip-%1").arg(QTest::currentDataTag()));
+    QCOMPARE(watch.opened(), QStringList());
+    QCOMPARE(kvtest::shownText(tip), shown);
+    QToolTip::hideText();
 }
 
 void TestSmartSelectionDialog::storeFailureIsTold_data()
