@@ -384,6 +384,11 @@ void kvTableModel::apply(const QList<PendingEdit> &carried)
     }
 }
 
+bool kvTableModel::isNewRow(int row) const
+{
+    return row >= 0 && row < rowCount() && headerData(row, Qt::Vertical).toString() == InsertMark;
+}
+
 QList<kvTableModel::PendingEdit> kvTableModel::pendingEdits() const
 {
     QList<PendingEdit> edits = m_held;

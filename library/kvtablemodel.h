@@ -93,6 +93,10 @@ public:
     // the model tells with editsDroppedAtSave().
     static bool submitAllOf(const QList<kvTableModel *> &models);
 
+    // Whether the row is one inserted here and not yet written: its key is not its own until it
+    // is stored (a reload after an import may give it another).
+    bool isNewRow(int row) const;
+
 Q_SIGNALS:
     // The model is about to take its pending edits, to write them or to lay them over the rows
     // loaded again: a view hands over the text of an open cell editor now (connected directly).

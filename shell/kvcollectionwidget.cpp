@@ -1,6 +1,7 @@
 #include "shell/kvcollectionwidget.h"
 
 #include "library/kvcollections.h"
+#include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
 #include "library/kvtablemodel.h"
 #include "shell/kvcollectionwidgetselection.h"
@@ -347,6 +348,11 @@ bool kvCollectionWidget::storeNewTrips(const QList<int> &recordIds, int folderId
         unstored = unstored || !*stored;
     }
     kvTableModel *trips = unstored ? tripModel(folderId) : nullptr;
+    // Nor while an import runs: it may take the new trip's id for one of its own.
+    if (trips && kvImportRecords::isImportingInto(trips)) {
+        kvMileagelogView::tellImportRunning(this);
+        return false;
+    }
     if (!trips || !trips->isDirty() || trips->submitAll())
         return true;
     // The edits stay waiting; the folder stays as it was.

@@ -48,8 +48,9 @@ public:
     static bool acceptsSource(const QObject *source);
     // Adds the trips of drag data to a plain folder in one transaction of the default
     // connection, then announces the folder as changed. A dragged trip not yet stored is saved
-    // first, with every edit waiting in the trip model (a failure is told); ids of no stored
-    // trip are passed over. False (nothing stored, nothing announced) when a statement failed.
+    // first, with every edit waiting in the trip model (a failure is told; while an import runs
+    // it is refused, told as well); ids of no stored trip are passed over. False (nothing stored,
+    // nothing announced) when a statement failed.
     bool dropRecords(const QMimeData *data, int folderId);
     // What a drag from source over pos (viewport coordinates) does to the drop frame; true when
     // the entry there takes the drop.

@@ -355,11 +355,16 @@ bool kvMileagelogView::refusedWhileImporting()
 {
     if (!kvImportRecords::isImportingInto(m_proxy->sourceModel()))
         return false;
+    tellImportRunning(this);
+    return true;
+}
+
+void kvMileagelogView::tellImportRunning(QWidget *parent)
+{
     kvprompt::tell(QMessageBox::Information, QString(),
                    tr("Records cannot be added or deleted now. Please wait until the running "
                       "import has finished and try again."),
-                   tr("OK"), this);
-    return true;
+                   tr("OK"), parent);
 }
 
 QList<qlonglong> kvMileagelogView::selectedIds() const
@@ -442,6 +447,15 @@ QDrag *kvMileagelogView::createDrag()
     const QByteArray text = dragText();
     if (text.isEmpty())
         return nullptr;
+    if (const kvTableModel *table = tableModel();
+        table && kvImportRecords::isImportingInto(table)) {
+        const QList<int> rows = selectedSourceRowsDescending();
+        if (std::any_of(rows.cbegin(), rows.cend(),
+                        [table](int row) { return table->isNewRow(row); })) {
+            tellImportRunning(this);
+            return nullptr;
+        }
+    }
     auto *drag = new QDrag(this);
     connect(drag, &QDrag::targetChanged, this,
             [this](QObject *target) { emit dragTargetChanged(qobject_cast<QWidget *>(target)); });

@@ -46,8 +46,13 @@ public:
     // The drag text of the selection ("12:7:30:"); empty when nothing is selected.
     QByteArray dragText() const;
     // The drag the view starts for its selection, not yet executed; null when nothing is
-    // selected. The caller owns it.
+    // selected, or (after telling the user) when the selection holds a trip not yet stored while
+    // an import runs: the import may take that trip's id, so the drag would carry another trip.
+    // The caller owns it.
     QDrag *createDrag();
+
+    // Tells the user that no trip can be added or taken away until the running import ended.
+    static void tellImportRunning(QWidget *parent);
 
 signals:
     // A trip's type or mileage was changed through this view (the footer's sums change).

@@ -11,6 +11,7 @@
 #include "shell/kvcollectionwidget.h"
 #include "shell/kvcollectionwidgetselection.h"
 #include "support/filledlibrary.h"
+#include "support/importhold.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
 #include "support/tripedits.h"
@@ -24,6 +25,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDrag>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -42,6 +44,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -241,6 +244,7 @@ private Q_SLOTS:
     void tripTakenOutOfShownFolder();
     void newTripDroppedBeforeSaving_data();
     void newTripDroppedBeforeSaving();
+    void newTripNotDraggedWhileImporting();
 
     void renameEnds_data();
     void renameEnds();
@@ -895,6 +899,68 @@ void TestWindowFolders::newTripDroppedBeforeSaving()
     QVERIFY(window.libraryClose());
     QCOMPARE(storedMembers(path),
              saveRefused ? QStringList() : QStringList{QStringLiteral("Work:my own trip")});
+}
+
+// While an import runs, a trip not yet stored has no id of its own: the import may give its id to
+// a trip of its own, and the reload at its end gives the new trip another. So neither a drag of
+// it starts nor a drop of it lands meanwhile (the user is told); once the import ended, the same
+// drop puts the user's trip in the folder.
+void TestWindowFolders::newTripNotDraggedWhileImporting()
+{
+    constexpr int NotesColumn = 22;
+    const QString busy = QStringLiteral("Records cannot be added or deleted now. Please wait until "
+                                        "the running import has finished and try again.");
+    const QString path = m_dir.filePath(QStringLiteral("lib%1.kvdl").arg(++m_file));
+    QVERIFY(kvtest::buildFilledLibrary(path, {}, {}, {{QStringLiteral("Work"), {}}}));
+    const QString logFile = kvtest::writeOneTripKeyLog(m_dir.filePath(QStringLiteral("held.bin")));
+    QVERIFY(!logFile.isEmpty());
+    kvprompt::setFileDialogAnswerer([logFile](const kvFileDialogRequest &) { return logFile; });
+    const auto restore = qScopeGuard([] { kvprompt::setFileDialogAnswerer({}); });
+
+    Window window;
+    QVERIFY(window.libraryOpen(path));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    kvMileagelogView *log = window.mileageLogView;
+    log->addRecord();
+    const int newId = log->model()->index(0, 0).data().toInt();
+    QVERIFY(kvtest::type(log, newId, NotesColumn, QStringLiteral("my own trip")));
+    log->selectRow(0);
+    const int workId = window.viewOf(QStringLiteral("Work"))->collection().id();
+
+    kvtest::ImportHold hold(window.importer());
+    QSignalSpy finished(window.importer(), &kvImportRecords::importFinished);
+    window.importMileageLogFile();
+    QVERIFY(hold.waitUntilHeld(20000));
+
+    std::unique_ptr<QDrag> drag(log->createDrag());
+    QVERIFY(!drag);
+    QCOMPARE(m_asked.size(), 1);
+    QCOMPARE(m_asked.last().text, busy);
+    QMimeData data;
+    data.setData(QString::fromLatin1(kvMileagelogView::DragMimeType), log->dragText());
+    QVERIFY(!window.folderList->dropRecords(&data, workId));
+    QCOMPARE(m_asked.size(), 2);
+    QCOMPARE(m_asked.last().text, busy);
+
+    hold.release();
+    QVERIFY(finished.wait(20000));
+    QVERIFY(window.importer()->importSucceeded());
+    QCOMPARE(log->model()->rowCount(), 2);
+    // The new trip, found again by its notes: the reload may have given it another id.
+    int row = 0;
+    while (row < 2 && log->model()->index(row, NotesColumn).data().toString() != "my own trip")
+        ++row;
+    QVERIFY(row < 2);
+    log->selectRow(row);
+    drag.reset(log->createDrag());
+    QVERIFY(drag);
+    drag.reset(); // a child of the view, which the close deletes
+    data.setData(QString::fromLatin1(kvMileagelogView::DragMimeType), log->dragText());
+    QVERIFY(window.folderList->dropRecords(&data, workId));
+    QCOMPARE(m_asked.size(), 2);
+    QVERIFY(window.libraryClose());
+    QCOMPARE(storedMembers(path), QStringList{QStringLiteral("Work:my own trip")});
 }
 
 void TestWindowFolders::renameEnds_data()
