@@ -259,6 +259,8 @@ private:
     bool openLibrary(Window &window, const QStringList &folders,
                      const QStringList &smartFolders = {});
     void runRuleEditor(const std::function<void(const RuleForm &)> &fill);
+    // An empty library with the folder "Work"; the file dialog answers with a one-trip log.
+    QString emptyLibraryWithWorkFolder();
 
     QTemporaryDir m_dir;
     int m_file = 0;
@@ -290,6 +292,7 @@ void TestWindowFolders::cleanup()
 {
     kvprompt::setAnswerer({});
     kvprompt::setDialogRunner({});
+    kvprompt::setFileDialogAnswerer({});
 }
 
 bool TestWindowFolders::openLibrary(Window &window, const QStringList &folders,
@@ -308,6 +311,18 @@ bool TestWindowFolders::openLibrary(Window &window, const QStringList &folders,
     if (!statements.isEmpty() && !kvtest::execOnFile(path, statements))
         return false;
     return window.libraryOpen(path);
+}
+
+QString TestWindowFolders::emptyLibraryWithWorkFolder()
+{
+    const QString path = m_dir.filePath(QStringLiteral("lib%1.kvdl").arg(++m_file));
+    const QString logFile =
+        kvtest::writeOneTripKeyLog(m_dir.filePath(QStringLiteral("log%1.bin").arg(m_file)));
+    if (!kvtest::buildFilledLibrary(path, {}, {}, {{QStringLiteral("Work"), {}}}) ||
+        logFile.isEmpty())
+        return QString();
+    kvprompt::setFileDialogAnswerer([logFile](const kvFileDialogRequest &) { return logFile; });
+    return path;
 }
 
 void TestWindowFolders::runRuleEditor(const std::function<void(const RuleForm &)> &fill)
@@ -826,12 +841,8 @@ void TestWindowFolders::newTripDroppedBeforeSaving()
 {
     QFETCH(bool, saveRefused);
     constexpr int NotesColumn = 22;
-    const QString path = m_dir.filePath(QStringLiteral("lib%1.kvdl").arg(++m_file));
-    QVERIFY(kvtest::buildFilledLibrary(path, {}, {}, {{QStringLiteral("Work"), {}}}));
-    const QString logFile = kvtest::writeOneTripKeyLog(m_dir.filePath(QStringLiteral("log.bin")));
-    QVERIFY(!logFile.isEmpty());
-    kvprompt::setFileDialogAnswerer([logFile](const kvFileDialogRequest &) { return logFile; });
-    const auto restore = qScopeGuard([] { kvprompt::setFileDialogAnswerer({}); });
+    const QString path = emptyLibraryWithWorkFolder();
+    QVERIFY(!path.isEmpty());
     const QString closeAnyhow = QStringLiteral("Close without saving");
     kvprompt::setAnswerer([this, closeAnyhow](const kvPromptRequest &request) {
         m_asked << request;
@@ -910,12 +921,8 @@ void TestWindowFolders::newTripNotDraggedWhileImporting()
     constexpr int NotesColumn = 22;
     const QString busy = QStringLiteral("Records cannot be added or deleted now. Please wait until "
                                         "the running import has finished and try again.");
-    const QString path = m_dir.filePath(QStringLiteral("lib%1.kvdl").arg(++m_file));
-    QVERIFY(kvtest::buildFilledLibrary(path, {}, {}, {{QStringLiteral("Work"), {}}}));
-    const QString logFile = kvtest::writeOneTripKeyLog(m_dir.filePath(QStringLiteral("held.bin")));
-    QVERIFY(!logFile.isEmpty());
-    kvprompt::setFileDialogAnswerer([logFile](const kvFileDialogRequest &) { return logFile; });
-    const auto restore = qScopeGuard([] { kvprompt::setFileDialogAnswerer({}); });
+    const QString path = emptyLibraryWithWorkFolder();
+    QVERIFY(!path.isEmpty());
 
     Window window;
     QVERIFY(window.libraryOpen(path));
