@@ -215,7 +215,8 @@ bool announcesMoreThan(const QNetworkReply *reply, qint64 cap)
 
 bool readBodyWithin(QNetworkReply *reply, qint64 cap, qint64 &received, QByteArray &chunk)
 {
-    // Never more than the reply holds: read() makes room for all it is asked for.
+    // Never more than the reply holds: read() makes room for all it is asked for. What Qt holds
+    // before this read is bounded where the reply is made (kvServerReply, setReadBufferSize).
     chunk = reply->read(qMin(reply->bytesAvailable(), cap + 1 - received));
     received += chunk.size();
     return received <= cap;
