@@ -108,6 +108,7 @@ void TestTrelleActions::init()
     rig.unit->clearSteps();
     rig.progress->clear();
     rig.updateError->clear();
+    rig.disconnected->clear();
 }
 
 // Ring blocks 10..15 as k = 0..5: which are used, which full, and the download order.
@@ -354,6 +355,9 @@ void TestTrelleActions::listTooLargeIsRefused()
     QVERIFY(
         rig.api->writeTrelleUpdate(SimulatedTrelleUnit::listFile({}, Block + 10), "a.ktl", &ok));
     QTRY_COMPARE_WITH_TIMEOUT(rig.updateError->count(), 1, 30000);
+    // The unit is given up after the error is told; the next test must not find it still
+    // announced and take it for found.
+    QTRY_VERIFY_WITH_TIMEOUT(rig.disconnected->count() > 0, 5000);
     QVERIFY(!rig.unit->steps().contains("<data>"));
     QCOMPARE(rig.unit->eraseCount(16), 0); // the old list is still there
 }
