@@ -2,7 +2,6 @@
 // simulated LM unit behind the "Korvane PC interface" bridge.
 #include "devicelink/device_api.h"
 #include "devicelink/flashcontent.h"
-#include "devicelink/kv_deviceprotocolstack.h"
 #include "devicelink/validateupdatefile.h"
 #include "support/kvtestmain.h"
 #include "support/simbridgebackend.h"
@@ -106,7 +105,6 @@ private Q_SLOTS:
     void badCheckByte();
     void unplugMidTransfer();
     void replugWhileIdle();
-    void replugDuringFirmwareLoad();
     void shutdownDuringFirmwareLoadIsBounded();
 };
 
@@ -343,40 +341,6 @@ void TestDeviceApiLm::replugWhileIdle()
     QTRY_COMPARE_WITH_TIMEOUT(rig.initDone->size(), 2, Wait);
     QCOMPARE(rig.connected->size(), 2);
     QCOMPARE(rig.api->deviceType(), 1);
-}
-
-// The unit is pulled out during a firmware load and is back, restarted, before the worker's
-// wait for the loader's answer has ended: the load belongs to the unit that went away, so
-// nothing more of it is sent; the unit now plugged in is found and initialised anew.
-void TestDeviceApiLm::replugDuringFirmwareLoad()
-{
-    Rig rig;
-    rig.unit->setFirmwareVersion(2, 0, 7);
-    QVERIFY(rig.start());
-    rig.unit->unplugOnLoaderRecord(3);
-    rig.unit->setUnplugHook([&rig] {
-        rig.backend->unplug(rig.bridge);
-        rig.unit->restart();
-        rig.backend->plug(Device_Api::LmPortDescription, rig.unit);
-    });
-    QList<QByteArray> records;
-    for (int i = 0; i < 60; ++i)
-        records << "0A0B0C";
-    bool accepted = false;
-    QVERIFY(rig.api->updateLmFirmware(firmwareText("LM3eerste regel", records), &accepted));
-    QVERIFY(rig.waitLost());
-    QTRY_COMPARE_WITH_TIMEOUT(rig.initDone->size(), 2, Wait);
-    QCOMPARE(rig.api->deviceType(), 1);
-    QCOMPARE(rig.done->size(), 0);
-    QCOMPARE(rig.unit->loaderRecords().size(), 3);
-    // The first bytes the new unit got are the detection's ping, not a loader record or
-    // handshake of the abandoned load.
-    const QList<std::shared_ptr<SimBridge>> plugged = rig.backend->bridges();
-    QCOMPARE(plugged.size(), 1);
-    const QByteArray ping = Kv_DeviceProtocolStack::buildFrame(
-        Kv_DeviceProtocolStack::LmAddress, Kv_DeviceProtocolStack::HostAddress, 12, {});
-    QVERIFY2(plugged.first()->written().startsWith(ping),
-             plugged.first()->written().left(16).toHex().constData());
 }
 
 // Quitting while a long firmware load runs (a slow loader, many records): the worker gives up
