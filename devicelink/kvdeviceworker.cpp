@@ -35,6 +35,7 @@ KvDeviceWorker::KvDeviceWorker(QIODevice *port, int quietMs)
             {
                 QMutexLocker lock(&m_ioMutex);
                 m_portClosed = true;
+                ++m_portCloses;
             }
             portClosed();
         },
@@ -116,12 +117,14 @@ bool KvDeviceWorker::takeAction(int code, const std::function<void()> &prepare)
             if (prepare)
                 prepare();
             m_action = code;
+            m_actionCloses = m_portCloses;
         } else if (isPoll(m_action) && !isPoll(code) && m_nextAction == NoAction) {
             // The detection tick's own poll does not refuse the caller: the request runs
             // right after it.
             if (prepare)
                 prepare();
             m_nextAction = code;
+            m_nextActionCloses = m_portCloses;
             return true;
         } else {
             return false;
@@ -200,6 +203,11 @@ void KvDeviceWorker::run()
         }
         if (m_stopRequested)
             break;
+        {
+            // Only this thread changes a pending action, so the stamp is the code's.
+            QMutexLocker lock(&m_requestMutex);
+            m_runCloses = m_actionCloses;
+        }
         if (!runAction(code))
             actionFailed(code);
         if (!m_stopRequested)
@@ -214,6 +222,7 @@ void KvDeviceWorker::run()
                 next = NoAction;
             }
             m_action = m_stopRequested ? NoAction : next;
+            m_actionCloses = m_nextActionCloses;
         }
         m_busy = false;
         emitQueued();
@@ -226,22 +235,29 @@ void KvDeviceWorker::run()
     }
     m_busy = false;
     m_working = false;
+    // The last words go to the port as it is now.
+    m_runCloses = m_portCloses;
     if (!m_abort)
         finalWords();
 }
 
 // ---- port and exchanges (worker thread) --------------------------------------------------
 
+bool KvDeviceWorker::portOpenLocked() const
+{
+    return m_port && !m_portClosed && m_portCloses == m_runCloses && m_port->isOpen();
+}
+
 bool KvDeviceWorker::portUsable()
 {
     QMutexLocker lock(&m_ioMutex);
-    return m_port && !m_portClosed && m_port->isOpen();
+    return portOpenLocked();
 }
 
 QByteArray KvDeviceWorker::readPort()
 {
     QMutexLocker lock(&m_ioMutex);
-    if (!m_port || m_portClosed || !m_port->isOpen())
+    if (!portOpenLocked())
         return {};
     // Only what the port holds, in one read: a read that finds the link lost closes the
     // port from inside QIODevice, which readAll() does not survive.
@@ -257,7 +273,7 @@ QByteArray KvDeviceWorker::readPort()
 bool KvDeviceWorker::writePort(const QByteArray &bytes)
 {
     QMutexLocker lock(&m_ioMutex);
-    if (!m_port || m_portClosed || !m_port->isOpen())
+    if (!portOpenLocked())
         return false;
     return m_port->write(bytes) == bytes.size();
 }

@@ -104,6 +104,8 @@ private:
     void wakeWaiters();
     void emitQueued();
     void awaitBytes(qint64 bytes);
+    // Call with the I/O mutex held.
+    bool portOpenLocked() const;
 
     QIODevice *const m_port;
     SerialIODevice *const m_serialPort; // the same port when it is a serial one
@@ -115,6 +117,13 @@ private:
     mutable QMutex m_requestMutex;
     int m_action = NoAction;     // guarded by the request mutex
     int m_nextAction = NoAction; // guarded by the request mutex
+    // An action talks only to the port as it was when the action was taken: once the port has
+    // closed (the unit unplugged), the action's exchanges fail even after the port opened
+    // again, since whatever is behind it now is another unit or the same one restarted.
+    std::atomic<quint64> m_portCloses{0}; // changed under the I/O mutex
+    quint64 m_actionCloses = 0;           // m_portCloses when m_action was taken; request mutex
+    quint64 m_nextActionCloses = 0;       // the same for m_nextAction
+    quint64 m_runCloses = 0;              // the running action's; worker thread only
     std::atomic<bool> m_stopRequested{false};
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_abort{false};

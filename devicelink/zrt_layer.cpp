@@ -267,5 +267,9 @@ bool ZRT_Layer::writeUpdate(const QByteArray &data)
 
 void ZRT_Layer::scheduleReady()
 {
-    QTimer::singleShot(ReadyDelayMs, this, &ZRT_Layer::ready);
+    // A write may run in a key request's thread. The timer is started in the layer's own
+    // thread, where the thread owns it until it fires: one started in another thread is handed
+    // over to this one unowned, and is left behind when the program ends before it fired.
+    QMetaObject::invokeMethod(
+        this, [this] { QTimer::singleShot(ReadyDelayMs, this, &ZRT_Layer::ready); });
 }

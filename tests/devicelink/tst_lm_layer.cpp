@@ -185,6 +185,7 @@ private Q_SLOTS:
     void unplugMidTransfer();
     void stopCancelsRead();
     void closedPortMeansDetectAgain();
+    void portClosedMidFirmwareEndsTheLoad();
 };
 
 void TestLmLayer::greetingLayout_data()
@@ -889,6 +890,39 @@ void TestLmLayer::closedPortMeansDetectAgain()
     rig.port.open(QIODevice::ReadWrite | QIODevice::Unbuffered);
     QVERIFY(rig.connectUnit());
     QCOMPARE(rig.events->log, QStringList({"found", "initBegin", "initReady"}));
+}
+
+// The bridge goes away during a firmware load and is back before the worker waits for the
+// loader's answer. Whatever is behind the port now is not known to be the unit the load began
+// with (here it is the same unit, still in its loader, which would take the rest): the load
+// goes no further, and the next poll detects the unit anew.
+void TestLmLayer::portClosedMidFirmwareEndsTheLoad()
+{
+    Rig rig;
+    rig.unit.setFirmwareVersion(2, 0, 7);
+    QVERIFY(rig.connectUnit());
+    std::atomic<int> handshakesAtLoss{-1};
+    rig.unit.unplugOnLoaderRecord(3);
+    rig.unit.setUnplugHook([&rig, &handshakesAtLoss] {
+        handshakesAtLoss = rig.unit.handshakes();
+        rig.port.close();
+        rig.port.open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+    });
+    QList<QByteArray> records;
+    for (int i = 0; i < 20; ++i)
+        records << "0A0B0C";
+    records << "00000001FF";
+    bool accepted = false;
+    QVERIFY(rig.layer->startFirmwareUpdate(firmwareText("LM3eerste regel", records), &accepted));
+    QVERIFY(QTest::qWaitFor([&] { return rig.layer->isIdle(); }, Wait));
+    QCoreApplication::processEvents(); // what the load emitted has arrived
+    QCOMPARE(rig.unit.loaderRecords().size(), 3);
+    QCOMPARE(rig.unit.handshakes(), handshakesAtLoss.load());
+    QCOMPARE(rig.unit.reboots(), 0);
+    QCOMPARE(rig.events->count("ready"), 0);
+    QVERIFY(!rig.layer->isFound());
+    rig.unit.restart();
+    QVERIFY(rig.connectUnit());
 }
 
 KV_TEST_MAIN(TestLmLayer)
