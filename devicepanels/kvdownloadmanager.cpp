@@ -1,41 +1,26 @@
 #include "devicepanels/kvdownloadmanager.h"
 
-#include "devicepanels/kvserverreply.h"
+#include "devicepanels/kvservertransfer.h"
 #include "devicepanels/updateservices.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSaveFile>
+#include <QUrl>
 
 #include <unistd.h>
 
-namespace {
-
-int httpStatus(const QNetworkReply *reply)
-{
-    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-}
-
-} // namespace
-
 kvDownloadManager::kvDownloadManager(const QString &targetFolder, QObject *parent)
     : QObject(parent)
-    , m_network(new QNetworkAccessManager(this))
+    , m_deadlineMs(networkTransferTimeout())
     , m_targetFolder(targetFolder)
     , m_maxFileSize(kvMaxPackageSize)
-{
-    m_network->setTransferTimeout(networkTransferTimeout());
-}
+{}
 
 kvDownloadManager::~kvDownloadManager()
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-    }
+    // The transfer ends before the file it writes to.
+    delete m_transfer;
     delete m_file; // an uncommitted file removes its temporary copy
 }
 
@@ -84,72 +69,48 @@ void kvDownloadManager::doNextDownload()
         return;
     }
     m_file = new QSaveFile(folder.filePath(name));
-    m_writeFailed = false;
-    m_received = 0;
-    m_oversized = false;
     if (!m_file->open(QIODevice::WriteOnly)) {
         failCurrent("the file cannot be written");
         return;
     }
 
-    // Held to a status of 200, a bounded read buffer (setReadBufferSize) and a least rate.
-    m_reply = kvServerReply::get(m_network, QNetworkRequest(url));
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
-        if (m_reply && httpStatus(m_reply) == 200 && announcesMoreThan(m_reply, m_maxFileSize))
-            refuseOversized();
-    });
-    connect(m_reply, &QNetworkReply::readyRead, this, &kvDownloadManager::writeAvailable);
-    connect(m_reply, &QNetworkReply::finished, this, &kvDownloadManager::storeFinishedDownload);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+    m_transfer = new kvServerTransfer(this);
+    connect(m_transfer, &kvServerTransfer::finished, this,
+            &kvDownloadManager::storeFinishedDownload);
+    connect(m_transfer, &kvServerTransfer::progress, this, [this](qint64 received, qint64 total) {
         emit progress(progressValue(received), progressValue(total));
     });
-}
-
-void kvDownloadManager::writeAvailable()
-{
-    // Stream the body to disk, so a large package does not sit in memory; an error page is
-    // never written.
-    if (!m_reply || !m_file || m_oversized || httpStatus(m_reply) != 200)
-        return;
-    QByteArray chunk;
-    if (!readBodyWithin(m_reply, m_maxFileSize, m_received, chunk)) {
-        refuseOversized();
-        return;
-    }
-    if (!m_writeFailed && m_file->write(chunk) != chunk.size())
-        m_writeFailed = true;
-}
-
-void kvDownloadManager::refuseOversized()
-{
-    m_oversized = true;
-    // A running reply finishes at once; storeFinishedDownload() fails the entry.
-    if (m_reply && m_reply->isRunning())
-        m_reply->abort();
+    // The body goes to disk as it arrives, so a large package does not sit in memory; an error
+    // page never reaches it.
+    QSaveFile *file = m_file;
+    m_transfer->start(
+        url, m_maxFileSize,
+        [file](const char *data, qint64 size) { return file->write(data, size) == size; },
+        m_deadlineMs);
 }
 
 void kvDownloadManager::storeFinishedDownload()
 {
-    QNetworkReply *reply = m_reply;
-    if (!reply)
+    kvServerTransfer *transfer = m_transfer;
+    if (!transfer)
         return;
-    writeAvailable(); // whatever is still unread
-    m_reply.clear();
-    reply->deleteLater();
+    m_transfer.clear();
+    transfer->deleteLater();
 
-    if (m_oversized) {
+    switch (transfer->result()) {
+    case kvServerTransfer::Result::Done:
+        break;
+    case kvServerTransfer::Result::TooLarge:
         failCurrent("the file is larger than allowed");
         return;
-    }
-    const int status = httpStatus(reply);
-    if (reply->error() != QNetworkReply::NoError || status != 200) {
+    default:
         qWarning("Download of %s failed: status %d, %s",
-                 qPrintable(reply->url().toDisplayString(QUrl::RemoveUserInfo)), status,
-                 networkErrorName(reply));
+                 qPrintable(transfer->url().toDisplayString(QUrl::RemoveUserInfo)),
+                 transfer->httpStatus(), qPrintable(transfer->errorText()));
         failCurrent("the transfer failed");
         return;
     }
-    bool stored = !m_writeFailed && m_file->flush();
+    bool stored = m_file->flush();
     if (stored)
         stored = ::fsync(m_file->handle()) == 0;
     stored = stored && m_file->commit();

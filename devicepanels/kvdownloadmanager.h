@@ -4,9 +4,8 @@
 #include <QPointer>
 #include <QStringList>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QSaveFile;
+class kvServerTransfer;
 
 class kvDownloadManager : public QObject
 {
@@ -46,15 +45,13 @@ signals:
 
 private slots:
     void doNextDownload();
-    void writeAvailable();
     void storeFinishedDownload();
 
 private:
-    void refuseOversized();
     void failCurrent(const char *reason);
     void finishRun();
 
-    QNetworkAccessManager *m_network = nullptr;
+    int m_deadlineMs; // networkTransferTimeout() when the manager was made
     QStringList m_urls;
     QStringList m_fileNames;
     QStringList m_displayNames;
@@ -66,10 +63,7 @@ private:
     QStringList m_runFailures;
     int m_runStored = 0;
     bool m_running = false;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<kvServerTransfer> m_transfer;
     QSaveFile *m_file = nullptr;
-    bool m_writeFailed = false;
     qint64 m_maxFileSize;
-    qint64 m_received = 0; // of the transfer in progress
-    bool m_oversized = false;
 };

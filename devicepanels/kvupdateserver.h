@@ -5,9 +5,8 @@
 #include <QPointer>
 #include <QString>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QSettings;
+class kvServerTransfer;
 
 // Reads a catalogue body the way the product does (QSettings in INI format over a private
 // temporary file that is removed at once). Null for an empty body or when no temporary file
@@ -22,7 +21,8 @@ public:
     ~kvUpdateServer() override;
 
     // Starts the one GET of baseUrl + "/" + fileName and returns at once. A catalogue larger
-    // than kvMaxCatalogueSize is given up as soon as that shows, as a failed fetch.
+    // than kvMaxCatalogueSize is given up as soon as that shows, as a failed fetch. The deadline
+    // is networkTransferTimeout() as it was when the server was made.
     void fetch();
     // The catalogue; null before a successful fetch and after a reply with an empty body.
     QSettings *versionInfo() const { return m_catalogue; }
@@ -37,16 +37,12 @@ signals:
 
 private slots:
     void versionInfoReady();
-    void readBody();
 
 private:
-    void refuseOversized();
-
-    QNetworkAccessManager *m_network = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<kvServerTransfer> m_transfer;
     QSettings *m_catalogue = nullptr;
-    QByteArray m_body; // of the reply in progress
-    bool m_oversized = false;
+    QByteArray m_body; // of the transfer in progress
+    int m_deadlineMs;
     QString m_baseUrl;
     QString m_fileName;
 };

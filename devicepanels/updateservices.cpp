@@ -3,8 +3,6 @@
 #include "devicelink/keyfiles.h"
 #include "library/kvhelpers.h"
 
-#include <QMetaEnum>
-#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
@@ -205,26 +203,4 @@ int progressValue(qint64 bytes)
     if (bytes < 0)
         return 0;
     return int(qMin<qint64>(bytes, std::numeric_limits<int>::max()));
-}
-
-bool announcesMoreThan(const QNetworkReply *reply, qint64 cap)
-{
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    return length.isValid() && length.toLongLong() > cap;
-}
-
-bool readBodyWithin(QNetworkReply *reply, qint64 cap, qint64 &received, QByteArray &chunk)
-{
-    // Never more than the reply holds: read() makes room for all it is asked for. What Qt holds
-    // before this read is bounded where the reply is made (kvServerReply, setReadBufferSize).
-    chunk = reply->read(qMin(reply->bytesAvailable(), cap + 1 - received));
-    received += chunk.size();
-    return received <= cap;
-}
-
-const char *networkErrorName(const QNetworkReply *reply)
-{
-    const char *name =
-        QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
-    return name ? name : "UnknownError";
 }

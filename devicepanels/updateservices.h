@@ -8,8 +8,6 @@
 #include <QString>
 #include <QUrl>
 
-class QNetworkReply;
-
 // Built-in base URL of the maker's update server. The host is a deployment value: until the
 // maker names one it stays a placeholder under ".invalid"; "updatepath" in the "services"
 // file replaces the whole base URL.
@@ -18,9 +16,10 @@ inline constexpr char kvBuiltInUpdateUrl[] = "http://updates.korvane.invalid/upd
 // The application's own version, which the self-update compares with the catalogue's.
 inline constexpr char kvApplicationVersion[] = "2.2.2";
 
-// A transfer that receives nothing for this long is given up, so a server that accepts the
-// connection but never answers cannot leave a check or download waiting forever. Tests
-// shorten it; new update servers and download managers take the value in force.
+// A transfer without a status of 200 this long after its request is given up, redirects
+// included, so a server that accepts the connection but never answers (or answers only with
+// more redirects) cannot leave a check or download waiting. Tests shorten it; new update
+// servers and download managers take the value in force.
 int networkTransferTimeout();
 void setNetworkTransferTimeout(int milliseconds);
 inline constexpr int kvDefaultTransferTimeoutMs = 30000;
@@ -71,14 +70,5 @@ inline constexpr qint64 kvMaxCatalogueSize = 1024 * 1024;
 inline constexpr qint64 kvMaxServerTextSize = 1024 * 1024;
 inline constexpr qint64 kvMaxPackageSize = kvZipLimits{}.maxTotalSize + 1024 * 1024;
 
-// True when the reply's headers announce a body of more than cap bytes.
-bool announcesMoreThan(const QNetworkReply *reply, qint64 cap);
-// Takes the next part of a reply's body into chunk and counts it in received; false once the
-// body has grown past cap bytes (no more than one byte beyond it is ever read).
-bool readBodyWithin(QNetworkReply *reply, qint64 cap, qint64 &received, QByteArray &chunk);
-
 // A byte count of the network as the int of the progress signals: 0 when unknown (-1).
 int progressValue(qint64 bytes);
-// The name of a reply's error for diagnostics; unlike errorString() it never repeats the URL,
-// which may carry user info.
-const char *networkErrorName(const QNetworkReply *reply);

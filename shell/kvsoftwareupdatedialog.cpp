@@ -1,7 +1,7 @@
 #include "shell/kvsoftwareupdatedialog.h"
 
 #include "devicepanels/kvdownloadmanager.h"
-#include "devicepanels/kvserverreply.h"
+#include "devicepanels/kvservertransfer.h"
 #include "devicepanels/kvupdateserver.h"
 #include "devicepanels/updateservices.h"
 #include "library/kvhelpers.h"
@@ -13,9 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QSettings>
@@ -41,11 +38,6 @@ QString versionKey(const char *name)
 {
     return QStringLiteral("desktop_%1/%2")
         .arg(QLatin1String(kvDesktopUpdatePlatform), QLatin1String(name));
-}
-
-int httpStatus(const QNetworkReply *reply)
-{
-    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
 // The desktop package is an installer of the application with its libraries, far larger than
@@ -83,10 +75,8 @@ kvSoftwareUpdateDialog::kvSoftwareUpdateDialog(QWidget *parent)
 
 kvSoftwareUpdateDialog::~kvSoftwareUpdateDialog()
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-    }
+    // The transfer ends before the file it writes to.
+    delete m_transfer;
     discardPackageFile();
     delete ui;
 }
@@ -255,10 +245,9 @@ void kvSoftwareUpdateDialog::runUpdate()
     if (!hasVersionKey())
         return;
     m_cancelled = false;
-    if (m_network)
+    if (m_downloadStarted)
         return; // one dialog downloads at most once
-    m_network = new QNetworkAccessManager(this);
-    m_network->setTransferTimeout(networkTransferTimeout());
+    m_downloadStarted = true;
 
     const QUrl url(m_packageUrl);
     m_packageName = safeDownloadName(urlFileName(m_packageUrl));
@@ -278,9 +267,6 @@ void kvSoftwareUpdateDialog::runUpdate()
         return;
     }
     m_packageHash = new QCryptographicHash(QCryptographicHash::Sha256);
-    m_writeFailed = false;
-    m_packageSize = 0;
-    m_packageOversized = false;
 
     delete m_progress;
     m_progress = new QProgressDialog(tr("Downloading.."), tr("Cancel"), 0, 100, this);
@@ -292,43 +278,21 @@ void kvSoftwareUpdateDialog::runUpdate()
     connect(m_progress, &QProgressDialog::canceled, this, &kvSoftwareUpdateDialog::cancelDownload);
     setState(State::Downloading);
 
-    // Held to a status of 200, a bounded read buffer (setReadBufferSize) and a least rate.
-    m_reply = kvServerReply::get(m_network, QNetworkRequest(url));
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
-        if (m_reply && httpStatus(m_reply) == 200 &&
-            announcesMoreThan(m_reply, MaxDesktopPackageSize))
-            refuseOversizedPackage();
-    });
-    connect(m_reply, &QNetworkReply::readyRead, this, &kvSoftwareUpdateDialog::storePackageChunk);
-    connect(m_reply, &QNetworkReply::downloadProgress, this,
+    m_transfer = new kvServerTransfer(this);
+    connect(m_transfer, &kvServerTransfer::progress, this,
             &kvSoftwareUpdateDialog::downloadProgress);
-    connect(m_reply, &QNetworkReply::finished, this,
-            [this] { downloadReady(!m_reply || m_reply->error() != QNetworkReply::NoError); });
-}
-
-// The package goes to disk as it arrives (a large one never sits in memory), hashed on the way.
-void kvSoftwareUpdateDialog::storePackageChunk()
-{
-    if (!m_reply || !m_packageFile || m_packageOversized || httpStatus(m_reply) != 200)
-        return;
-    QByteArray chunk;
-    if (!readBodyWithin(m_reply, MaxDesktopPackageSize, m_packageSize, chunk)) {
-        refuseOversizedPackage();
-        return;
-    }
-    m_packageHash->addData(chunk);
-    if (!m_writeFailed && m_packageFile->write(chunk) != chunk.size())
-        m_writeFailed = true;
-}
-
-void kvSoftwareUpdateDialog::refuseOversizedPackage()
-{
-    qWarning("Update package refused: larger than %lld bytes",
-             static_cast<long long>(MaxDesktopPackageSize));
-    m_packageOversized = true;
-    // A running reply finishes at once: downloadReady() refuses the package.
-    if (m_reply && m_reply->isRunning())
-        m_reply->abort();
+    connect(m_transfer, &kvServerTransfer::finished, this, &kvSoftwareUpdateDialog::downloadReady);
+    // The package goes to disk as it arrives (a large one never sits in memory), hashed on the
+    // way.
+    QFile *file = m_packageFile;
+    QCryptographicHash *hash = m_packageHash;
+    m_transfer->start(
+        url, MaxDesktopPackageSize,
+        [file, hash](const char *data, qint64 size) {
+            hash->addData(QByteArrayView(data, size));
+            return file->write(data, size) == size;
+        },
+        networkTransferTimeout());
 }
 
 void kvSoftwareUpdateDialog::discardPackageFile()
@@ -355,8 +319,8 @@ void kvSoftwareUpdateDialog::downloadProgress(qint64 received, qint64 total)
 void kvSoftwareUpdateDialog::cancelDownload()
 {
     m_cancelled = true;
-    if (m_reply)
-        m_reply->abort();
+    if (m_transfer)
+        m_transfer->cancel();
 }
 
 void kvSoftwareUpdateDialog::refusePackage()
@@ -368,14 +332,13 @@ void kvSoftwareUpdateDialog::refusePackage()
                    tr("Ok"));
 }
 
-void kvSoftwareUpdateDialog::downloadReady(bool error)
+void kvSoftwareUpdateDialog::downloadReady()
 {
-    QNetworkReply *reply = m_reply;
-    if (reply) {
-        storePackageChunk(); // whatever is still unread
-        m_reply.clear();
-        reply->deleteLater();
-    }
+    kvServerTransfer *transfer = m_transfer;
+    if (!transfer)
+        return;
+    m_transfer.clear();
+    transfer->deleteLater();
     if (m_progress)
         m_progress->hide();
     if (m_cancelled) {
@@ -383,15 +346,16 @@ void kvSoftwareUpdateDialog::downloadReady(bool error)
         setState(State::Offered);
         return;
     }
-    if (m_packageOversized) {
+    if (transfer->result() == kvServerTransfer::Result::TooLarge) {
+        qWarning("Update package refused: larger than %lld bytes",
+                 static_cast<long long>(MaxDesktopPackageSize));
         discardPackageFile();
         refusePackage();
         return;
     }
-    const int status = reply ? httpStatus(reply) : 0;
-    if (error || status != 200 || !m_packageFile) {
-        if (reply)
-            qWarning("Update package not fetched: status %d, %s", status, networkErrorName(reply));
+    if (transfer->result() != kvServerTransfer::Result::Done || !m_packageFile) {
+        qWarning("Update package not fetched: status %d, %s", transfer->httpStatus(),
+                 qPrintable(transfer->errorText()));
         discardPackageFile();
         versionCheckerError();
         return;
@@ -399,7 +363,7 @@ void kvSoftwareUpdateDialog::downloadReady(bool error)
     const QString packagePath = m_packageFile->fileName();
     const QByteArray digest = m_packageHash->result();
     m_packageFile->close();
-    const bool stored = !m_writeFailed && m_packageFile->error() == QFile::NoError;
+    const bool stored = m_packageFile->error() == QFile::NoError;
     delete m_packageFile;
     m_packageFile = nullptr;
     delete m_packageHash;

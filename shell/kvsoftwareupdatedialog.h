@@ -3,9 +3,9 @@
 // release notes, downloads and tests its package and, once the user has confirmed, hands the
 // unpacked update program to the main window, which starts it and quits.
 //
-// Only an authentic package is ever started: the catalogue came over https (Qt's certificate
-// checks) and names the package's SHA-256 under "desktop_linux/sha256", and the downloaded
-// bytes match it. Without a published hash, or with a catalogue over plain http, the package is
+// Only an authentic package is ever started: the catalogue came over https (the server's
+// certificate checked) and names the package's SHA-256 under "desktop_linux/sha256", and the
+// downloaded bytes match it. Without a published hash, or with a catalogue over plain http, the package is
 // tested and left in its folder, which is opened for the user; nothing is started.
 #include <QByteArray>
 #include <QDialog>
@@ -21,11 +21,10 @@ class SoftwareUpdate;
 }
 class QFile;
 class QCryptographicHash;
-class QNetworkAccessManager;
-class QNetworkReply;
 class QProgressDialog;
 class QSettings;
 class kvDownloadManager;
+class kvServerTransfer;
 class kvUpdateServer;
 
 // The catalogue section of this build's packages ("desktop_linux"): an installer for another
@@ -83,7 +82,7 @@ public Q_SLOTS:
     void versionInfoReady();
     void versionCheckerError();
     void connectionErrorMsgResult(int result);
-    void downloadReady(bool error);
+    void downloadReady();
     void runUpdate();
     void downloadProgress(qint64 received, qint64 total);
     void cancelDownload();
@@ -94,8 +93,6 @@ private:
     bool hasVersionKey() const;
     bool catalogueIsAuthentic() const;
     void refusePackage();
-    void refuseOversizedPackage();
-    void storePackageChunk();
     void discardPackageFile();
 
     Ui::SoftwareUpdate *ui;
@@ -106,15 +103,12 @@ private:
     QTemporaryDir m_folder;
     kvUpdateServer *m_server = nullptr;
     QSettings *m_catalogue = nullptr;           // the server's
-    QNetworkAccessManager *m_network = nullptr; // created by the one download
-    QPointer<QNetworkReply> m_reply;
+    QPointer<kvServerTransfer> m_transfer; // of the one package download
+    bool m_downloadStarted = false;
     QProgressDialog *m_progress = nullptr;
     kvDownloadManager *m_releaseNotes = nullptr;
     QFile *m_packageFile = nullptr;
     QCryptographicHash *m_packageHash = nullptr;
-    bool m_writeFailed = false;
-    qint64 m_packageSize = 0;
-    bool m_packageOversized = false;
     QString m_packageUrl;
     QString m_packageName;
     QString m_updateExecutablePath;

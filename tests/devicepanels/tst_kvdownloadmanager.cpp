@@ -1,4 +1,5 @@
 #include "devicepanels/kvdownloadmanager.h"
+#include "devicepanels/kvservertransfer.h"
 #include "devicepanels/updateservices.h"
 #include "support/kvtesthttpserver.h"
 #include "support/kvtestmain.h"
@@ -6,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTemporaryDir>
 
@@ -416,10 +416,7 @@ void TestDownloadManager::redirectsFromHttps()
     QFETCH(bool, toHttps);
     if (!QSslSocket::supportsSsl())
         QSKIP("No TLS backend");
-    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
-    QSslConfiguration tls = saved;
-    tls.addCaCertificate(KvTestHttpServer::testCaCertificate());
-    QSslConfiguration::setDefaultConfiguration(tls);
+    setNetworkCaFile(KvTestHttpServer::testCaFile());
     KvTestHttpServer secure(m_root.path());
     secure.setHttps(true);
     QVERIFY(secure.listen());
@@ -431,7 +428,7 @@ void TestDownloadManager::redirectsFromHttps()
     RunSpies spies(&manager);
     manager.startDownloads();
     const bool ended = spies.waitForEnd();
-    QSslConfiguration::setDefaultConfiguration(saved);
+    setNetworkCaFile({});
     QVERIFY(ended);
     QCOMPARE(spies.done.count() == 1, toHttps);
     QCOMPARE(readFile(m_target + "/pkg.zip"), toHttps ? QByteArray("zipdata") : "<missing>");

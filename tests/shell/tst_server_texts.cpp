@@ -7,7 +7,7 @@
 #include "devicepanels/kvdownloadmanager.h"
 #include "devicepanels/kvfirmwareupdatedialog.h"
 #include "devicepanels/kvlicensedialog.h"
-#include "devicepanels/kvserverreply.h"
+#include "devicepanels/kvservertransfer.h"
 #include "devicepanels/updateservices.h"
 #include "library/kvprompt.h"
 #include "shell/kvsoftwareupdatedialog.h"

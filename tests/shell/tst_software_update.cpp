@@ -4,6 +4,7 @@
 // an update program is started, a folder opened, or nothing at all. The program starter and
 // the folder opener are seams; nothing is ever run.
 #include "devicelink/device_api.h"
+#include "devicepanels/kvservertransfer.h"
 #include "devicepanels/updateservices.h"
 #include "library/kvprompt.h"
 #include "shell/korvanedesktop.h"
@@ -26,7 +27,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
-#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTranslator>
@@ -149,9 +149,7 @@ void TestSoftwareUpdate::initTestCase()
     QVERIFY(file.open(QIODevice::ReadOnly));
     m_package = file.readAll();
     // The test authority is trusted by this test's clients only.
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.addCaCertificate(kvtest::KvTestHttpServer::testCaCertificate());
-    QSslConfiguration::setDefaultConfiguration(tls);
+    setNetworkCaFile(kvtest::KvTestHttpServer::testCaFile());
     setNetworkTransferTimeout(10000);
 }
 

@@ -57,6 +57,11 @@ QSslCertificate KvTestHttpServer::testCaCertificate()
     return QSslCertificate(certificateFile("test-ca.crt"), QSsl::Pem);
 }
 
+QString KvTestHttpServer::testCaFile()
+{
+    return QStringLiteral(KV_TEST_CERT_DIR "/test-ca.crt");
+}
+
 bool KvTestHttpServer::listen()
 {
     if (m_https) {

@@ -59,6 +59,8 @@ public:
     void setHttps(bool on) { m_https = on; }
     bool isHttps() const { return m_https; }
     static QSslCertificate testCaCertificate();
+    // The same certificate as a PEM file, for setNetworkCaFile().
+    static QString testCaFile();
 
     bool listen(); // 127.0.0.1, a free port
     // As listen(), but the server then answers from a thread of its own, so it goes on sending
