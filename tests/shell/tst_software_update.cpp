@@ -391,6 +391,8 @@ void TestSoftwareUpdate::cancelledDownloadLeavesUpdateNowInert()
     QPushButton *cancel = dialog->progressDialog()->findChild<QPushButton *>();
     QVERIFY(cancel);
     cancel->click(); // as the user
+    // The transfer ends at once: its connection is closed within a second.
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->openConnections(), 0, 1000);
     QTRY_COMPARE(dialog->state(), kvSoftwareUpdateDialog::State::Offered);
     QVERIFY(dialog->isVisible());
     QVERIFY(!dialog->progressDialog()->isVisible());

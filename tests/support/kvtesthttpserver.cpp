@@ -124,6 +124,12 @@ void KvTestHttpServer::addRedirect(const QString &path, const QString &location,
     m_redirects.insert(path, {status, location});
 }
 
+void KvTestHttpServer::setScript(const QString &path, const Script &script)
+{
+    m_scripts.insert(path, script);
+    setPathMode(path, Scripted);
+}
+
 void KvTestHttpServer::setSlowChunks(int bytes, int intervalMs)
 {
     m_chunkBytes = qMax(1, bytes);
@@ -140,6 +146,14 @@ int KvTestHttpServer::releaseHeld()
     }
     m_releasing = false;
     return int(held.size());
+}
+
+int KvTestHttpServer::openConnections() const
+{
+    int open = 0;
+    for (const QTcpSocket *socket : findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly))
+        open += socket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
+    return open;
 }
 
 void KvTestHttpServer::setProxyMode(bool on, const QString &user, const QString &password)
@@ -230,7 +244,16 @@ void KvTestHttpServer::answer(QTcpSocket *socket, const Request &request)
     }
     if (m_redirects.contains(request.path)) {
         const auto [status, location] = m_redirects.value(request.path);
-        respond(socket, status, "Moved", {"Location: " + location.toUtf8()}, {});
+        const QByteArray header = "Location: " + location.toUtf8();
+        if (m_redirectDelayMs <= 0) {
+            respond(socket, status, "Moved", {header}, {});
+            return;
+        }
+        QPointer<QTcpSocket> guarded(socket);
+        QTimer::singleShot(m_redirectDelayMs, socket, [this, guarded, status, header] {
+            if (guarded && guarded->state() == QAbstractSocket::ConnectedState)
+                respond(guarded, status, "Moved", {header}, {});
+        });
         return;
     }
     const Mode mode = m_pathModes.value(request.path, m_mode);
@@ -258,6 +281,9 @@ void KvTestHttpServer::answer(QTcpSocket *socket, const Request &request)
         return;
     case Trickle:
         trickle(socket);
+        return;
+    case Scripted:
+        play(socket, m_scripts.value(request.path));
         return;
     case Held:
         if (!m_releasing) {
@@ -352,6 +378,35 @@ void KvTestHttpServer::stream(QTcpSocket *socket, const QByteArray &statusLine,
             m_streamed += n;
             if (*left > 0)
                 *left -= n;
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, more);
+    more();
+}
+
+void KvTestHttpServer::play(QTcpSocket *socket, const Script &script)
+{
+    socket->write(script.head);
+    if (script.unit.isEmpty())
+        return;
+    if (script.intervalMs > 0) {
+        auto *timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, [this, socket, unit = script.unit] {
+            socket->write(unit);
+            m_streamed += unit.size();
+        });
+        timer->start(script.intervalMs);
+        return;
+    }
+    // Whole units of at least 64 KiB, kept only a few ahead of what the client takes.
+    QByteArray chunk = script.unit;
+    while (chunk.size() < 64 * 1024)
+        chunk += script.unit;
+    const auto more = [this, socket, chunk] {
+        while (socket->state() == QAbstractSocket::ConnectedState &&
+               socket->bytesToWrite() < 4 * chunk.size()) {
+            socket->write(chunk);
+            m_streamed += chunk.size();
         }
     };
     connect(socket, &QTcpSocket::bytesWritten, socket, more);

@@ -39,6 +39,17 @@ public:
         EndlessError,    // as Endless, with status 500
         Trickle,         // 200, no Content-Length; the chunk bytes of setSlowChunks() once each
                          // interval, without end
+        Scripted,        // the Script set for the path (setScript())
+    };
+
+    // A hostile answer: head as it stands (status line, headers, anything), then unit again and
+    // again without end: as fast as the client takes it (intervalMs 0) or once each interval.
+    // An empty unit sends the head and then nothing.
+    struct Script
+    {
+        QByteArray head;
+        QByteArray unit;
+        int intervalMs = 0;
     };
 
     struct Request
@@ -78,10 +89,16 @@ public:
     // A mode for one path only (takes precedence over the general mode).
     void setPathMode(const QString &path, Mode mode) { m_pathModes.insert(path, mode); }
     void addRedirect(const QString &path, const QString &location, int status = 302);
+    // Redirects are answered this long after their request (0: at once).
+    void setRedirectDelay(int milliseconds) { m_redirectDelayMs = milliseconds; }
+    // Answers the path with the script (its mode becomes Scripted).
+    void setScript(const QString &path, const Script &script);
     void setSlowChunks(int bytes, int intervalMs);
     // Answers the requests held so far (Held mode); returns how many were waiting.
     int releaseHeld();
     int heldCount() const { return int(m_held.size()); }
+    // Connections the clients have not closed yet.
+    int openConnections() const;
 
     // Proxy mode: only absolute-form request targets are served; with a user name, requests
     // without the matching Basic "Proxy-Authorization" get 407 and a Basic challenge.
@@ -107,6 +124,7 @@ private:
     void sendSlowly(QTcpSocket *socket, const QByteArray &body);
     void stream(QTcpSocket *socket, const QByteArray &statusLine, qint64 declaredLength);
     void trickle(QTcpSocket *socket);
+    void play(QTcpSocket *socket, const Script &script);
 
     std::unique_ptr<QTcpServer> m_server;
     bool m_https = false;
@@ -114,6 +132,8 @@ private:
     Mode m_mode = Serve;
     QHash<QString, Mode> m_pathModes;
     QHash<QString, QPair<int, QString>> m_redirects;
+    int m_redirectDelayMs = 0;
+    QHash<QString, Script> m_scripts;
     bool m_proxy = false;
     QByteArray m_proxyCredentials;
     int m_challenges = 0;
