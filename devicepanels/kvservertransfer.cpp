@@ -195,6 +195,9 @@ void kvServerTransfer::start(const QUrl &url, qint64 maxBodySize, Sink sink, int
     curl_easy_setopt(easy, CURLOPT_URL, address.constData());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // A transfer given up while its host name is still being looked up leaves the lookup's
+    // thread behind instead of waiting for it in this (the GUI) thread.
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_curl->error);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     // Once on https, never back: libcurl refuses the rest, takeHeaderLine() a later step down.

@@ -27,8 +27,10 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QTranslator>
 
 #include <functional>
@@ -112,6 +114,7 @@ private Q_SLOTS:
     void progressIn64Bits();
     void authenticPackageIsStartedAndQuits();
     void closeQuestionCancelStartsNothing();
+    void notesArriveWhileTheCloseQuestionIsOpen();
     void refusedPackage_data();
     void refusedPackage();
     void unverifiedPackageOpensItsFolder_data();
@@ -489,6 +492,51 @@ void TestSoftwareUpdate::closeQuestionCancelStartsNothing()
     QVERIFY(starts.programs.isEmpty());
     QVERIFY(window.deviceApi()->isRunning());
     QVERIFY(tempIsEmpty());
+}
+
+// The release notes come while the real close question is open (its own event loop runs the
+// transfers): they are shown, and the Ok of the box still starts the update.
+void TestSoftwareUpdate::notesArriveWhileTheCloseQuestionIsOpen()
+{
+    serve(true, QStringLiteral("2.2.3"), packageHash());
+    m_server->setPathMode(QStringLiteral("/updates/desktop/notes.html"),
+                          kvtest::KvTestHttpServer::Held);
+    Window window;
+    Starts starts;
+    QPointer<kvSoftwareUpdateDialog> dialog = openInteractive(window);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->state(), kvSoftwareUpdateDialog::State::Offered);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->heldCount(), 1, 10000);
+    QVERIFY(dialog->form()->wReleaseNotes->toPlainText().isEmpty());
+
+    bool released = false;
+    bool notesShownInBox = false;
+    QTimer driver;
+    connect(&driver, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->text().contains(QLatin1String(CloseText)))
+            return;
+        if (!released) {
+            released = m_server->releaseHeld() == 1;
+            return;
+        }
+        if (!dialog || !dialog->form()->wReleaseNotes->toPlainText().contains("Faster imports."))
+            return;
+        notesShownInBox = true;
+        const QList<QAbstractButton *> buttons = box->buttons();
+        for (QAbstractButton *button : buttons) {
+            if (box->buttonRole(button) == QMessageBox::AcceptRole)
+                button->click();
+        }
+    });
+    driver.start(20);
+    dialog->form()->pushButton->click(); // Update now
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, 20000);
+    driver.stop();
+    QVERIFY(released);
+    QVERIFY(notesShownInBox);
+    QCOMPARE(starts.programs.size(), 1);
+    QVERIFY(starts.programExisted);
 }
 
 void TestSoftwareUpdate::refusedPackage_data()
