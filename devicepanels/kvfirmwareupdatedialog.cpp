@@ -289,9 +289,9 @@ void kvFirmwareUpdateDialog::displayReleaseNotes(const QModelIndex &index)
         return;
     const QString &url = m_releaseNotesUrls.at(index.row());
     if (url.isEmpty())
-        wReleaseNotes->setHtml(QString());
+        wReleaseNotes->setServerHtml(QString());
     else if (m_notes.texts.contains(url))
-        wReleaseNotes->setHtml(m_notes.texts.value(url));
+        wReleaseNotes->setServerHtml(m_notes.texts.value(url));
     else
         wReleaseNotes->setPlainText(
             tr("The release notes of this update could not be downloaded."));

@@ -10,5 +10,5 @@ kvLicenseDialog::kvLicenseDialog(QWidget *parent)
 
 void kvLicenseDialog::setLicenseText(const QString &html)
 {
-    wLicenseAgreement->setHtml(html);
+    wLicenseAgreement->setServerHtml(html);
 }

@@ -11,6 +11,7 @@ class kvLicenseDialog : public QDialog, public Ui::LicenseDialog
 public:
     explicit kvLicenseDialog(QWidget *parent = nullptr);
 
-    // HTML; plain text shows as one paragraph.
+    // HTML from the server, or our own text: shown through kvSafeServerHtml(). Plain text
+    // shows as one paragraph.
     void setLicenseText(const QString &html);
 };

@@ -1,5 +1,7 @@
 #include "devicepanels/kvservertextview.h"
 
+#include "devicepanels/kvserverhtml.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QTextDocument>
@@ -9,6 +11,11 @@ kvServerTextView::kvServerTextView(QWidget *parent)
 {
     setOpenLinks(false);
     setOpenExternalLinks(false);
+}
+
+void kvServerTextView::setServerHtml(const QString &html)
+{
+    setHtml(kvSafeServerHtml(html));
 }
 
 QVariant kvServerTextView::loadResource(int type, const QUrl &)

@@ -216,7 +216,7 @@ void kvSoftwareUpdateDialog::relNotesDownloaded()
         notes.truncate(zero);
     // The downloaded state shows the package's folder in the same place: it stays.
     if (m_state != State::Downloaded)
-        ui->wReleaseNotes->setHtml(QString::fromUtf8(notes));
+        ui->wReleaseNotes->setServerHtml(QString::fromUtf8(notes));
 }
 
 void kvSoftwareUpdateDialog::versionCheckerError()

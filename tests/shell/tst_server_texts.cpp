@@ -1,5 +1,6 @@
 // What the update server sends, as the dialogs and labels that show it meet it: release notes,
 // licence agreements, a version and an update's title that name local files load none of them;
+// markup that Qt's layout takes minutes over is shown as bounded structure with its words;
 // a catalogue, a text or a package too large is given up while it arrives, and so is an error
 // page or a body that only trickles, told as a failed check or download; and what the server
 // sends while the application reads nothing stays within the buffers on the way.
@@ -12,6 +13,7 @@
 #include "library/kvprompt.h"
 #include "shell/kvsoftwareupdatedialog.h"
 #include "shell/mainprogressview.h"
+#include "support/hostilehtml.h"
 #include "support/kvtesthttpserver.h"
 #include "support/kvtestserverprocess.h"
 #include "support/kvtestmain.h"
@@ -77,6 +79,8 @@ private Q_SLOTS:
 
     void localFilesAreNeverRead_data();
     void localFilesAreNeverRead();
+    void hostileMarkupIsShownBounded_data();
+    void hostileMarkupIsShownBounded();
     void labelsShowServerTextAsText_data();
     void labelsShowServerTextAsText();
     void oversizedCatalogueIsAFailedCheck_data();
@@ -99,6 +103,10 @@ private:
     // Lays the view out and paints its window as the user sees it, then checks that no named
     // file was opened and that the view hands out nothing of them.
     void expectNothingLoaded(QWidget *window, QTextBrowser *view);
+    // Runs the dialog that shows the server text of `where` ("notes", "licence" or "desktop")
+    // until its view shows `shown`, then hands the window and the view to `look`.
+    void lookAtServerText(const QString &where, const QString &shown,
+                          const std::function<void(QWidget *, QTextBrowser *)> &look);
     // Runs the dialog that fetches at `place` up to that fetch's failure and checks what the
     // user is told. Gives up early once over() holds (or after the time given).
     void expectFailureTold(const QString &place, const std::function<bool()> &over,
@@ -203,25 +211,25 @@ void TestServerTexts::localFilesAreNeverRead_data()
     QTest::newRow("self-update release notes") << "desktop";
 }
 
-void TestServerTexts::localFilesAreNeverRead()
+void TestServerTexts::lookAtServerText(const QString &where, const QString &shown,
+                                       const std::function<void(QWidget *, QTextBrowser *)> &look)
 {
-    QFETCH(QString, where);
     PromptRecorder prompts;
     if (where == "desktop") {
         kvSoftwareUpdateDialog dialog;
         dialog.startVersionCheck(false);
         dialog.show();
-        QTRY_VERIFY_WITH_TIMEOUT(dialog.form()->wReleaseNotes->toPlainText().contains(Marker),
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.form()->wReleaseNotes->toPlainText().contains(shown),
                                  Timeout);
-        expectNothingLoaded(&dialog, dialog.form()->wReleaseNotes);
+        look(&dialog, dialog.form()->wReleaseNotes);
         return;
     }
     kvFirmwareUpdateDialog dialog(QStringLiteral("QRI"), components());
     dialog.checkForDeviceUpdates(false);
     dialog.show();
-    QTRY_VERIFY_WITH_TIMEOUT(dialog.wReleaseNotes->toPlainText().contains(Marker), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.wReleaseNotes->toPlainText().contains(shown), Timeout);
     if (where == "notes") {
-        expectNothingLoaded(&dialog, dialog.wReleaseNotes);
+        look(&dialog, dialog.wReleaseNotes);
         return;
     }
     // The notes view is done with: only the licence dialog may still ask for the files.
@@ -229,13 +237,13 @@ void TestServerTexts::localFilesAreNeverRead()
     QCoreApplication::processEvents();
     m_watch->opened();
     int licences = 0;
-    kvprompt::setDialogRunner([&](QDialog *shown) {
-        auto *licence = qobject_cast<kvLicenseDialog *>(shown);
+    kvprompt::setDialogRunner([&](QDialog *asked) {
+        auto *licence = qobject_cast<kvLicenseDialog *>(asked);
         if (!licence)
             return int(QDialog::Rejected);
         ++licences;
         licence->show();
-        expectNothingLoaded(licence, licence->wLicenseAgreement);
+        look(licence, licence->wLicenseAgreement);
         licence->reject();
         return int(QDialog::Rejected);
     });
@@ -244,6 +252,42 @@ void TestServerTexts::localFilesAreNeverRead()
     QCOMPARE(licences, 1);
     QVERIFY(!QTest::currentTestFailed());
     QVERIFY(prompts.asked.isEmpty());
+}
+
+void TestServerTexts::localFilesAreNeverRead()
+{
+    QFETCH(QString, where);
+    lookAtServerText(where, Marker, [this](QWidget *window, QTextBrowser *view) {
+        expectNothingLoaded(window, view);
+    });
+}
+
+void TestServerTexts::hostileMarkupIsShownBounded_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QString>("word");
+    for (const HostileHtml &hostile : hostileHtml()) {
+        for (const char *where : {"notes", "licence", "desktop"})
+            QTest::addRow("%s, %s", where, hostile.name)
+                << QString(where) << hostile.html << hostile.word;
+    }
+}
+
+// Each of the three views lays out what the linear pass kept of it: the words, in bounded
+// structure.
+void TestServerTexts::hostileMarkupIsShownBounded()
+{
+    QFETCH(QString, where);
+    QFETCH(QByteArray, html);
+    QFETCH(QString, word);
+    for (const QString &path : {NotesPath, LicencePath, DesktopNotesPath})
+        QVERIFY(m_server->putFile(path, html));
+    lookAtServerText(where, word, [&](QWidget *window, QTextBrowser *view) {
+        (void)view->document()->size();
+        paintAsShown(window, QStringLiteral("hostile-%1").arg(QTest::currentDataTag()));
+        QCOMPARE(unboundedLayout(view->document()), QString());
+    });
 }
 
 void TestServerTexts::labelsShowServerTextAsText_data()

@@ -1,0 +1,169 @@
+// Arbitrary bytes as server HTML (release notes, licence texts), read as the dialogs read them:
+// what comes out is only the allowed elements, without attributes, nested as allowed and
+// closed in order, with escaped text between them, within every bound the pass promises. A
+// small result passes through unchanged a second time.
+#include "devicepanels/kvserverhtml.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+
+[[noreturn]] void fail(const char *what, const QString &html)
+{
+    std::fprintf(stderr, "%s\n%s\n", what, qPrintable(html.left(2000)));
+    __builtin_trap();
+}
+
+enum Kind { Paragraph, Heading, List, Item, Format, Break, Unknown };
+
+Kind kindOf(QStringView name)
+{
+    if (name == u"p")
+        return Paragraph;
+    if (name.size() == 2 && name[0] == u'h' && name[1] >= u'1' && name[1] <= u'6')
+        return Heading;
+    if (name == u"ul" || name == u"ol")
+        return List;
+    if (name == u"li")
+        return Item;
+    if (name == u"b" || name == u"i" || name == u"u")
+        return Format;
+    if (name == u"br")
+        return Break;
+    return Unknown;
+}
+
+struct Open
+{
+    QStringView name;
+    Kind kind;
+    bool filled = false;
+};
+
+// Walks the result and traps at the first broken promise; returns the elements it opened.
+qsizetype check(const QString &html)
+{
+    if (html.size() > kvServerHtmlMaxSize)
+        fail("too long", html);
+    QList<Open> open;
+    qsizetype elements = 0;
+    qsizetype blockSize = 0; // characters since the last block began or ended
+    int breaksInARow = 0;
+    int lists = 0;
+    const auto content = [&](bool text) {
+        if (open.isEmpty())
+            fail("text outside a block", html);
+        const Kind where = open.last().kind;
+        if (where == List)
+            fail("text in a list outside an item", html);
+        for (Open &o : open)
+            o.filled = true;
+        if (++blockSize > kvServerHtmlBlockSize)
+            fail("block too long", html);
+        breaksInARow = text ? 0 : breaksInARow + 1;
+        if (breaksInARow > 2)
+            fail("more than two line breaks in a row", html);
+    };
+    for (qsizetype i = 0; i < html.size();) {
+        const QChar c = html.at(i);
+        if (c == u'>')
+            fail("'>' in text", html);
+        if (c == u'&') {
+            const qsizetype semicolon = html.indexOf(u';', i);
+            const QStringView entity = QStringView(html).mid(i, semicolon - i + 1);
+            if (semicolon < 0 || (entity != u"&amp;" && entity != u"&lt;" && entity != u"&gt;" &&
+                                  entity != u"&nbsp;"))
+                fail("'&' that is none of the escapes", html);
+            content(true);
+            i = semicolon + 1;
+            continue;
+        }
+        if (c != u'<') {
+            content(true);
+            ++i;
+            continue;
+        }
+        const qsizetype close = html.indexOf(u'>', i);
+        if (close < 0)
+            fail("'<' in text", html);
+        const bool end = html.at(i + 1) == u'/';
+        const QStringView name =
+            QStringView(html).mid(i + (end ? 2 : 1), close - i - (end ? 2 : 1));
+        const Kind kind = kindOf(name);
+        if (kind == Unknown)
+            fail("an element that is not allowed, or attributes", html);
+        i = close + 1;
+        if (end) {
+            if (open.isEmpty() || open.last().name != name || kind == Break)
+                fail("end tag that closes nothing open", html);
+            if (!open.last().filled)
+                fail("empty element", html);
+            open.removeLast();
+            if (kind == List)
+                --lists;
+            if (kind != Format)
+                blockSize = 0;
+            continue;
+        }
+        ++elements;
+        if (kind == Break) {
+            content(false);
+            continue;
+        }
+        const Kind parent = open.isEmpty() ? Unknown : open.last().kind;
+        bool allowed = false;
+        switch (kind) {
+        case Paragraph:
+        case Heading:
+            allowed = parent == Unknown;
+            break;
+        case List:
+            allowed = parent == Unknown || parent == Item;
+            break;
+        case Item:
+            allowed = parent == List;
+            break;
+        case Format:
+            allowed = parent != Unknown && parent != List;
+            for (const Open &o : open) {
+                if (o.name == name)
+                    allowed = false;
+            }
+            break;
+        default:
+            break;
+        }
+        if (!allowed)
+            fail("element where it may not be", html);
+        if (kind == List && ++lists > kvServerHtmlMaxListDepth)
+            fail("lists nested too deep", html);
+        if (kind != Format)
+            blockSize = 0;
+        open.append({name, kind});
+    }
+    if (!open.isEmpty())
+        fail("elements left open", html);
+    // The spent elements, a few more opened for the character that spent the last, and the
+    // plain paragraphs after them, each at least half full.
+    if (elements > kvServerHtmlMaxElements + 16 + html.size() / (kvServerHtmlBlockSize / 2))
+        fail("too many elements", html);
+    return elements;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString html = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QString kept = kvSafeServerHtml(html);
+    const qsizetype elements = check(kept);
+    if (elements < kvServerHtmlMaxElements / 2 && kept.size() < kvServerHtmlMaxSize / 2 &&
+        kvSafeServerHtml(kept) != kept)
+        fail("a second pass changes the result", kept);
+    return 0;
+}
