@@ -84,6 +84,8 @@ private Q_SLOTS:
     void redirects();
     void redirectsFromHttps_data();
     void redirectsFromHttps();
+    void httpsServerIsVerified_data();
+    void httpsServerIsVerified();
     void destroyedDuringTransfer();
     void throughProxyWithCredentials();
 
@@ -433,6 +435,42 @@ void TestDownloadManager::redirectsFromHttps()
     QCOMPARE(spies.done.count() == 1, toHttps);
     QCOMPARE(readFile(m_target + "/pkg.zip"), toHttps ? QByteArray("zipdata") : "<missing>");
     QVERIFY(m_server->requests().isEmpty());
+}
+
+void TestDownloadManager::httpsServerIsVerified_data()
+{
+    QTest::addColumn<bool>("trusted");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("trusted authority, its host") << true << "127.0.0.1" << true;
+    QTest::newRow("unknown authority") << false << "127.0.0.1" << false;
+    // The certificate names 127.0.0.1 only.
+    QTest::newRow("trusted authority, another host name") << true << "localhost" << false;
+}
+
+// An https server is believed only with a certificate of a trusted authority for its name.
+void TestDownloadManager::httpsServerIsVerified()
+{
+    QFETCH(bool, trusted);
+    QFETCH(QString, host);
+    QFETCH(bool, stored);
+    if (!QSslSocket::supportsSsl())
+        QSKIP("No TLS backend");
+    KvTestHttpServer secure(m_root.path());
+    secure.setHttps(true);
+    QVERIFY(secure.listen());
+    QVERIFY(secure.putFile("/pkg.zip", "zipdata"));
+    setNetworkCaFile(trusted ? KvTestHttpServer::testCaFile() : QString());
+    kvDownloadManager manager(m_target);
+    manager.addDownload(QStringLiteral("https://%1:%2/pkg.zip").arg(host).arg(secure.port()),
+                        "pkg.zip", "");
+    RunSpies spies(&manager);
+    manager.startDownloads();
+    const bool ended = spies.waitForEnd();
+    setNetworkCaFile({});
+    QVERIFY(ended);
+    QCOMPARE(spies.done.count() == 1, stored);
+    QCOMPARE(readFile(m_target + "/pkg.zip"), stored ? QByteArray("zipdata") : "<missing>");
 }
 
 void TestDownloadManager::destroyedDuringTransfer()
