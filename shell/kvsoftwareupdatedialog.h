@@ -24,7 +24,7 @@ class QCryptographicHash;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QProgressDialog;
-class QSettings;
+class kvTextIni;
 class kvDownloadManager;
 class kvUpdateServer;
 
@@ -105,7 +105,7 @@ private:
     bool m_errorShown = false;
     QTemporaryDir m_folder;
     kvUpdateServer *m_server = nullptr;
-    QSettings *m_catalogue = nullptr;           // the server's
+    const kvTextIni *m_catalogue = nullptr;     // the server's
     QNetworkAccessManager *m_network = nullptr; // created by the one download
     QPointer<QNetworkReply> m_reply;
     QProgressDialog *m_progress = nullptr;
