@@ -171,10 +171,7 @@ void TestTextIni::rules()
 
 void TestTextIni::hostileValuesStayText_data()
 {
-    QTest::addColumn<QByteArray>("value");
-    QTest::addColumn<QString>("text");
-    for (const kvtest::HostileIniValue &v : kvtest::hostileIniValues())
-        QTest::newRow(v.name.constData()) << v.ini << v.text;
+    kvtest::addHostileIniRows();
 }
 
 void TestTextIni::hostileValuesStayText()

@@ -352,10 +352,7 @@ void TestUpdateCatalogue::noCatalogueOffersNothing()
 
 void TestUpdateCatalogue::hostileValuesStayText_data()
 {
-    QTest::addColumn<QByteArray>("value");
-    QTest::addColumn<QString>("text");
-    for (const kvtest::HostileIniValue &v : kvtest::hostileIniValues())
-        QTest::newRow(v.name.constData()) << v.ini << v.text;
+    kvtest::addHostileIniRows();
 }
 
 void TestUpdateCatalogue::hostileValuesStayText()

@@ -327,9 +327,7 @@ void TestSoftwareUpdate::catalogueWithoutLinuxSectionIsUpToDate()
 
 void TestSoftwareUpdate::hostileCatalogueValuesStayText_data()
 {
-    QTest::addColumn<QByteArray>("value");
-    for (const kvtest::HostileIniValue &v : kvtest::hostileIniValues())
-        QTest::newRow(v.name.constData()) << v.ini;
+    kvtest::addHostileIniRows();
 }
 
 void TestSoftwareUpdate::hostileCatalogueValuesStayText()

@@ -1,14 +1,26 @@
 #include "support/hostileini.h"
 
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QTest>
+
+#include <iterator>
+
 namespace kvtest {
 
 namespace {
 
+struct HostileIniValue
+{
+    QByteArray name;
+    QByteArray ini;
+    QString text; // a list reads as the empty text
+};
+
 // One level: the type of a QVariantList (9) and a count of 1, as a Qt 4.0 data stream has them.
 constexpr char DeepLevel[] = "\\0\\0\\0\\t\\0\\0\\0\\x1";
 constexpr char16_t DeepLevelText[] = u"\0\0\0\t\0\0\0\x01";
-
-} // namespace
 
 QByteArray deepVariantList(int depth)
 {
@@ -55,6 +67,16 @@ QList<HostileIniValue> hostileIniValues()
         all.append({v.name + ", in a list", "9.9.9, " + v.ini, QString()});
     }
     return all;
+}
+
+} // namespace
+
+void addHostileIniRows()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("text");
+    for (const HostileIniValue &v : hostileIniValues())
+        QTest::newRow(v.name.constData()) << v.ini << v.text;
 }
 
 } // namespace kvtest
