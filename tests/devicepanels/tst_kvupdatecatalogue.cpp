@@ -361,12 +361,12 @@ void TestUpdateCatalogue::hostileValuesStayText()
     // update, and as the hardware a module requires (never above a version).
     QFETCH(QByteArray, value);
     QFETCH(QString, text);
-    const auto ini = catalogue("[wen]\nlatest-version=" + value + "\ntitle=WEN\n" +
-                               "[tu]\nlatest-version=9.0.0\ntitle=" + value +
-                               "\nrelease_notes=" + value + "\npath=" + value +
-                               "\nlicense=" + value + "\n" +
-                               "[zrt]\nlatest-version=9.0.0\ntitle=ZRT\nhwrequired=" + value +
-                               "\nless_than_hardwarerequired=old\n[old]\ntitle=Old\n");
+    const auto ini =
+        catalogue("[wen]\nlatest-version=" + value + "\ntitle=WEN\n" +
+                  "[tu]\nlatest-version=9.0.0\ntitle=" + value + "\nrelease_notes=" + value +
+                  "\npath=" + value + "\nlicense=" + value + "\n" +
+                  "[zrt]\nlatest-version=9.0.0\ntitle=ZRT\nhwrequired=" + value +
+                  "\nless_than_hardwarerequired=old\n[old]\ntitle=Old\n");
     kvUpdateCatalogue c(ini.get(), Base, 2);
     c.evaluate({record(3, "1.0.0"), record(4, "1.0.0"), record(11, "1.0.0", "1.0")});
     if (text.isEmpty()) {

@@ -255,8 +255,7 @@ void TestUpdateServer::redirects()
     QTRY_VERIFY_WITH_TIMEOUT(updated.count() + failed.count() == 1, Timeout);
     QCOMPARE(updated.count() == 1, followed);
     if (followed)
-        QCOMPARE(server.versionInfo()->value("kos_qx01/latest-version"),
-                 QString("3.0.0"));
+        QCOMPARE(server.versionInfo()->value("kos_qx01/latest-version"), QString("3.0.0"));
     else
         QVERIFY(!server.versionInfo());
 }
@@ -318,8 +317,7 @@ void TestUpdateServer::parallelFetchesKeepTheirOwnCatalogue()
     second.fetch();
     QTRY_VERIFY_WITH_TIMEOUT(firstDone.count() == 1 && secondDone.count() == 1, Timeout);
     QCOMPARE(first.versionInfo()->value("desktop_win/latest-version"), QString("2.3.0"));
-    QCOMPARE(second.versionInfo()->value("desktop_win/latest-version"),
-             QString("9.9.9"));
+    QCOMPARE(second.versionInfo()->value("desktop_win/latest-version"), QString("9.9.9"));
     QVERIFY(tempIsEmpty());
 }
 
@@ -391,8 +389,7 @@ void TestUpdateServer::throughProxy()
     QCOMPARE(last.target, QByteArray("http://updates.korvane.invalid/updates/eu/versions"));
     QCOMPARE(last.host, QString("updates.korvane.invalid"));
     if (fetched)
-        QCOMPARE(server.versionInfo()->value("trelleos/latest-version"),
-                 QString("0.0.160"));
+        QCOMPARE(server.versionInfo()->value("trelleos/latest-version"), QString("0.0.160"));
     else
         QVERIFY(m_server->proxyChallenges() > 0);
     if (!proxyPassword.isEmpty()) {
