@@ -1,8 +1,7 @@
 #include "devicepanels/kvupdatecatalogue.h"
 
+#include "devicepanels/kvtextini.h"
 #include "devicepanels/updateservices.h"
-
-#include <QSettings>
 
 namespace {
 
@@ -16,11 +15,11 @@ QMap<QString, QString> emptySection()
 
 } // namespace
 
-kvUpdateCatalogue::kvUpdateCatalogue(const QSettings *catalogue)
+kvUpdateCatalogue::kvUpdateCatalogue(const kvTextIni *catalogue)
     : kvUpdateCatalogue(catalogue, updateBaseUrl(true), currentRegionMask())
 {}
 
-kvUpdateCatalogue::kvUpdateCatalogue(const QSettings *catalogue, const QString &regionBaseUrl,
+kvUpdateCatalogue::kvUpdateCatalogue(const kvTextIni *catalogue, const QString &regionBaseUrl,
                                      int regionMask)
     : m_catalogue(catalogue)
     , m_regionBaseUrl(regionBaseUrl)
@@ -81,7 +80,7 @@ QString kvUpdateCatalogue::text(const QString &section, const char *key) const
     if (!m_catalogue)
         return {};
     // An unquoted value with a comma reads as a list, and a list as text is empty.
-    return m_catalogue->value(section + QLatin1Char('/') + QLatin1String(key)).toString();
+    return m_catalogue->value(section + QLatin1Char('/') + QLatin1String(key));
 }
 
 QString kvUpdateCatalogue::expand(const QString &urlTemplate) const

@@ -10,7 +10,7 @@
 #include <QString>
 #include <QStringList>
 
-class QSettings;
+class kvTextIni;
 
 // One offered update.
 struct kvUpdateEntry
@@ -30,8 +30,8 @@ public:
     // For the user's region: "%1" becomes updateBaseUrl(true) and the region answers of the
     // application settings choose the wanted region variant. A null catalogue (empty reply)
     // offers nothing.
-    explicit kvUpdateCatalogue(const QSettings *catalogue);
-    kvUpdateCatalogue(const QSettings *catalogue, const QString &regionBaseUrl, int regionMask);
+    explicit kvUpdateCatalogue(const kvTextIni *catalogue);
+    kvUpdateCatalogue(const kvTextIni *catalogue, const QString &regionBaseUrl, int regionMask);
 
     // Module id of the catalogue for a component, or the empty text when it has none.
     static QString updateComponentKey(const ComponentRecord &record);
@@ -60,7 +60,7 @@ private:
     bool has(const QString &section, const char *key) const;
     QString expand(const QString &urlTemplate) const;
 
-    const QSettings *m_catalogue = nullptr;
+    const kvTextIni *m_catalogue = nullptr;
     QString m_regionBaseUrl;
     int m_regionMask = 0;
     QList<kvUpdateEntry> m_entries;

@@ -3,31 +3,15 @@
 #include "devicepanels/kvservertransfer.h"
 #include "devicepanels/updateservices.h"
 
-#include <QDir>
-#include <QSettings>
-#include <QTemporaryFile>
 #include <QUrl>
 
 #include <utility>
 
-QSettings *catalogueFromBody(const QByteArray &body, QObject *parent)
+std::unique_ptr<kvTextIni> catalogueFromBody(const QByteArray &body)
 {
     if (body.isEmpty())
         return nullptr;
-    // A unique file only this process can read, so no other user or a second fetch running
-    // at the same time can swap or read the catalogue.
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/kvcatalogue-XXXXXX.ini"));
-    if (!file.open()) {
-        qWarning("Cannot create a temporary file for the update catalogue");
-        return nullptr;
-    }
-    if (file.write(body) != body.size() || !file.flush()) {
-        qWarning("Cannot write the update catalogue to a temporary file");
-        return nullptr;
-    }
-    // QSettings loads the whole file in its constructor; the temporary file may then go.
-    auto *catalogue = new QSettings(file.fileName(), QSettings::IniFormat, parent);
-    return catalogue;
+    return std::make_unique<kvTextIni>(kvTextIni::fromBytes(body));
 }
 
 kvUpdateServer::kvUpdateServer(const QString &baseUrl, const QString &fileName, QObject *parent)
@@ -78,7 +62,6 @@ void kvUpdateServer::versionInfoReady()
         emit connectionError();
         return;
     }
-    delete m_catalogue;
-    m_catalogue = catalogueFromBody(std::exchange(m_body, {}), this);
+    m_catalogue = catalogueFromBody(std::exchange(m_body, {}));
     emit versionInfoUpdated();
 }

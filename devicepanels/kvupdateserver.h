@@ -1,17 +1,19 @@
 #pragma once
 // Fetches one version catalogue ("versions" or "beta_versions") from the update server and
-// opens it as an INI document.
+// reads it as INI text.
+#include "devicepanels/kvtextini.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
-class QSettings;
+#include <memory>
+
 class kvServerTransfer;
 
-// Reads a catalogue body the way the product does (QSettings in INI format over a private
-// temporary file that is removed at once). Null for an empty body or when no temporary file
-// could be written. The caller owns the result (or gives it a parent).
-QSettings *catalogueFromBody(const QByteArray &body, QObject *parent = nullptr);
+// Reads a catalogue body the way the product does: INI text whose values all stay text. Null
+// for an empty body.
+std::unique_ptr<kvTextIni> catalogueFromBody(const QByteArray &body);
 
 class kvUpdateServer : public QObject
 {
@@ -25,7 +27,7 @@ public:
     // is networkTransferTimeout() as it was when the server was made.
     void fetch();
     // The catalogue; null before a successful fetch and after a reply with an empty body.
-    QSettings *versionInfo() const { return m_catalogue; }
+    const kvTextIni *versionInfo() const { return m_catalogue.get(); }
 
     QString baseUrl() const { return m_baseUrl; }
     QString fileName() const { return m_fileName; }
@@ -40,7 +42,7 @@ private slots:
 
 private:
     QPointer<kvServerTransfer> m_transfer;
-    QSettings *m_catalogue = nullptr;
+    std::unique_ptr<kvTextIni> m_catalogue;
     QByteArray m_body; // of the transfer in progress
     int m_deadlineMs;
     QString m_baseUrl;

@@ -1,6 +1,7 @@
 #include "devicepanels/updateservices.h"
 
 #include "devicelink/keyfiles.h"
+#include "devicepanels/kvtextini.h"
 #include "library/kvhelpers.h"
 
 #include <QRegularExpression>
@@ -28,15 +29,16 @@ int &transferTimeout()
 // bytes; a larger "services" file is no services file.
 constexpr qint64 MaxServicesFileSize = 64 * 1024;
 
-// The keys of the "services" file, none unless it is a regular file within its cap: a FIFO
-// there would hold the window's construction inside QSettings, a device or a huge file would
-// fill the memory.
+// The keys of the "services" file as text, none unless it is a regular file within its cap: a
+// FIFO there would hold the window's construction, a device or a huge file would fill the
+// memory.
 QVariantMap readServices()
 {
-    const QString path = servicesFilePath();
-    if (keyfiles::checkFile(path, MaxServicesFileSize) != keyfiles::ReadResult::Ok)
+    QByteArray text;
+    if (keyfiles::readFile(servicesFilePath(), MaxServicesFileSize, &text) !=
+        keyfiles::ReadResult::Ok)
         return {};
-    const QSettings services(path, QSettings::IniFormat);
+    const kvTextIni services = kvTextIni::fromBytes(text);
     QVariantMap keys;
     for (const QString &key : services.allKeys())
         keys.insert(key, services.value(key));

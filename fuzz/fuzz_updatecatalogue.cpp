@@ -1,9 +1,7 @@
-// Arbitrary INI text as a version catalogue, read through the same QSettings path as a
-// fetched one, resolved for a fixed list of components: no crash, no endless redirect chain.
+// Arbitrary INI text as a version catalogue, read the same way as a fetched one, resolved for a
+// fixed list of components: no crash, no endless redirect chain.
 #include "devicepanels/kvupdatecatalogue.h"
 #include "devicepanels/kvupdateserver.h"
-
-#include <QSettings>
 
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +38,7 @@ const QList<ComponentRecord> &components()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
-    const std::unique_ptr<QSettings> catalogue(catalogueFromBody(body));
+    const std::unique_ptr<kvTextIni> catalogue = catalogueFromBody(body);
     for (int mask : {0, 2, 7}) {
         kvUpdateCatalogue resolution(catalogue.get(), QStringLiteral("http://up.invalid/u/eu"),
                                      mask);

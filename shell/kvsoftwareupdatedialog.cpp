@@ -2,6 +2,7 @@
 
 #include "devicepanels/kvdownloadmanager.h"
 #include "devicepanels/kvservertransfer.h"
+#include "devicepanels/kvtextini.h"
 #include "devicepanels/kvupdateserver.h"
 #include "devicepanels/updateservices.h"
 #include "library/kvhelpers.h"
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProgressDialog>
-#include <QSettings>
 #include <QUrl>
 
 #include <algorithm>
@@ -151,7 +151,7 @@ void kvSoftwareUpdateDialog::startVersionCheck(bool silent)
 
 QString kvSoftwareUpdateDialog::catalogueValue(const char *name) const
 {
-    return m_catalogue ? m_catalogue->value(versionKey(name)).toString() : QString();
+    return m_catalogue ? m_catalogue->value(versionKey(name)) : QString();
 }
 
 bool kvSoftwareUpdateDialog::hasVersionKey() const

@@ -22,7 +22,7 @@ class SoftwareUpdate;
 class QFile;
 class QCryptographicHash;
 class QProgressDialog;
-class QSettings;
+class kvTextIni;
 class kvDownloadManager;
 class kvServerTransfer;
 class kvUpdateServer;
@@ -102,8 +102,8 @@ private:
     bool m_errorShown = false;
     QTemporaryDir m_folder;
     kvUpdateServer *m_server = nullptr;
-    QSettings *m_catalogue = nullptr;           // the server's
-    QPointer<kvServerTransfer> m_transfer; // of the one package download
+    const kvTextIni *m_catalogue = nullptr; // the server's
+    QPointer<kvServerTransfer> m_transfer;  // of the one package download
     bool m_downloadStarted = false;
     QProgressDialog *m_progress = nullptr;
     kvDownloadManager *m_releaseNotes = nullptr;

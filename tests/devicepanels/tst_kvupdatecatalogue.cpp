@@ -2,6 +2,7 @@
 #include "devicepanels/kvupdatecatalogue.h"
 #include "devicepanels/kvupdateserver.h"
 #include "devicepanels/updateservices.h"
+#include "support/hostileini.h"
 #include "support/kvtesthttpserver.h"
 #include "support/kvtestmain.h"
 
@@ -30,9 +31,9 @@ ComponentRecord record(int type, const QString &version, const QString &hardware
                            quint8(h.value(1).toInt()), 0, quint8(byte10), ComponentId());
 }
 
-std::unique_ptr<QSettings> catalogue(const QByteArray &ini)
+std::unique_ptr<kvTextIni> catalogue(const QByteArray &ini)
 {
-    return std::unique_ptr<QSettings>(catalogueFromBody(ini));
+    return catalogueFromBody(ini);
 }
 
 QStringList titles(const kvUpdateCatalogue &c)
@@ -65,6 +66,8 @@ private Q_SLOTS:
     void entriesAndLicenceLists();
     void regionBaseFromSettings();
     void noCatalogueOffersNothing();
+    void hostileValuesStayText_data();
+    void hostileValuesStayText();
     void endToEnd();
 
 private:
@@ -345,6 +348,35 @@ void TestUpdateCatalogue::noCatalogueOffersNothing()
     c.evaluate({record(3, "0.0.1"), record(1, "0.0.1", "0.0", QxOther)});
     QVERIFY(c.entries().isEmpty());
     QCOMPARE(c.resolveUpdateSection("wen", record(3, "0.0.1")).value("title"), QString());
+}
+
+void TestUpdateCatalogue::hostileValuesStayText_data()
+{
+    kvtest::addHostileIniRows();
+}
+
+void TestUpdateCatalogue::hostileValuesStayText()
+{
+    // The value as a module's version (never newer than a version), as every text of an offered
+    // update, and as the hardware a module requires (never above a version).
+    QFETCH(QByteArray, value);
+    QFETCH(QString, text);
+    const auto ini =
+        catalogue("[wen]\nlatest-version=" + value + "\ntitle=WEN\n" +
+                  "[tu]\nlatest-version=9.0.0\ntitle=" + value + "\nrelease_notes=" + value +
+                  "\npath=" + value + "\nlicense=" + value + "\n" +
+                  "[zrt]\nlatest-version=9.0.0\ntitle=ZRT\nhwrequired=" + value +
+                  "\nless_than_hardwarerequired=old\n[old]\ntitle=Old\n");
+    kvUpdateCatalogue c(ini.get(), Base, 2);
+    c.evaluate({record(3, "1.0.0"), record(4, "1.0.0"), record(11, "1.0.0", "1.0")});
+    if (text.isEmpty()) {
+        QCOMPARE(titles(c), QStringList{"ZRT"});
+        return;
+    }
+    QCOMPARE(titles(c), (QStringList{text, "ZRT"}));
+    QCOMPARE(c.entries().first().notesUrl, text);
+    QCOMPARE(c.entries().first().packageUrl, text);
+    QCOMPARE(c.licenseUrls(), QStringList{text});
 }
 
 void TestUpdateCatalogue::endToEnd()

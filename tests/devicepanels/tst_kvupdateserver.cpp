@@ -65,7 +65,7 @@ private:
 
 void TestUpdateServer::initTestCase()
 {
-    // The catalogue's temporary files go here, so the tests can see that none is left.
+    // Nothing of a catalogue may be left in the temporary folder.
     QVERIFY(m_tmp.isValid());
     qputenv("TMPDIR", m_tmp.path().toLocal8Bit());
     QCOMPARE(QDir::tempPath(), QDir(m_tmp.path()).canonicalPath());
@@ -142,8 +142,8 @@ void TestUpdateServer::fetchPerRegionAndBeta()
     QCOMPARE(failed.count(), 0);
     QCOMPARE(m_server->requestedPaths(), QStringList{path});
     QVERIFY(server.versionInfo());
-    QCOMPARE(server.versionInfo()->value("lm1/latest-version").toString(), QString("2.1.12"));
-    QCOMPARE(server.versionInfo()->value("lm1/title").toString(), "LM, from " + path);
+    QCOMPARE(server.versionInfo()->value("lm1/latest-version"), QString("2.1.12"));
+    QCOMPARE(server.versionInfo()->value("lm1/title"), "LM, from " + path);
     QVERIFY(tempIsEmpty());
 }
 
@@ -196,7 +196,7 @@ void TestUpdateServer::bodyWithoutLength()
     server.fetch();
     QVERIFY(updated.wait(Timeout));
     QVERIFY(server.versionInfo());
-    QCOMPARE(server.versionInfo()->value("zrt/latest-version").toString(), QString("1.0.5"));
+    QCOMPARE(server.versionInfo()->value("zrt/latest-version"), QString("1.0.5"));
 }
 
 void TestUpdateServer::refusedConnection()
@@ -255,8 +255,7 @@ void TestUpdateServer::redirects()
     QTRY_VERIFY_WITH_TIMEOUT(updated.count() + failed.count() == 1, Timeout);
     QCOMPARE(updated.count() == 1, followed);
     if (followed)
-        QCOMPARE(server.versionInfo()->value("kos_qx01/latest-version").toString(),
-                 QString("3.0.0"));
+        QCOMPARE(server.versionInfo()->value("kos_qx01/latest-version"), QString("3.0.0"));
     else
         QVERIFY(!server.versionInfo());
 }
@@ -317,9 +316,8 @@ void TestUpdateServer::parallelFetchesKeepTheirOwnCatalogue()
     first.fetch();
     second.fetch();
     QTRY_VERIFY_WITH_TIMEOUT(firstDone.count() == 1 && secondDone.count() == 1, Timeout);
-    QCOMPARE(first.versionInfo()->value("desktop_win/latest-version").toString(), QString("2.3.0"));
-    QCOMPARE(second.versionInfo()->value("desktop_win/latest-version").toString(),
-             QString("9.9.9"));
+    QCOMPARE(first.versionInfo()->value("desktop_win/latest-version"), QString("2.3.0"));
+    QCOMPARE(second.versionInfo()->value("desktop_win/latest-version"), QString("9.9.9"));
     QVERIFY(tempIsEmpty());
 }
 
@@ -338,7 +336,7 @@ void TestUpdateServer::progressRelayed()
     QVERIFY(progress.count() >= 2);
     QCOMPARE(progress.last().at(0).toInt(), int(body.size()));
     QCOMPARE(progress.last().at(1).toInt(), int(body.size()));
-    QCOMPARE(server.versionInfo()->value("wen/latest-version").toString(), QString("1.2.3"));
+    QCOMPARE(server.versionInfo()->value("wen/latest-version"), QString("1.2.3"));
 }
 
 void TestUpdateServer::throughProxy_data()
@@ -391,8 +389,7 @@ void TestUpdateServer::throughProxy()
     QCOMPARE(last.target, QByteArray("http://updates.korvane.invalid/updates/eu/versions"));
     QCOMPARE(last.host, QString("updates.korvane.invalid"));
     if (fetched)
-        QCOMPARE(server.versionInfo()->value("trelleos/latest-version").toString(),
-                 QString("0.0.160"));
+        QCOMPARE(server.versionInfo()->value("trelleos/latest-version"), QString("0.0.160"));
     else
         QVERIFY(m_server->proxyChallenges() > 0);
     if (!proxyPassword.isEmpty()) {

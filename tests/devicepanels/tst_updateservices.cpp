@@ -105,6 +105,12 @@ void TestUpdateServices::proxyFromServicesFile_data()
                       "proxy_password=s3cret\n")
         << int(QNetworkProxy::HttpProxy) << "10.0.0.1" << 3128 << "alice"
         << "s3cret";
+    // What QSettings would read as a byte array and the int 3128 is text; "@@" is one "@".
+    QTest::newRow("typed values are text")
+        << QByteArray("proxy_hostname=@ByteArray(p)\nproxy_port=@Variant(\\0\\0\\0\\x2\\0\\0\\f8)\n"
+                      "proxy_username=@@alice\nproxy_password=\"@String(pw)\"\n")
+        << int(QNetworkProxy::HttpProxy) << "@ByteArray(p)" << 0 << "@alice"
+        << "@String(pw)";
 }
 
 void TestUpdateServices::proxyFromServicesFile()

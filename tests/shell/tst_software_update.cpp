@@ -10,6 +10,7 @@
 #include "shell/korvanedesktop.h"
 #include "shell/kvapplication.h"
 #include "shell/kvsoftwareupdatedialog.h"
+#include "support/hostileini.h"
 #include "support/kvtesthttpserver.h"
 #include "support/kvtestmain.h"
 #include "support/promptrecorder.h"
@@ -107,6 +108,8 @@ private Q_SLOTS:
     void catalogueVersions_data();
     void catalogueVersions();
     void catalogueWithoutLinuxSectionIsUpToDate();
+    void hostileCatalogueValuesStayText_data();
+    void hostileCatalogueValuesStayText();
     void silentFetchFailureShowsTheBox();
     void connectionFailures_data();
     void connectionFailures();
@@ -321,6 +324,41 @@ void TestSoftwareUpdate::catalogueWithoutLinuxSectionIsUpToDate()
     QCOMPARE(dialog->state(), kvSoftwareUpdateDialog::State::UpToDate);
     dialog->form()->pushButton_3->click();
     QTRY_VERIFY(!dialog);
+}
+
+void TestSoftwareUpdate::hostileCatalogueValuesStayText_data()
+{
+    kvtest::addHostileIniRows();
+}
+
+void TestSoftwareUpdate::hostileCatalogueValuesStayText()
+{
+    // As the version the value is text, never a newer version; as the package or the release
+    // notes of an offered version it leaves the offer as it is. One key at a time: the deep
+    // list takes half of the catalogue's cap.
+    QFETCH(QByteArray, value);
+    serve(false, QStringLiteral("2.2.2"));
+    Prompts prompts;
+    const QList<QByteArray> keys{"latest-version", "path", "release_notes"};
+    for (const QByteArray &key : keys) {
+        const bool asVersion = key == "latest-version";
+        QVERIFY(m_server->putFile(QStringLiteral("/updates/versions"),
+                                  "[desktop_linux]\n" +
+                                      (asVersion ? QByteArray() : "latest-version=3.0.0\n") + key +
+                                      '=' + value + '\n'));
+        kvSoftwareUpdateDialog dialog;
+        dialog.startVersionCheck(false);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.state() != kvSoftwareUpdateDialog::State::Checking, 10000);
+        if (asVersion) {
+            QCOMPARE(dialog.state(), kvSoftwareUpdateDialog::State::UpToDate);
+            QVERIFY(dialog.form()->wVersionNumber->text().isEmpty());
+        } else {
+            QCOMPARE(dialog.state(), kvSoftwareUpdateDialog::State::Offered);
+            QCOMPARE(dialog.form()->wVersionNumber->text(), QStringLiteral("Version 3.0.0"));
+        }
+    }
+    QVERIFY(prompts.asked.isEmpty());
+    QCOMPARE(m_server->requestedPaths(), QStringList(keys.size(), "/updates/versions"));
 }
 
 void TestSoftwareUpdate::silentFetchFailureShowsTheBox()
