@@ -108,8 +108,7 @@ struct kvServerTransfer::Curl
         }
         Notifiers &n = curl.notifiers[socket];
         const auto watch = [transfer, socket](QSocketNotifier *&notifier,
-                                              QSocketNotifier::Type type, bool wanted,
-                                              int event) {
+                                              QSocketNotifier::Type type, bool wanted, int event) {
             if (!wanted) {
                 if (notifier)
                     notifier->setEnabled(false);
@@ -117,10 +116,9 @@ struct kvServerTransfer::Curl
             }
             if (!notifier) {
                 notifier = new QSocketNotifier(socket, type, transfer);
-                QObject::connect(notifier, &QSocketNotifier::activated, transfer,
-                                 [transfer, socket, event] {
-                                     transfer->socketEvent(int(socket), event);
-                                 });
+                QObject::connect(
+                    notifier, &QSocketNotifier::activated, transfer,
+                    [transfer, socket, event] { transfer->socketEvent(int(socket), event); });
             }
             notifier->setEnabled(true);
         };
@@ -403,7 +401,8 @@ void kvServerTransfer::end(Result result, const QString &why)
     m_deadline.stop();
     m_curlTimer.stop();
     cleanUp();
-    QMetaObject::invokeMethod(this, [this] { emit finished(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit finished(); }, Qt::QueuedConnection);
 }
 
 void kvServerTransfer::cleanUp()

@@ -110,14 +110,14 @@ private:
     qint64 m_total = -1;
     qint64 m_headerBytes = 0;
     int m_status = 0;
-    bool m_accepted = false;   // the response in progress has status 200: its body is ours
+    bool m_accepted = false;    // the response in progress has status 200: its body is ours
     bool m_redirecting = false; // the response in progress is a redirect libcurl will follow
-    bool m_secure = false;     // the transfer has reached an https address
-    QString m_location;        // of the redirect in progress
-    QString m_refusal;         // why a callback ended the transfer
+    bool m_secure = false;      // the transfer has reached an https address
+    QString m_location;         // of the redirect in progress
+    QString m_refusal;          // why a callback ended the transfer
     bool m_tooLarge = false;
     bool m_progressQueued = false;
     QString m_errorText;
-    bool m_inCurl = false;           // a libcurl call is running: it must not be re-entered
+    bool m_inCurl = false;          // a libcurl call is running: it must not be re-entered
     bool m_cancelRequested = false; // cancel() came from inside it
 };

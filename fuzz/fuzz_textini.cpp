@@ -105,7 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         reference.replace('@', stand.toLatin1());
     }
 
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/fuzz-textini-XXXXXX.ini"));
+    // Never a name QSettings has seen: it keeps what it read of a file by its name.
+    static quint64 run = 0;
+    QTemporaryFile file(QDir::tempPath() +
+                        QStringLiteral("/fuzz-textini-%1-XXXXXX.ini").arg(++run));
     if (!file.open() || file.write(reference) != reference.size() || !file.flush())
         return 0;
     const QSettings settings(file.fileName(), QSettings::IniFormat);

@@ -162,7 +162,11 @@ void TestTextIni::rules()
     if (ini.contains('@'))
         return; // QSettings turns these into other types
     QVERIFY(m_dir.isValid());
-    const Reading expected = readWithQSettings(ini, m_dir.filePath(QStringLiteral("rule.ini")));
+    // A file name of its own per row: QSettings keeps what it read of a file by its name, and a
+    // file rewritten within the same second at the same size counts as unchanged.
+    static int rule = 0;
+    const Reading expected =
+        readWithQSettings(ini, m_dir.filePath(QStringLiteral("rule-%1.ini").arg(++rule)));
     const Reading actual = readAsText(ini);
     QCOMPARE(actual.keys, expected.keys);
     QCOMPARE(actual.values, expected.values);

@@ -15,11 +15,11 @@
 #include "shell/mainprogressview.h"
 #include "support/hostilehtml.h"
 #include "support/kvtesthttpserver.h"
-#include "support/kvtestserverprocess.h"
 #include "support/kvtestmain.h"
 #include "support/openwatch.h"
 #include "support/promptrecorder.h"
 #include "support/rendercheck.h"
+#include "support/updateflows.h"
 #include "ui_softwareupdate.h"
 
 #include <QDir>
@@ -39,34 +39,13 @@
 #include <memory>
 
 using namespace kvtest;
+using namespace kvtest::updateflows;
 
 namespace {
 
 constexpr int Timeout = 15000;
 const QString Marker = QStringLiteral("Text from the update server");
-const QString CataloguePath = QStringLiteral("/updates/eu/versions");
-const QString NotesPath = QStringLiteral("/updates/eu/notes/wen.html");
-const QString LicencePath = QStringLiteral("/updates/eu/licenses/wen.html");
-const QString PackagePath = QStringLiteral("/updates/eu/packages/wen.zip");
-const QString DesktopNotesPath = QStringLiteral("/updates/desktop/notes.html");
-const char ConnectionText[] = "not possible to connect with the server";
-const char DownloadFailedText[] = "The update could not be downloaded.";
-const char LicenceFailedText[] = "The license agreement of this update could not be downloaded.";
 const char ArchiveText[] = "The update archive contains errors";
-const QString DesktopPackagePath = QStringLiteral("/updates/desktop/setup.zip");
-// Offers the package without a licence to agree to: Load fetches it at once.
-const QByteArray CatalogueWithoutLicence = "[wen]\nlatest-version=3.0.0\ntitle=WEN module 3.0.0\n"
-                                           "release_notes=%1/notes/wen.html\n"
-                                           "path=%1/packages/wen.zip\n";
-const QString NotesFailedText =
-    QStringLiteral("The release notes of this update could not be downloaded.");
-
-// The WEN module 2.0.0 of a QRI; the catalogue offers it 3.0.0.
-QList<ComponentRecord> components()
-{
-    return {ComponentRecord(ComponentWen, 2, 0, 0, 1, 0, 0, 0, ComponentId())};
-}
-
 } // namespace
 
 class TestServerTexts : public QObject
@@ -93,8 +72,6 @@ private Q_SLOTS:
     void hostileRepliesAreFailedTransfers();
     void heldBytesStayWithinTheBuffers_data();
     void heldBytesStayWithinTheBuffers();
-    void hostileAnswersEndWithinBounds_data();
-    void hostileAnswersEndWithinBounds();
 
 private:
     // A server text naming the probe picture (by a "file:" URL and by its plain path) and a
@@ -107,12 +84,6 @@ private:
     // until its view shows `shown`, then hands the window and the view to `look`.
     void lookAtServerText(const QString &where, const QString &shown,
                           const std::function<void(QWidget *, QTextBrowser *)> &look);
-    // Runs the dialog that fetches at `place` up to that fetch's failure and checks what the
-    // user is told. Gives up early once over() holds (or after the time given).
-    void expectFailureTold(const QString &place, const std::function<bool()> &over,
-                           int timeout = Timeout);
-    // A device update dialog that has started its check; Load goes on to the package.
-    std::unique_ptr<kvFirmwareUpdateDialog> startDeviceDialog();
     // Points the dialogs at a server of the same files running in a thread of its own.
     void serveFromThread(KvTestHttpServer::Mode mode, const QString &path);
 
@@ -224,7 +195,7 @@ void TestServerTexts::lookAtServerText(const QString &where, const QString &show
         look(&dialog, dialog.form()->wReleaseNotes);
         return;
     }
-    kvFirmwareUpdateDialog dialog(QStringLiteral("QRI"), components());
+    kvFirmwareUpdateDialog dialog(QStringLiteral("QRI"), updateComponents());
     dialog.checkForDeviceUpdates(false);
     dialog.show();
     QTRY_VERIFY_WITH_TIMEOUT(dialog.wReleaseNotes->toPlainText().contains(shown), Timeout);
@@ -331,7 +302,7 @@ void TestServerTexts::labelsShowServerTextAsText()
         auto *status = new MainProgressView(header.get());
         header->show();
         deviceUpdate =
-            std::make_unique<kvFirmwareUpdateDialog>(QStringLiteral("QRI"), components());
+            std::make_unique<kvFirmwareUpdateDialog>(QStringLiteral("QRI"), updateComponents());
         connect(deviceUpdate.get(), &kvFirmwareUpdateDialog::actionStarted, status,
                 [status](const QString &text) {
                     status->setMessage(text, QString());
@@ -369,7 +340,7 @@ void TestServerTexts::oversizedCatalogueIsAFailedCheck()
     QFETCH(int, mode);
     m_server->setPathMode(CataloguePath, KvTestHttpServer::Mode(mode));
     PromptRecorder prompts;
-    kvFirmwareUpdateDialog dialog(QStringLiteral("QRI"), components());
+    kvFirmwareUpdateDialog dialog(QStringLiteral("QRI"), updateComponents());
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.checkForDeviceUpdates(false);
     dialog.show();
@@ -402,7 +373,7 @@ void TestServerTexts::oversizedDownloadsFail()
     if (path == PackagePath)
         QVERIFY(m_server->putFile(CataloguePath, CatalogueWithoutLicence));
     PromptRecorder prompts;
-    kvFirmwareUpdateDialog dialog(QStringLiteral("QRI"), components());
+    kvFirmwareUpdateDialog dialog(QStringLiteral("QRI"), updateComponents());
     QSignalSpy downloaded(&dialog, &kvFirmwareUpdateDialog::updatesDownloaded);
     connect(&dialog, &kvFirmwareUpdateDialog::requestForLMClearing, &dialog,
             &kvFirmwareUpdateDialog::proceedWithDownloads);
@@ -457,88 +428,6 @@ void TestServerTexts::oversizedSelfUpdateDownloads()
              qPrintable(QString::number(m_server->streamedBytes())));
 }
 
-namespace {
-
-// Each place that fetches from the update server, with the path it fetches.
-const QHash<QString, QString> &placePaths()
-{
-    static const QHash<QString, QString> paths{
-        {QStringLiteral("device catalogue"), CataloguePath},
-        {QStringLiteral("device release notes"), NotesPath},
-        {QStringLiteral("licence"), LicencePath},
-        {QStringLiteral("device package"), PackagePath},
-        {QStringLiteral("desktop catalogue"), QStringLiteral("/updates/versions")},
-        {QStringLiteral("desktop release notes"), DesktopNotesPath},
-        {QStringLiteral("desktop package"), DesktopPackagePath},
-    };
-    return paths;
-}
-
-} // namespace
-
-std::unique_ptr<kvFirmwareUpdateDialog> TestServerTexts::startDeviceDialog()
-{
-    auto dialog = std::make_unique<kvFirmwareUpdateDialog>(QStringLiteral("QRI"), components());
-    connect(dialog.get(), &kvFirmwareUpdateDialog::requestForLMClearing, dialog.get(),
-            &kvFirmwareUpdateDialog::proceedWithDownloads);
-    dialog->checkForDeviceUpdates(false);
-    dialog->show();
-    return dialog;
-}
-
-void TestServerTexts::expectFailureTold(const QString &place, const std::function<bool()> &over,
-                                        int timeout)
-{
-    PromptRecorder prompts;
-    if (place.startsWith(QLatin1String("desktop"))) {
-        kvSoftwareUpdateDialog dialog;
-        dialog.startVersionCheck(false);
-        dialog.show();
-        if (place == QLatin1String("desktop catalogue")) {
-            QTRY_VERIFY_WITH_TIMEOUT(prompts.wasAsked(ConnectionText) || over(), timeout);
-            QVERIFY(!over());
-            return;
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(dialog.state(), kvSoftwareUpdateDialog::State::Offered, Timeout);
-        if (place == QLatin1String("desktop release notes")) {
-            auto *notes = dialog.findChild<kvDownloadManager *>();
-            QVERIFY(notes);
-            QTRY_VERIFY_WITH_TIMEOUT(notes->failedDownloads().size() == 1 || over(), timeout);
-            QVERIFY(!over());
-            // There is no box for notes: the view stays empty.
-            QVERIFY(dialog.form()->wReleaseNotes->toPlainText().isEmpty());
-            QVERIFY(prompts.asked.isEmpty());
-            return;
-        }
-        dialog.form()->pushButton->click(); // Update now
-        QTRY_VERIFY_WITH_TIMEOUT(prompts.wasAsked(ConnectionText) || over(), timeout);
-        QVERIFY(!over());
-        QCOMPARE(QDir(dialog.packageFolder()).entryList(QDir::Files), QStringList());
-        return;
-    }
-    const std::unique_ptr<kvFirmwareUpdateDialog> device = startDeviceDialog();
-    kvFirmwareUpdateDialog &dialog = *device;
-    QSignalSpy downloaded(&dialog, &kvFirmwareUpdateDialog::updatesDownloaded);
-    if (place == QLatin1String("device catalogue")) {
-        QTRY_VERIFY_WITH_TIMEOUT(prompts.wasAsked(ConnectionText) || over(), timeout);
-        QVERIFY(!over());
-        QCOMPARE(dialog.wListOfUpdates->count(), 0);
-        return;
-    }
-    if (place == QLatin1String("device release notes")) {
-        QTRY_VERIFY_WITH_TIMEOUT(dialog.wReleaseNotes->toPlainText() == NotesFailedText || over(),
-                                 timeout);
-        QVERIFY(!over());
-        return;
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(dialog.pushButton->isEnabled(), Timeout);
-    dialog.pushButton->click(); // Load
-    const char *text = place == QLatin1String("licence") ? LicenceFailedText : DownloadFailedText;
-    QTRY_VERIFY_WITH_TIMEOUT(prompts.wasAsked(text) || over(), timeout);
-    QVERIFY(!over());
-    QCOMPARE(downloaded.size(), 0);
-}
-
 void TestServerTexts::hostileRepliesAreFailedTransfers_data()
 {
     QTest::addColumn<QString>("place");
@@ -562,7 +451,7 @@ void TestServerTexts::hostileRepliesAreFailedTransfers()
 {
     QFETCH(QString, place);
     QFETCH(int, mode);
-    const QString path = placePaths().value(place);
+    const QString path = updatePlacePaths().value(place);
     if (path == PackagePath)
         QVERIFY(m_server->putFile(CataloguePath, CatalogueWithoutLicence));
     m_server->setPathMode(path, KvTestHttpServer::Mode(mode));
@@ -586,7 +475,7 @@ void TestServerTexts::hostileRepliesAreFailedTransfers()
     });
     // Anything past the server's first burst means the body was taken: the old client never
     // stopped, and would have held all of it.
-    expectFailureTold(place, [this] { return m_server->streamedBytes() > 8 * 1024 * 1024; });
+    expectUpdateFailureTold(place, [this] { return m_server->streamedBytes() > 8 * 1024 * 1024; });
     QVERIFY(heartbeat.isActive());
     longestGap = qMax(longestGap, sinceTick.elapsed());
     QVERIFY2(longestGap < 10000, qPrintable(QString::number(longestGap)));
@@ -627,7 +516,7 @@ void TestServerTexts::heldBytesStayWithinTheBuffers()
     QFETCH(QString, place);
     QFETCH(int, mode);
     QFETCH(bool, redirected);
-    const QString path = placePaths().value(place);
+    const QString path = updatePlacePaths().value(place);
     QByteArray catalogue = CatalogueWithoutLicence;
     if (redirected)
         catalogue.replace("wen.zip", "moved.zip");
@@ -646,7 +535,7 @@ void TestServerTexts::heldBytesStayWithinTheBuffers()
                                   Timeout);
         desktop->form()->pushButton->click(); // Update now
     } else {
-        device = startDeviceDialog();
+        device = startDeviceUpdateDialog();
         if (path == PackagePath) {
             QTRY_VERIFY_WITH_TIMEOUT(device->pushButton->isEnabled(), Timeout);
             device->pushButton->click(); // Load
@@ -675,169 +564,6 @@ void TestServerTexts::heldBytesStayWithinTheBuffers()
     const qint64 held = m_server->streamedBytes() - atStart;
     QVERIFY2(held <= slack, qPrintable(QString::number(held)));
     QVERIFY(quiet.elapsed() >= 1000);
-}
-
-namespace {
-
-// A figure of /proc/self/status in bytes ("VmHWM", "VmRSS").
-qint64 memoryFigure(const char *name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(name) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
-// Starts the peak (VmHWM) again from what the process holds now.
-bool resetMemoryPeak()
-{
-    QFile file(QStringLiteral("/proc/self/clear_refs"));
-    return file.open(QIODevice::WriteOnly) && file.write("5") == 1;
-}
-
-// Answers that a hostile server (or anyone on the plain-http path) may send. The first ones
-// end at libcurl's own bounds, however long the deadline; the others at the deadline or the
-// least rate.
-struct HostileAnswer
-{
-    const char *name;
-    KvTestHttpServer::Script script;
-    bool atBounds; // ends at once, not at a deadline
-};
-
-QList<HostileAnswer> hostileAnswers()
-{
-    // The server repeats a unit as fast as it is taken; a short one keeps its arguments short.
-    const QByteArray filler(1024, 'x');
-    return {
-        {"401, endless body",
-         {"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"kv\"\r\n"
-          "Connection: close\r\n\r\n",
-          filler},
-         true},
-        {"407, endless body",
-         {"HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
-          "realm=\"kv\"\r\nConnection: close\r\n\r\n",
-          filler},
-         true},
-        {"401, 4 GiB announced",
-         {"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"kv\"\r\n"
-          "Content-Length: 4294967296\r\n\r\n",
-          filler},
-         true},
-        {"401, chunked without end",
-         {"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"kv\"\r\n"
-          "Transfer-Encoding: chunked\r\n\r\n",
-          "400\r\n" + filler + "\r\n"},
-         true},
-        {"endless header line", {"HTTP/1.1 200 OK\r\nX-Filler: ", filler}, true},
-        {"endless header lines",
-         {"HTTP/1.1 200 OK\r\n", "X-Filler: xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\r\n"},
-         true},
-        {"endless chunk-size line",
-         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1", QByteArray(4096, '0')},
-         true},
-        // Skipped as it comes, held nowhere; not body, so below the least rate.
-        {"endless chunk extension",
-         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1;", filler},
-         false},
-        {"endless status line", {"HTTP/1.1 200 ", filler}, true},
-        {"status, then silence", {"HTTP/1.1 200 OK\r\n", {}}, false},
-        {"headers trickled", {"HTTP/1.1 200 OK\r\n", "X", 500}, false},
-        {"status line trickled", {"HTTP/1.1 200 O", "K", 500}, false},
-    };
-}
-
-// More redirects than are followed, each answered just before the first window ended.
-constexpr char RedirectChain[] = "redirects, each just inside the deadline";
-constexpr int ChainLength = 50;
-
-} // namespace
-
-void TestServerTexts::hostileAnswersEndWithinBounds_data()
-{
-    QTest::addColumn<QString>("place");
-    QTest::addColumn<QString>("answer");
-    const QStringList places{"device catalogue",     "device release notes", "licence",
-                             "device package",       "desktop catalogue",    "desktop package",
-                             "desktop release notes"};
-    for (const QString &place : places) {
-        for (const HostileAnswer &answer : hostileAnswers())
-            QTest::addRow("%s, %s", qPrintable(place), answer.name) << place << answer.name;
-        QTest::addRow("%s, %s", qPrintable(place), RedirectChain) << place << RedirectChain;
-    }
-}
-
-// Whatever the server sends, each fetch ends as the failure the user is told about, soon: at
-// libcurl's bounds for what can't be a valid answer, at the deadline for an answer that never
-// gets to a status of 200, at the least rate for one that stalls after it. Meanwhile the
-// process holds no more than it would for a valid answer (the server runs in a process of its
-// own, so only the client is counted) and the window keeps answering.
-void TestServerTexts::hostileAnswersEndWithinBounds()
-{
-    QFETCH(QString, place);
-    QFETCH(QString, answer);
-    const QString path = placePaths().value(place);
-    if (path == PackagePath)
-        QVERIFY(m_server->putFile(CataloguePath, CatalogueWithoutLicence));
-    static bool warm = false;
-    if (!warm) {
-        // What the process sets up once (the TLS library, the dialogs' resources) is not the
-        // answer's: one failed fetch of each dialog comes first.
-        m_server->setMode(KvTestHttpServer::NotFound);
-        expectFailureTold(QStringLiteral("device catalogue"), [] { return false; });
-        expectFailureTold(QStringLiteral("desktop catalogue"), [] { return false; });
-        m_server->setMode(KvTestHttpServer::Serve);
-        warm = true;
-    }
-
-    KvTestServerProcess server(m_www->path());
-    bool atBounds = false;
-    if (answer == QLatin1String(RedirectChain)) {
-        const QString deadline = QStringLiteral("/chain/%1");
-        server.addRedirect(path, deadline.arg(1));
-        for (int i = 1; i < ChainLength; ++i)
-            server.addRedirect(deadline.arg(i), deadline.arg(i + 1));
-        server.addRedirect(deadline.arg(ChainLength), path);
-        server.setRedirectDelay(1500);
-    } else {
-        for (const HostileAnswer &hostile : hostileAnswers()) {
-            if (answer == QLatin1String(hostile.name)) {
-                server.setScript(path, hostile.script);
-                atBounds = hostile.atBounds;
-            }
-        }
-    }
-    QVERIFY(server.start());
-    QFile services(m_www->filePath("services"));
-    QVERIFY(services.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    services.write("updatepath=" + server.baseUrl().toLatin1() + "/updates\n");
-    services.close();
-    // Bounds hold at once, however long the deadline and the window of the least rate are;
-    // the rest end at a deadline and a window shortened for the test.
-    setNetworkTransferTimeout(atBounds ? kvDefaultTransferTimeoutMs : 2000);
-    setNetworkLeastRate(atBounds ? kvDefaultLeastRate : kvLeastRate{1024, 2000});
-
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer heartbeat;
-    connect(&heartbeat, &QTimer::timeout, this,
-            [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
-    sinceTick.start();
-    heartbeat.start(20);
-    QVERIFY(resetMemoryPeak());
-    const qint64 before = memoryFigure("VmRSS");
-    expectFailureTold(place, [] { return false; }, 10000);
-    const qint64 gained = memoryFigure("VmHWM") - before;
-    setNetworkTransferTimeout(10000);
-    longestGap = qMax(longestGap, sinceTick.elapsed());
-    QVERIFY2(gained < 16 * 1024 * 1024, qPrintable(QString::number(gained)));
-    QVERIFY2(longestGap < 5000, qPrintable(QString::number(longestGap)));
 }
 
 KV_TEST_MAIN(TestServerTexts)

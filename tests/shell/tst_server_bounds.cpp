@@ -1,0 +1,239 @@
+// Whatever an update server sends, and anyone on the path of its plain http, each fetch of the
+// update dialogs ends soon as the failure the user is told about, while the process holds no
+// more than for a valid answer and the window keeps answering. The server runs in a process of
+// its own, so the memory figures are the client's alone.
+#include "devicepanels/kvservertransfer.h"
+#include "devicepanels/updateservices.h"
+#include "support/kvtesthttpserver.h"
+#include "support/kvtestmain.h"
+#include "support/kvtestserverprocess.h"
+#include "support/updateflows.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+using namespace kvtest;
+using namespace kvtest::updateflows;
+
+class TestServerBounds : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void hostileAnswersEndWithinBounds_data();
+    void hostileAnswersEndWithinBounds();
+
+private:
+    // Points the dialogs at the server process.
+    void useServer(const KvTestServerProcess &server);
+
+    QTemporaryDir m_www;
+    // Writes the site's files; the server process serves them.
+    std::unique_ptr<KvTestHttpServer> m_site;
+};
+
+void TestServerBounds::initTestCase()
+{
+    QVERIFY(m_www.isValid());
+    setServicesFilePath(m_www.filePath("services"));
+    // What the process sets up once (the TLS library, the dialogs' resources) is not an
+    // answer's: one failed fetch of each dialog comes first, from a site without files.
+    KvTestServerProcess empty(m_www.path());
+    QVERIFY(empty.start());
+    useServer(empty);
+    expectUpdateFailureTold(QStringLiteral("device catalogue"), [] { return false; });
+    expectUpdateFailureTold(QStringLiteral("desktop catalogue"), [] { return false; });
+}
+
+void TestServerBounds::init()
+{
+    m_site = std::make_unique<KvTestHttpServer>(m_www.path());
+    const QByteArray text = "<p>Release notes and licence</p>";
+    QVERIFY(
+        m_site->putFile(CataloguePath, CatalogueWithoutLicence + "license=%1/licenses/wen.html\n"));
+    QVERIFY(m_site->putFile(DesktopCataloguePath,
+                            "[desktop_linux]\nlatest-version=9.0.0\n"
+                            "path=%1/desktop/setup.zip\nrelease_notes=%1/desktop/notes.html\n"));
+    QVERIFY(m_site->putFile(NotesPath, text));
+    QVERIFY(m_site->putFile(LicencePath, text));
+    QVERIFY(m_site->putFile(DesktopNotesPath, text));
+    QVERIFY(m_site->putFile(PackagePath, "PK"));
+}
+
+void TestServerBounds::cleanup()
+{
+    setNetworkTransferTimeout(kvDefaultTransferTimeoutMs);
+    setNetworkLeastRate(kvDefaultLeastRate);
+    m_site.reset();
+}
+
+void TestServerBounds::useServer(const KvTestServerProcess &server)
+{
+    QFile services(m_www.filePath("services"));
+    QVERIFY(services.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    services.write("updatepath=" + server.baseUrl().toLatin1() + "/updates\n");
+}
+
+namespace {
+
+// A figure of /proc/self/status in bytes ("VmHWM", "VmRSS").
+qint64 memoryFigure(const char *name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(name) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// Starts the peak (VmHWM) again from what the process holds now.
+bool resetMemoryPeak()
+{
+    QFile file(QStringLiteral("/proc/self/clear_refs"));
+    return file.open(QIODevice::WriteOnly) && file.write("5") == 1;
+}
+
+// Answers that a hostile server (or anyone on the plain-http path) may send. The first ones
+// end at libcurl's own bounds, however long the deadline; the others at the deadline or the
+// least rate.
+struct HostileAnswer
+{
+    const char *name;
+    KvTestHttpServer::Script script;
+    bool atBounds; // ends at once, not at a deadline
+};
+
+QList<HostileAnswer> hostileAnswers()
+{
+    // The server repeats a unit as fast as it is taken; a short one keeps its arguments short.
+    const QByteArray filler(1024, 'x');
+    return {
+        {"401, endless body",
+         {"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"kv\"\r\n"
+          "Connection: close\r\n\r\n",
+          filler},
+         true},
+        {"407, endless body",
+         {"HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
+          "realm=\"kv\"\r\nConnection: close\r\n\r\n",
+          filler},
+         true},
+        {"401, 4 GiB announced",
+         {"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"kv\"\r\n"
+          "Content-Length: 4294967296\r\n\r\n",
+          filler},
+         true},
+        {"401, chunked without end",
+         {"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"kv\"\r\n"
+          "Transfer-Encoding: chunked\r\n\r\n",
+          "400\r\n" + filler + "\r\n"},
+         true},
+        {"endless header line", {"HTTP/1.1 200 OK\r\nX-Filler: ", filler}, true},
+        {"endless header lines",
+         {"HTTP/1.1 200 OK\r\n", "X-Filler: xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\r\n"},
+         true},
+        {"endless chunk-size line",
+         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1", QByteArray(4096, '0')},
+         true},
+        // Skipped as it comes, held nowhere; not body, so below the least rate.
+        {"endless chunk extension",
+         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1;", filler},
+         false},
+        {"endless status line", {"HTTP/1.1 200 ", filler}, true},
+        {"status, then silence", {"HTTP/1.1 200 OK\r\n", {}}, false},
+        {"headers trickled", {"HTTP/1.1 200 OK\r\n", "X", 500}, false},
+        {"status line trickled", {"HTTP/1.1 200 O", "K", 500}, false},
+    };
+}
+
+// More redirects than are followed, each answered just before the first window ended.
+constexpr char RedirectChain[] = "redirects, each just inside the deadline";
+constexpr int ChainLength = 50;
+
+} // namespace
+
+void TestServerBounds::hostileAnswersEndWithinBounds_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("answer");
+    const QStringList places{"device catalogue",     "device release notes", "licence",
+                             "device package",       "desktop catalogue",    "desktop package",
+                             "desktop release notes"};
+    // Every client shares the deadline and the least rate; the answers that wait for them run
+    // for a catalogue and a package, the redirect chain (which restarted the wait) for all.
+    const QStringList waiting{"device catalogue", "desktop package"};
+    for (const QString &place : places) {
+        for (const HostileAnswer &answer : hostileAnswers()) {
+            if (answer.atBounds || waiting.contains(place))
+                QTest::addRow("%s, %s", qPrintable(place), answer.name) << place << answer.name;
+        }
+        QTest::addRow("%s, %s", qPrintable(place), RedirectChain) << place << RedirectChain;
+    }
+}
+
+// Whatever the server sends, each fetch ends as the failure the user is told about, soon: at
+// libcurl's bounds for what can't be a valid answer, at the deadline for an answer that never
+// gets to a status of 200, at the least rate for one that stalls after it. Meanwhile the
+// process holds no more than it would for a valid answer (the server runs in a process of its
+// own, so only the client is counted) and the window keeps answering.
+void TestServerBounds::hostileAnswersEndWithinBounds()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, answer);
+    const QString path = updatePlacePaths().value(place);
+    if (path == PackagePath)
+        QVERIFY(m_site->putFile(CataloguePath, CatalogueWithoutLicence));
+
+    KvTestServerProcess server(m_www.path());
+    bool atBounds = false;
+    if (answer == QLatin1String(RedirectChain)) {
+        const QString deadline = QStringLiteral("/chain/%1");
+        server.addRedirect(path, deadline.arg(1));
+        for (int i = 1; i < ChainLength; ++i)
+            server.addRedirect(deadline.arg(i), deadline.arg(i + 1));
+        server.addRedirect(deadline.arg(ChainLength), path);
+        server.setRedirectDelay(1500);
+    } else {
+        for (const HostileAnswer &hostile : hostileAnswers()) {
+            if (answer == QLatin1String(hostile.name)) {
+                server.setScript(path, hostile.script);
+                atBounds = hostile.atBounds;
+            }
+        }
+    }
+    QVERIFY(server.start());
+    useServer(server);
+    // Bounds hold at once, however long the deadline and the window of the least rate are;
+    // the rest end at a deadline and a window shortened for the test.
+    setNetworkTransferTimeout(atBounds ? kvDefaultTransferTimeoutMs : 2000);
+    setNetworkLeastRate(atBounds ? kvDefaultLeastRate : kvLeastRate{1024, 2000});
+
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer heartbeat;
+    connect(&heartbeat, &QTimer::timeout, this,
+            [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
+    sinceTick.start();
+    heartbeat.start(20);
+    QVERIFY(resetMemoryPeak());
+    const qint64 before = memoryFigure("VmRSS");
+    expectUpdateFailureTold(
+        place, [] { return false; }, 10000);
+    const qint64 gained = memoryFigure("VmHWM") - before;
+    longestGap = qMax(longestGap, sinceTick.elapsed());
+    QVERIFY2(gained < 16 * 1024 * 1024, qPrintable(QString::number(gained)));
+    QVERIFY2(longestGap < 5000, qPrintable(QString::number(longestGap)));
+}
+
+KV_TEST_MAIN(TestServerBounds)
+#include "tst_server_bounds.moc"
