@@ -103,7 +103,9 @@ void kvImportRecords::setAlertBookModel(QAbstractItemModel *model)
 
 bool kvImportRecords::startImport()
 {
-    if (isRunning() || !m_mileageLogModel || !m_alertBookModel)
+    // Not before the last import's end was announced: until then the models lack its rows, and
+    // the numbers read below would repeat its numbers.
+    if (isImporting() || !m_mileageLogModel || !m_alertBookModel)
         return false;
     const QSqlDatabase library =
         QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);

@@ -43,12 +43,14 @@ public:
     void setMileageLogModel(QAbstractItemModel *model);
     void setAlertBookModel(QAbstractItemModel *model);
 
-    // Starts importing the records given last. Refused (false) while an import runs, before
-    // both models are set, or without an open library. The record list is used up: a second
-    // start without setRecords imports nothing.
+    // Starts importing the records given last. Refused (false) while an import runs (until its
+    // end has been announced: isImporting()), before both models are set, or without an open
+    // library. The record list is used up: a second start without setRecords imports nothing.
     bool startImport();
     // Asks a running import to stop, rolling back what it wrote, and waits until it has.
     void abortAndWait();
+    // Whether the running import was asked to stop. Any thread.
+    bool abortRequested() const { return m_abortRequested.load(); }
 
     // Whether an import runs: from startImport() until importFinished() has been emitted, when
     // the models hold its rows. GUI thread.

@@ -1,8 +1,11 @@
 #include "library/kvtripbuilder.h"
 
 #include <QAbstractItemModel>
+#include <QSqlQuery>
 #include <QVariant>
 #include <QtDebug>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,6 +40,7 @@ enum TripColumn {
     TDirection,
     TSpeed,
     TTzCorrection,
+    TId,
     TripColumnCount
 };
 enum AlertColumn {
@@ -60,10 +64,11 @@ enum AlertColumn {
 
 // The columns of the two inserts in the order of the enums above.
 constexpr const char *TripColumnNames[TripColumnCount] = {
-    "sortid",  "date",     "number",     "type",      "starttime",    "endtime",      "duration",
-    "startkm", "finishkm", "distance",   "zipfrom",   "streetfrom",   "locationfrom", "countryfrom",
-    "zipto",   "streetto", "locationto", "countryto", "visitaddress", "pitstopinfo",  "routevia",
-    "remarks", "startgps", "stopgps",    "direction", "speed",        "tz_correction"};
+    "sortid",       "date",        "number",        "type",     "starttime",  "endtime",
+    "duration",     "startkm",     "finishkm",      "distance", "zipfrom",    "streetfrom",
+    "locationfrom", "countryfrom", "zipto",         "streetto", "locationto", "countryto",
+    "visitaddress", "pitstopinfo", "routevia",      "remarks",  "startgps",   "stopgps",
+    "direction",    "speed",       "tz_correction", "id"};
 constexpr const char *AlertColumnNames[AlertColumnCount] = {
     "date",    "number",    "time", "type",      "speed",  "info",  "street",       "location",
     "country", "direction", "gps",  "amplitude", "sortid", "refid", "tz_correction"};
@@ -168,8 +173,10 @@ TripCounters TripCounters::fromModels(const QAbstractItemModel *tripModel,
 {
     TripCounters c;
     int highest = 0;
+    qint64 highestId = 0;
     if (tripModel) {
         for (int row = 0, rows = tripModel->rowCount(); row < rows; ++row) {
+            highestId = qMax(highestId, tripModel->index(row, 0).data().toLongLong());
             highest = qMax(highest, tripModel->index(row, 1).data().toInt());
             const qint64 date = tripModel->index(row, 2).data().toLongLong();
             const int number = tripModel->index(row, 3).data().toInt();
@@ -178,6 +185,7 @@ TripCounters TripCounters::fromModels(const QAbstractItemModel *tripModel,
         }
     }
     c.tripSortId = highest + 1;
+    c.tripId = highestId + 1;
     highest = 0;
     if (alertModel) {
         for (int row = 0, rows = alertModel->rowCount(); row < rows; ++row)
@@ -256,6 +264,18 @@ kvTripBuilder::kvTripBuilder(QSqlDatabase db, Locator locate, const TripCounters
 
 bool kvTripBuilder::prepare()
 {
+    // The numbers go on from the highest in the file too, whatever the models showed.
+    QSqlQuery highest(m_database);
+    if (!highest.exec(QStringLiteral("SELECT max(id), max(sortid) FROM records")) ||
+        !highest.next())
+        return false;
+    m_counters.tripId = std::max(m_counters.tripId, highest.value(0).toLongLong() + 1);
+    m_counters.tripSortId = std::max(m_counters.tripSortId, highest.value(1).toInt() + 1);
+    if (!highest.exec(QStringLiteral("SELECT max(sortid) FROM records_alertbook")) ||
+        !highest.next())
+        return false;
+    m_counters.alertSortId = std::max(m_counters.alertSortId, highest.value(0).toInt() + 1);
+    highest = QSqlQuery();
     return m_tripInsert.prepare(m_database, insertStatement("records", TripColumnNames)) &&
            m_alertInsert.prepare(m_database,
                                  insertStatement("records_alertbook", AlertColumnNames));
@@ -395,6 +415,7 @@ bool kvTripBuilder::insertTripRecord(const TripGroup &g)
     v[TFinishKm] = finishKm;
     v[TDistance] = finishKm - startKm;
     v[TSortId] = m_counters.tripSortId++;
+    v[TId] = m_counters.tripId++;
 
     if (!g.viaEntries.isEmpty()) {
         QStringList groups;

@@ -14,13 +14,18 @@
 class QAbstractItemModel;
 
 // Numbers an import continues from, read from the library's table models before it starts.
+// The builder raises them to what the file holds when it begins to write (another program may
+// have added rows, and a search may hide alerts from the model).
 struct TripCounters
 {
-    int tripSortId = 1;                    // next sortid of "records"
-    int alertSortId = 1;                   // next sortid of "records_alertbook"
+    int tripSortId = 1;  // next sortid of "records"
+    int alertSortId = 1; // next sortid of "records_alertbook"
+    // Next id of "records": above every trip the model holds, the new ones not yet stored
+    // included, so an imported trip never takes the id of a trip the user added.
+    qint64 tripId = 1;
     QHash<qint64, int> highestTripNumbers; // date as the number of its "yyyyMMdd" text
 
-    // Trip model: column 1 sortid, 2 date, 3 number; alert model: column 13 sortid.
+    // Trip model: column 0 id, 1 sortid, 2 date, 3 number; alert model: column 13 sortid.
     static TripCounters fromModels(const QAbstractItemModel *tripModel,
                                    const QAbstractItemModel *alertModel);
     int nextTripNumber(qint64 date) const { return highestTripNumbers.value(date, 0) + 1; }

@@ -294,6 +294,8 @@ private:
     void noteDroppedEdits();
     void tellDroppedEdits();
     bool m_droppedEditsUntold = false;
+    bool m_droppedEditsWaiting = false; // for a box or dialog to close
+    static constexpr int DroppedEditsRetryMs = 100;
     void layoutFolderList();
     kvMileagelogView *currentTripView() const;
     kvDataView *currentRecordView() const;

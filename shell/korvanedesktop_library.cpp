@@ -6,6 +6,7 @@
 #include "library/kvdatabase.h"
 #include "library/kvdeviceentry.h"
 #include "library/kvhelpers.h"
+#include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
 #include "library/kvtablemodel.h"
 #include "shell/kvcollectionwidget.h"
@@ -270,6 +271,11 @@ bool KorvaneDesktop::libraryClose()
 {
     if (!libraryInfo.isOpen())
         return true;
+    // The window's own import into this library is rolled back first, as a quit does (the log
+    // stays where it came from): it holds the file until its end, so the save below could only
+    // wait and fail.
+    if (m_importer && m_importer->isRunning())
+        m_importer->abortAndWait();
     // An insert still being written ends first; when it failed, the user hears it now. The
     // text being typed in a cell is kept by that reload and by the save below.
     kvTableModel::tellFailedWrites();

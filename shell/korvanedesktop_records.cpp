@@ -58,5 +58,6 @@ void KorvaneDesktop::openTripInfo(int proxyRow)
     kvGetInfoDialog dialog(proxyRow, view->proxyModel(), this);
     // The view's selection follows the trip shown.
     connect(&dialog, &kvGetInfoDialog::itemChanged, view, &kvMileagelogView::changeSelectedRow);
+    connect(&dialog, &kvGetInfoDialog::editsDropped, this, &KorvaneDesktop::noteDroppedEdits);
     kvprompt::runDialog(&dialog);
 }

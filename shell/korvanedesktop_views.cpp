@@ -25,6 +25,7 @@
 #include "views/kvtimeeditdelegate.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -450,8 +451,19 @@ void KorvaneDesktop::noteDroppedEdits()
 
 void KorvaneDesktop::tellDroppedEdits()
 {
-    if (!std::exchange(m_droppedEditsUntold, false))
+    if (!m_droppedEditsUntold)
         return;
+    // Never on top of another box or dialog, inside its loop: once it has closed.
+    if (QApplication::activeModalWidget()) {
+        if (!std::exchange(m_droppedEditsWaiting, true)) {
+            QTimer::singleShot(DroppedEditsRetryMs, this, [this] {
+                m_droppedEditsWaiting = false;
+                tellDroppedEdits();
+            });
+        }
+        return;
+    }
+    m_droppedEditsUntold = false;
     kvprompt::ask({QMessageBox::Warning,
                    QCoreApplication::applicationName(),
                    tr("Some of your changes could not be kept: the records they belong to are no "

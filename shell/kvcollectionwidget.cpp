@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTimer>
 
 namespace {
 
@@ -286,8 +287,14 @@ void kvCollectionWidget::handleDrop(QDropEvent *event)
         return;
     }
     const int folderId = static_cast<kvCollectionWidgetItem *>(target)->view()->collection().id();
-    dropRecords(event->mimeData(), folderId);
     event->acceptProposedAction();
+    // Told once the drag has ended: a box now would run inside the drag's own loop.
+    if (storeDrop(event->mimeData(), folderId) == DropOutcome::Failed) {
+        QTimer::singleShot(0, this, [this] {
+            kvprompt::tell(QMessageBox::Warning, QString(),
+                           tr("Your changes to the database could not be saved."), tr("OK"), this);
+        });
+    }
 }
 
 void kvCollectionWidget::dropEvent(QDropEvent *event)
@@ -297,8 +304,13 @@ void kvCollectionWidget::dropEvent(QDropEvent *event)
 
 bool kvCollectionWidget::dropRecords(const QMimeData *data, int folderId)
 {
+    return storeDrop(data, folderId) == DropOutcome::Stored;
+}
+
+kvCollectionWidget::DropOutcome kvCollectionWidget::storeDrop(const QMimeData *data, int folderId)
+{
     if (!data)
-        return false;
+        return DropOutcome::Failed;
     QByteArray text = data->data(QString::fromLatin1(kvMileagelogView::DragMimeType));
     const int end = text.indexOf('\0');
     if (end >= 0)
@@ -312,11 +324,23 @@ bool kvCollectionWidget::dropRecords(const QMimeData *data, int folderId)
             recordIds.append(recordId);
     }
 
+    // The window's own import holds the file until its end (and a new trip's id is not safe
+    // from it): nothing is filed meanwhile.
+    if (kvTableModel *trips = tripModel(folderId);
+        trips && kvImportRecords::isImportingInto(trips)) {
+        kvMileagelogView::tellImportRunning(this);
+        return DropOutcome::Refused;
+    }
     // An insert still being written ends first: a dropped trip may be the new one.
     kvTableModel::waitForWrites();
     QSqlDatabase db = QSqlDatabase::database();
-    if (!db.isOpen() || !storeNewTrips(recordIds, folderId, db) || !db.transaction())
-        return false;
+    if (!db.isOpen())
+        return DropOutcome::Failed;
+    if (const DropOutcome saved = storeNewTrips(recordIds, folderId, db);
+        saved != DropOutcome::Stored)
+        return saved;
+    if (!db.transaction())
+        return DropOutcome::Failed;
     for (int recordId : std::as_const(recordIds)) {
         // A membership names a stored trip only: one of no trip would go to the next trip
         // that gets its id.
@@ -324,41 +348,36 @@ bool kvCollectionWidget::dropRecords(const QMimeData *data, int folderId)
         // A half-stored drop would leave the folder with some of the dragged trips only.
         if (!stored || (*stored && !addRecordToCollection(folderId, recordId, db))) {
             db.rollback();
-            return false;
+            return DropOutcome::Failed;
         }
     }
     if (!db.commit()) {
         db.rollback();
-        return false;
+        return DropOutcome::Failed;
     }
     emit collectionChanged(folderId);
-    return true;
+    return DropOutcome::Stored;
 }
 
-bool kvCollectionWidget::storeNewTrips(const QList<int> &recordIds, int folderId, QSqlDatabase db)
+kvCollectionWidget::DropOutcome kvCollectionWidget::storeNewTrips(const QList<int> &recordIds,
+                                                                  int folderId, QSqlDatabase db)
 {
-    // A new trip's id is its own only once the trip is stored: an import meanwhile takes it for
-    // a trip of its own and the new one gets another. So the edits waiting in the trip model,
-    // the new trips among them, are saved before any of them joins a folder.
+    // A new trip joins a folder only once it is stored, so the edits waiting in the trip model,
+    // the new trips among them, are saved before any of them joins one.
     bool unstored = false;
     for (int recordId : recordIds) {
         const std::optional<bool> stored = isStoredTrip(recordId, db);
         if (!stored)
-            return false;
+            return DropOutcome::Failed;
         unstored = unstored || !*stored;
     }
     kvTableModel *trips = unstored ? tripModel(folderId) : nullptr;
-    // Nor while an import runs: it may take the new trip's id for one of its own.
-    if (trips && kvImportRecords::isImportingInto(trips)) {
-        kvMileagelogView::tellImportRunning(this);
-        return false;
-    }
     if (!trips || !trips->isDirty() || trips->submitAll())
-        return true;
+        return DropOutcome::Stored;
     // The edits stay waiting; the folder stays as it was.
     kvprompt::tell(QMessageBox::Warning, QString(),
                    tr("Your changes to the database could not be saved."), tr("OK"), this);
-    return false;
+    return DropOutcome::Refused;
 }
 
 std::optional<bool> kvCollectionWidget::isStoredTrip(int recordId, QSqlDatabase db)

@@ -48,9 +48,10 @@ public:
     static bool acceptsSource(const QObject *source);
     // Adds the trips of drag data to a plain folder in one transaction of the default
     // connection, then announces the folder as changed. A dragged trip not yet stored is saved
-    // first, with every edit waiting in the trip model (a failure is told; while an import runs
-    // it is refused, told as well); ids of no stored trip are passed over. False (nothing stored,
-    // nothing announced) when a statement failed.
+    // first, with every edit waiting in the trip model (a failure is told); ids of no stored trip
+    // are passed over. While an import into the folder's trips runs, the drop is refused and
+    // told: the import holds the file, and may take a new trip's id. False (nothing stored,
+    // nothing announced) when refused or when a statement failed.
     bool dropRecords(const QMimeData *data, int folderId);
     // What a drag from source over pos (viewport coordinates) does to the drop frame; true when
     // the entry there takes the drop.
@@ -96,10 +97,15 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    enum class DropOutcome {
+        Stored,
+        Refused, // and told
+        Failed,  // not told yet
+    };
+    DropOutcome storeDrop(const QMimeData *data, int folderId);
     kvMileagelogView *currentView() const;
-    // Saves the trip model's waiting edits when one of the trips is not stored yet; false, with
-    // nothing saved, when that failed.
-    bool storeNewTrips(const QList<int> &recordIds, int folderId, QSqlDatabase db);
+    // Saves the trip model's waiting edits when one of the trips is not stored yet.
+    DropOutcome storeNewTrips(const QList<int> &recordIds, int folderId, QSqlDatabase db);
     // Whether the library holds the trip; nothing when that could not be read.
     static std::optional<bool> isStoredTrip(int recordId, QSqlDatabase db);
     // The trip table under the folder's view.

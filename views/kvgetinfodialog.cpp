@@ -252,12 +252,15 @@ void kvGetInfoDialog::store(int column, const QString &text, QString &shown)
     const int row = currentRow();
     if (row >= 0) {
         tripModel->setData(tripModel->index(row, column), text, Qt::EditRole);
-    } else {
+    } else if (const QModelIndex source = sourceIndexOfTrip(column); source.isValid()) {
         // The view hides the trip now (its search matched the text just stored): the text
         // goes to the trip itself.
-        const QModelIndex source = sourceIndexOfTrip(column);
-        if (source.isValid() && source.data(Qt::EditRole).toString() != text)
+        if (source.data(Qt::EditRole).toString() != text)
             tripModel->sourceModel()->setData(source, text, Qt::EditRole);
+    } else {
+        // The trip is no longer in the library (another program removed it): the user hears
+        // that the text could not be kept.
+        emit editsDropped();
     }
     shown = text;
 }

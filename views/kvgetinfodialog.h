@@ -29,6 +29,8 @@ public:
 signals:
     // The proxy row now shown, after each move.
     void itemChanged(int row);
+    // A text typed for the trip could not be stored: the trip is no longer in the library.
+    void editsDropped();
 
 public slots:
     void doClose();

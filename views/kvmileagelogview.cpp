@@ -224,6 +224,10 @@ void kvMileagelogView::removeRecords()
     // or failed meanwhile may have reloaded the rows, and the view may have selected others
     // since. Only the trips the user confirmed go, found again by id.
     kvTableModel::waitForWrites();
+    // An import may have started while the box was open: it numbers its trips on from those it
+    // found, so none may go now.
+    if (refusedWhileImporting())
+        return;
     if (selectedIds() != confirmed)
         selectIds(confirmed);
     emit widgetBecameInactive(nullptr);

@@ -1,0 +1,654 @@
+// A trip keeps its own row in the real window while imports and other programs change the
+// library: a trip the user added keeps its id through an import (what the user does to it across
+// a box, the trip information dialog or a drag lands on it), every action that adds, deletes or
+// files trips checks for a running import when it acts, a close during the window's own import
+// rolls the import back instead of waiting on its lock, no import starts before the last one's
+// end was announced, record numbers follow the file, and a change given up is told once, when
+// no other box is open. The library file is read back after the close.
+#include "library/kvimportrecords.h"
+#include "library/kvprompt.h"
+#include "library/kvtablemodel.h"
+#include "shell/korvanedesktop.h"
+#include "shell/kvcollectionwidget.h"
+#include "support/filledlibrary.h"
+#include "support/folderentry.h"
+#include "support/importhold.h"
+#include "support/kvtestmain.h"
+#include "support/librarybuilder.h"
+#include "support/logrecordbuilder.h"
+#include "support/promptrecorder.h"
+#include "support/tripedits.h"
+#include "support/windowsetup.h"
+#include "views/focusawarelineedit.h"
+#include "views/kvalertbookview.h"
+#include "views/kvgetinfodialog.h"
+#include "views/kvmileagelogview.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int Wait = 20000;
+constexpr int RemarksColumn = 22;
+const QString ImportRunning = QStringLiteral("Records cannot be added or deleted now. Please wait "
+                                             "until the running import has finished and try "
+                                             "again.");
+const QString Confirmation =
+    QStringLiteral("Are you sure you want to permanently delete the selected record(s)?");
+const QString NotKept = QStringLiteral("Some of your changes could not be kept: the records they "
+                                       "belong to are no longer in the database.");
+const QString NotSaved = QStringLiteral("Your changes to the database could not be saved.");
+const QString ImportRefused = QStringLiteral("The mileage log file could not be imported now. "
+                                             "Please wait until the running import has finished "
+                                             "and try again.");
+const QString InsertFailed = QStringLiteral("The new record could not be added to the library.");
+
+class Window : public KorvaneDesktop
+{
+public:
+    Window()
+        : KorvaneDesktop(nullptr, kvtest::simulatedWindowSetup())
+    {}
+    using KorvaneDesktop::alertBookEntry;
+    using KorvaneDesktop::alertBookView;
+    using KorvaneDesktop::folderList;
+    using KorvaneDesktop::mileageLogView;
+    using KorvaneDesktop::performSearch;
+    using KorvaneDesktop::searchField;
+
+    int folderId(const QString &name) const
+    {
+        for (int i = 0; i < folderList->count(); ++i) {
+            if (folderList->item(i)->text() == name)
+                return static_cast<kvCollectionWidgetItem *>(folderList->item(i))
+                    ->view()
+                    ->collection()
+                    .id();
+        }
+        return -1;
+    }
+};
+
+// The file dialog gets the queued files; the boxes stay real unless a recorder answers them.
+struct Files
+{
+    QStringList queued;
+    Files()
+    {
+        kvprompt::setFileDialogAnswerer([this](const kvFileDialogRequest &) {
+            return queued.isEmpty() ? QString() : queued.takeFirst();
+        });
+    }
+    ~Files() { kvprompt::setFileDialogAnswerer({}); }
+};
+
+// Runs with the real boxes, dialogs and menus: step() is called every 20 ms from whatever event
+// loop runs, the modal ones included.
+class Driver
+{
+public:
+    explicit Driver(std::function<void()> step)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, std::move(step));
+        m_timer.start(20);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+QMessageBox *openBox()
+{
+    return qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+}
+
+void clickButton(QMessageBox *box, const QString &text)
+{
+    for (QAbstractButton *button : box->buttons()) {
+        if (text.isEmpty() || button->text() == text) {
+            button->click();
+            return;
+        }
+    }
+}
+
+// Trip summaries on the days of March 2026 from the 10th, one after the other (after the trips
+// of the libraries here), as the USB key writes them.
+QByteArray tripsLog(int count)
+{
+    QList<QByteArray> records;
+    for (int i = 0; i < count; ++i) {
+        records << kvtest::milRecord({.type = kvtest::TripSummaryType,
+                                      .dateWord = kvtest::dateWord(2026, 3, 10 + i / 24),
+                                      .timeWord = kvtest::timeWord(i % 24, 10, 0),
+                                      .latitude = 85260000,
+                                      .longitude = 111060000,
+                                      .odometer = quint32(2000 + 10 * i),
+                                      .duration = 1200,
+                                      .tripTypeCode = 1});
+    }
+    return kvtest::milFile(records);
+}
+
+// One trip with a radar alert during it.
+QByteArray tripWithAlertLog()
+{
+    return kvtest::milFile({kvtest::milRecord({.type = kvtest::RadarType,
+                                               .dateWord = kvtest::dateWord(2026, 3, 5),
+                                               .timeWord = kvtest::timeWord(9, 5, 0),
+                                               .latitude = 85260000,
+                                               .longitude = 111060000,
+                                               .heading = 10,
+                                               .speed = 80,
+                                               .frequency = 2412500,
+                                               .amplitude = 5}),
+                            kvtest::milRecord({.type = kvtest::TripSummaryType,
+                                               .dateWord = kvtest::dateWord(2026, 3, 5),
+                                               .timeWord = kvtest::timeWord(9, 15, 0),
+                                               .latitude = 85260000,
+                                               .longitude = 111060000,
+                                               .odometer = 1234,
+                                               .duration = 1800,
+                                               .tripTypeCode = 1})});
+}
+
+// Holds an import once it writes (it holds the library file then) until released, or until it
+// is asked to stop: a close that rolls it back waits for it.
+class WritingHold
+{
+public:
+    explicit WritingHold(kvImportRecords *importer)
+        : m_state(std::make_shared<State>())
+    {
+        m_connection = QObject::connect(
+            importer, &kvImportRecords::actionProgress, importer,
+            [state = m_state, importer](int percent, const QString &) {
+                if (percent < 2 || state->holding.exchange(true))
+                    return;
+                state->held.release();
+                while (!state->go.tryAcquire(1, 10) && !importer->abortRequested()) {
+                }
+            },
+            Qt::DirectConnection);
+    }
+    ~WritingHold()
+    {
+        QObject::disconnect(m_connection);
+        m_state->go.release();
+    }
+    bool waitUntilHeld(int timeoutMs)
+    {
+        return QTest::qWaitFor([this] { return m_state->held.available() > 0; }, timeoutMs);
+    }
+    void release() { m_state->go.release(); }
+
+private:
+    struct State
+    {
+        std::atomic<bool> holding{false};
+        QSemaphore held;
+        QSemaphore go;
+    };
+    std::shared_ptr<State> m_state;
+    QMetaObject::Connection m_connection;
+};
+
+// Every trip as "id:sortid:date:remarks", by id.
+QStringList storedTrips(const QString &path)
+{
+    return kvtest::rowsOnFile(
+        path, QStringLiteral("SELECT id, sortid, date, remarks FROM records ORDER BY id"));
+}
+
+bool numbersUnique(const QString &path, const QString &table)
+{
+    const QStringList numbers =
+        kvtest::rowsOnFile(path, QStringLiteral("SELECT sortid FROM %1").arg(table));
+    return QSet<QString>(numbers.cbegin(), numbers.cend()).size() == numbers.size();
+}
+
+} // namespace
+
+class TestWindowIdentity : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void newTripKeepsItsRowThroughAnImport_data();
+    void newTripKeepsItsRowThroughAnImport();
+    void deleteWaitsForAnImportStartedInItsBox();
+    void notesOfATripAnotherProgramRemovedAreTold();
+    void storedTripsDroppedDuringTheImportAreTold();
+    void closeDuringTheWindowsImport();
+    void noImportBeforeTheLastOneIsAnnounced();
+    void alertNumbersFollowTheFile();
+    void notKeptIsNeverOnTopOfAnotherBox();
+
+private:
+    // Trips 1 to count ("trip <id>", February 2026) and an empty folder "Work".
+    QString newLibrary(int count = 3, const QList<QVariantMap> &alerts = {});
+    std::unique_ptr<Window> openWindow(const QString &path);
+    QString writeLog(const QByteArray &log);
+
+    QTemporaryDir m_dir;
+    int m_count = 0;
+};
+
+void TestWindowIdentity::init()
+{
+    kvtest::settingsOfReturningUser();
+}
+
+void TestWindowIdentity::cleanup()
+{
+    QVERIFY(!kvTableModel::writePending());
+}
+
+QString TestWindowIdentity::newLibrary(int count, const QList<QVariantMap> &alerts)
+{
+    const QString path = m_dir.filePath(QStringLiteral("car%1.kvdl").arg(++m_count));
+    QList<QVariantMap> trips;
+    for (int id = 1; id <= count; ++id) {
+        trips << QVariantMap{{"id", id},
+                             {"sortid", id},
+                             {"date", QStringLiteral("2026020%1").arg(id)},
+                             {"remarks", QStringLiteral("trip %1").arg(id)}};
+    }
+    if (!kvtest::buildFilledLibrary(path, trips, alerts, {{QStringLiteral("Work"), {}}}))
+        return QString();
+    return path;
+}
+
+std::unique_ptr<Window> TestWindowIdentity::openWindow(const QString &path)
+{
+    auto window = std::make_unique<Window>();
+    if (path.isEmpty() || !window->libraryOpen(path))
+        return nullptr;
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return nullptr;
+    return window;
+}
+
+QString TestWindowIdentity::writeLog(const QByteArray &log)
+{
+    const QString path = m_dir.filePath(QStringLiteral("log%1.bin").arg(++m_count));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(log) != log.size())
+        return QString();
+    return path;
+}
+
+void TestWindowIdentity::newTripKeepsItsRowThroughAnImport_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("deleted, confirmed in its box") << "delete";
+    QTest::newRow("notes typed in Get Info") << "get info";
+    QTest::newRow("dragged before, dropped after") << "drag";
+}
+
+// The user adds a trip (not saved yet) and, while a box, the trip information dialog or a drag
+// holds it, an import of the log of one trip ends: what the user does lands on the user's trip,
+// the imported trip stays as imported.
+void TestWindowIdentity::newTripKeepsItsRowThroughAnImport()
+{
+    QFETCH(QString, action);
+    const QString path = newLibrary();
+    auto window = openWindow(path);
+    QVERIFY(window);
+    kvMileagelogView *view = window->mileageLogView;
+    view->addRecord();
+    QCOMPARE(view->model()->rowCount(), 4);
+    QVERIFY(kvtest::type(view, 4, RemarksColumn, QStringLiteral("my own trip")));
+    QVERIFY(kvtest::shownIndex(view, 4, 0).isValid());
+    view->selectRow(kvtest::shownIndex(view, 4, 0).row());
+
+    Files files;
+    files.queued << kvtest::writeOneTripKeyLog(m_dir.filePath(QStringLiteral("one.bin")));
+    QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
+    bool started = false;
+    QStringList seen;
+
+    if (action == QLatin1String("delete")) {
+        Driver driver([&] {
+            QMessageBox *box = openBox();
+            if (!box)
+                return;
+            if (box->text() != Confirmation) {
+                seen << box->text();
+                clickButton(box, {});
+                return;
+            }
+            if (!std::exchange(started, true)) {
+                window->importMileageLogFile();
+                return;
+            }
+            if (finished.isEmpty())
+                return;
+            seen << box->text();
+            clickButton(box, QStringLiteral("Delete"));
+        });
+        view->removeRecords();
+        QCOMPARE(seen, QStringList{Confirmation});
+    } else if (action == QLatin1String("get info")) {
+        bool typed = false;
+        Driver driver([&] {
+            auto *dialog = qobject_cast<kvGetInfoDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (!std::exchange(started, true)) {
+                window->importMileageLogFile();
+                return;
+            }
+            if (finished.isEmpty() || std::exchange(typed, true))
+                return;
+            auto *notes = dialog->findChild<QTextEdit *>(QStringLiteral("wRemarks"));
+            QVERIFY(notes);
+            notes->setPlainText(QStringLiteral("my own trip, noted"));
+            dialog->findChild<QPushButton *>(QStringLiteral("wOk"))->click();
+        });
+        view->openGetInfo();
+        QVERIFY(typed);
+    } else {
+        QMimeData data;
+        data.setData(QString::fromLatin1(kvMileagelogView::DragMimeType), view->dragText());
+        window->importMileageLogFile();
+        QVERIFY(finished.wait(Wait));
+        QVERIFY(window->folderList->dropRecords(&data, window->folderId(QStringLiteral("Work"))));
+    }
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(window->importer()->importSucceeded());
+    QVERIFY(window->libraryClose());
+
+    const QStringList trips = storedTrips(path);
+    QStringList userTrips;
+    QStringList imported;
+    for (const QString &trip : trips) {
+        if (trip.section(':', 2, 2) == QLatin1String("20260305"))
+            imported << trip.section(':', 3);
+        else if (!trip.section(':', 3).startsWith(QLatin1String("trip ")))
+            userTrips << trip.section(':', 3);
+    }
+    // The imported trip as the import wrote it.
+    QCOMPARE(imported, QStringList{QString()});
+    if (action == QLatin1String("delete")) {
+        QCOMPARE(userTrips, QStringList());
+        QCOMPARE(trips.size(), 4);
+    } else if (action == QLatin1String("get info")) {
+        QCOMPARE(userTrips, QStringList{QStringLiteral("my own trip, noted")});
+    } else {
+        QCOMPARE(userTrips, QStringList{QStringLiteral("my own trip")});
+        QCOMPARE(kvtest::rowsOnFile(path, QStringLiteral("SELECT r.remarks FROM "
+                                                         "collections_records m JOIN records r "
+                                                         "ON r.id = m.id")),
+                 QStringList{QStringLiteral("my own trip")});
+    }
+    QVERIFY(numbersUnique(path, QStringLiteral("records")));
+}
+
+// The user confirms a delete while an import started meanwhile still runs: the import numbers
+// its trips on from those it found, so the delete is refused with a word, and nothing goes.
+void TestWindowIdentity::deleteWaitsForAnImportStartedInItsBox()
+{
+    const QString path = newLibrary();
+    auto window = openWindow(path);
+    QVERIFY(window);
+    kvMileagelogView *view = window->mileageLogView;
+    view->selectRow(kvtest::shownIndex(view, 1, 0).row());
+
+    Files files;
+    files.queued << kvtest::writeOneTripKeyLog(m_dir.filePath(QStringLiteral("one.bin")));
+    kvtest::ImportHold hold(window->importer());
+    QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
+    bool started = false;
+    QStringList seen;
+    Driver driver([&] {
+        QMessageBox *box = openBox();
+        if (!box)
+            return;
+        if (box->text() != Confirmation) {
+            seen << box->text();
+            clickButton(box, {});
+            return;
+        }
+        if (!std::exchange(started, true)) {
+            window->importMileageLogFile();
+            return;
+        }
+        if (!hold.waitUntilHeld(0))
+            return;
+        seen << box->text();
+        clickButton(box, QStringLiteral("Delete"));
+    });
+    view->removeRecords();
+    QCOMPARE(seen, (QStringList{Confirmation, ImportRunning}));
+    QCOMPARE(view->model()->rowCount(), 3);
+    hold.release();
+    QVERIFY(finished.wait(Wait));
+    QVERIFY(window->importer()->importSucceeded());
+    QVERIFY(window->libraryClose());
+    const QStringList trips = storedTrips(path);
+    QCOMPARE(trips.size(), 4);
+    QCOMPARE(trips.first(), QStringLiteral("1:1:20260201:trip 1"));
+    QVERIFY(numbersUnique(path, QStringLiteral("records")));
+}
+
+// Another program removes the trip the trip information dialog shows; an import's reload brings
+// that to the window. Notes typed for the trip then cannot be kept: the user hears it, after the
+// dialog, and they land nowhere.
+void TestWindowIdentity::notesOfATripAnotherProgramRemovedAreTold()
+{
+    const QString path = newLibrary();
+    auto window = openWindow(path);
+    QVERIFY(window);
+    kvMileagelogView *view = window->mileageLogView;
+    view->selectRow(kvtest::shownIndex(view, 2, 0).row());
+
+    kvtest::PromptRecorder prompts;
+    Files files;
+    files.queued << kvtest::writeOneTripKeyLog(m_dir.filePath(QStringLiteral("one.bin")));
+    QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
+    kvtest::OtherProgram other(path);
+    bool started = false;
+    bool typed = false;
+    Driver driver([&] {
+        auto *dialog = qobject_cast<kvGetInfoDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (!std::exchange(started, true)) {
+            QVERIFY(other.exec(QStringLiteral("DELETE FROM records WHERE id = 2")));
+            window->importMileageLogFile();
+            return;
+        }
+        if (finished.isEmpty() || std::exchange(typed, true))
+            return;
+        dialog->findChild<QTextEdit *>(QStringLiteral("wRemarks"))
+            ->setPlainText(QStringLiteral("notes for trip 2"));
+        dialog->findChild<QPushButton *>(QStringLiteral("wOk"))->click();
+    });
+    view->openGetInfo();
+    QVERIFY(typed);
+    QTRY_VERIFY_WITH_TIMEOUT(prompts.wasAsked(qPrintable(NotKept)), Wait);
+    QCOMPARE(prompts.asked.size(), 1);
+    QVERIFY(window->libraryClose());
+    QCOMPARE(prompts.asked.size(), 1);
+    const QStringList trips = storedTrips(path);
+    QCOMPARE(trips.size(), 3);
+    QVERIFY(!trips.join('|').contains(QLatin1String("notes for trip 2")));
+}
+
+// Stored trips dropped on a folder while the window's own import writes: the drop is refused
+// with a word (the import holds the file), and the same drop after the import lands.
+void TestWindowIdentity::storedTripsDroppedDuringTheImportAreTold()
+{
+    const QString path = newLibrary();
+    auto window = openWindow(path);
+    QVERIFY(window);
+    kvtest::PromptRecorder prompts;
+    Files files;
+    files.queued << writeLog(tripsLog(200));
+    WritingHold hold(window->importer());
+    QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
+    window->importMileageLogFile();
+    QVERIFY(hold.waitUntilHeld(Wait));
+
+    QMimeData data;
+    data.setData(QString::fromLatin1(kvMileagelogView::DragMimeType), "1:2:");
+    const int work = window->folderId(QStringLiteral("Work"));
+    QVERIFY(!window->folderList->dropRecords(&data, work));
+    QCOMPARE(prompts.asked.size(), 1);
+    QCOMPARE(prompts.asked.first().text, ImportRunning);
+
+    hold.release();
+    QVERIFY(finished.wait(Wait));
+    QVERIFY(window->importer()->importSucceeded());
+    QVERIFY(window->folderList->dropRecords(&data, work));
+    QCOMPARE(prompts.asked.size(), 1);
+    QVERIFY(window->libraryClose());
+    QCOMPARE(kvtest::rowsOnFile(path, QStringLiteral("SELECT id FROM collections_records "
+                                                     "ORDER BY id")),
+             (QStringList{"1", "2"}));
+}
+
+// File > Close while the window's own import writes: the import is rolled back, as a quit does,
+// and the close saves the user's edits at once; it never offers to close without them.
+void TestWindowIdentity::closeDuringTheWindowsImport()
+{
+    const QString path = newLibrary();
+    auto window = openWindow(path);
+    QVERIFY(window);
+    QVERIFY(kvtest::type(window->mileageLogView, 1, RemarksColumn, QStringLiteral("edited")));
+    kvtest::PromptRecorder prompts;
+    Files files;
+    files.queued << writeLog(tripsLog(200));
+    WritingHold hold(window->importer());
+    QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
+    window->importMileageLogFile();
+    QVERIFY(hold.waitUntilHeld(Wait));
+
+    QVERIFY(window->libraryClose());
+    QVERIFY(!prompts.wasAsked(qPrintable(NotSaved)));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, Wait);
+    QVERIFY(!window->importer()->importSucceeded());
+    QCOMPARE(storedTrips(path),
+             (QStringList{"1:1:20260201:edited", "2:2:20260202:trip 2", "3:3:20260203:trip 3"}));
+}
+
+// A second import asked for after the first one's thread ended but before its end reached the
+// window: refused with a word, so the two never share record numbers.
+void TestWindowIdentity::noImportBeforeTheLastOneIsAnnounced()
+{
+    const QString path = newLibrary();
+    auto window = openWindow(path);
+    QVERIFY(window);
+    kvtest::PromptRecorder prompts;
+    Files files;
+    files.queued << kvtest::writeOneTripKeyLog(m_dir.filePath(QStringLiteral("one.bin")))
+                 << writeLog(tripsLog(1));
+    QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
+    window->importMileageLogFile();
+    // The thread's end, with no event run since: its end is not announced yet.
+    QVERIFY(window->importer()->wait(Wait));
+    QVERIFY(finished.isEmpty());
+    window->importMileageLogFile();
+    QCOMPARE(prompts.asked.size(), 1);
+    QCOMPARE(prompts.asked.first().text, ImportRefused);
+    QVERIFY(finished.wait(Wait));
+    QCOMPARE(window->mileageLogView->model()->rowCount(), 4);
+    QVERIFY(window->libraryClose());
+    QCOMPARE(storedTrips(path).size(), 4);
+    QVERIFY(numbersUnique(path, QStringLiteral("records")));
+}
+
+// The alert search shows the alerts of one town only; an import then numbers its alerts after
+// every alert of the file, not after those the search shows.
+void TestWindowIdentity::alertNumbersFollowTheFile()
+{
+    QList<QVariantMap> alerts;
+    for (int id = 1; id <= 10; ++id) {
+        alerts << QVariantMap{
+            {"id", id},
+            {"sortid", id},
+            {"date", QStringLiteral("20260201")},
+            {"location", id <= 5 ? QStringLiteral("Amersfoort") : QStringLiteral("Utrecht")}};
+    }
+    const QString path = newLibrary(3, alerts);
+    auto window = openWindow(path);
+    QVERIFY(window);
+    kvtest::clickEntry(window->alertBookEntry);
+    window->searchField->setText(QStringLiteral("Amersfoort"));
+    window->performSearch();
+    QCOMPARE(window->alertBookView->model()->rowCount(), 5);
+
+    kvtest::PromptRecorder prompts;
+    Files files;
+    files.queued << writeLog(tripWithAlertLog());
+    QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
+    window->importMileageLogFile();
+    QVERIFY(finished.wait(Wait));
+    QVERIFY(window->importer()->importSucceeded());
+    QVERIFY(window->libraryClose());
+    const QStringList numbers = kvtest::rowsOnFile(
+        path, QStringLiteral("SELECT sortid FROM records_alertbook ORDER BY id"));
+    QCOMPARE(numbers.size(), 11);
+    QCOMPARE(numbers.last(), QStringLiteral("11"));
+    QVERIFY(numbersUnique(path, QStringLiteral("records_alertbook")));
+}
+
+// The user typed notes for a trip that another program removed, and inserts a trip after it:
+// the save before the insert cannot keep the notes, and the insert has no place. Both are told,
+// each in a box of its own, never one on top of the other.
+void TestWindowIdentity::notKeptIsNeverOnTopOfAnotherBox()
+{
+    const QString path = newLibrary();
+    auto window = openWindow(path);
+    QVERIFY(window);
+    kvMileagelogView *view = window->mileageLogView;
+    QVERIFY(kvtest::type(view, 2, RemarksColumn, QStringLiteral("notes for trip 2")));
+    view->selectRow(kvtest::shownIndex(view, 2, 0).row());
+    {
+        kvtest::OtherProgram other(path);
+        QVERIFY(other.exec(QStringLiteral("DELETE FROM records WHERE id = 2")));
+    }
+
+    QStringList seen;
+    int mostOpen = 0;
+    Driver driver([&] {
+        QMessageBox *box = openBox();
+        if (!box)
+            return;
+        int open = 0;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            open += qobject_cast<QMessageBox *>(widget) && widget->isVisible() ? 1 : 0;
+        mostOpen = std::max(mostOpen, open);
+        seen << box->text();
+        clickButton(box, {});
+    });
+    view->insertRecordAfterSelection();
+    // The second box comes once the first has closed.
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 2, Wait);
+    QCOMPARE(seen, (QStringList{InsertFailed, NotKept}));
+    QCOMPARE(mostOpen, 1);
+    QVERIFY(window->libraryClose());
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(storedTrips(path).size(), 2);
+}
+
+KV_TEST_MAIN(TestWindowIdentity)
+#include "tst_window_identity.moc"
