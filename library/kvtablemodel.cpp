@@ -24,28 +24,40 @@ namespace {
 const QString InsertMark = QStringLiteral("*");
 const QString DeleteMark = QStringLiteral("!");
 
-QString keyTextOf(const QSqlRecord &key)
-{
-    QStringList parts;
-    for (int i = 0; i < key.count(); ++i)
-        parts << key.value(i).toString();
-    return parts.join(QChar(0x1f));
-}
-
-// The stored key of a row, every field of it in the WHERE clause.
-QSqlRecord wholeKey(QSqlRecord key)
-{
-    for (int i = 0; i < key.count(); ++i)
-        key.setGenerated(i, true);
-    return key;
-}
-
-void bindGenerated(QSqlQuery &query, const QSqlRecord &record, bool skipNull)
+void bindGenerated(QSqlQuery &query, const QSqlRecord &record)
 {
     for (int i = 0; i < record.count(); ++i) {
-        if (record.isGenerated(i) && !(skipNull && record.isNull(i)))
+        if (record.isGenerated(i))
             query.addBindValue(record.value(i));
     }
+}
+
+void bindAll(QSqlQuery &query, const QSqlRecord &record)
+{
+    for (int i = 0; i < record.count(); ++i)
+        query.addBindValue(record.value(i));
+}
+
+// "WHERE a IS ? AND b IS ? ...", one term per field of record: IS matches NULL with NULL.
+QString whereEach(const QSqlDriver *driver, const QSqlRecord &record)
+{
+    QStringList terms;
+    for (int i = 0; i < record.count(); ++i)
+        terms << driver->escapeIdentifier(record.fieldName(i), QSqlDriver::FieldName) +
+                     QLatin1String(" IS ?");
+    return QLatin1String("WHERE ") + terms.join(QLatin1String(" AND "));
+}
+
+// Whether two readings of a row hold the same stored values: NULL is not an empty text.
+bool sameValues(const QSqlRecord &a, const QSqlRecord &b)
+{
+    if (a.count() != b.count())
+        return false;
+    for (int i = 0; i < a.count(); ++i) {
+        if (a.isNull(i) != b.isNull(i) || (!a.isNull(i) && a.value(i) != b.value(i)))
+            return false;
+    }
+    return true;
 }
 
 // The one write running on a thread of its own; the GUI thread alone starts it and takes its
@@ -109,6 +121,7 @@ bool kvTableModel::load(const QList<PendingEdit> &carried)
     m_touched.clear();
     m_held.clear();
     m_dropped = 0;
+    m_adopted = {};
     const bool ok = QSqlTableModel::select();
     if (ok) {
         readStored();
@@ -120,7 +133,17 @@ bool kvTableModel::load(const QList<PendingEdit> &carried)
         m_held = carried;
     }
     endResetModel();
+    if (m_dropped > 0)
+        emit editsDroppedAtSave(m_dropped);
     return ok;
+}
+
+void kvTableModel::loadAsBeforeWrite()
+{
+    emit aboutToTakeEdits();
+    const QList<PendingEdit> edits = pendingEdits(&m_unwritten);
+    m_unwritten = {};
+    load(edits);
 }
 
 void kvTableModel::readStored()
@@ -194,11 +217,14 @@ bool kvTableModel::adoptInsertedRow(int row, const QHash<int, qlonglong> &intege
         !m_stored->integersOnly(column))
         return false;
 
-    // The numbers first, with the rows as they were: views see them change in place.
+    // The numbers first, with the rows as they were: views see them change in place. The file
+    // holds the numbers before until the caller's write is committed.
+    m_adopted = {row, column, std::vector<qlonglong>(size_t(rows))};
     int first = -1;
     int last = -1;
     for (int r = 0; r < rows; ++r) {
         const qlonglong number = r < row ? r + 1 : r + 2;
+        m_adopted.before[size_t(r)] = m_stored->integer(r, column);
         if (m_stored->integer(r, column) != number) {
             m_stored->setInteger(r, column, number);
             first = first < 0 ? r : first;
@@ -248,6 +274,8 @@ void kvTableModel::writeInBackground(std::function<bool(QSqlDatabase)> work, QOb
                                      std::function<void()> failed)
 {
     waitForWrites();
+    // Edits made while the write is out start from the numbers it brings.
+    m_unwritten = std::exchange(m_adopted, {});
     static quint64 serial = 0;
     auto write = std::make_unique<BackgroundWrite>();
     write->serial = ++serial;
@@ -293,17 +321,21 @@ void kvTableModel::waitForWrites()
     if (!write)
         return;
     write->thread->wait();
-    if (write->written)
+    if (write->written) {
+        if (write->model)
+            write->model->m_unwritten = {};
         return;
-    // The file is as it was before the write: the model shows it again with its edits.
-    if (write->model)
-        write->model->select();
+    }
     // Told from the event loop: a caller of the gate may hold what a modal loop could delete.
+    // Queued before the reload, which may tell of edits it gives up: the failure comes first.
     if (write->context && write->failed) {
         untoldFailures().append({write->context, std::move(write->failed)});
         QMetaObject::invokeMethod(
             write->context, [] { tellFailedWrites(); }, Qt::QueuedConnection);
     }
+    // The file is as it was before the write: the model shows it again with its edits.
+    if (write->model)
+        write->model->loadAsBeforeWrite();
 }
 
 void kvTableModel::tellFailedWrites()
@@ -328,6 +360,23 @@ QString kvTableModel::keyText(int row) const
     for (int i = 0; i < key.count(); ++i)
         parts << QSqlTableModel::data(index(row, fieldIndex(key.fieldName(i)))).toString();
     return parts.join(QChar(0x1f));
+}
+
+QString kvTableModel::keyTextOf(const QSqlRecord &stored) const
+{
+    const QSqlIndex key = primaryKey();
+    QStringList parts;
+    for (int i = 0; i < key.count(); ++i)
+        parts << stored.value(key.fieldName(i)).toString();
+    return parts.join(QChar(0x1f));
+}
+
+QSqlRecord kvTableModel::storedValues(int row) const
+{
+    QSqlRecord values = QSqlTableModel::record();
+    for (int column = 0; column < values.count(); ++column)
+        values.setValue(column, QSqlQueryModel::data(createIndex(row, column), Qt::EditRole));
+    return values;
 }
 
 void kvTableModel::apply(const QList<PendingEdit> &carried)
@@ -365,12 +414,18 @@ void kvTableModel::apply(const QList<PendingEdit> &carried)
                 m_held.append({PendingEdit::Insert, {}, values});
             continue;
         }
-        const int row = rowOfKey.value(keyTextOf(edit.key), -1);
+        const int row = rowOfKey.value(keyTextOf(edit.stored), -1);
         if (row < 0) {
             if (!wholeTable)
                 m_held.append(edit);
             else if (edit.kind == PendingEdit::Update)
                 ++m_dropped;
+            continue;
+        }
+        // Changed since the edit began, or another row under the same key: not the row the
+        // edit was made on.
+        if (!sameValues(storedValues(row), edit.stored)) {
+            ++m_dropped;
             continue;
         }
         if (edit.kind == PendingEdit::Delete) {
@@ -389,11 +444,22 @@ bool kvTableModel::isNewRow(int row) const
     return row >= 0 && row < rowCount() && headerData(row, Qt::Vertical).toString() == InsertMark;
 }
 
-QList<kvTableModel::PendingEdit> kvTableModel::pendingEdits() const
+QList<kvTableModel::PendingEdit> kvTableModel::pendingEdits(const Renumbering *renumbered) const
 {
     QList<PendingEdit> edits = m_held;
     const int rows = rowCount();
     const int columns = columnCount();
+    // A stored row's values as its edit began: the renumbered ones held the numbers before.
+    const auto startedFrom = [this, renumbered](int row) {
+        QSqlRecord stored = storedValues(row);
+        if (!renumbered || renumbered->column < 0)
+            return stored;
+        const int loaded = indexInQuery(createIndex(row, 0)).row();
+        const int before = loaded < renumbered->row ? loaded : loaded - 1;
+        if (loaded != renumbered->row && before >= 0 && size_t(before) < renumbered->before.size())
+            stored.setValue(renumbered->column, renumbered->before[size_t(before)]);
+        return stored;
+    };
     for (int row : m_touched) {
         if (row >= rows)
             break;
@@ -401,7 +467,7 @@ QList<kvTableModel::PendingEdit> kvTableModel::pendingEdits() const
         if (mark == InsertMark) {
             edits.append({PendingEdit::Insert, {}, record(row)});
         } else if (mark == DeleteMark) {
-            edits.append({PendingEdit::Delete, wholeKey(primaryValues(row)), {}});
+            edits.append({PendingEdit::Delete, startedFrom(row), {}});
         } else {
             QSqlRecord values = record(row);
             bool changed = false;
@@ -411,7 +477,7 @@ QList<kvTableModel::PendingEdit> kvTableModel::pendingEdits() const
                 changed = changed || dirty;
             }
             if (changed)
-                edits.append({PendingEdit::Update, wholeKey(primaryValues(row)), values});
+                edits.append({PendingEdit::Update, startedFrom(row), values});
         }
     }
     return edits;
@@ -422,16 +488,60 @@ bool kvTableModel::write(const QList<PendingEdit> &edits, int &gone)
     QSqlDatabase db = database();
     const QSqlDriver *driver = db.driver();
     const QString table = tableName();
+    const QString escapedTable = driver->escapeIdentifier(table, QSqlDriver::TableName);
+    const QSqlIndex key = primaryKey();
+    const int keyColumn = key.count() == 1 ? fieldIndex(key.fieldName(0)) : -1;
+    const QString keyName = keyColumn >= 0
+                                ? driver->escapeIdentifier(key.fieldName(0), QSqlDriver::FieldName)
+                                : QString();
     // Removals first, new rows last: a new row may take the key of a removed one.
     QList<PendingEdit> ordered = edits;
     std::stable_sort(
         ordered.begin(), ordered.end(),
         [](const PendingEdit &a, const PendingEdit &b) { return int(a.kind) > int(b.kind); });
-    QSqlQuery query(db);
+    // A new row's key taken by another program is replaced by one above every stored key and
+    // every key of the new rows.
+    qlonglong highestNew = 0;
     for (const PendingEdit &edit : std::as_const(ordered)) {
+        if (edit.kind == PendingEdit::Insert && keyColumn >= 0)
+            highestNew = std::max(highestNew, edit.values.value(keyColumn).toLongLong());
+    }
+    QSqlQuery query(db);
+    const auto fail = [this, &query] {
+        setLastError(query.lastError());
+        return false;
+    };
+    // The one value a statement gives (bound to value, when valid); invalid when it fails.
+    const auto single = [&query](const QString &statement, const QVariant &value) {
+        if (!query.prepare(statement))
+            return QVariant();
+        if (value.isValid())
+            query.addBindValue(value);
+        if (!query.exec() || !query.next())
+            return QVariant();
+        const QVariant result = query.value(0);
+        query.finish();
+        return result;
+    };
+    const QString keyCount =
+        QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(escapedTable, keyName);
+    for (PendingEdit &edit : ordered) {
         QString statement;
         switch (edit.kind) {
         case PendingEdit::Insert:
+            if (keyColumn >= 0 && !edit.values.isNull(keyColumn)) {
+                const QVariant taken = single(keyCount, edit.values.value(keyColumn));
+                if (!taken.isValid())
+                    return fail();
+                if (taken.toLongLong() > 0) {
+                    const QVariant highest = single(
+                        QStringLiteral("SELECT max(%1) FROM %2").arg(keyName, escapedTable), {});
+                    if (!highest.isValid())
+                        return fail();
+                    highestNew = std::max(highestNew, highest.toLongLong()) + 1;
+                    edit.values.setValue(keyColumn, highestNew);
+                }
+            }
             statement = driver->sqlStatement(QSqlDriver::InsertStatement, table, edit.values, true);
             break;
         case PendingEdit::Update:
@@ -441,22 +551,27 @@ bool kvTableModel::write(const QList<PendingEdit> &edits, int &gone)
             statement = driver->sqlStatement(QSqlDriver::DeleteStatement, table, {}, true);
             break;
         }
-        if (edit.kind != PendingEdit::Insert) {
-            statement += QLatin1Char(' ') +
-                         driver->sqlStatement(QSqlDriver::WhereStatement, table, edit.key, true);
-        }
-        bool ok = query.prepare(statement);
-        if (ok) {
-            bindGenerated(query, edit.values, false);
-            bindGenerated(query, edit.key, true);
-            ok = query.exec();
-        }
-        if (!ok) {
-            setLastError(query.lastError());
-            return false;
-        }
-        if (edit.kind == PendingEdit::Update && query.numRowsAffected() == 0)
+        // Only onto the row as the edit found it.
+        if (edit.kind != PendingEdit::Insert)
+            statement += QLatin1Char(' ') + whereEach(driver, edit.stored);
+        if (!query.prepare(statement))
+            return fail();
+        bindGenerated(query, edit.values);
+        bindAll(query, edit.stored);
+        if (!query.exec())
+            return fail();
+        if (edit.kind == PendingEdit::Insert || query.numRowsAffected() > 0)
+            continue;
+        // An update found no such row; a removal counts when another row holds the key (the
+        // user's row is gone either way, but that one stays).
+        if (edit.kind == PendingEdit::Update) {
             ++gone;
+        } else if (keyColumn >= 0) {
+            const QVariant other = single(keyCount, edit.stored.value(keyColumn));
+            if (!other.isValid())
+                return fail();
+            gone += other.toLongLong() > 0 ? 1 : 0;
+        }
     }
     return true;
 }

@@ -24,10 +24,14 @@ public:
     // Loads the whole table (the SQLite driver reports no row count, so the base class alone
     // would fetch in blocks on demand). Edits not yet submitted stay pending: they are laid over
     // the rows loaded again. An edit whose row the load does not bring (outside the filter, or
-    // the load failed) is held, and comes back with a later load or is written by a submit.
+    // the load failed) is held, and comes back with a later load or is written by a submit. An
+    // edit whose row is gone from the whole table, or no longer holds the values the edit
+    // started from (another program changed it, or gave its key to another row), is given up.
     bool select() override;
 
-    // Edits the last select() had to give up: their rows are no longer in the table.
+    // Edits the last select() had to give up: their rows are no longer in the table as the
+    // edits found them (removed, or changed or replaced by another program). The load tells
+    // them with editsDroppedAtSave() too.
     int droppedEdits() const { return m_dropped; }
 
     void setSort(int column, Qt::SortOrder order) override;
@@ -54,9 +58,10 @@ public:
     // one transaction: committed when work returns true, rolled back otherwise. The model
     // already shows what the write brings (the caller adopted it). When the write fails, the
     // model loads the table again, its pending edits laid over the rows as they are in the
-    // file, and failed (which tells the user) runs in this thread from the event loop, or
-    // from tellFailedWrites() if that comes first; not when context is gone. One write at a
-    // time: an earlier one is waited for first.
+    // file (an edit made meanwhile on a row the adopted insert renumbered is matched with the
+    // number the row had before), and failed (which tells the user) runs in this thread from the
+    // event loop, or from tellFailedWrites() if that comes first; not when context is gone. One
+    // write at a time: an earlier one is waited for first.
     void writeInBackground(std::function<bool(QSqlDatabase)> work, QObject *context,
                            std::function<void()> failed);
     // The gate: waits for the background write, if one is out, and takes its outcome as
@@ -88,9 +93,12 @@ public:
     // Writes the pending edits of every model (all on one connection) in one transaction:
     // committed when every edit was written, rolled back otherwise. After a failure nothing is
     // written and every edit of every model stays pending, so a later submit writes them all;
-    // after success each model that had edits loads its table again. An edit whose row is no
-    // longer in the table (another program removed it) cannot be written: the others are, and
-    // the model tells with editsDroppedAtSave().
+    // after success each model that had edits loads its table again. An update or removal is
+    // written only onto the row it was made on: the stored row must still hold every value the
+    // edit started from. An edit whose row is gone or was changed or replaced by another program
+    // (which may reuse a removed row's key) cannot be written: the others are, and the model
+    // tells with editsDroppedAtSave(). A new row whose key another program took meanwhile is
+    // stored under a free one.
     static bool submitAllOf(const QList<kvTableModel *> &models);
 
     // Whether the row is one inserted here and not yet written: its key is not its own until it
@@ -101,8 +109,8 @@ Q_SIGNALS:
     // The model is about to take its pending edits, to write them or to lay them over the rows
     // loaded again: a view hands over the text of an open cell editor now (connected directly).
     void aboutToTakeEdits();
-    // A save gave up edits whose rows were gone from the table; sent once the model shows
-    // what was saved.
+    // A save or a load gave up edits whose rows were gone from the table (or no longer the
+    // rows the edits were made on); sent once the model shows what was saved or loaded.
     void editsDroppedAtSave(int edits);
 
 public Q_SLOTS:
@@ -115,25 +123,44 @@ private:
     {
         enum Kind { Insert, Update, Delete };
         Kind kind = Update;
-        QSqlRecord key;    // the stored key of the row (update, delete)
+        QSqlRecord stored; // every stored value of the row when the edit began (update, delete)
         QSqlRecord values; // the row, its fields to write marked generated (insert, update)
     };
+    // The numbers adoptInsertedRow() replaced in its column, by row of the model before it.
+    struct Renumbering
+    {
+        int row = -1;
+        int column = -1;
+        std::vector<qlonglong> before;
+    };
 
-    QList<PendingEdit> pendingEdits() const;
+    // With renumbered, the edits of rows an adopted insert renumbered start from the numbers
+    // the rows had before it.
+    QList<PendingEdit> pendingEdits(const Renumbering *renumbered = nullptr) const;
+    // The row's values as loaded, not as edited.
+    QSqlRecord storedValues(int row) const;
     bool load(const QList<PendingEdit> &carried);
+    // The load after a failed background write: the file is as it was before the write.
+    void loadAsBeforeWrite();
     // After the base class's select(): reads the rows in one pass into compact storage. Where
     // that cannot be done here (not SQLite, the read failed) the driver's query stays.
     void readStored();
     void apply(const QList<PendingEdit> &carried);
-    // Counts in gone the updates that found no row to change.
+    // Counts in gone the updates that found no row as they started from, and the removals
+    // that did not either while another row holds the key.
     bool write(const QList<PendingEdit> &edits, int &gone);
     QString keyText(int row) const;
+    QString keyTextOf(const QSqlRecord &stored) const;
 
     // Rows that may hold a pending edit (a superset: each is checked when the edits are read).
     std::set<int> m_touched;
     // Edits whose rows are not loaded now.
     QList<PendingEdit> m_held;
     int m_dropped = 0;
+    // What the last adoptInsertedRow() changed, and what the background write still out
+    // changes in the file.
+    Renumbering m_adopted;
+    Renumbering m_unwritten;
     // The rows of the last load when they were read into compact storage, and the result of
     // the query over them.
     std::shared_ptr<kvStoredRows> m_stored;

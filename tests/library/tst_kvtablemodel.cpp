@@ -28,6 +28,16 @@ bool buildNumberedLibrary(const QString &path, int trips, int alerts)
     return buildFilledLibrary(path, tripRows, alertRows);
 }
 
+// The model's row of the record with this id; -1 when it has none.
+int rowOf(const kvTableModel &model, int id)
+{
+    for (int r = 0; r < model.rowCount(); ++r) {
+        if (model.index(r, 0).data().toInt() == id)
+            return r;
+    }
+    return -1;
+}
+
 // The table on the default connection, edits kept until submitted, rows in id order.
 bool loadTable(kvTableModel &model, const QString &table)
 {
@@ -59,6 +69,12 @@ private Q_SLOTS:
     void failedSubmitKeepsEveryEdit_data();
     void failedSubmitKeepsEveryEdit();
     void submitTellsEditsOfRemovedRows();
+    void editIsWrittenOnlyOntoItsRow_data();
+    void editIsWrittenOnlyOntoItsRow();
+    void newRowWhoseKeyWasTakenIsStored_data();
+    void newRowWhoseKeyWasTakenIsStored();
+    void backgroundWriteKeepsEditsMadeMeanwhile_data();
+    void backgroundWriteKeepsEditsMadeMeanwhile();
     void libraryInfo_data();
     void libraryInfo();
     void columnInfo();
@@ -351,6 +367,212 @@ void TestKvTableModel::submitTellsEditsOfRemovedRows()
     QVERIFY(model.submitAll());
     QCOMPARE(dropped.count(), 1);
     QCOMPARE(remarksInFile(1), QString("again"));
+}
+
+void TestKvTableModel::editIsWrittenOnlyOntoItsRow_data()
+{
+    QTest::addColumn<bool>("remove");       // the user removes trip 3 instead of editing it
+    QTest::addColumn<QStringList>("other"); // what another program does meanwhile
+    QTest::addColumn<bool>("reload");       // the table is loaded again before the save
+    QTest::addColumn<bool>("kept");         // the user's change of trip 3 is written
+    QTest::addColumn<QString>("stored");    // the remarks of id 3 in the file after the save
+
+    const struct
+    {
+        const char *name;
+        QStringList other;
+        bool editKept;
+        bool removalKept;
+        QString stored; // when the change is not kept, or the trip is gone
+    } stories[] = {
+        {"left alone", {}, true, true, QString()},
+        // Nothing is lost by a removal of a trip that is gone anyway.
+        {"removed", {"DELETE FROM records WHERE id = 3"}, false, true, "<no row>"},
+        // SQLite gives a new row the id after the highest: the removed row's.
+        {"removed, its id taken by a new trip",
+         {"DELETE FROM records WHERE id = 3",
+          "INSERT INTO records (sortid, remarks) VALUES (3, 'other trip')"},
+         false,
+         false,
+         "other trip"},
+        {"a real number changed",
+         {"UPDATE records SET distance = 13.5 WHERE id = 3"},
+         false,
+         false,
+         "trip 3"},
+        {"an empty text made NULL",
+         {"UPDATE records SET visitaddress = NULL WHERE id = 3"},
+         false,
+         false,
+         "trip 3"},
+        {"a NULL made an empty text",
+         {"UPDATE records SET routevia = '' WHERE id = 3"},
+         false,
+         false,
+         "trip 3"},
+    };
+    for (const auto &story : stories) {
+        for (const bool remove : {false, true}) {
+            for (const bool reload : {false, true}) {
+                const bool kept = remove ? story.removalKept : story.editKept;
+                const QString stored =
+                    story.stored.isNull() ? QString(remove ? "<no row>" : "edited") : story.stored;
+                QTest::addRow("%s, %s%s", story.name, remove ? "removed here" : "edited here",
+                              reload ? ", loaded again" : "")
+                    << remove << story.other << reload << kept << stored;
+            }
+        }
+    }
+}
+
+// Another program may change, remove or replace (under the same id) a trip whose edit waits:
+// the edit is written only onto the trip as the user saw it, every value matched (NULL, an
+// empty text and a real number among them), whether the save finds the change or a load
+// before it. A change given up is told once; the other edits are saved.
+void TestKvTableModel::editIsWrittenOnlyOntoItsRow()
+{
+    QFETCH(bool, remove);
+    QFETCH(QStringList, other);
+    QFETCH(bool, reload);
+    QFETCH(bool, kept);
+    QFETCH(QString, stored);
+    static int count = 0;
+    const QString file = m_dir.filePath(QStringLiteral("own%1.kvdl").arg(++count));
+    QList<QVariantMap> trips;
+    for (int id = 1; id <= 3; ++id)
+        trips << QVariantMap{{"id", id}, {"sortid", id}, {"remarks", QString("trip %1").arg(id)}};
+    trips[2].insert("visitaddress", QString(""));
+    trips[2].insert("distance", 12.5);
+    QVERIFY(buildFilledLibrary(file, trips, {}));
+    QVERIFY(openDatabase(file));
+    kvTableModel model(nullptr, QSqlDatabase::database());
+    QVERIFY(loadTable(model, "records"));
+    const int remarks = model.fieldIndex("remarks");
+    QVERIFY(model.setData(model.index(0, remarks), "also edited"));
+    if (remove)
+        QVERIFY(model.removeRow(2));
+    else
+        QVERIFY(model.setData(model.index(2, remarks), "edited"));
+    QVERIFY(execOnFile(file, other));
+    QSignalSpy dropped(&model, &kvTableModel::editsDroppedAtSave);
+    const QList<QVariantList> told = kept ? QList<QVariantList>{} : QList<QVariantList>{{1}};
+
+    if (reload) {
+        QVERIFY(model.select());
+        QCOMPARE(model.droppedEdits(), kept ? 0 : 1);
+        QCOMPARE(dropped, told);
+        // The row shows what the file holds unless the edit still lies over it.
+        const int row = rowOf(model, 3);
+        if (!remove && row >= 0)
+            QCOMPARE(model.index(row, remarks).data().toString(), kept ? "edited" : stored);
+    }
+    QVERIFY(model.submitAll());
+    QCOMPARE(dropped, told);
+    QCOMPARE(remarksInFile(3), stored);
+    QCOMPARE(remarksInFile(1), QString("also edited"));
+    QVERIFY(!model.isDirty());
+}
+
+void TestKvTableModel::newRowWhoseKeyWasTakenIsStored_data()
+{
+    QTest::addColumn<int>("taken");         // trips another program adds (ids 4, 5, ...)
+    QTest::addColumn<QList<int>>("stored"); // the ids the two new trips are stored under
+    QTest::newRow("no id taken") << 0 << QList<int>{4, 5};
+    QTest::newRow("the first new trip's id taken") << 1 << QList<int>{6, 5};
+    QTest::newRow("both ids taken") << 2 << QList<int>{6, 7};
+}
+
+// Two trips added here wait to be saved under ids 4 and 5 while another program adds trips that
+// take those ids: the save stores them under free ids, and the rest with them.
+void TestKvTableModel::newRowWhoseKeyWasTakenIsStored()
+{
+    QFETCH(int, taken);
+    QFETCH(QList<int>, stored);
+    const QString file = m_dir.filePath(QStringLiteral("taken%1.kvdl").arg(taken));
+    QVERIFY(buildNumberedLibrary(file, 3, 0));
+    QVERIFY(openDatabase(file));
+    kvTableModel model(nullptr, QSqlDatabase::database());
+    QVERIFY(loadTable(model, "records"));
+    const int remarks = model.fieldIndex("remarks");
+    QVERIFY(model.setData(model.index(1, remarks), "edited"));
+    for (int id : {4, 5}) {
+        QSqlRecord added = model.record();
+        added.setValue("id", id);
+        added.setValue("sortid", id);
+        added.setValue("remarks", QString("added %1").arg(id));
+        QVERIFY(model.insertRecord(-1, added));
+    }
+    QStringList other;
+    for (int i = 0; i < taken; ++i)
+        other << "INSERT INTO records (sortid, remarks) VALUES (9, 'other program')";
+    QVERIFY(execOnFile(file, other));
+    QSignalSpy dropped(&model, &kvTableModel::editsDroppedAtSave);
+
+    QVERIFY2(model.submitAll(), qPrintable(model.lastError().text()));
+    QCOMPARE(remarksInFile(stored.at(0)), QString("added 4"));
+    QCOMPARE(remarksInFile(stored.at(1)), QString("added 5"));
+    QCOMPARE(remarksInFile(2), QString("edited"));
+    QCOMPARE(countInFile("remarks = 'other program'"), taken);
+    QCOMPARE(countInFile("remarks = 'other program' AND id IN (4, 5)"), taken);
+    QCOMPARE(countInFile("1"), 5 + taken);
+    QCOMPARE(dropped.count(), 0);
+    QVERIFY(!model.isDirty());
+    QCOMPARE(model.rowCount(), 5 + taken);
+}
+
+void TestKvTableModel::backgroundWriteKeepsEditsMadeMeanwhile_data()
+{
+    QTest::addColumn<bool>("written");
+    QTest::newRow("the write is committed") << true;
+    QTest::newRow("the write fails") << false;
+}
+
+// A trip inserted before trip 2, the others renumbered by a write on a thread of its own; the
+// user edits a renumbered trip and the new one meanwhile. The renumbering is the model's own:
+// whether the write is committed or not, the edit of the renumbered trip is kept. A failed
+// write takes the new trip away, and its edit with it, which is told.
+void TestKvTableModel::backgroundWriteKeepsEditsMadeMeanwhile()
+{
+    QFETCH(bool, written);
+    const QString file = m_dir.filePath(QStringLiteral("write%1.kvdl").arg(written));
+    QVERIFY(buildNumberedLibrary(file, 5, 0));
+    QVERIFY(openDatabase(file));
+    kvTableModel model(nullptr, QSqlDatabase::database());
+    model.setTable("records");
+    model.setEditStrategy(QSqlTableModel::OnManualSubmit);
+    const int sortid = model.fieldIndex("sortid");
+    model.setSort(sortid, Qt::AscendingOrder);
+    QVERIFY(model.select());
+    QVERIFY(model.adoptInsertedRow(1, {{0, 6}}, sortid));
+    int failures = 0;
+    model.writeInBackground(
+        [written](QSqlDatabase db) {
+            QSqlQuery query(db);
+            return query.exec("UPDATE records SET sortid = sortid + 1 WHERE sortid >= 2") &&
+                   query.exec("INSERT INTO records (id, sortid) VALUES (6, 2)") && written;
+        },
+        this, [&failures] { ++failures; });
+    const int remarks = model.fieldIndex("remarks");
+    QCOMPARE(model.index(rowOf(model, 3), sortid).data().toInt(), 4);
+    QVERIFY(model.setData(model.index(rowOf(model, 3), remarks), "kept"));
+    QVERIFY(model.setData(model.index(rowOf(model, 6), remarks), "on the new trip"));
+    QSignalSpy dropped(&model, &kvTableModel::editsDroppedAtSave);
+
+    kvTableModel::waitForWrites();
+    QCOMPARE(model.rowCount(), written ? 6 : 5);
+    QCOMPARE(model.index(rowOf(model, 3), remarks).data().toString(), QString("kept"));
+    QCOMPARE(model.index(rowOf(model, 3), sortid).data().toInt(), written ? 4 : 3);
+    QCOMPARE(model.droppedEdits(), written ? 0 : 1);
+    QCOMPARE(dropped, written ? QList<QVariantList>{} : QList<QVariantList>{{1}});
+    if (!written)
+        QTRY_COMPARE(failures, 1);
+
+    QVERIFY(model.submitAll());
+    QCOMPARE(remarksInFile(3), QString("kept"));
+    QCOMPARE(countInFile(written ? "id = 3 AND sortid = 4" : "id = 3 AND sortid = 3"), 1);
+    QCOMPARE(remarksInFile(6), written ? QString("on the new trip") : QString("<no row>"));
+    QCOMPARE(dropped.count(), written ? 0 : 1);
+    QCOMPARE(failures, written ? 0 : 1);
 }
 
 void TestKvTableModel::libraryInfo_data()

@@ -2,7 +2,8 @@
 // renumbering is written on a thread of its own. Whatever the user does next (edit and save,
 // quit, close, delete, insert again, an import ending) waits for that write, and the file ends
 // up holding exactly what a write made in one go gives; a write that fails takes the new trip
-// away again and keeps every edit. Text being typed in a cell is kept when an insert chosen
+// away again and keeps every edit of a trip that stays (the edit of the new trip is given up
+// with a word). Text being typed in a cell is kept when an insert chosen
 // from the menu bar saves first, and when the write fails. While an import runs, no trip is
 // added or taken away: the import numbers its trips on from those it found at its start.
 #include "library/kvimportrecords.h"
@@ -109,6 +110,9 @@ struct Prompts : kvtest::PromptRecorder
 };
 
 const QString InsertFailed = QStringLiteral("The new record could not be added to the library.");
+const QString EditsNotKept =
+    QStringLiteral("Some of your changes could not be kept: the records they belong to are no "
+                   "longer in the database.");
 const QString RefuseNewTrip = QStringLiteral(
     "CREATE TRIGGER refuse BEFORE INSERT ON records BEGIN SELECT RAISE(ABORT, 'refused'); END");
 const QString ImportRunning = QStringLiteral("Records cannot be added or deleted now. Please wait "
@@ -314,15 +318,7 @@ QString TestWindowInsertWrite::newLibrary(const QString &numbering, const QStrin
 
 std::unique_ptr<Window> TestWindowInsertWrite::openWindow(const QString &path, bool show)
 {
-    auto window = std::make_unique<Window>();
-    if (path.isEmpty() || !window->libraryOpen(path))
-        return nullptr;
-    if (show) {
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            return nullptr;
-    }
-    return window;
+    return kvtest::openLibraryWindow<Window>(path, show);
 }
 
 std::unique_ptr<Window> TestWindowInsertWrite::openActiveWindow(const QString &path)
@@ -541,16 +537,18 @@ void TestWindowInsertWrite::failedWriteRestoresTheLog()
     for (int id : ids)
         expected << QStringLiteral("%1:%2:%3").arg(id).arg(sortidOf("gaps", id)).arg(remarks[id]);
 
+    // The failure first, then the edit of the new trip given up with it.
+    const QStringList told{InsertFailed, EditsNotKept};
     if (quit) {
         // Told before the window goes; the edit of a trip that stays is saved.
         window->close();
         QVERIFY(!window->libraryInfo.isOpen());
-        QCOMPARE(prompts.texts(), QStringList{InsertFailed});
+        QCOMPARE(prompts.texts(), told);
         QCOMPARE(storedTrips(path), expected);
         return;
     }
-    QTRY_COMPARE_WITH_TIMEOUT(prompts.texts(), QStringList{InsertFailed}, Wait);
-    QCOMPARE(prompts.parents(), QList<QWidget *>{window.get()});
+    QTRY_COMPARE_WITH_TIMEOUT(prompts.texts(), told, Wait);
+    QCOMPARE(prompts.parents(), (QList<QWidget *>{window.get(), window.get()}));
     QVERIFY(!kvTableModel::writePending());
     QCOMPARE(view->model()->rowCount(), Trips);
     QCOMPARE(modelOrder(view), ids);
@@ -562,7 +560,7 @@ void TestWindowInsertWrite::failedWriteRestoresTheLog()
         QVERIFY(other->exec("ROLLBACK"));
     other.reset();
     QVERIFY(window->libraryClose());
-    QCOMPARE(prompts.asked.size(), 1);
+    QCOMPARE(prompts.texts(), told);
     QCOMPARE(storedTrips(path), expected);
 }
 

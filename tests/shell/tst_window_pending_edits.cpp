@@ -161,15 +161,7 @@ QString TestWindowPendingEdits::keyFile()
 
 std::unique_ptr<Window> TestWindowPendingEdits::openWindow(const QString &path, bool show)
 {
-    auto window = std::make_unique<Window>();
-    if (path.isEmpty() || !window->libraryOpen(path))
-        return nullptr;
-    if (show) {
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            return nullptr;
-    }
-    return window;
+    return kvtest::openLibraryWindow<Window>(path, show);
 }
 
 // The mileage-log file import, chosen in its file dialog, run to its end.

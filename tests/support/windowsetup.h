@@ -3,11 +3,32 @@
 // world map and no postal-code databases.
 #include "shell/korvanedesktop.h"
 
+#include <QTest>
+
+#include <memory>
+
 namespace kvtest {
 
 KorvaneDesktopSetup simulatedWindowSetup();
 // The settings of a user past the first start (empty but for that), with every automatic
 // update check off, so no window or panel reaches for a server unasked.
 void settingsOfReturningUser();
+
+// A window of a test's own KorvaneDesktop subclass over the simulated outside world, with the
+// library at path open, on the screen when asked; null when the library did not open or the
+// window was not shown.
+template<typename Window>
+std::unique_ptr<Window> openLibraryWindow(const QString &path, bool show = false)
+{
+    auto window = std::make_unique<Window>();
+    if (path.isEmpty() || !window->libraryOpen(path))
+        return nullptr;
+    if (show) {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return nullptr;
+    }
+    return window;
+}
 
 } // namespace kvtest
