@@ -133,6 +133,8 @@ bool kvTableModel::load(const QList<PendingEdit> &carried)
         m_held = carried;
     }
     endResetModel();
+    for (const auto &[from, to] : std::exchange(m_movedKeys, {}))
+        emit newRowKeyChanged(from, to);
     if (m_dropped > 0)
         emit editsDroppedAtSave(m_dropped);
     return ok;
@@ -408,8 +410,11 @@ void kvTableModel::apply(const QList<PendingEdit> &carried)
     for (const PendingEdit &edit : carried) {
         if (edit.kind == PendingEdit::Insert) {
             QSqlRecord values = edit.values;
-            if (keyColumn >= 0 && rowOfKey.contains(values.value(keyColumn).toString()))
+            if (keyColumn >= 0 && rowOfKey.contains(values.value(keyColumn).toString())) {
+                const QVariant from = values.value(keyColumn);
                 values.setValue(keyColumn, ++highestKey);
+                m_movedKeys.append({from, values.value(keyColumn)});
+            }
             if (!insertRecord(-1, values))
                 m_held.append({PendingEdit::Insert, {}, values});
             continue;
@@ -442,6 +447,20 @@ void kvTableModel::apply(const QList<PendingEdit> &carried)
 bool kvTableModel::isNewRow(int row) const
 {
     return row >= 0 && row < rowCount() && headerData(row, Qt::Vertical).toString() == InsertMark;
+}
+
+bool kvTableModel::isNewKey(const QVariant &key) const
+{
+    const QSqlIndex primary = primaryKey();
+    if (primary.count() != 1)
+        return false;
+    const int column = fieldIndex(primary.fieldName(0));
+    // New rows are among the touched ones.
+    for (int row : m_touched) {
+        if (isNewRow(row) && data(index(row, column), Qt::EditRole) == key)
+            return true;
+    }
+    return false;
 }
 
 QList<kvTableModel::PendingEdit> kvTableModel::pendingEdits(const Renumbering *renumbered) const
@@ -483,7 +502,8 @@ QList<kvTableModel::PendingEdit> kvTableModel::pendingEdits(const Renumbering *r
     return edits;
 }
 
-bool kvTableModel::write(const QList<PendingEdit> &edits, int &gone)
+bool kvTableModel::write(const QList<PendingEdit> &edits, int &gone,
+                         QList<std::pair<QVariant, QVariant>> &moved)
 {
     QSqlDatabase db = database();
     const QSqlDriver *driver = db.driver();
@@ -539,6 +559,7 @@ bool kvTableModel::write(const QList<PendingEdit> &edits, int &gone)
                     if (!highest.isValid())
                         return fail();
                     highestNew = std::max(highestNew, highest.toLongLong()) + 1;
+                    moved.append({edit.values.value(keyColumn), highestNew});
                     edit.values.setValue(keyColumn, highestNew);
                 }
             }
@@ -594,8 +615,9 @@ bool kvTableModel::submitAllOf(const QList<kvTableModel *> &models)
         return false;
     }
     QList<int> gone(models.size(), 0);
+    QList<QList<std::pair<QVariant, QVariant>>> moved(models.size());
     for (qsizetype i = 0; i < models.size(); ++i) {
-        if (!models.at(i)->write(edits.at(i), gone[i])) {
+        if (!models.at(i)->write(edits.at(i), gone[i], moved[i])) {
             db.rollback();
             return false;
         }
@@ -608,6 +630,10 @@ bool kvTableModel::submitAllOf(const QList<kvTableModel *> &models)
     for (qsizetype i = 0; i < models.size(); ++i) {
         if (!edits.at(i).isEmpty())
             models.at(i)->load({});
+    }
+    for (qsizetype i = 0; i < models.size(); ++i) {
+        for (const auto &[from, to] : std::as_const(moved[i]))
+            emit models.at(i)->newRowKeyChanged(from, to);
     }
     for (qsizetype i = 0; i < models.size(); ++i) {
         if (gone.at(i) > 0)
@@ -664,4 +690,30 @@ void kvTableModel::revertRow(int row)
             moved.insert(touched > row ? touched - 1 : touched);
     }
     m_touched.swap(moved);
+}
+
+kvKeyFollower::kvKeyFollower(const kvTableModel *model)
+{
+    if (model) {
+        m_connection = QObject::connect(model, &kvTableModel::newRowKeyChanged,
+                                        [this](const QVariant &from, const QVariant &to) {
+                                            m_moved.append({from, to});
+                                        });
+    }
+}
+
+kvKeyFollower::~kvKeyFollower()
+{
+    QObject::disconnect(m_connection);
+}
+
+QVariant kvKeyFollower::keyNow(const QVariant &key) const
+{
+    // Each move in turn: a row may have moved twice.
+    QVariant now = key;
+    for (const auto &[from, to] : m_moved) {
+        if (now == from)
+            now = to;
+    }
+    return now;
 }

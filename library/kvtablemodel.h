@@ -104,6 +104,9 @@ public:
     // Whether the row is one inserted here and not yet written: its key is not its own until it
     // is stored (a reload after an import may give it another).
     bool isNewRow(int row) const;
+    // Whether a row inserted here and not yet written has this key (another program may have
+    // stored a row under the same key meanwhile).
+    bool isNewKey(const QVariant &key) const;
 
 Q_SIGNALS:
     // The model is about to take its pending edits, to write them or to lay them over the rows
@@ -112,6 +115,11 @@ Q_SIGNALS:
     // A save or a load gave up edits whose rows were gone from the table (or no longer the
     // rows the edits were made on); sent once the model shows what was saved or loaded.
     void editsDroppedAtSave(int edits);
+    // A row added here took another key than the one it had: another program took its key,
+    // seen by a load or by the save that stored the row. The old key may name another
+    // program's row now; whoever holds the user's row by its key goes on with the new one
+    // (kvKeyFollower). Sent once the model shows the row under its new key.
+    void newRowKeyChanged(const QVariant &from, const QVariant &to);
 
 public Q_SLOTS:
     // submitAllOf() for this model alone. Needs a transaction of its own: inside one the caller
@@ -148,7 +156,10 @@ private:
     void apply(const QList<PendingEdit> &carried);
     // Counts in gone the updates that found no row as they started from, and the removals
     // that did not either while another row holds the key.
-    bool write(const QList<PendingEdit> &edits, int &gone);
+    // Counts in gone the edits whose rows were not found; adds to moved the new rows stored
+    // under another key.
+    bool write(const QList<PendingEdit> &edits, int &gone,
+               QList<std::pair<QVariant, QVariant>> &moved);
     QString keyText(int row) const;
     QString keyTextOf(const QSqlRecord &stored) const;
 
@@ -157,6 +168,8 @@ private:
     // Edits whose rows are not loaded now.
     QList<PendingEdit> m_held;
     int m_dropped = 0;
+    // New rows the last load put under another key, told when it ends.
+    QList<std::pair<QVariant, QVariant>> m_movedKeys;
     // What the last adoptInsertedRow() changed, and what the background write still out
     // changes in the file.
     Renumbering m_adopted;
@@ -167,4 +180,23 @@ private:
     const void *m_storedResult = nullptr;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+};
+
+// Follows the keys of the rows a model adds while it lives: a key held across a save, a load or
+// a modal loop (a confirmation, a dialog, a drag) names the same row afterwards through
+// keyNow(), even when another program took it meanwhile.
+class kvKeyFollower
+{
+public:
+    explicit kvKeyFollower(const kvTableModel *model);
+    ~kvKeyFollower();
+    kvKeyFollower(const kvKeyFollower &) = delete;
+    kvKeyFollower &operator=(const kvKeyFollower &) = delete;
+
+    QVariant keyNow(const QVariant &key) const;
+    qlonglong keyNow(qlonglong key) const { return keyNow(QVariant(key)).toLongLong(); }
+
+private:
+    QMetaObject::Connection m_connection;
+    QList<std::pair<QVariant, QVariant>> m_moved; // in the order they came
 };

@@ -336,9 +336,13 @@ kvCollectionWidget::DropOutcome kvCollectionWidget::storeDrop(const QMimeData *d
     QSqlDatabase db = QSqlDatabase::database();
     if (!db.isOpen())
         return DropOutcome::Failed;
+    // A new trip stored under another id than it had joins the folder by the id it got.
+    const kvKeyFollower follower(tripModel(folderId));
     if (const DropOutcome saved = storeNewTrips(recordIds, folderId, db);
         saved != DropOutcome::Stored)
         return saved;
+    for (int &recordId : recordIds)
+        recordId = int(follower.keyNow(qlonglong(recordId)));
     if (!db.transaction())
         return DropOutcome::Failed;
     for (int recordId : std::as_const(recordIds)) {
@@ -364,14 +368,16 @@ kvCollectionWidget::DropOutcome kvCollectionWidget::storeNewTrips(const QList<in
 {
     // A new trip joins a folder only once it is stored, so the edits waiting in the trip model,
     // the new trips among them, are saved before any of them joins one.
+    kvTableModel *const model = tripModel(folderId);
     bool unstored = false;
     for (int recordId : recordIds) {
         const std::optional<bool> stored = isStoredTrip(recordId, db);
         if (!stored)
             return DropOutcome::Failed;
-        unstored = unstored || !*stored;
+        // Another program may have stored a trip under a new trip's id.
+        unstored = unstored || !*stored || (model && model->isNewKey(recordId));
     }
-    kvTableModel *trips = unstored ? tripModel(folderId) : nullptr;
+    kvTableModel *trips = unstored ? model : nullptr;
     if (!trips || !trips->isDirty() || trips->submitAll())
         return DropOutcome::Stored;
     // The edits stay waiting; the folder stays as it was.

@@ -199,9 +199,13 @@ bool kvDataView::removeSelectedFromTable(
         return false;
     };
     // Pending edits are written first, so every selected record (a pending insert too) is a
-    // stored row that is deleted by its id: no shifting row number can hit another record.
+    // stored row that is deleted by its id: no shifting row number can hit another record. A
+    // new record stored under another id than it had is deleted by the id it got.
+    const kvKeyFollower follower(table);
     if (table->isDirty() && !table->submitAll())
         return fail();
+    for (QVariant &id : ids)
+        id = follower.keyNow(id);
     QSqlDatabase db = table->database();
     if (!db.transaction())
         return fail();

@@ -3,6 +3,7 @@
 #include "library/devicecoordinates.h"
 #include "library/kvhelpers.h"
 #include "library/kvplaintext.h"
+#include "library/kvtablemodel.h"
 #include "library/kvunits.h"
 #include "ui_tripinfodialog.h"
 #include "views/kvmileagelogproxymodel.h"
@@ -126,6 +127,17 @@ kvGetInfoDialog::kvGetInfoDialog(int row, kvMileagelogProxyModel *proxy, QWidget
     ui->wRemarks->setAcceptRichText(false);
     ui->wDestination->setAcceptRichText(false);
 
+    // A trip not yet stored may take another id while the dialog is open (another program took
+    // its id): the dialog goes on with the id it has.
+    if (const auto *table = qobject_cast<const kvTableModel *>(proxy->sourceModel())) {
+        connect(table, &kvTableModel::newRowKeyChanged, this,
+                [this](const QVariant &from, const QVariant &to) {
+                    if (tripId == from) {
+                        tripId = to;
+                        followView();
+                    }
+                });
+    }
     // An import's reload or a re-sort may move the trip while the dialog is open.
     connect(proxy, &QAbstractItemModel::layoutChanged, this, &kvGetInfoDialog::followView);
     connect(proxy, &QAbstractItemModel::modelReset, this, &kvGetInfoDialog::followView);

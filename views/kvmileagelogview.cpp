@@ -217,9 +217,13 @@ void kvMileagelogView::removeRecords()
     // Smart folders have no members to take a trip out of.
     if (m_collection.kind() == kvCollectionInfo::SmartFolder || refusedWhileImporting())
         return;
-    const QList<qlonglong> confirmed = selectedIds();
+    QList<qlonglong> confirmed = selectedIds();
+    // A trip not yet stored keeps its row while the box is open, under whatever id it gets.
+    const kvKeyFollower follower(tableModel());
     if (!kvRemoveRecordsMessageBox::confirm(this))
         return;
+    for (qlonglong &id : confirmed)
+        id = follower.keyNow(id);
     // An insert still being written ends first. The box ran the event loop: a write that ended
     // or failed meanwhile may have reloaded the rows, and the view may have selected others
     // since. Only the trips the user confirmed go, found again by id.
@@ -275,15 +279,17 @@ void kvMileagelogView::insertRecord(bool after)
     if (sourceRows.isEmpty())
         return;
     int anchor = after ? sourceRows.first() : sourceRows.last();
-    const QVariant anchorId = table->data(table->index(anchor, IdColumn));
+    QVariant anchorId = table->data(table->index(anchor, IdColumn));
 
     // Pending edits are written first, as a delete does; the renumbering then works on the
     // stored rows only. A failed write leaves them pending.
     if (table->isDirty()) {
+        const kvKeyFollower follower(table);
         if (!table->submitAll()) {
             tellInsertFailed(this);
             return;
         }
+        anchorId = follower.keyNow(anchorId);
         anchor = -1;
         for (int r = 0; r < table->rowCount(); ++r) {
             if (table->data(table->index(r, IdColumn)) == anchorId) {
@@ -467,6 +473,20 @@ QDrag *kvMileagelogView::createDrag()
     auto *mime = new QMimeData;
     mime->setData(QString::fromLatin1(DragMimeType), text);
     drag->setMimeData(mime);
+    // A dragged trip not yet stored that takes another id while the drag runs is dropped
+    // under the id it has then.
+    if (const kvTableModel *table = tableModel()) {
+        connect(table, &kvTableModel::newRowKeyChanged, drag,
+                [mime](const QVariant &from, const QVariant &to) {
+                    const QString type = QString::fromLatin1(DragMimeType);
+                    QList<QByteArray> ids = mime->data(type).split(':');
+                    for (QByteArray &id : ids) {
+                        if (!id.isEmpty() && id.toLongLong() == from.toLongLong())
+                            id = QByteArray::number(to.toLongLong());
+                    }
+                    mime->setData(type, ids.join(':'));
+                });
+    }
     drag->setPixmap(QPixmap(QStringLiteral(":/images/drag.png")));
     drag->setHotSpot(QPoint(30, 10));
     return drag;

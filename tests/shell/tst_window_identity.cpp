@@ -1,10 +1,10 @@
 // A trip keeps its own row in the real window while imports and other programs change the
-// library: a trip the user added keeps its id through an import (what the user does to it across
-// a box, the trip information dialog or a drag lands on it), every action that adds, deletes or
-// files trips checks for a running import when it acts, a close during the window's own import
-// rolls the import back instead of waiting on its lock, no import starts before the last one's
-// end was announced, record numbers follow the file, and a change given up is told once, when
-// no other box is open. The library file is read back after the close.
+// library: a trip the user added keeps its id through an import, and what the user does to it
+// across a box, the trip information dialog or a drag lands on it whatever id it ends up with,
+// every action that adds, deletes or files trips checks for a running import when it acts, a close
+// during the window's own import rolls the import back instead of waiting on its lock, no import
+// starts before the last one's end was announced, record numbers follow the file, and a change
+// given up is told once, when no other box is open. The library file is read back after the close.
 #include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
 #include "library/kvtablemodel.h"
@@ -25,6 +25,7 @@
 #include "views/kvmileagelogview.h"
 
 #include <QAbstractButton>
+#include <QDrag>
 #include <QFile>
 #include <QMessageBox>
 #include <QMimeData>
@@ -230,8 +231,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void newTripKeepsItsRowThroughAnImport_data();
-    void newTripKeepsItsRowThroughAnImport();
+    void newTripKeepsItsRow_data();
+    void newTripKeepsItsRow();
     void deleteWaitsForAnImportStartedInItsBox();
     void notesOfATripAnotherProgramRemovedAreTold();
     void storedTripsDroppedDuringTheImportAreTold();
@@ -295,20 +296,34 @@ QString TestWindowIdentity::writeLog(const QByteArray &log)
     return path;
 }
 
-void TestWindowIdentity::newTripKeepsItsRowThroughAnImport_data()
+void TestWindowIdentity::newTripKeepsItsRow_data()
 {
     QTest::addColumn<QString>("action");
-    QTest::newRow("deleted, confirmed in its box") << "delete";
-    QTest::newRow("notes typed in Get Info") << "get info";
-    QTest::newRow("dragged before, dropped after") << "drag";
+    QTest::addColumn<bool>("import"); // an import ends while the trip is held
+    QTest::addColumn<bool>("taken");  // another program took the new trip's id
+    for (const bool taken : {false, true}) {
+        const char *by = taken ? ", its id taken by another program" : "";
+        QTest::addRow("deleted, confirmed in its box, an import ends%s", by)
+            << "delete" << true << taken;
+        QTest::addRow("notes typed in Get Info, an import ends%s", by)
+            << "get info" << true << taken;
+        QTest::addRow("dragged before an import, dropped after%s", by) << "drag" << true << taken;
+    }
+    // Its save stores it under another id.
+    QTest::newRow("deleted, its id taken by another program") << "delete" << false << true;
+    QTest::newRow("dropped onto a folder, its id taken by another program")
+        << "drag" << false << true;
 }
 
 // The user adds a trip (not saved yet) and, while a box, the trip information dialog or a drag
-// holds it, an import of the log of one trip ends: what the user does lands on the user's trip,
-// the imported trip stays as imported.
-void TestWindowIdentity::newTripKeepsItsRowThroughAnImport()
+// holds it, an import of the log of one trip ends, or the trip's id was taken by another program
+// (a reload or the save then gives the trip another id): what the user does lands on the user's
+// trip, the imported trip and the other program's stay as they were.
+void TestWindowIdentity::newTripKeepsItsRow()
 {
     QFETCH(QString, action);
+    QFETCH(bool, import);
+    QFETCH(bool, taken);
     const QString path = newLibrary();
     auto window = openWindow(path);
     QVERIFY(window);
@@ -318,11 +333,26 @@ void TestWindowIdentity::newTripKeepsItsRowThroughAnImport()
     QVERIFY(kvtest::type(view, 4, RemarksColumn, QStringLiteral("my own trip")));
     QVERIFY(kvtest::shownIndex(view, 4, 0).isValid());
     view->selectRow(kvtest::shownIndex(view, 4, 0).row());
+    if (taken) {
+        kvtest::OtherProgram other(path);
+        QVERIFY(other.exec(QStringLiteral("INSERT INTO records (id, sortid, date, remarks) "
+                                          "VALUES (4, 4, '20260210', 'their trip')")));
+    }
 
     Files files;
     files.queued << kvtest::writeOneTripKeyLog(m_dir.filePath(QStringLiteral("one.bin")));
     QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
+    // Starts the import once, then tells whether the held trip may be acted on.
     bool started = false;
+    const auto importDone = [&] {
+        if (!import)
+            return true;
+        if (!std::exchange(started, true)) {
+            window->importMileageLogFile();
+            return false;
+        }
+        return !finished.isEmpty();
+    };
     QStringList seen;
 
     if (action == QLatin1String("delete")) {
@@ -335,11 +365,7 @@ void TestWindowIdentity::newTripKeepsItsRowThroughAnImport()
                 clickButton(box, {});
                 return;
             }
-            if (!std::exchange(started, true)) {
-                window->importMileageLogFile();
-                return;
-            }
-            if (finished.isEmpty())
+            if (!importDone())
                 return;
             seen << box->text();
             clickButton(box, QStringLiteral("Delete"));
@@ -350,13 +376,7 @@ void TestWindowIdentity::newTripKeepsItsRowThroughAnImport()
         bool typed = false;
         Driver driver([&] {
             auto *dialog = qobject_cast<kvGetInfoDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            if (!std::exchange(started, true)) {
-                window->importMileageLogFile();
-                return;
-            }
-            if (finished.isEmpty() || std::exchange(typed, true))
+            if (!dialog || !importDone() || std::exchange(typed, true))
                 return;
             auto *notes = dialog->findChild<QTextEdit *>(QStringLiteral("wRemarks"));
             QVERIFY(notes);
@@ -366,40 +386,50 @@ void TestWindowIdentity::newTripKeepsItsRowThroughAnImport()
         view->openGetInfo();
         QVERIFY(typed);
     } else {
-        QMimeData data;
-        data.setData(QString::fromLatin1(kvMileagelogView::DragMimeType), view->dragText());
-        window->importMileageLogFile();
-        QVERIFY(finished.wait(Wait));
-        QVERIFY(window->folderList->dropRecords(&data, window->folderId(QStringLiteral("Work"))));
+        std::unique_ptr<QDrag> drag(view->createDrag());
+        QVERIFY(drag);
+        if (import) {
+            window->importMileageLogFile();
+            QVERIFY(finished.wait(Wait));
+        }
+        QVERIFY(window->folderList->dropRecords(drag->mimeData(),
+                                                window->folderId(QStringLiteral("Work"))));
     }
-    QCOMPARE(finished.size(), 1);
-    QVERIFY(window->importer()->importSucceeded());
+    QCOMPARE(finished.size(), import ? 1 : 0);
+    if (import)
+        QVERIFY(window->importer()->importSucceeded());
     QVERIFY(window->libraryClose());
 
     const QStringList trips = storedTrips(path);
     QStringList userTrips;
     QStringList imported;
+    QStringList theirs;
     for (const QString &trip : trips) {
+        const QString remarks = trip.section(':', 3);
         if (trip.section(':', 2, 2) == QLatin1String("20260305"))
-            imported << trip.section(':', 3);
-        else if (!trip.section(':', 3).startsWith(QLatin1String("trip ")))
-            userTrips << trip.section(':', 3);
+            imported << remarks;
+        else if (remarks == QLatin1String("their trip"))
+            theirs << trip.section(':', 0, 0);
+        else if (!remarks.startsWith(QLatin1String("trip ")))
+            userTrips << remarks;
     }
-    // The imported trip as the import wrote it.
-    QCOMPARE(imported, QStringList{QString()});
-    if (action == QLatin1String("delete")) {
+    // The imported trip as the import wrote it, the other program's as it wrote it.
+    QCOMPARE(imported, import ? QStringList{QString()} : QStringList());
+    QCOMPARE(theirs, taken ? QStringList{QStringLiteral("4")} : QStringList());
+    if (action == QLatin1String("delete"))
         QCOMPARE(userTrips, QStringList());
-        QCOMPARE(trips.size(), 4);
-    } else if (action == QLatin1String("get info")) {
+    else if (action == QLatin1String("get info"))
         QCOMPARE(userTrips, QStringList{QStringLiteral("my own trip, noted")});
-    } else {
+    else
         QCOMPARE(userTrips, QStringList{QStringLiteral("my own trip")});
+    if (action == QLatin1String("drag")) {
         QCOMPARE(kvtest::rowsOnFile(path, QStringLiteral("SELECT r.remarks FROM "
                                                          "collections_records m JOIN records r "
                                                          "ON r.id = m.id")),
                  QStringList{QStringLiteral("my own trip")});
     }
-    QVERIFY(numbersUnique(path, QStringLiteral("records")));
+    if (!taken)
+        QVERIFY(numbersUnique(path, QStringLiteral("records")));
 }
 
 // The user confirms a delete while an import started meanwhile still runs: the import numbers
