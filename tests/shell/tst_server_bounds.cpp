@@ -24,61 +24,19 @@ class TestServerBounds : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
-    void init();
     void cleanup();
     void hostileAnswersEndWithinBounds_data();
     void hostileAnswersEndWithinBounds();
 
 private:
-    // Points the dialogs at the server process.
-    void useServer(const KvTestServerProcess &server);
+    // Points the dialogs at the site under prefix of the server process.
+    void useSite(const QString &prefix);
 
     QTemporaryDir m_www;
-    // Writes the site's files; the server process serves them.
-    std::unique_ptr<KvTestHttpServer> m_site;
+    // One process for every row, each row's site under a prefix of its own: a process started
+    // per row would spend more time starting than the row takes.
+    std::unique_ptr<KvTestServerProcess> m_server;
 };
-
-void TestServerBounds::initTestCase()
-{
-    QVERIFY(m_www.isValid());
-    setServicesFilePath(m_www.filePath("services"));
-    // What the process sets up once (the TLS library, the dialogs' resources) is not an
-    // answer's: one failed fetch of each dialog comes first, from a site without files.
-    KvTestServerProcess empty(m_www.path());
-    QVERIFY(empty.start());
-    useServer(empty);
-    expectUpdateFailureTold(QStringLiteral("device catalogue"), [] { return false; });
-    expectUpdateFailureTold(QStringLiteral("desktop catalogue"), [] { return false; });
-}
-
-void TestServerBounds::init()
-{
-    m_site = std::make_unique<KvTestHttpServer>(m_www.path());
-    const QByteArray text = "<p>Release notes and licence</p>";
-    QVERIFY(
-        m_site->putFile(CataloguePath, CatalogueWithoutLicence + "license=%1/licenses/wen.html\n"));
-    QVERIFY(m_site->putFile(DesktopCataloguePath,
-                            "[desktop_linux]\nlatest-version=9.0.0\n"
-                            "path=%1/desktop/setup.zip\nrelease_notes=%1/desktop/notes.html\n"));
-    QVERIFY(m_site->putFile(NotesPath, text));
-    QVERIFY(m_site->putFile(LicencePath, text));
-    QVERIFY(m_site->putFile(DesktopNotesPath, text));
-    QVERIFY(m_site->putFile(PackagePath, "PK"));
-}
-
-void TestServerBounds::cleanup()
-{
-    setNetworkTransferTimeout(kvDefaultTransferTimeoutMs);
-    setNetworkLeastRate(kvDefaultLeastRate);
-    m_site.reset();
-}
-
-void TestServerBounds::useServer(const KvTestServerProcess &server)
-{
-    QFile services(m_www.filePath("services"));
-    QVERIFY(services.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    services.write("updatepath=" + server.baseUrl().toLatin1() + "/updates\n");
-}
 
 namespace {
 
@@ -160,24 +118,107 @@ QList<HostileAnswer> hostileAnswers()
 constexpr char RedirectChain[] = "redirects, each just inside the deadline";
 constexpr int ChainLength = 50;
 
-} // namespace
-
-void TestServerBounds::hostileAnswersEndWithinBounds_data()
+struct Row
 {
-    QTest::addColumn<QString>("place");
-    QTest::addColumn<QString>("answer");
+    QString place;
+    QString answer;
+};
+
+QList<Row> rows()
+{
     const QStringList places{"device catalogue",     "device release notes", "licence",
                              "device package",       "desktop catalogue",    "desktop package",
                              "desktop release notes"};
     // Every client shares the deadline and the least rate; the answers that wait for them run
     // for a catalogue and a package, the redirect chain (which restarted the wait) for all.
     const QStringList waiting{"device catalogue", "desktop package"};
+    QList<Row> list;
     for (const QString &place : places) {
         for (const HostileAnswer &answer : hostileAnswers()) {
             if (answer.atBounds || waiting.contains(place))
-                QTest::addRow("%s, %s", qPrintable(place), answer.name) << place << answer.name;
+                list.append({place, QString::fromLatin1(answer.name)});
         }
-        QTest::addRow("%s, %s", qPrintable(place), RedirectChain) << place << RedirectChain;
+        list.append({place, QString::fromLatin1(RedirectChain)});
+    }
+    return list;
+}
+
+QString prefixOf(int row)
+{
+    return QStringLiteral("/row%1").arg(row);
+}
+
+} // namespace
+
+void TestServerBounds::initTestCase()
+{
+    QVERIFY(m_www.isValid());
+    setServicesFilePath(m_www.filePath("services"));
+    KvTestHttpServer site(m_www.path()); // writes the files, serves nothing
+    m_server = std::make_unique<KvTestServerProcess>(m_www.path());
+    const QByteArray text = "<p>Release notes and licence</p>";
+    const QList<Row> all = rows();
+    for (int i = 0; i < all.size(); ++i) {
+        const QString prefix = prefixOf(i);
+        const QString path = prefix + updatePlacePaths().value(all.at(i).place);
+        // A package is offered without a licence to agree to: Load fetches it at once.
+        QVERIFY(site.putFile(prefix + CataloguePath,
+                             path.endsWith(PackagePath)
+                                 ? CatalogueWithoutLicence
+                                 : CatalogueWithoutLicence + "license=%1/licenses/wen.html\n"));
+        QVERIFY(site.putFile(prefix + DesktopCataloguePath,
+                             "[desktop_linux]\nlatest-version=9.0.0\npath=%1/desktop/setup.zip\n"
+                             "release_notes=%1/desktop/notes.html\n"));
+        QVERIFY(site.putFile(prefix + NotesPath, text));
+        QVERIFY(site.putFile(prefix + LicencePath, text));
+        QVERIFY(site.putFile(prefix + DesktopNotesPath, text));
+        QVERIFY(site.putFile(prefix + PackagePath, "PK"));
+        if (all.at(i).answer == QLatin1String(RedirectChain)) {
+            const QString hop = prefix + QStringLiteral("/chain/%1");
+            m_server->addRedirect(path, hop.arg(1));
+            for (int h = 1; h < ChainLength; ++h)
+                m_server->addRedirect(hop.arg(h), hop.arg(h + 1));
+            m_server->addRedirect(hop.arg(ChainLength), path);
+            continue;
+        }
+        for (const HostileAnswer &hostile : hostileAnswers()) {
+            if (all.at(i).answer == QLatin1String(hostile.name))
+                m_server->setScript(path, hostile.script);
+        }
+    }
+    // Just before the shortened deadline of 2 s ends.
+    m_server->setRedirectDelay(1500);
+    QVERIFY(m_server->start());
+    // What the process sets up once (the TLS library, the dialogs' resources) is not an
+    // answer's: one failed fetch of each dialog comes first, from a site without files.
+    useSite(QStringLiteral("/nothing"));
+    expectUpdateFailureTold(QStringLiteral("device catalogue"), [] { return false; });
+    expectUpdateFailureTold(QStringLiteral("desktop catalogue"), [] { return false; });
+}
+
+void TestServerBounds::cleanup()
+{
+    setNetworkTransferTimeout(kvDefaultTransferTimeoutMs);
+    setNetworkLeastRate(kvDefaultLeastRate);
+}
+
+void TestServerBounds::useSite(const QString &prefix)
+{
+    QFile services(m_www.filePath("services"));
+    QVERIFY(services.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    services.write("updatepath=" + m_server->baseUrl().toLatin1() + prefix.toLatin1() +
+                   "/updates\n");
+}
+
+void TestServerBounds::hostileAnswersEndWithinBounds_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("row");
+    const QList<Row> all = rows();
+    for (int i = 0; i < all.size(); ++i) {
+        QTest::addRow("%s, %s", qPrintable(all.at(i).place), qPrintable(all.at(i).answer))
+            << all.at(i).place << all.at(i).answer << i;
     }
 }
 
@@ -190,29 +231,13 @@ void TestServerBounds::hostileAnswersEndWithinBounds()
 {
     QFETCH(QString, place);
     QFETCH(QString, answer);
-    const QString path = updatePlacePaths().value(place);
-    if (path == PackagePath)
-        QVERIFY(m_site->putFile(CataloguePath, CatalogueWithoutLicence));
-
-    KvTestServerProcess server(m_www.path());
+    QFETCH(int, row);
+    useSite(prefixOf(row));
     bool atBounds = false;
-    if (answer == QLatin1String(RedirectChain)) {
-        const QString deadline = QStringLiteral("/chain/%1");
-        server.addRedirect(path, deadline.arg(1));
-        for (int i = 1; i < ChainLength; ++i)
-            server.addRedirect(deadline.arg(i), deadline.arg(i + 1));
-        server.addRedirect(deadline.arg(ChainLength), path);
-        server.setRedirectDelay(1500);
-    } else {
-        for (const HostileAnswer &hostile : hostileAnswers()) {
-            if (answer == QLatin1String(hostile.name)) {
-                server.setScript(path, hostile.script);
-                atBounds = hostile.atBounds;
-            }
-        }
+    for (const HostileAnswer &hostile : hostileAnswers()) {
+        if (answer == QLatin1String(hostile.name))
+            atBounds = hostile.atBounds;
     }
-    QVERIFY(server.start());
-    useServer(server);
     // Bounds hold at once, however long the deadline and the window of the least rate are;
     // the rest end at a deadline and a window shortened for the test.
     setNetworkTransferTimeout(atBounds ? kvDefaultTransferTimeoutMs : 2000);
