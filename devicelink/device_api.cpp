@@ -185,7 +185,8 @@ void Device_Api::process_TrelleDetected()
 
 void Device_Api::process_ZRTDetected()
 {
-    if (!claim(ZrtDevice))
+    m_zrtClaimed = claim(ZrtDevice);
+    if (!m_zrtClaimed)
         return;
     lmSetEnabled(false);
     trelleSetEnabled(false);

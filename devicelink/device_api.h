@@ -184,6 +184,10 @@ private:
     QString m_greeting;
     int m_tickIntervalMs = TickIntervalMs;
     std::atomic<int> m_currentType{NoDevice};
+    // Whether the key announced last began a session. The layer announces a key (detected,
+    // then initialised) under its own lock, so the two never interleave with another
+    // announcement.
+    std::atomic<bool> m_zrtClaimed{false};
     QMutex m_tickMutex;
     std::atomic<quint64> m_ticks{0};
     const std::shared_ptr<BridgeBackend> m_backend;

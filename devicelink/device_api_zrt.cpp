@@ -85,8 +85,10 @@ void Device_Api::zrtAnnounceKey()
 
 void Device_Api::zrtInitDone()
 {
-    // A key found while a serial unit is current is not this session's device.
-    if (m_currentType == ZrtDevice)
+    // A key found while a serial unit is current is not this session's device, and a key
+    // announced again while it is current (found by the thread's first scan after its
+    // arrival was announced) was already reported.
+    if (m_zrtClaimed && m_currentType == ZrtDevice)
         Q_EMIT initDone();
 }
 

@@ -1,4 +1,5 @@
 #include "devicelink/device_api.h"
+#include "devicelink/zrt_layer.h"
 #include "support/fakevolumesource.h"
 #include "support/kvtestmain.h"
 #include "support/simbridgebackend.h"
@@ -42,6 +43,7 @@ class TestDeviceApiZrt : public QObject
 private Q_SLOTS:
     void keyPresentAtStart();
     void keyHotPlug();
+    void keyAnnouncedAgainWhileCurrent();
     void keyFacadeCalls();
     void keyBesideSerialUnit();
     void keyRequestsRunInOrderAndOutliveTheirRequester();
@@ -108,6 +110,37 @@ void TestDeviceApiZrt::keyHotPlug()
     // Serial detection resumes once the key is gone.
     auto lm = backend->plug(Device_Api::LmPortDescription);
     QTRY_VERIFY_WITH_TIMEOUT(lm->isOpen(), 5000);
+    api.shutdown();
+}
+
+// The device thread's first scan can come just after a key's arrival was announced; the layer
+// then announces the current key again, which must not report it initialised a second time
+// (the window would ask its questions twice).
+void TestDeviceApiZrt::keyAnnouncedAgainWhileCurrent()
+{
+    auto backend = std::make_shared<SimBridgeBackend>();
+    auto *volumes = new FakeVolumeSource;
+    Device_Api api(nullptr, backend);
+    api.setTickInterval(TestTickMs);
+    api.setVolumeSource(volumes);
+    SessionLog log(&api);
+    api.start();
+    QTRY_VERIFY_WITH_TIMEOUT(backend->faults().calls(SimCall::List) >= 2, 5000);
+
+    QVERIFY(writeZrtSystemFile(volumes->drive("e"), keySystemFile()));
+    volumes->mount("e");
+    const QStringList session{"connected 3", "initDone"};
+    QTRY_COMPARE_WITH_TIMEOUT(log.events, session, 5000);
+    auto *layer = api.findChild<ZRT_Layer *>();
+    QVERIFY(layer);
+    layer->scanDrives();
+    QVERIFY(drainPostedEvents());
+    QCOMPARE(log.events, session);
+
+    // Gone and back, it is a session again.
+    volumes->unmount("e");
+    volumes->mount("e");
+    QTRY_COMPARE_WITH_TIMEOUT(log.events, session + QStringList{"disconnected"} + session, 5000);
     api.shutdown();
 }
 
