@@ -35,6 +35,28 @@ public:
     QStringList events;
 };
 
+// The facade over a simulated bridge and fake volumes, its session signals logged.
+struct Rig
+{
+    std::shared_ptr<SimBridgeBackend> backend = std::make_shared<SimBridgeBackend>();
+    FakeVolumeSource *volumes = new FakeVolumeSource; // owned by the facade
+    Device_Api api{nullptr, backend};
+    SessionLog log{&api};
+
+    Rig()
+    {
+        api.setTickInterval(TestTickMs);
+        api.setVolumeSource(volumes);
+    }
+    // Started with no device: the serial ports were looked at twice.
+    bool startIdle()
+    {
+        api.start();
+        return QTest::qWaitFor([this] { return backend->faults().calls(SimCall::List) >= 2; },
+                               5000);
+    }
+};
+
 } // namespace
 
 class TestDeviceApiZrt : public QObject
@@ -81,14 +103,9 @@ void TestDeviceApiZrt::keyPresentAtStart()
 
 void TestDeviceApiZrt::keyHotPlug()
 {
-    auto backend = std::make_shared<SimBridgeBackend>();
-    auto *volumes = new FakeVolumeSource;
-    Device_Api api(nullptr, backend);
-    api.setTickInterval(TestTickMs);
-    api.setVolumeSource(volumes);
-    SessionLog log(&api);
-    api.start();
-    QTRY_VERIFY_WITH_TIMEOUT(backend->faults().calls(SimCall::List) >= 2, 5000);
+    Rig rig;
+    auto &[backend, volumes, api, log] = rig;
+    QVERIFY(rig.startIdle());
     QVERIFY(log.events.isEmpty());
 
     volumes->mount("d"); // a drive that is no key
@@ -118,14 +135,9 @@ void TestDeviceApiZrt::keyHotPlug()
 // (the window would ask its questions twice).
 void TestDeviceApiZrt::keyAnnouncedAgainWhileCurrent()
 {
-    auto backend = std::make_shared<SimBridgeBackend>();
-    auto *volumes = new FakeVolumeSource;
-    Device_Api api(nullptr, backend);
-    api.setTickInterval(TestTickMs);
-    api.setVolumeSource(volumes);
-    SessionLog log(&api);
-    api.start();
-    QTRY_VERIFY_WITH_TIMEOUT(backend->faults().calls(SimCall::List) >= 2, 5000);
+    Rig rig;
+    auto &[backend, volumes, api, log] = rig;
+    QVERIFY(rig.startIdle());
 
     QVERIFY(writeZrtSystemFile(volumes->drive("e"), keySystemFile()));
     volumes->mount("e");
