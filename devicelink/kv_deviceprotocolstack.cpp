@@ -142,7 +142,10 @@ bool Kv_DeviceProtocolStack::receiveFrame(const QByteArray &bytes, Kv_Frame *out
             m_check ^= x;
             m_remaining = quint8(m_remaining - n);
             i += n - 1;
-            if (m_remaining == 0)
+            // A wrapped count lets plain bytes grow the payload as well as zero runs do.
+            if (m_payload.size() > MaxPayload)
+                m_state = 0;
+            else if (m_remaining == 0)
                 m_state = 8;
             break;
         }

@@ -42,6 +42,8 @@ private Q_SLOTS:
     void frameSplitAcrossCalls();
     void keepsBytesAfterFrame();
     void zeroRunCountRestartsFrame();
+    void payloadNeverPassesItsBound_data();
+    void payloadNeverPassesItsBound();
     void roundTrip_data();
     void roundTrip();
     void resetReceiverForgetsEverything();
@@ -200,6 +202,39 @@ void TestKvDeviceProtocolStack::zeroRunCountRestartsFrame()
     QByteArray stream = hex("0000 0166 0c 34 05 00 00") + good.mid(2);
     Kv_Frame f;
     QVERIFY(stack.receiveFrame(stream, &f));
+    QCOMPARE(f.cmd, quint8(12));
+    QCOMPARE(f.payload, hex("80"));
+}
+
+// The remaining count wraps (a run count can take it below zero), so a corrupt stream with a
+// good check byte could grow a payload far past what any frame decodes to. The frame is
+// dropped however the bytes past the bound arrive, and the next frame is read.
+void TestKvDeviceProtocolStack::payloadNeverPassesItsBound_data()
+{
+    QTest::addColumn<QByteArray>("tail");
+    QTest::newRow("plain bytes after the zero runs") << QByteArray(7, 'A');
+    QTest::newRow("a zero run after the zero runs") << hex("00ff 41 41 41 41 41");
+}
+
+void TestKvDeviceProtocolStack::payloadNeverPassesItsBound()
+{
+    QFETCH(QByteArray, tail);
+    // Length 254 leaves 247 wire bytes; 248 runs of 255 zeros fill the bound exactly and
+    // wrap the count to 7, which the tail uses up.
+    QByteArray stream = hex("0000 01 66 fe 10");
+    for (int run = 0; run < Kv_DeviceProtocolStack::MaxWirePayload; ++run)
+        stream += hex("00ff");
+    stream += tail;
+    quint8 check = 0;
+    for (char c : stream)
+        check ^= quint8(c);
+    stream.append(char(check));
+
+    Kv_DeviceProtocolStack stack(nullptr, Kv_DeviceProtocolStack::HostMode);
+    Kv_Frame f;
+    const bool delivered = stack.receiveFrame(stream, &f);
+    QVERIFY2(!delivered, qPrintable(QStringLiteral("a payload of %1 bytes").arg(f.payload.size())));
+    QVERIFY(stack.receiveFrame(unitFrame(12, hex("80")), &f));
     QCOMPARE(f.cmd, quint8(12));
     QCOMPARE(f.payload, hex("80"));
 }
