@@ -21,6 +21,7 @@ class Device_Base;
 class MainProgressView;
 class QAction;
 class QCloseEvent;
+class QDialog;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -346,6 +347,8 @@ private:
     void deviceLibraryAnswer(int answer, quint64 session, const QString &path);
     // Set when the busy question was already answered with "Quit anyhow".
     bool m_quitConfirmed = false;
+    // The start-up check's dialog, which has no parent: it goes with the window.
+    QPointer<QDialog> m_silentUpdateDialog;
 
     // Counts device connections: an answer given for an earlier one is ignored.
     quint64 m_deviceSession = 0;

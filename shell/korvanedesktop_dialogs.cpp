@@ -34,7 +34,7 @@ void KorvaneDesktop::checkForDesktopUpdates()
     auto *dialog = new kvSoftwareUpdateDialog;
     connect(dialog, &QDialog::finished, this, &KorvaneDesktop::desktopUpdateDialogResult);
     // Not left behind when the window goes first.
-    connect(this, &QObject::destroyed, dialog, &QObject::deleteLater);
+    m_silentUpdateDialog = dialog;
     dialog->startVersionCheck(false);
     dialog->show();
 }
@@ -45,7 +45,7 @@ void KorvaneDesktop::startSilentUpdateCheck()
         return;
     auto *dialog = new kvSoftwareUpdateDialog;
     connect(dialog, &QDialog::finished, this, &KorvaneDesktop::desktopUpdateDialogResult);
-    connect(this, &QObject::destroyed, dialog, &QObject::deleteLater);
+    m_silentUpdateDialog = dialog;
     dialog->startVersionCheck(true);
 }
 

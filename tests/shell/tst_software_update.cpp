@@ -111,6 +111,8 @@ private Q_SLOTS:
     void hostileCatalogueValuesStayText_data();
     void hostileCatalogueValuesStayText();
     void silentFetchFailureShowsTheBox();
+    void quitDuringTheSilentCheckLeavesNoFolder_data();
+    void quitDuringTheSilentCheckLeavesNoFolder();
     void connectionFailures_data();
     void connectionFailures();
     void cancelledDownloadLeavesUpdateNowInert();
@@ -375,6 +377,48 @@ void TestSoftwareUpdate::silentFetchFailureShowsTheBox()
     QCOMPARE(prompts.asked.size(), 1);
     QVERIFY(prompts.wasAsked(ConnectionText));
     QVERIFY(tempIsEmpty());
+}
+
+void TestSoftwareUpdate::quitDuringTheSilentCheckLeavesNoFolder_data()
+{
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("catalogue still coming") << false;
+    QTest::newRow("update offered") << true;
+}
+
+// The start-up check's dialog has no parent: it must go with the window, for after the quit
+// no event loop runs to delete it later, and its temporary folder would stay behind.
+void TestSoftwareUpdate::quitDuringTheSilentCheckLeavesNoFolder()
+{
+    QFETCH(bool, offered);
+    serve(false, QStringLiteral("3.0.0"));
+    if (!offered)
+        m_server->setPathMode(QStringLiteral("/updates/versions"), kvtest::KvTestHttpServer::Held);
+    QSettings().setValue(QStringLiteral("korvanedesktop_checkforupdates"), true);
+    Prompts prompts;
+    QPointer<kvSoftwareUpdateDialog> dialog;
+    {
+        Window window;
+        window.startSilentUpdateCheck();
+        dialog = updateDialog();
+        QVERIFY(dialog);
+        if (offered)
+            QTRY_VERIFY_WITH_TIMEOUT(dialog->state() == kvSoftwareUpdateDialog::State::Offered &&
+                                         dialog->isVisible(),
+                                     10000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(
+                m_server->requestedPaths().contains(QStringLiteral("/updates/versions")), 10000);
+        QVERIFY(!QDir(m_tmp->path())
+                     .entryList({QStringLiteral("korvane-desktop-update-*")}, QDir::Dirs)
+                     .isEmpty());
+        // As the application quits: the event loop ends, then the window is deleted.
+        window.quitApplication();
+    }
+    // No event has run since the window went.
+    QVERIFY(!dialog);
+    QVERIFY(tempIsEmpty());
+    QVERIFY(prompts.asked.isEmpty());
 }
 
 void TestSoftwareUpdate::connectionFailures_data()
