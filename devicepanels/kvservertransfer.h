@@ -27,7 +27,6 @@
 
 #include <deque>
 #include <functional>
-#include <memory>
 
 // A transfer that receives fewer than bytesPerSecond * windowMs / 1000 body bytes in any window
 // of windowMs after its status 200 is given up.
@@ -97,7 +96,6 @@ signals:
 private:
     class Multi;
     struct Link;
-    friend class Multi;
     // Where the head of the current response stands.
     enum class Head {
         Status, // its first line comes next
