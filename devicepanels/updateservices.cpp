@@ -45,6 +45,30 @@ QVariantMap readServices()
     return keys;
 }
 
+// The port of "proxy_port": a plain decimal number from 1 to 65535, or 0 (the proxy's default)
+// for anything else, which is refused with a line in the diagnostic output.
+quint16 proxyPort(const QVariantMap &services)
+{
+    const QString key = QStringLiteral("proxy_port");
+    if (!services.contains(key))
+        return 0;
+    const QString text = services.value(key).toString();
+    int port = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9') || port > 65535) {
+            port = 0;
+            break;
+        }
+        port = port * 10 + c.digitValue();
+    }
+    if (port >= 1 && port <= 65535)
+        return quint16(port);
+    qWarning("The \"services\" file's proxy_port \"%s\" is not a number from 1 to 65535: the "
+             "proxy's default port is used",
+             qPrintable(text.left(32)));
+    return 0;
+}
+
 using Triple = std::array<int, 3>;
 
 Triple versionTriple(const QString &text)
@@ -90,7 +114,7 @@ QNetworkProxy proxyFromServices()
         return QNetworkProxy(QNetworkProxy::NoProxy);
     QNetworkProxy proxy(QNetworkProxy::HttpProxy);
     proxy.setHostName(services.value(QStringLiteral("proxy_hostname")).toString());
-    proxy.setPort(quint16(services.value(QStringLiteral("proxy_port")).toInt()));
+    proxy.setPort(proxyPort(services));
     if (services.contains(QStringLiteral("proxy_username")))
         proxy.setUser(services.value(QStringLiteral("proxy_username")).toString());
     if (services.contains(QStringLiteral("proxy_password")))

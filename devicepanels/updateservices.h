@@ -30,7 +30,9 @@ inline constexpr int kvDefaultTransferTimeoutMs = 30000;
 QString servicesFilePath();
 void setServicesFilePath(const QString &path);
 
-// The HTTP proxy the "services" file asks for; NoProxy when it names no "proxy_hostname".
+// The HTTP proxy the "services" file asks for; NoProxy when it names no "proxy_hostname". Its
+// port is 0 (the proxy's default, 8080) when "proxy_port" is missing, and when it is anything but
+// a plain number from 1 to 65535, which is refused with a line in the diagnostic output.
 QNetworkProxy proxyFromServices();
 // Installs proxyFromServices() as the application proxy when the file names one.
 void applyProxySettings();

@@ -160,7 +160,8 @@ bool kvSoftwareUpdateDialog::hasVersionKey() const
 }
 
 // A hash read over plain http proves nothing against whoever can change the package in
-// transit; over https Qt has checked the server's certificate.
+// transit; over https libcurl has checked the server's certificate and host name, and no
+// redirect of the catalogue led back to http.
 bool kvSoftwareUpdateDialog::catalogueIsAuthentic() const
 {
     return QUrl(m_server->baseUrl())

@@ -14,7 +14,9 @@ using namespace kvtest;
 
 namespace {
 
-constexpr int Timeout = 10000;
+// Generous: on a loaded machine the first https transfer of the process spends seconds reading
+// the system's certificates under the sanitizers.
+constexpr int Timeout = 30000;
 
 QByteArray readFile(const QString &path)
 {

@@ -1,3 +1,4 @@
+#include "devicepanels/kvservertransfer.h"
 #include "devicepanels/kvupdateserver.h"
 #include "devicepanels/updateservices.h"
 #include "support/kvtesthttpserver.h"
@@ -21,6 +22,10 @@ void captureMessages(QtMsgType, const QMessageLogContext &, const QString &messa
 }
 
 constexpr int Timeout = 10000;
+
+// What libcurl would read from the environment to choose a proxy.
+constexpr const char *ProxyVariables[] = {"http_proxy", "HTTPS_PROXY", "https_proxy", "ALL_PROXY",
+                                          "all_proxy",  "NO_PROXY",    "no_proxy"};
 
 } // namespace
 
@@ -49,6 +54,8 @@ private Q_SLOTS:
     void progressRelayed();
     void throughProxy_data();
     void throughProxy();
+    void environmentNeverRoutes_data();
+    void environmentNeverRoutes();
 
 private:
     QTemporaryDir m_tmp;
@@ -85,6 +92,9 @@ void TestUpdateServer::init()
 void TestUpdateServer::cleanup()
 {
     qInstallMessageHandler(nullptr);
+    for (const char *name : ProxyVariables)
+        qunsetenv(name);
+    setNetworkCaFile({});
     m_server.reset();
     QFile::remove(m_services);
     setServicesFilePath({});
@@ -398,6 +408,77 @@ void TestUpdateServer::throughProxy()
             QVERIFY2(!message.contains("guess"), qPrintable(message));
         }
     }
+}
+
+void TestUpdateServer::environmentNeverRoutes_data()
+{
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QByteArray>("value"); // empty: a proxy that must not be asked
+    QTest::addColumn<bool>("https");
+    // The proxy of the "services" file is asked for every host.
+    QTest::newRow("NO_PROXY for every host") << QByteArray("NO_PROXY") << QByteArray("*") << false;
+    QTest::newRow("no_proxy for the update host")
+        << QByteArray("no_proxy") << QByteArray("updates.korvane.invalid") << false;
+    // Without one, no proxy at all.
+    QTest::newRow("http_proxy") << QByteArray("http_proxy") << QByteArray() << false;
+    QTest::newRow("ALL_PROXY") << QByteArray("ALL_PROXY") << QByteArray() << false;
+    QTest::newRow("HTTPS_PROXY") << QByteArray("HTTPS_PROXY") << QByteArray() << true;
+}
+
+// The proxy of the "services" file is the only proxy setting: the environment's proxy
+// variables never change where a request goes.
+void TestUpdateServer::environmentNeverRoutes()
+{
+    QFETCH(QByteArray, variable);
+    QFETCH(QByteArray, value);
+    QFETCH(bool, https);
+    const QByteArray catalogue = "[trelleos]\nlatest-version=0.0.160\n";
+    QString base;
+    std::unique_ptr<KvTestHttpServer> other;
+    if (!value.isEmpty()) {
+        // The update host is known only to the proxy of the "services" file.
+        QVERIFY(m_server->putFile("/updates/eu/versions", catalogue));
+        m_server->setProxyMode(true);
+        QFile file(m_services);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("proxy_hostname=127.0.0.1\nproxy_port=" + QByteArray::number(m_server->port()) +
+                   "\n");
+        file.close();
+        applyProxySettings();
+        base = "http://updates.korvane.invalid/updates/eu";
+    } else {
+        // The environment names a proxy that takes any request; the update server is asked
+        // directly.
+        if (https && !QSslSocket::supportsSsl())
+            QSKIP("No TLS backend");
+        other = std::make_unique<KvTestHttpServer>(m_root.path());
+        QVERIFY(other->listen());
+        other->setProxyMode(true);
+        value = other->baseUrl().toLatin1();
+        if (https) {
+            m_server = std::make_unique<KvTestHttpServer>(m_root.path());
+            m_server->setHttps(true);
+            QVERIFY(m_server->listen());
+            setNetworkCaFile(KvTestHttpServer::testCaFile());
+        }
+        QVERIFY(m_server->putFile("/updates/eu/versions", catalogue));
+        base = m_server->baseUrl() + "/updates/eu";
+    }
+    qputenv(variable.constData(), value);
+
+    kvUpdateServer server(base, "versions");
+    QSignalSpy updated(&server, &kvUpdateServer::versionInfoUpdated);
+    QSignalSpy failed(&server, &kvUpdateServer::connectionError);
+    server.fetch();
+    QTRY_VERIFY_WITH_TIMEOUT(updated.count() + failed.count() == 1, Timeout);
+    QCOMPARE(updated.count(), 1);
+    QCOMPARE(server.versionInfo()->value("trelleos/latest-version"), QString("0.0.160"));
+    QCOMPARE(m_server->requestedPaths(), QStringList{"/updates/eu/versions"});
+    if (other)
+        QCOMPARE(other->requests().size(), 0);
+    else
+        QCOMPARE(m_server->requests().last().target,
+                 QByteArray("http://updates.korvane.invalid/updates/eu/versions"));
 }
 
 KV_TEST_MAIN(TestUpdateServer)

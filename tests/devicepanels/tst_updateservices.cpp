@@ -3,6 +3,7 @@
 #include "support/kvtestmain.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -89,36 +90,46 @@ void TestUpdateServices::proxyFromServicesFile_data()
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("refused"); // the port, with a line in the diagnostic output
     QTest::newRow("no file") << QByteArray() << int(QNetworkProxy::NoProxy) << "" << 0 << ""
-                             << "";
+                             << "" << false;
     QTest::newRow("port but no host")
         << QByteArray("proxy_port=8080\n") << int(QNetworkProxy::NoProxy) << "" << 0 << ""
-        << "";
+        << "" << false;
     QTest::newRow("host only") << QByteArray("proxy_hostname=proxy.example\n")
                                << int(QNetworkProxy::HttpProxy) << "proxy.example" << 0 << ""
-                               << "";
-    QTest::newRow("port not a number") << QByteArray("proxy_hostname=p\nproxy_port=eighty\n")
-                                       << int(QNetworkProxy::HttpProxy) << "p" << 0 << ""
-                                       << "";
+                               << "" << false;
     QTest::newRow("with credentials")
         << QByteArray("proxy_hostname=10.0.0.1\nproxy_port=3128\nproxy_username=alice\n"
                       "proxy_password=s3cret\n")
         << int(QNetworkProxy::HttpProxy) << "10.0.0.1" << 3128 << "alice"
-        << "s3cret";
+        << "s3cret" << false;
+    QTest::newRow("highest port") << QByteArray("proxy_hostname=p\nproxy_port=65535\n")
+                                  << int(QNetworkProxy::HttpProxy) << "p" << 65535 << ""
+                                  << "" << false;
+    // A port that is not a plain number from 1 to 65535 is refused, never cut to 16 bits.
+    for (const char *port : {"eighty", "0x50", "8080,", "-1", "+80", "65616", "0", "4294967376"}) {
+        QTest::addRow("port %s", port) << "proxy_hostname=p\nproxy_port=" + QByteArray(port) + "\n"
+                                       << int(QNetworkProxy::HttpProxy) << "p" << 0 << ""
+                                       << "" << true;
+    }
     // What QSettings would read as a byte array and the int 3128 is text; "@@" is one "@".
     QTest::newRow("typed values are text")
         << QByteArray("proxy_hostname=@ByteArray(p)\nproxy_port=@Variant(\\0\\0\\0\\x2\\0\\0\\f8)\n"
                       "proxy_username=@@alice\nproxy_password=\"@String(pw)\"\n")
         << int(QNetworkProxy::HttpProxy) << "@ByteArray(p)" << 0 << "@alice"
-        << "@String(pw)";
+        << "@String(pw)" << true;
 }
 
 void TestUpdateServices::proxyFromServicesFile()
 {
     QFETCH(QByteArray, text);
     QFETCH(int, type);
+    QFETCH(bool, refused);
     if (!text.isEmpty())
         writeServices(m_services, text);
+    if (refused)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("proxy_port .* 1 to 65535"));
     applyProxySettings();
     const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
     QCOMPARE(int(proxy.type()), type);

@@ -68,7 +68,8 @@ struct HostileAnswer
 {
     const char *name;
     KvTestHttpServer::Script script;
-    bool atBounds; // ends at once, not at a deadline
+    bool atBounds;            // ends at once, not at a deadline
+    bool everyClient = false; // asked of every fetch, though it waits for a deadline
 };
 
 QList<HostileAnswer> hostileAnswers()
@@ -111,6 +112,23 @@ QList<HostileAnswer> hostileAnswers()
         {"status, then silence", {"HTTP/1.1 200 OK\r\n", {}}, false},
         {"headers trickled", {"HTTP/1.1 200 OK\r\n", "X", 500}, false},
         {"status line trickled", {"HTTP/1.1 200 O", "K", 500}, false},
+        // A header line that looks like a status line is a header line: the redirect's body,
+        // which libcurl reads to its end before it follows, stays under the deadline ...
+        {"redirect with a status-like header, endless body",
+         {"HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nHTTP/1.1 200 OK: x\r\n"
+          "Transfer-Encoding: chunked\r\n\r\n",
+          "400\r\n" + filler + "\r\n"},
+         false,
+         true},
+        // ... and a redirect that leads nowhere is not an answer of 200.
+        {"redirect without Location, with a status-like header",
+         {"HTTP/1.1 302 Found\r\nHTTP/1.1 200 OK: x\r\nContent-Length: 11\r\n\r\nhello world", {}},
+         true},
+        // Each burst holds far more than a window needs and lifts an average over a few seconds
+        // above the least rate until the next one; a window of silence lies between them.
+        {"bursts a window apart",
+         {"HTTP/1.1 200 OK\r\n\r\n" + QByteArray(6 * 1024, 'b'), QByteArray(6 * 1024, 'b'), 6500},
+         false},
     };
 }
 
@@ -135,7 +153,7 @@ QList<Row> rows()
     QList<Row> list;
     for (const QString &place : places) {
         for (const HostileAnswer &answer : hostileAnswers()) {
-            if (answer.atBounds || waiting.contains(place))
+            if (answer.atBounds || answer.everyClient || waiting.contains(place))
                 list.append({place, QString::fromLatin1(answer.name)});
         }
         list.append({place, QString::fromLatin1(RedirectChain)});
