@@ -6,7 +6,9 @@
 #include "support/promptrecorder.h"
 #include "ui_softwareupdate.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -52,6 +54,14 @@ std::unique_ptr<kvFirmwareUpdateDialog> startDeviceUpdateDialog()
 void expectUpdateFailureTold(const QString &place, const std::function<bool()> &over, int timeout)
 {
     PromptRecorder prompts;
+    // A failed fetch taken for a success would open its dialog (the licence): it is refused
+    // here and counted, so the test fails instead of waiting in the dialog's loop.
+    int dialogsRun = 0;
+    kvprompt::setDialogRunner([&dialogsRun](QDialog *) {
+        ++dialogsRun;
+        return int(QDialog::Rejected);
+    });
+    const auto restoreRunner = qScopeGuard([] { kvprompt::setDialogRunner({}); });
     if (place.startsWith(QLatin1String("desktop"))) {
         kvSoftwareUpdateDialog dialog;
         dialog.startVersionCheck(false);
@@ -97,7 +107,8 @@ void expectUpdateFailureTold(const QString &place, const std::function<bool()> &
     QTRY_VERIFY_WITH_TIMEOUT(dialog.pushButton->isEnabled(), SetUpTimeout);
     dialog.pushButton->click(); // Load
     const char *text = place == QLatin1String("licence") ? LicenceFailedText : DownloadFailedText;
-    QTRY_VERIFY_WITH_TIMEOUT(prompts.wasAsked(text) || over(), timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(prompts.wasAsked(text) || dialogsRun > 0 || over(), timeout);
+    QCOMPARE(dialogsRun, 0);
     QVERIFY(!over());
     QCOMPARE(downloaded.size(), 0);
 }
