@@ -291,9 +291,12 @@ bool KorvaneDesktop::libraryClose()
             models.append(model);
     }
     if (!kvTableModel::submitAllOf(models)) {
+        // The model whose write failed holds the error.
         QSqlError error;
-        for (const kvTableModel *model : std::as_const(models))
-            error = model->lastError().isValid() ? model->lastError() : error;
+        for (const kvTableModel *model : std::as_const(models)) {
+            if (model->lastError().isValid())
+                error = model->lastError();
+        }
         // Another program at the file: the changes are sound and stay, to be saved by a close
         // once it is done.
         if (tellIfLibraryBusy(this, error))

@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
@@ -127,13 +128,14 @@ private:
         (watch).longestMs() < MaxStallMs,                                                          \
         qPrintable(QStringLiteral("the window stood still for %1 ms").arg((watch).longestMs())))
 
-// Every box answered and its text recorded: by the prompt helper's answerer (its first button),
+// Every box answered and its text recorded: by the prompt helper's answerer (with answers),
 // or, with realBoxes, by clicking a button of the real box while its own event loop runs: "Quit
 // anyhow" when it has one, else its first. whileOpen runs once, while the first real box is open,
 // before it is clicked.
 struct Boxes
 {
     QStringList texts;
+    QList<int> answers; // of the answerer, taken in order; 0 when none is left
     QStringList files;
     QTimer clicker;
     std::function<void()> whileOpen;
@@ -146,7 +148,7 @@ struct Boxes
         if (!realBoxes) {
             kvprompt::setAnswerer([this](const kvPromptRequest &request) {
                 texts << request.text;
-                return 0;
+                return answers.isEmpty() ? 0 : answers.takeFirst();
             });
             return;
         }
@@ -265,6 +267,8 @@ private Q_SLOTS:
     void changeWhileTheWindowsImportWrites_data();
     void changeWhileTheWindowsImportWrites();
     void readsWhileAnotherProgramLocksTheFile();
+    void tripDeleteAndDropDoNotWait_data();
+    void tripDeleteAndDropDoNotWait();
 
 private:
     QString newLibrary();
@@ -656,6 +660,62 @@ void TestWindowLock::readsWhileAnotherProgramLocksTheFile()
     QCOMPARE(work->model()->rowCount(), 1);
     QVERIFY(window->libraryClose());
     QCOMPARE(storedOwner(path), Owner);
+}
+
+void TestWindowLock::tripDeleteAndDropDoNotWait_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("trip deleted") << "delete";
+    QTest::newRow("trip dropped on a folder") << "drop";
+}
+
+// Another program holds the file's write lock when the user deletes trip 2 or drops it on the
+// folder "Work": the window does not wait for it and changes nothing (a delete tells it, after
+// its confirmation); the same action once the other program is done is stored.
+void TestWindowLock::tripDeleteAndDropDoNotWait()
+{
+    QFETCH(QString, change);
+    Boxes boxes(false);
+    const QString path = newLibrary();
+    auto window = kvtest::openLibraryWindow<Window>(path, true);
+    QVERIFY(window);
+    kvMileagelogView *view = window->mileageLogView;
+    const int work = kvtest::rowsOnFile(path, "SELECT id FROM collections").value(0).toInt();
+    const QString members = "SELECT id FROM collections_records ORDER BY id";
+    // Whether the drop was stored; the delete tells.
+    const auto act = [&] {
+        if (change == "delete") {
+            view->selectRow(kvtest::shownIndex(view, 2, 0).row());
+            boxes.answers << 1; // "Delete"
+            view->removeRecords();
+            return true;
+        }
+        QMimeData mime;
+        mime.setData(QString::fromLatin1(kvMileagelogView::DragMimeType), "2:");
+        return window->folderList->dropRecords(&mime, work);
+    };
+    OtherProgram other(path);
+    QVERIFY(other.exec("BEGIN IMMEDIATE"));
+    {
+        StallWatch stall;
+        QCOMPARE(act(), change == "delete");
+        VERIFY_NO_STALL(stall);
+    }
+    QCOMPARE(boxes.texts.size(), change == "delete" ? 2 : 0);
+    QCOMPARE(storedTrips(path), StoredTrips);
+    QCOMPARE(kvtest::rowsOnFile(path, members), QStringList{"1"});
+    QVERIFY(other.exec("ROLLBACK"));
+
+    const qsizetype told = boxes.texts.size();
+    QVERIFY(act());
+    QCOMPARE(boxes.texts.size(), told + (change == "delete" ? 1 : 0));
+    QVERIFY(window->libraryClose());
+    if (change == "delete") {
+        QCOMPARE(storedTrips(path), (QStringList{"1:trip 1", "3:trip 3"}));
+    } else {
+        QCOMPARE(storedTrips(path), StoredTrips);
+        QCOMPARE(kvtest::rowsOnFile(path, members), (QStringList{"1", "2"}));
+    }
 }
 
 KV_TEST_MAIN(TestWindowLock)
