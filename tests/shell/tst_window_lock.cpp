@@ -11,7 +11,9 @@
 #include "shell/korvanedesktop.h"
 #include "shell/kvcollectionwidget.h"
 #include "shell/kvpreferencesdialog.h"
+#include "support/boxanswers.h"
 #include "support/filledlibrary.h"
+#include "support/folderentry.h"
 #include "support/importhold.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
@@ -22,7 +24,6 @@
 #include "views/focusawarelineedit.h"
 #include "views/kvmileagelogview.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -30,7 +31,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
@@ -46,6 +46,7 @@
 
 namespace {
 
+using kvtest::BoxAnswers;
 using kvtest::OtherProgram;
 using kvtest::shown;
 using kvtest::type;
@@ -82,19 +83,9 @@ public:
 
     QListWidgetItem *entry(const QString &name) const
     {
-        for (int i = 0; i < folderList->count(); ++i) {
-            if (folderList->item(i)->text() == name)
-                return folderList->item(i);
-        }
-        return nullptr;
+        return kvtest::folderEntry(folderList, name);
     }
-    QStringList entryNames() const
-    {
-        QStringList names;
-        for (int i = 0; i < folderList->count(); ++i)
-            names << folderList->item(i)->text();
-        return names;
-    }
+    QStringList entryNames() const { return kvtest::folderEntryNames(folderList); }
     void click(QListWidgetItem *item)
     {
         QListWidget *list = item->listWidget();
@@ -127,59 +118,6 @@ private:
     QVERIFY2(                                                                                      \
         (watch).longestMs() < MaxStallMs,                                                          \
         qPrintable(QStringLiteral("the window stood still for %1 ms").arg((watch).longestMs())))
-
-// Every box answered and its text recorded: by the prompt helper's answerer (with answers),
-// or, with realBoxes, by clicking a button of the real box while its own event loop runs: "Quit
-// anyhow" when it has one, else its first. whileOpen runs once, while the first real box is open,
-// before it is clicked.
-struct Boxes
-{
-    QStringList texts;
-    QList<int> answers; // of the answerer, taken in order; 0 when none is left
-    QStringList files;
-    QTimer clicker;
-    std::function<void()> whileOpen;
-
-    explicit Boxes(bool realBoxes)
-    {
-        kvprompt::setFileDialogAnswerer([this](const kvFileDialogRequest &) {
-            return files.isEmpty() ? QString() : files.takeFirst();
-        });
-        if (!realBoxes) {
-            kvprompt::setAnswerer([this](const kvPromptRequest &request) {
-                texts << request.text;
-                return answers.isEmpty() ? 0 : answers.takeFirst();
-            });
-            return;
-        }
-        kvprompt::setAnswerer({});
-        QObject::connect(&clicker, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            clicker.stop();
-            texts << box->text();
-            if (whileOpen)
-                std::exchange(whileOpen, {})();
-            QAbstractButton *button = box->buttons().constFirst();
-            for (QAbstractButton *candidate : box->buttons()) {
-                if (candidate->text() == QLatin1String("Quit anyhow"))
-                    button = candidate;
-            }
-            button->click();
-            clicker.start();
-        });
-        clicker.start(20);
-    }
-    ~Boxes()
-    {
-        kvprompt::setAnswerer({});
-        kvprompt::setFileDialogAnswerer({});
-        kvprompt::setDialogRunner({});
-    }
-    Boxes(const Boxes &) = delete;
-    Boxes &operator=(const Boxes &) = delete;
-};
 
 const QList<QVariantMap> trips = {
     QVariantMap{{"id", 1}, {"sortid", 1}, {"date", "20260302"}, {"remarks", "trip 1"}},
@@ -335,7 +273,7 @@ void TestWindowLock::closeKeepsEditsWhileAnotherProgramWrites()
     QFETCH(bool, duringImport);
     QFETCH(bool, realBox);
     QFETCH(bool, importWhileBoxOpen);
-    Boxes boxes(realBox);
+    BoxAnswers boxes(realBox);
     const QString path = newLibrary();
     auto window = kvtest::openLibraryWindow<Window>(path, realBox);
     QVERIFY(window);
@@ -406,7 +344,7 @@ void TestWindowLock::closeKeepsEditsWhileAnotherProgramWrites()
 // the notes typed before are saved by the close.
 void TestWindowLock::importEndsWhileAnotherProgramLocksTheFile()
 {
-    Boxes boxes(false);
+    BoxAnswers boxes(false);
     const QString path = newLibrary();
     auto window = kvtest::openLibraryWindow<Window>(path);
     QVERIFY(window);
@@ -451,7 +389,7 @@ void TestWindowLock::changeWhileAnotherProgramWrites_data()
 void TestWindowLock::changeWhileAnotherProgramWrites()
 {
     QFETCH(QString, change);
-    Boxes boxes(false);
+    BoxAnswers boxes(false);
     const QString path = newLibrary();
     auto window = kvtest::openLibraryWindow<Window>(path, true);
     QVERIFY(window);
@@ -567,7 +505,7 @@ void TestWindowLock::changeWhileTheWindowsImportWrites()
 {
     QFETCH(QString, change);
     QFETCH(bool, realBox);
-    Boxes boxes(realBox);
+    BoxAnswers boxes(realBox);
     const QString path = newLibrary();
     auto window = kvtest::openLibraryWindow<Window>(path, true);
     QVERIFY(window);
@@ -625,7 +563,7 @@ void TestWindowLock::changeWhileTheWindowsImportWrites()
 // folder shows its trip once opened again.
 void TestWindowLock::readsWhileAnotherProgramLocksTheFile()
 {
-    Boxes boxes(false);
+    BoxAnswers boxes(false);
     const QString path = newLibrary();
     auto window = kvtest::openLibraryWindow<Window>(path, true);
     QVERIFY(window);
@@ -675,7 +613,7 @@ void TestWindowLock::tripDeleteAndDropDoNotWait_data()
 void TestWindowLock::tripDeleteAndDropDoNotWait()
 {
     QFETCH(QString, change);
-    Boxes boxes(false);
+    BoxAnswers boxes(false);
     const QString path = newLibrary();
     auto window = kvtest::openLibraryWindow<Window>(path, true);
     QVERIFY(window);
