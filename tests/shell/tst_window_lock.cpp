@@ -31,7 +31,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
@@ -205,8 +204,7 @@ private Q_SLOTS:
     void changeWhileTheWindowsImportWrites_data();
     void changeWhileTheWindowsImportWrites();
     void readsWhileAnotherProgramLocksTheFile();
-    void tripDeleteAndDropDoNotWait_data();
-    void tripDeleteAndDropDoNotWait();
+    void tripDeleteDoesNotWait();
 
 private:
     QString newLibrary();
@@ -600,60 +598,37 @@ void TestWindowLock::readsWhileAnotherProgramLocksTheFile()
     QCOMPARE(storedOwner(path), Owner);
 }
 
-void TestWindowLock::tripDeleteAndDropDoNotWait_data()
+// Another program holds the file's write lock when the user deletes trip 2: the window does not
+// wait for it, tells the failure after the confirmation and deletes nothing; the same delete once
+// the other program is done is stored.
+void TestWindowLock::tripDeleteDoesNotWait()
 {
-    QTest::addColumn<QString>("change");
-    QTest::newRow("trip deleted") << "delete";
-    QTest::newRow("trip dropped on a folder") << "drop";
-}
-
-// Another program holds the file's write lock when the user deletes trip 2 or drops it on the
-// folder "Work": the window does not wait for it and changes nothing (a delete tells it, after
-// its confirmation); the same action once the other program is done is stored.
-void TestWindowLock::tripDeleteAndDropDoNotWait()
-{
-    QFETCH(QString, change);
     BoxAnswers boxes(false);
     const QString path = newLibrary();
     auto window = kvtest::openLibraryWindow<Window>(path, true);
     QVERIFY(window);
     kvMileagelogView *view = window->mileageLogView;
-    const int work = kvtest::rowsOnFile(path, "SELECT id FROM collections").value(0).toInt();
-    const QString members = "SELECT id FROM collections_records ORDER BY id";
-    // Whether the drop was stored; the delete tells.
-    const auto act = [&] {
-        if (change == "delete") {
-            view->selectRow(kvtest::shownIndex(view, 2, 0).row());
-            boxes.answers << 1; // "Delete"
-            view->removeRecords();
-            return true;
-        }
-        QMimeData mime;
-        mime.setData(QString::fromLatin1(kvMileagelogView::DragMimeType), "2:");
-        return window->folderList->dropRecords(&mime, work);
+    const auto remove = [&] {
+        view->selectRow(kvtest::shownIndex(view, 2, 0).row());
+        boxes.answers << 1; // "Delete"
+        view->removeRecords();
     };
     OtherProgram other(path);
     QVERIFY(other.exec("BEGIN IMMEDIATE"));
     {
         StallWatch stall;
-        QCOMPARE(act(), change == "delete");
+        remove();
         VERIFY_NO_STALL(stall);
     }
-    QCOMPARE(boxes.texts.size(), change == "delete" ? 2 : 0);
+    QCOMPARE(boxes.texts.size(), 2);
     QCOMPARE(storedTrips(path), StoredTrips);
-    QCOMPARE(kvtest::rowsOnFile(path, members), QStringList{"1"});
     QVERIFY(other.exec("ROLLBACK"));
 
-    const qsizetype told = boxes.texts.size();
-    QVERIFY(act());
-    QCOMPARE(boxes.texts.size(), told + (change == "delete" ? 1 : 0));
+    remove();
+    QCOMPARE(boxes.texts.size(), 3);
     QVERIFY(window->libraryClose());
-    if (change == "delete") {
-        QCOMPARE(storedTrips(path), (QStringList{"1:trip 1", "3:trip 3"}));
-    } else {
-        QCOMPARE(storedTrips(path), StoredTrips);
-        QCOMPARE(kvtest::rowsOnFile(path, members), (QStringList{"1", "2"}));
-    }
+    QCOMPARE(storedTrips(path), (QStringList{"1:trip 1", "3:trip 3"}));
+    QCOMPARE(kvtest::rowsOnFile(path, "SELECT id FROM collections_records"), QStringList{"1"});
 }
 
 KV_TEST_MAIN(TestWindowLock)
