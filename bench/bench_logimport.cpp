@@ -104,13 +104,12 @@ int rowCount(const char *table)
     return q.next() ? q.value(0).toInt() : -1;
 }
 
-void freshLibrary(benchmark::State &state)
+bool freshLibrary()
 {
     Fixture &f = fixture();
     QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).close();
     QFile::remove(f.workLibrary);
-    if (!QFile::copy(f.baseLibrary, f.workLibrary) || !openDatabase(f.workLibrary))
-        state.SkipWithError("cannot open the library");
+    return QFile::copy(f.baseLibrary, f.workLibrary) && openDatabase(f.workLibrary);
 }
 
 // Imports log into a fresh copy of the base library once per iteration and reports the
@@ -123,7 +122,11 @@ void measureImport(benchmark::State &state, const QList<LogRecord> &log, int ale
     int lookups = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        freshLibrary(state);
+        // Google Benchmark allows no timing call after an error: the loop ends with it.
+        if (!freshLibrary()) {
+            state.SkipWithError("cannot open the library");
+            break;
+        }
         kvTableModel tripModel(nullptr, QSqlDatabase::database());
         tripModel.setTable(QStringLiteral("records"));
         tripModel.select();
@@ -136,13 +139,18 @@ void measureImport(benchmark::State &state, const QList<LogRecord> &log, int ale
         f.import->setAlertMode(alertMode);
         state.ResumeTiming();
 
-        if (!f.import->startImport())
-            state.SkipWithError("import refused");
+        const bool started = f.import->startImport();
         f.import->wait();
 
         state.PauseTiming();
-        if (!f.import->importSucceeded())
-            state.SkipWithError("import failed");
+        // The import counts as running until its end is announced from the event loop, as in
+        // the window: the next iteration's start would be refused before.
+        while (f.import->isImporting())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (!started || !f.import->importSucceeded()) {
+            state.SkipWithError(started ? "import failed" : "import refused");
+            break;
+        }
         const kvImportRecords::Timings timings = f.import->lastTimings();
         runMs += timings.totalNs / 1e6;
         lookupMs += timings.lookupNs / 1e6;

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 
 namespace kvdb {
 
@@ -73,15 +74,6 @@ bool pagesSound(QSqlDatabase db, QSqlError *error)
         return true;
     }
     return checkPages(db, error);
-}
-
-// Whether a failed statement met a file that another connection holds (SQLITE_BUSY or
-// SQLITE_LOCKED, with or without their extended codes) rather than a damaged one.
-bool heldByAnother(const QSqlError &error)
-{
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
-    return ok && (code == 5 || code == 6);
 }
 
 // A new file gets all tables and its version in one transaction, so a failure leaves no
@@ -165,6 +157,7 @@ bool openDatabase(const QString &path, bool *userTold)
             return false;
     }
     db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kvdb::WindowLockWaitMs));
     if (!db.open()) {
         if (isNew)
             QFile::remove(path);
@@ -213,6 +206,60 @@ bool checkDatabase(QSqlDatabase db)
             createTable(table, db);
     }
     return true;
+}
+
+bool heldByAnother(const QSqlError &error)
+{
+    // SQLITE_BUSY or SQLITE_LOCKED, with or without their extended codes.
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == 5 || code == 6);
+}
+
+bool writeLockHeldElsewhere(const QSqlDatabase &db)
+{
+    if (!db.isOpen())
+        return false;
+    const QString name =
+        QStringLiteral("kvdb_lockprobe_%1").arg(quintptr(QThread::currentThreadId()), 0, 16);
+    bool held = false;
+    {
+        QSqlDatabase probe = QSqlDatabase::cloneDatabase(db, name);
+        probe.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        if (probe.open()) {
+            QSqlQuery begin(probe);
+            if (begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+                exec(probe, QStringLiteral("ROLLBACK"));
+            else
+                held = heldByAnother(begin.lastError());
+        }
+        probe.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return held;
+}
+
+QString libraryBusyText()
+{
+    return QCoreApplication::translate("kvDatabase",
+                                       "Another program is writing to the library; try again.");
+}
+
+bool tellIfLibraryBusy(QWidget *parent, const QSqlError &error)
+{
+    // Most failed statements do not say why to their callers; the file itself tells (a reader
+    // that keeps a commit waiting shows in the error only).
+    if (!heldByAnother(error) && !writeLockHeldElsewhere(QSqlDatabase::database(
+                                     QLatin1String(QSqlDatabase::defaultConnection), false)))
+        return false;
+    tellLibraryBusy(parent);
+    return true;
+}
+
+void tellLibraryBusy(QWidget *parent)
+{
+    kvprompt::tell(QMessageBox::Warning, QCoreApplication::applicationName(), libraryBusyText(),
+                   QCoreApplication::translate("kvDatabase", "Ok"), parent);
 }
 
 void tellLibraryUnusable(const QString &path, const QSqlError &error)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariant>
 
+class QWidget;
+
 // One row of a table: column index (position in the result, for "SELECT *" the table's
 // column order) → value as the SQLite driver delivers it.
 using RecordRow = QHash<int, QVariant>;
@@ -16,6 +18,11 @@ using RecordRow = QHash<int, QVariant>;
 namespace kvdb {
 
 inline constexpr int SchemaVersion = 8;
+
+// How long a statement on the library's main connection, the GUI thread's, waits for another
+// connection's lock before it fails: a frame or two, so the window never stands still behind
+// another program. Worker threads wait longer, on connections of their own.
+inline constexpr int WindowLockWaitMs = 30;
 
 // Statement texts of the current schema, exactly as stored files have always been created.
 inline constexpr char CreateRecords[] =
@@ -77,6 +84,20 @@ bool checkDatabase(QSqlDatabase db);
 // error: in use by another program when the error says another connection holds the file,
 // damaged otherwise.
 void tellLibraryUnusable(const QString &path, const QSqlError &error);
+// Whether a failed statement met the file held by another connection (SQLite's busy or locked
+// codes) rather than a damaged one.
+bool heldByAnother(const QSqlError &error);
+// Whether another connection holds the write lock of db's file at this moment (or locks it
+// against readers); asked on a connection of its own, without waiting.
+bool writeLockHeldElsewhere(const QSqlDatabase &db);
+// After a change or a read of the open library failed (with error, when the caller has it):
+// when another program holds the file, tells the user so (nothing is wrong with the change, it
+// can be tried again once the other program is done) and returns true. False, with nothing
+// told, otherwise.
+bool tellIfLibraryBusy(QWidget *parent, const QSqlError &error = QSqlError());
+// That box, and its text.
+void tellLibraryBusy(QWidget *parent);
+QString libraryBusyText();
 // Creates the tables of a group: "records" (records, records_alertbook), "collections",
 // "collections_records", "smartcollections" (smartcollections, smartfilters), "settings".
 void createTables(const QString &group, QSqlDatabase db);

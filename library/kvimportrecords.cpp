@@ -2,6 +2,7 @@
 
 #include "library/kvhelpers.h"
 #include "library/kvlocationinfo.h"
+#include "library/kvlockwait.h"
 #include "library/kvpostalcodelookup.h"
 #include "library/postalcodedatabase.h"
 #include "library/postalcoderowreader.h"
@@ -14,11 +15,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtDebug>
+#include <algorithm>
 #include <utility>
 
 namespace {
 
 constexpr int DefaultRadius = 8000;
+constexpr int ImportLockWaitMs = 30000;
 const QString DefaultCountry = QStringLiteral("nl");
 
 quint64 positionKey(quint32 longitude, quint32 latitude)
@@ -140,6 +143,13 @@ bool kvImportRecords::isImportingInto(const QAbstractItemModel *tripModel)
     return false;
 }
 
+bool kvImportRecords::isAnyRunning()
+{
+    const QList<const kvImportRecords *> &all = importers();
+    return std::any_of(all.cbegin(), all.cend(),
+                       [](const kvImportRecords *importer) { return importer->isRunning(); });
+}
+
 void kvImportRecords::announceFinished()
 {
     // Runs in the owner's thread once the import thread ended: wait() returns at once, and a
@@ -187,10 +197,12 @@ bool kvImportRecords::importMileageLog()
         QSqlDatabase db =
             QSqlDatabase::cloneDatabase(QLatin1String(QSqlDatabase::defaultConnection), name);
         db.setDatabaseName(m_libraryPath); // the file the counters were read from
-        // The GUI thread may be reading the file when the commit needs it to itself.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+        // The GUI thread may be reading the file when the commit needs it to itself, and another
+        // program may be writing to it; an abort (the window closing) stops the wait at once.
+        kvLockWait lockWait(ImportLockWaitMs, m_abortRequested);
         // Opening a missing file would create an empty one.
-        ok = QFileInfo::exists(m_libraryPath) && db.open() && db.transaction();
+        ok = QFileInfo::exists(m_libraryPath) && db.open() && lockWait.install(db) &&
+             db.transaction();
         if (!ok)
             qWarning() << "Log import: cannot open the library:" << db.lastError().text();
         openPostalConnections();

@@ -58,6 +58,9 @@ public:
     // Whether an import into the rows of this trip model runs. Its trip numbers follow those the
     // model held when it started: meanwhile nothing may add or take away trips. GUI thread.
     static bool isImportingInto(const QAbstractItemModel *tripModel);
+    // Whether an import thread of this program runs: it holds the library's write lock, or may
+    // take it, until it ends. GUI thread.
+    static bool isAnyRunning();
 
     // Whether the last import wrote and committed every row. Valid once importFinished() came;
     // false after a failed or aborted import, which leaves the library as it was.

@@ -1,6 +1,8 @@
 #include "library/kvtablemodel.h"
 
+#include "library/kvdatabase.h"
 #include "library/kvlibraryprefetch.h"
+#include "library/kvlockwait.h"
 #include "library/kvstoredrows.h"
 
 #include <QDebug>
@@ -60,6 +62,9 @@ bool sameValues(const QSqlRecord &a, const QSqlRecord &b)
     return true;
 }
 
+// What a background write waits for another connection's lock at most, unless hurried.
+constexpr int BackgroundLockWaitMs = 5000;
+
 // The one write running on a thread of its own; the GUI thread alone starts it and takes its
 // outcome.
 struct BackgroundWrite
@@ -67,6 +72,9 @@ struct BackgroundWrite
     quint64 serial = 0;
     std::unique_ptr<QThread> thread;
     std::atomic<bool> written{false};
+    // Set when the GUI thread waits for the write: it gives up waiting for another program's
+    // lock then (and fails) rather than keep the window standing still.
+    std::atomic<bool> hurry{false};
     QPointer<kvTableModel> model;
     QPointer<QObject> context;
     std::function<void()> failed;
@@ -102,6 +110,7 @@ kvTableModel::~kvTableModel()
     std::unique_ptr<BackgroundWrite> &write = runningWrite();
     if (write && write->model == this) {
         const std::unique_ptr<BackgroundWrite> ending = std::move(write);
+        ending->hurry = true;
         ending->thread->wait();
     }
 }
@@ -291,7 +300,9 @@ void kvTableModel::writeInBackground(std::function<bool(QSqlDatabase)> work, QOb
         bool written = false;
         {
             QSqlDatabase db = QSqlDatabase::cloneDatabase(source, name);
-            if (db.open() && db.transaction()) {
+            // Hurried, as long as the window would wait itself.
+            kvLockWait lockWait(BackgroundLockWaitMs, out->hurry, kvdb::WindowLockWaitMs);
+            if (db.open() && lockWait.install(db) && db.transaction()) {
                 written = work(db) && db.commit();
                 if (!written)
                     db.rollback();
@@ -322,6 +333,7 @@ void kvTableModel::waitForWrites()
     const std::unique_ptr<BackgroundWrite> write = std::move(runningWrite());
     if (!write)
         return;
+    write->hurry = true;
     write->thread->wait();
     if (write->written) {
         if (write->model)
@@ -606,6 +618,8 @@ bool kvTableModel::submitAllOf(const QList<kvTableModel *> &models)
     for (kvTableModel *model : models) {
         emit model->aboutToTakeEdits();
         edits.append(model->pendingEdits());
+        // A failure below is told by the error of the model it met, not one of an earlier one.
+        model->setLastError(QSqlError());
     }
 
     // Nothing in any model changes before the commit: a failure leaves every edit pending.
@@ -622,8 +636,11 @@ bool kvTableModel::submitAllOf(const QList<kvTableModel *> &models)
             return false;
         }
     }
-    if (!db.commit()) {
-        models.first()->setLastError(db.lastError());
+    // Committed by a statement of its own: the driver's commit() keeps SQLite's code from its
+    // error, and a reader of another program that keeps the commit waiting shows only there.
+    if (QSqlQuery commit(db); !commit.exec(QStringLiteral("COMMIT"))) {
+        models.first()->setLastError(commit.lastError());
+        commit.finish();
         db.rollback();
         return false;
     }

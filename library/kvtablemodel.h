@@ -98,7 +98,7 @@ public:
     // edit started from. An edit whose row is gone or was changed or replaced by another program
     // (which may reuse a removed row's key) cannot be written: the others are, and the model
     // tells with editsDroppedAtSave(). A new row whose key another program took meanwhile is
-    // stored under a free one.
+    // stored under a free one. After a failure the model whose write failed holds its error.
     static bool submitAllOf(const QList<kvTableModel *> &models);
 
     // Whether the row is one inserted here and not yet written: its key is not its own until it

@@ -264,18 +264,21 @@ kvTripBuilder::kvTripBuilder(QSqlDatabase db, Locator locate, const TripCounters
 
 bool kvTripBuilder::prepare()
 {
-    // The numbers go on from the highest in the file too, whatever the models showed.
-    QSqlQuery highest(m_database);
-    if (!highest.exec(QStringLiteral("SELECT max(id), max(sortid) FROM records")) ||
-        !highest.next())
-        return false;
-    m_counters.tripId = std::max(m_counters.tripId, highest.value(0).toLongLong() + 1);
-    m_counters.tripSortId = std::max(m_counters.tripSortId, highest.value(1).toInt() + 1);
-    if (!highest.exec(QStringLiteral("SELECT max(sortid) FROM records_alertbook")) ||
-        !highest.next())
-        return false;
-    m_counters.alertSortId = std::max(m_counters.alertSortId, highest.value(0).toInt() + 1);
-    highest = QSqlQuery();
+    // The numbers go on from the highest in the file too, whatever the models showed. The query
+    // is gone before the inserts are prepared (a QSqlQuery made without a connection would take
+    // the default one, another thread's).
+    {
+        QSqlQuery highest(m_database);
+        if (!highest.exec(QStringLiteral("SELECT max(id), max(sortid) FROM records")) ||
+            !highest.next())
+            return false;
+        m_counters.tripId = std::max(m_counters.tripId, highest.value(0).toLongLong() + 1);
+        m_counters.tripSortId = std::max(m_counters.tripSortId, highest.value(1).toInt() + 1);
+        if (!highest.exec(QStringLiteral("SELECT max(sortid) FROM records_alertbook")) ||
+            !highest.next())
+            return false;
+        m_counters.alertSortId = std::max(m_counters.alertSortId, highest.value(0).toInt() + 1);
+    }
     return m_tripInsert.prepare(m_database, insertStatement("records", TripColumnNames)) &&
            m_alertInsert.prepare(m_database,
                                  insertStatement("records_alertbook", AlertColumnNames));

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class BridgeBackend;
@@ -315,7 +316,12 @@ private:
     void runSmartFolderDialog(kvSmartSelectionDialog *dialog);
     void removeFolder(int id, int kind);
     int folderEditorWidth(const QString &text) const;
+    // Ends a running name edit; false when the name is kept in its editor to be stored later
+    // (an import or another program holds the library file now).
+    bool finishFolderEdit();
     void refuseFolderName(const QString &text);
+    // Runs tell (a box) while the name editor stays open with its text.
+    void keepFolderEdit(const std::function<void()> &tell);
     void dropFolderEditor();
     bool m_finishingFolderEdit = false;
 

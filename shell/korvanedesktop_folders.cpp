@@ -4,6 +4,8 @@
 #include "shell/korvanedesktop.h"
 
 #include "library/kvcollections.h"
+#include "library/kvdatabase.h"
+#include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
 #include "library/kvtablemodel.h"
 #include "shell/kvcollectionwidget.h"
@@ -118,15 +120,19 @@ void KorvaneDesktop::addEmptyFolder()
     // A refused name keeps its edit open; the list must not be rebuilt under it.
     if (folderNameEditor || !libraryInfo.isOpen() || !mileageLogModel)
         return;
+    // The window's own import holds the file until its end.
+    if (kvMileagelogView::refuseWhileAnImportWrites(this))
+        return;
     // An insert still being written ends first.
     kvTableModel::waitForWrites();
     QSqlDatabase db = QSqlDatabase::database();
     const QString name = newFolderName();
     const int id = addCollection(name, db);
     if (id <= 0) {
-        tellUser(tr("The folder \"%1\" could not be created.\nThe library may be read-only or "
-                    "damaged.")
-                     .arg(name));
+        if (!tellIfLibraryBusy(this))
+            tellUser(tr("The folder \"%1\" could not be created.\nThe library may be read-only "
+                        "or damaged.")
+                         .arg(name));
         return;
     }
     folderViews.append(createMileageLogView(loadCollection(id, db)));
@@ -231,22 +237,27 @@ void KorvaneDesktop::removeSmartFolderFromList(int smartFolderId)
 
 void KorvaneDesktop::removeFolder(int id, int kind)
 {
-    folder_finishEdit();
+    // A name that waits to be stored is not given up for a delete that cannot be stored either.
+    if (!finishFolderEdit())
+        return;
     // The user chose to delete: an edit that is still open goes with the folder list.
     dropFolderEditor();
     if (!libraryInfo.isOpen())
         return;
     kvMileagelogView *view = viewOfFolder(folderViews, id, kind);
     if (view) {
+        if (kvMileagelogView::refuseWhileAnImportWrites(this))
+            return;
         // An insert still being written ends first.
         kvTableModel::waitForWrites();
         QSqlDatabase db = QSqlDatabase::database();
         const bool removed = kind == kvCollectionInfo::Folder ? removeCollection(id, db)
                                                               : removeSmartCollection(id, db);
         if (!removed) {
-            tellUser(tr("The folder \"%1\" could not be deleted.\nThe library may be read-only "
-                        "or damaged.")
-                         .arg(view->collection().name()));
+            if (!tellIfLibraryBusy(this))
+                tellUser(tr("The folder \"%1\" could not be deleted.\nThe library may be "
+                            "read-only or damaged.")
+                             .arg(view->collection().name()));
             return;
         }
     }
@@ -353,11 +364,18 @@ void KorvaneDesktop::folder_onEditTextChange(const QString &text)
 
 void KorvaneDesktop::refuseFolderName(const QString &text)
 {
+    keepFolderEdit([this, &text] {
+        kvprompt::tell(QMessageBox::Information, QCoreApplication::applicationName(), text,
+                       tr("Ok"), this);
+    });
+}
+
+void KorvaneDesktop::keepFolderEdit(const std::function<void()> &tell)
+{
     // The box takes the focus: that must not end the edit it is about.
     focusawareLineEdit *editor = folderNameEditor;
     editor->setFocusEventsBlocked(true);
-    kvprompt::tell(QMessageBox::Information, QCoreApplication::applicationName(), text, tr("Ok"),
-                   this);
+    tell();
     if (editor == folderNameEditor) {
         editor->setFocusEventsBlocked(false);
         editor->setFocus(Qt::OtherFocusReason);
@@ -367,14 +385,19 @@ void KorvaneDesktop::refuseFolderName(const QString &text)
 
 void KorvaneDesktop::folder_finishEdit()
 {
+    finishFolderEdit();
+}
+
+bool KorvaneDesktop::finishFolderEdit()
+{
     if (!editedFolderItem || !folderNameEditor || m_finishingFolderEdit)
-        return;
+        return true;
     const QScopedValueRollback<bool> finishing(m_finishingFolderEdit, true);
     const auto *entry = dynamic_cast<const kvCollectionWidgetItem *>(editedFolderItem);
     kvMileagelogView *view = entry ? entry->view() : nullptr;
     if (!view) {
         dropFolderEditor();
-        return;
+        return true;
     }
     kvCollectionInfo folder = view->collection();
     const QString newName = folderNameEditor->text();
@@ -383,15 +406,20 @@ void KorvaneDesktop::folder_finishEdit()
     // list could not tell such folders apart.
     if (newName.trimmed().isEmpty()) {
         refuseFolderName(tr("Please enter a name for the folder."));
-        return;
+        return true;
     }
     if (folderNameExists(newName, folder.id(), folder.kind())) {
         refuseFolderName(tr("There already is a folder with the name: \"%1\".\nPlease use a "
                             "name that doesn't exist yet.")
                              .arg(newName));
-        return;
+        return true;
     }
 
+    // While an import or another program holds the file, the name waits in its editor.
+    if (kvImportRecords::isAnyRunning()) {
+        keepFolderEdit([this] { kvMileagelogView::tellImportRunning(this); });
+        return false;
+    }
     const QString oldName = folder.name();
     folder.setName(newName);
     // An insert still being written ends first.
@@ -400,6 +428,10 @@ void KorvaneDesktop::folder_finishEdit()
     const bool stored = folder.kind() == kvCollectionInfo::Folder
                             ? renameCollection(folder.id(), newName, db)
                             : updateSmartCollection(folder, db);
+    if (!stored && writeLockHeldElsewhere(db)) {
+        keepFolderEdit([this] { tellLibraryBusy(this); });
+        return false;
+    }
     dropFolderEditor();
     if (stored) {
         view->setCollection(folder);
@@ -412,6 +444,7 @@ void KorvaneDesktop::folder_finishEdit()
     layoutFolderList();
     pasteAction->setEnabled(false);
     cutAction->setEnabled(false);
+    return true;
 }
 
 // Every caller refills the list next, which also gives the entry its name back.

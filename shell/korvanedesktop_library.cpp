@@ -279,7 +279,9 @@ bool KorvaneDesktop::libraryClose()
     // An insert still being written ends first; when it failed, the user hears it now. The
     // text being typed in a cell is kept by that reload and by the save below.
     kvTableModel::tellFailedWrites();
-    folder_finishEdit();
+    // A folder name that waits to be stored keeps the library open with it.
+    if (!finishFolderEdit())
+        return false;
 
     // Both models' edits in one transaction; a failure leaves every edit pending in both, so
     // "Keep open" and a later close lose none.
@@ -289,6 +291,16 @@ bool KorvaneDesktop::libraryClose()
             models.append(model);
     }
     if (!kvTableModel::submitAllOf(models)) {
+        // The model whose write failed holds the error.
+        QSqlError error;
+        for (const kvTableModel *model : std::as_const(models)) {
+            if (model->lastError().isValid())
+                error = model->lastError();
+        }
+        // Another program at the file: the changes are sound and stay, to be saved by a close
+        // once it is done.
+        if (tellIfLibraryBusy(this, error))
+            return false;
         const int answer = kvprompt::ask(
             {QMessageBox::Warning,
              QCoreApplication::applicationName(),

@@ -5,6 +5,7 @@
 
 #include "devicepanels/device_base.h"
 #include "library/kvcollections.h"
+#include "library/kvdatabase.h"
 #include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
 #include "library/kvtablemodel.h"
@@ -489,10 +490,13 @@ void KorvaneDesktop::updateModels()
         // the library's content. Told without a modal loop: the import's other listeners
         // still have to run.
         if (!tripsRead || !alertsRead) {
+            // Another program may be writing to it for a while.
+            const bool busy = writeLockHeldElsewhere(QSqlDatabase::database());
             kvprompt::askModeless({QMessageBox::Warning,
                                    QCoreApplication::applicationName(),
-                                   tr("Can not read the database file. The file might be damaged "
-                                      "or be a wrong format."),
+                                   busy ? libraryBusyText()
+                                        : tr("Can not read the database file. The file might be "
+                                             "damaged or be a wrong format."),
                                    QString(),
                                    {{tr("Ok"), QMessageBox::AcceptRole}},
                                    0,

@@ -6,10 +6,13 @@
 #include "library/kvunits.h"
 #include "shell/kvregionwizard.h"
 #include "ui_preferencesdialog.h"
+#include "views/kvmileagelogview.h"
 
 #include <QHeaderView>
 #include <QSettings>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 
@@ -40,6 +43,28 @@ constexpr int RemoveColumn = 6;
 QString key(const char *name)
 {
     return QString::fromLatin1(name);
+}
+
+// The stored values of the keys (a key without a row reads as the empty text); false when the
+// library could not be read.
+bool readLibrarySettings(const QStringList &keys, QHash<QString, QString> *values)
+{
+    QSqlQuery query(QSqlDatabase::database());
+    query.setForwardOnly(true);
+    QStringList marks(keys.size(), QStringLiteral("?"));
+    if (!query.prepare(QStringLiteral("SELECT name, value FROM settings WHERE name IN (%1)")
+                           .arg(marks.join(QLatin1Char(',')))))
+        return false;
+    for (const QString &name : keys)
+        query.addBindValue(name);
+    if (!query.exec())
+        return false;
+    while (query.next())
+        values->insert(query.value(0).toString(), query.value(1).toString());
+    // A read that stopped half way is no reading of the data.
+    const bool read = !query.lastError().isValid();
+    query.finish();
+    return read;
 }
 
 } // namespace
@@ -91,9 +116,18 @@ kvPreferencesDialog::kvPreferencesDialog(bool libraryOpen, QWidget *parent)
                                                              {ui->lineEditCarBrand, KeyCarBrand},
                                                              {ui->lineEditCarLicense, KeyLicense},
                                                              {ui->lineEditCarType, KeyCarType}};
+    QStringList vehicleKeys;
+    for (const auto &[edit, settingKey] : vehicle)
+        vehicleKeys << key(settingKey);
+    QHash<QString, QString> stored;
+    // Unread (another program locks the library), the fields stay empty and disabled: OK then
+    // leaves the stored data as it is instead of writing blanks over it.
+    m_vehicleDataShown = m_libraryOpen && readLibrarySettings(vehicleKeys, &stored);
+    if (m_libraryOpen && !m_vehicleDataShown)
+        tellIfLibraryBusy(parent);
     for (const auto &[edit, settingKey] : vehicle) {
-        if (m_libraryOpen) {
-            edit->setText(getSetting(key(settingKey), QSqlDatabase::database()).toString());
+        if (m_vehicleDataShown) {
+            edit->setText(stored.value(key(settingKey)));
             edit->setContextMenuPolicy(Qt::NoContextMenu);
         } else {
             edit->clear();
@@ -232,12 +266,16 @@ void kvPreferencesDialog::saveSettings()
     }
     Q_EMIT devicePreferencesChanged();
 
-    if (m_libraryOpen) {
+    if (m_vehicleDataShown) {
+        // The dialog stays open with what the user typed, so nothing is lost, also while an
+        // import or another program holds the library.
+        if (kvMileagelogView::refuseWhileAnImportWrites(this))
+            return;
         if (!writeLibrarySettings()) {
-            // The dialog stays open with what the user typed, so nothing is lost.
-            kvprompt::tell(QMessageBox::Warning, QString(),
-                           tr("The vehicle information could not be saved in the database."),
-                           tr("Ok"), this);
+            if (!tellIfLibraryBusy(this))
+                kvprompt::tell(QMessageBox::Warning, QString(),
+                               tr("The vehicle information could not be saved in the database."),
+                               tr("Ok"), this);
             return;
         }
         QSqlDatabase db = QSqlDatabase::database();

@@ -44,5 +44,8 @@ private:
     const QStringList m_languageCodes;
     const QStringList m_unitNames;
     const bool m_libraryOpen;
+    // The vehicle data was read from the library and is shown to be changed; only then is it
+    // written back.
+    bool m_vehicleDataShown = false;
     QList<kvDeviceEntry> m_devices;
 };

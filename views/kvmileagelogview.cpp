@@ -1,6 +1,7 @@
 #include "views/kvmileagelogview.h"
 
 #include "library/kvcollections.h"
+#include "library/kvdatabase.h"
 #include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
 #include "library/kvtablemodel.h"
@@ -357,6 +358,8 @@ void kvMileagelogView::insertRecord(bool after)
 
 void kvMileagelogView::tellInsertFailed(QWidget *parent)
 {
+    if (tellIfLibraryBusy(parent))
+        return;
     kvprompt::tell(QMessageBox::Warning, QString(),
                    tr("The new record could not be added to the library."), tr("OK"), parent);
 }
@@ -375,6 +378,14 @@ void kvMileagelogView::tellImportRunning(QWidget *parent)
                    tr("Records cannot be added or deleted now. Please wait until the running "
                       "import has finished and try again."),
                    tr("OK"), parent);
+}
+
+bool kvMileagelogView::refuseWhileAnImportWrites(QWidget *parent)
+{
+    if (!kvImportRecords::isAnyRunning())
+        return false;
+    tellImportRunning(parent);
+    return true;
 }
 
 QList<qlonglong> kvMileagelogView::selectedIds() const

@@ -53,6 +53,9 @@ public:
 
     // Tells the user that no trip can be added or taken away until the running import ended.
     static void tellImportRunning(QWidget *parent);
+    // Refuses a change of the library (a folder, the vehicle data) while an import writes to it
+    // (it holds the file until its end), told with the same box; true when refused.
+    static bool refuseWhileAnImportWrites(QWidget *parent);
 
 signals:
     // A trip's type or mileage was changed through this view (the footer's sums change).

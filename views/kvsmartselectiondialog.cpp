@@ -2,12 +2,14 @@
 
 #include "library/devicecoordinates.h"
 #include "library/kvcollections.h"
+#include "library/kvdatabase.h"
 #include "library/kvhelpers.h"
 #include "library/kvplaintext.h"
 #include "library/kvprompt.h"
 #include "library/kvrulecodes.h"
 #include "library/kvtablemodel.h"
 #include "library/kvunits.h"
+#include "views/kvmileagelogview.h"
 
 #include "ui_smartselectiondialog.h"
 
@@ -657,6 +659,9 @@ void kvSmartSelectionDialog::saveSmartCollection()
 
 bool kvSmartSelectionDialog::store(const kvCollectionInfo &folder, int *id)
 {
+    // The dialog stays open with the rules while an import or another program holds the file.
+    if (kvMileagelogView::refuseWhileAnImportWrites(this))
+        return false;
     // An insert still being written ends first.
     kvTableModel::waitForWrites();
     QSqlDatabase db = QSqlDatabase::database();
@@ -668,7 +673,7 @@ bool kvSmartSelectionDialog::store(const kvCollectionInfo &folder, int *id)
         *id = addSmartCollection(folder, db);
         stored = *id > 0;
     }
-    if (!stored) {
+    if (!stored && !tellIfLibraryBusy(this)) {
         kvprompt::tell(QMessageBox::Warning, QString(),
                        tr("The smart folder \"%1\" could not be saved.\nThe library may be "
                           "read-only or damaged; nothing was changed.")

@@ -2047,6 +2047,10 @@ Wir empfehlen, Korvane Desktop neu zu installieren, um das Problem zu beheben. D
         <source>The database &quot;%1&quot; is in use by another program and cannot be opened. Close the other program and try again.</source>
         <translation>Die Datenbank &quot;%1&quot; wird von einem anderen Programm verwendet und kann nicht geöffnet werden. Schließen Sie das andere Programm und versuchen Sie es erneut.</translation>
     </message>
+    <message>
+        <source>Another program is writing to the library; try again.</source>
+        <translation>Ein anderes Programm schreibt in die Bibliothek; versuchen Sie es erneut.</translation>
+    </message>
 </context>
 <context>
     <name>kvDownloadManager</name>

@@ -2047,6 +2047,10 @@ Le recomendamos volver a instalar Korvane Desktop para solucionarlo. La versión
         <source>The database &quot;%1&quot; is in use by another program and cannot be opened. Close the other program and try again.</source>
         <translation>La base de datos &quot;%1&quot; está siendo utilizada por otro programa y no se puede abrir. Cierre el otro programa e inténtelo de nuevo.</translation>
     </message>
+    <message>
+        <source>Another program is writing to the library; try again.</source>
+        <translation>Otro programa está escribiendo en la biblioteca; inténtelo de nuevo.</translation>
+    </message>
 </context>
 <context>
     <name>kvDownloadManager</name>

@@ -2047,6 +2047,10 @@ Wij raden u aan Korvane Desktop opnieuw te installeren om dit op te lossen. De n
         <source>The database &quot;%1&quot; is in use by another program and cannot be opened. Close the other program and try again.</source>
         <translation>De database &quot;%1&quot; wordt door een ander programma gebruikt en kan niet worden geopend. Sluit het andere programma en probeer het opnieuw.</translation>
     </message>
+    <message>
+        <source>Another program is writing to the library; try again.</source>
+        <translation>Een ander programma schrijft naar de bibliotheek; probeer het opnieuw.</translation>
+    </message>
 </context>
 <context>
     <name>kvDownloadManager</name>

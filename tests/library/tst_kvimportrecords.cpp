@@ -8,6 +8,7 @@
 #include "support/shapefilebuilder.h"
 #include "support/triplogbuilder.h"
 
+#include <QMutex>
 #include <QProcess>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -97,6 +98,46 @@ QVariantMap firstRow(const QString &table, const QString &order = QStringLiteral
     std::_Exit(status);
 }
 
+// The messages Qt prints, from any thread, while an instance lives.
+class MessageLog
+{
+public:
+    MessageLog()
+    {
+        s_log = this;
+        m_previous = qInstallMessageHandler(&MessageLog::record);
+    }
+    ~MessageLog()
+    {
+        qInstallMessageHandler(m_previous);
+        s_log = nullptr;
+    }
+    MessageLog(const MessageLog &) = delete;
+    MessageLog &operator=(const MessageLog &) = delete;
+
+    QStringList messages() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_messages;
+    }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        MessageLog *log = s_log;
+        {
+            QMutexLocker lock(&log->m_mutex);
+            log->m_messages << text;
+        }
+        log->m_previous(type, context, text);
+    }
+
+    static inline MessageLog *s_log = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    mutable QMutex m_mutex;
+    QStringList m_messages;
+};
+
 } // namespace
 
 class TestKvImportRecords : public QObject
@@ -136,6 +177,7 @@ private Q_SLOTS:
     void cleanup();
     void progressProtocol_data();
     void progressProtocol();
+    void noConnectionOfTheGuiThreadTouched();
     void countersContinueFromModels();
     void locations_data();
     void locations();
@@ -244,6 +286,26 @@ void TestKvImportRecords::progressProtocol()
     expected << "finished:1";
     QCOMPARE(events, expected);
     QCOMPARE(count("records"), records);
+}
+
+// The import works on connections of its own thread: Qt says nothing of the GUI thread's
+// default connection being asked for from another thread.
+void TestKvImportRecords::noConnectionOfTheGuiThreadTouched()
+{
+    const QList<LogRecord> log{
+        logRecord(tripSummary(utc(8, 0), utc(8, 30), 10, lat(52.3), lon(4.8))),
+        logRecord(alert(RadarType, utc(8, 10), lat(52.3), lon(4.8))),
+        logRecord(tripSummary(utc(9, 0), utc(9, 30), 20, lat(52.37), lon(4.9)))};
+    QStringList messages;
+    {
+        const MessageLog printed;
+        QVERIFY(runImport(log));
+        messages = printed.messages();
+    }
+    QVERIFY(m_import->importSucceeded());
+    QCOMPARE(count("records"), 2);
+    QCOMPARE(messages.filter(QStringLiteral("does not belong to the calling thread")),
+             QStringList());
 }
 
 void TestKvImportRecords::startFromFinishedSlotIsTaken()

@@ -11,6 +11,7 @@
 #include "shell/kvcollectionwidget.h"
 #include "shell/kvcollectionwidgetselection.h"
 #include "support/filledlibrary.h"
+#include "support/folderentry.h"
 #include "support/importhold.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
@@ -73,19 +74,9 @@ public:
 
     QListWidgetItem *entry(const QString &name) const
     {
-        for (int i = 0; i < folderList->count(); ++i) {
-            if (folderList->item(i)->text() == name)
-                return folderList->item(i);
-        }
-        return nullptr;
+        return kvtest::folderEntry(folderList, name);
     }
-    QStringList entryNames() const
-    {
-        QStringList names;
-        for (int i = 0; i < folderList->count(); ++i)
-            names << folderList->item(i)->text();
-        return names;
-    }
+    QStringList entryNames() const { return kvtest::folderEntryNames(folderList); }
     kvMileagelogView *viewOf(const QString &name) const
     {
         auto *item = static_cast<kvCollectionWidgetItem *>(entry(name));

@@ -110,6 +110,7 @@ struct Prompts : kvtest::PromptRecorder
 };
 
 const QString InsertFailed = QStringLiteral("The new record could not be added to the library.");
+const QString LibraryBusy = QStringLiteral("Another program is writing to the library; try again.");
 const QString EditsNotKept =
     QStringLiteral("Some of your changes could not be kept: the records they belong to are no "
                    "longer in the database.");
@@ -537,8 +538,9 @@ void TestWindowInsertWrite::failedWriteRestoresTheLog()
     for (int id : ids)
         expected << QStringLiteral("%1:%2:%3").arg(id).arg(sortidOf("gaps", id)).arg(remarks[id]);
 
-    // The failure first, then the edit of the new trip given up with it.
-    const QStringList told{InsertFailed, EditsNotKept};
+    // The failure first (another program holding the file told as such), then the edit of the
+    // new trip given up with it.
+    const QStringList told{refusal.isEmpty() ? LibraryBusy : InsertFailed, EditsNotKept};
     if (quit) {
         // Told before the window goes; the edit of a trip that stays is saved.
         window->close();

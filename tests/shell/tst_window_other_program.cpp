@@ -8,6 +8,7 @@
 #include "library/kvprompt.h"
 #include "library/kvtablemodel.h"
 #include "shell/korvanedesktop.h"
+#include "support/boxanswers.h"
 #include "support/filledlibrary.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
@@ -15,17 +16,15 @@
 #include "support/windowsetup.h"
 #include "views/kvmileagelogview.h"
 
-#include <QAbstractButton>
 #include <QAction>
-#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 
 namespace {
 
+using kvtest::BoxAnswers;
 using kvtest::OtherProgram;
 using kvtest::shown;
 using kvtest::shownIndex;
@@ -51,44 +50,6 @@ public:
     using KorvaneDesktop::alertBookModel;
     using KorvaneDesktop::libraryInfo;
     using KorvaneDesktop::mileageLogView;
-};
-
-// Every box answered and its text recorded: by the prompt helper's answerer, or, with realBoxes,
-// by clicking the first button of the real box while its own event loop runs.
-struct Boxes
-{
-    QStringList texts;
-    QStringList files;
-    QTimer clicker;
-
-    explicit Boxes(bool realBoxes)
-    {
-        kvprompt::setFileDialogAnswerer([this](const kvFileDialogRequest &) {
-            return files.isEmpty() ? QString() : files.takeFirst();
-        });
-        if (!realBoxes) {
-            kvprompt::setAnswerer([this](const kvPromptRequest &request) {
-                texts << request.text;
-                return 0;
-            });
-            return;
-        }
-        kvprompt::setAnswerer({});
-        QObject::connect(&clicker, &QTimer::timeout, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                box->buttons().constFirst()->click();
-            }
-        });
-        clicker.start(20);
-    }
-    ~Boxes()
-    {
-        kvprompt::setAnswerer({});
-        kvprompt::setFileDialogAnswerer({});
-    }
-    Boxes(const Boxes &) = delete;
-    Boxes &operator=(const Boxes &) = delete;
 };
 
 QList<QVariantMap> numberedTrips(int count)
@@ -192,7 +153,7 @@ void TestWindowOtherProgram::editOfReplacedTripIsNotWrittenOntoIt()
 {
     QFETCH(QString, then);
     QFETCH(bool, realBoxes);
-    Boxes boxes(realBoxes);
+    BoxAnswers boxes(realBoxes);
     const QString path = newLibrary(numberedTrips(3));
     auto window = kvtest::openLibraryWindow<Window>(path, realBoxes);
     QVERIFY(window);
@@ -244,7 +205,7 @@ void TestWindowOtherProgram::newTripWhoseIdWasTakenIsSaved_data()
 void TestWindowOtherProgram::newTripWhoseIdWasTakenIsSaved()
 {
     QFETCH(bool, quit);
-    Boxes boxes(false);
+    BoxAnswers boxes(false);
     const QString path = newLibrary({});
     auto window = kvtest::openLibraryWindow<Window>(path, false);
     QVERIFY(window);
@@ -288,7 +249,7 @@ void TestWindowOtherProgram::editGivenUpAfterFailedInsertIsTold_data()
 void TestWindowOtherProgram::editGivenUpAfterFailedInsertIsTold()
 {
     QFETCH(bool, realBoxes);
-    Boxes boxes(realBoxes);
+    BoxAnswers boxes(realBoxes);
     const QString path =
         newLibrary(numberedTrips(LongLog),
                    {"CREATE TRIGGER refuse BEFORE INSERT ON records BEGIN SELECT RAISE(ABORT, "

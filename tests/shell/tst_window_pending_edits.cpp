@@ -43,6 +43,7 @@ constexpr int DateColumn = 2;
 constexpr int DestinationColumn = 19;
 constexpr int RemarksColumn = 22;
 constexpr int StreetColumn = 7;
+const QString LibraryBusy = QStringLiteral("Another program is writing to the library; try again.");
 
 class Window : public KorvaneDesktop
 {
@@ -379,7 +380,10 @@ void TestWindowPendingEdits::retriedCloseWritesEveryEdit()
             window->libraryClose();
     };
     close();
-    QCOMPARE(prompts.texts, QStringList{"Your changes to the database could not be saved."});
+    // Another program holding the file is told as such.
+    QCOMPARE(prompts.texts, QStringList{refusal.isEmpty() ? LibraryBusy
+                                                          : "Your changes to the database could "
+                                                            "not be saved."});
     QVERIFY(window->libraryInfo.isOpen());
     QCOMPARE(shown(window->mileageLogView, 1, RemarksColumn), "one");
     QCOMPARE(shown(window->mileageLogView, 2, RemarksColumn), "two");
@@ -428,7 +432,9 @@ void TestWindowPendingEdits::failedInsertKeepsEdits()
     }
     QVERIFY(insertAfter && insertAfter->isEnabled());
     insertAfter->trigger();
-    QCOMPARE(prompts.texts, QStringList{"The new record could not be added to the library."});
+    QCOMPARE(prompts.texts,
+             QStringList{refusal.isEmpty() ? LibraryBusy
+                                           : "The new record could not be added to the library."});
     QCOMPARE(view->model()->rowCount(), trips.size());
     QCOMPARE(shown(view, 2, RemarksColumn), "two");
 

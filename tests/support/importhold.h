@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSemaphore>
 #include <QTest>
+#include <atomic>
 #include <memory>
 
 namespace kvtest {
@@ -20,10 +21,19 @@ public:
         // The state is shared with the import thread, which may still be leaving the slot
         // when this object has gone.
         m_connection = QObject::connect(
-            importer, &kvImportRecords::importStart, importer,
-            [state = m_state] {
-                state->held.release();
-                state->go.acquire();
+            importer, &kvImportRecords::importStart, importer, [state = m_state] { state->hold(); },
+            Qt::DirectConnection);
+    }
+    // Holds the import once it reports percent or more done instead: with a log of several
+    // trips it has written rows by then, and it holds the file's write lock until let go.
+    ImportHold(kvImportRecords *importer, int percent)
+        : m_state(std::make_shared<State>())
+    {
+        m_connection = QObject::connect(
+            importer, &kvImportRecords::actionProgress, importer,
+            [state = m_state, percent](int done, const QString &) {
+                if (done >= percent && done < 100)
+                    state->hold();
             },
             Qt::DirectConnection);
     }
@@ -54,6 +64,15 @@ private:
     {
         QSemaphore held;
         QSemaphore go;
+        std::atomic<bool> once{false};
+        // The first time only.
+        void hold()
+        {
+            if (once.exchange(true))
+                return;
+            held.release();
+            go.acquire();
+        }
     };
     std::shared_ptr<State> m_state;
     QMetaObject::Connection m_connection;
