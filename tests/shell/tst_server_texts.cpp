@@ -410,7 +410,7 @@ void TestServerTexts::longValuesAreCutToALine()
     longestGap = qMax(longestGap, sinceTick.elapsed());
     // A cut value paints in milliseconds; the whole one held the window for seconds at each
     // repaint (more than 8 s with the sanitisers). Room for a loaded machine with them.
-    QVERIFY2(longestGap < 4000, qPrintable(QString::number(longestGap)));
+    QVERIFY2(longestGap < 2500, qPrintable(QString::number(longestGap)));
     QVERIFY(prompts.asked.isEmpty());
 }
 
