@@ -14,6 +14,7 @@
 #include "library/kvprompt.h"
 #include "shell/kvsoftwareupdatedialog.h"
 #include "shell/mainprogressview.h"
+#include "support/eventloopgaps.h"
 #include "support/hostilehtml.h"
 #include "support/kvtesthttpserver.h"
 #include "support/kvtestmain.h"
@@ -34,7 +35,6 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QThread>
-#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -360,13 +360,8 @@ void TestServerTexts::longValuesAreCutToALine()
                shown.endsWith(QChar(0x2026));
     };
     PromptRecorder prompts;
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer heartbeat;
-    connect(&heartbeat, &QTimer::timeout, this,
-            [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
-    sinceTick.start();
-    heartbeat.start(20);
+    EventLoopGaps gaps;
+    gaps.start();
     std::unique_ptr<QWidget> window;
     if (where == "title") {
         QVERIFY(m_server->putFile(CataloguePath, "[wen]\nlatest-version=3.0.0\ntitle=" + value +
@@ -407,10 +402,9 @@ void TestServerTexts::longValuesAreCutToALine()
         const QString shown = dialog->form()->wVersionNumber->text();
         QVERIFY2(isOneShortLine(shown, "Version 9.0.0 "), qPrintable(shown.left(200)));
     }
-    longestGap = qMax(longestGap, sinceTick.elapsed());
     // A cut value paints in milliseconds; the whole one held the window for seconds at each
     // repaint (more than 8 s with the sanitisers). Room for a loaded machine with them.
-    QVERIFY2(longestGap < 2500, qPrintable(QString::number(longestGap)));
+    QVERIFY2(gaps.longest() < 2500, qPrintable(QString::number(gaps.longest())));
     QVERIFY(prompts.asked.isEmpty());
 }
 
@@ -547,24 +541,17 @@ void TestServerTexts::hostileRepliesAreFailedTransfers()
 
     // From the hostile request on, the window answers its events: the longest gap between the
     // ticks of a 20 ms timer stays far below a stalled window, with room for a loaded machine.
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer heartbeat;
-    connect(&heartbeat, &QTimer::timeout, this,
-            [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
+    EventLoopGaps gaps;
     QObject scope; // ends the connection with the row
     connect(m_server.get(), &KvTestHttpServer::requestReceived, &scope, [&](const QString &asked) {
-        if (asked == path && !heartbeat.isActive()) {
-            sinceTick.start();
-            heartbeat.start(20);
-        }
+        if (asked == path && !gaps.isActive())
+            gaps.start();
     });
     // Anything past the server's first burst means the body was taken: the old client never
     // stopped, and would have held all of it.
     expectUpdateFailureTold(place, [this] { return m_server->streamedBytes() > 8 * 1024 * 1024; });
-    QVERIFY(heartbeat.isActive());
-    longestGap = qMax(longestGap, sinceTick.elapsed());
-    QVERIFY2(longestGap < 10000, qPrintable(QString::number(longestGap)));
+    QVERIFY(gaps.isActive());
+    QVERIFY2(gaps.longest() < 10000, qPrintable(QString::number(gaps.longest())));
 }
 
 void TestServerTexts::serveFromThread(KvTestHttpServer::Mode mode, const QString &path)
