@@ -2,6 +2,7 @@
 
 #include "devicepanels/kvdownloadmanager.h"
 #include "devicepanels/kvlicensedialog.h"
+#include "devicepanels/kvserverhtml.h"
 #include "devicepanels/kvupdateserver.h"
 #include "devicepanels/updateservices.h"
 #include "library/kvprompt.h"
@@ -130,7 +131,8 @@ void kvFirmwareUpdateDialog::addUpdateEntry(const QString &title, const QString 
                                             const QString &packageUrl)
 {
     m_entries.append({title, notesUrl, packageUrl});
-    wListOfUpdates->addItem(title);
+    // Qt shapes a row's whole text at each repaint, however long.
+    wListOfUpdates->addItem(kvServerLine(title));
 }
 
 void kvFirmwareUpdateDialog::versionInfoReady()
@@ -359,7 +361,8 @@ void kvFirmwareUpdateDialog::proceedWithDownloads()
         return;
     }
     m_packageManager = new kvDownloadManager(m_folder->path(), this);
-    m_packageManager->addDownload(entry.packageUrl, urlFileName(entry.packageUrl), entry.title);
+    m_packageManager->addDownload(entry.packageUrl, urlFileName(entry.packageUrl),
+                                  kvServerLine(entry.title));
     connect(m_packageManager, &kvDownloadManager::allDownloaded, this,
             &kvFirmwareUpdateDialog::processDownloadedUpdates);
     connect(m_packageManager, &kvDownloadManager::downloadsFailed, this,

@@ -17,6 +17,94 @@ constexpr int MaxBreaksInARow = 2;
 // Room kept below kvServerHtmlMaxSize for what one character may add (the elements that hold
 // it, a space, a line break, an escape) and for the ellipsis and the closing tags at the end.
 constexpr qsizetype Reserve = 256;
+// The same below kvServerHtmlMaxText: a space, a line break, a pair of surrogates, the ellipsis.
+constexpr qsizetype TextReserve = 8;
+
+// Unicode's non-characters, among them U+FDD0 and U+FDD1, which Qt's documents use as frame
+// markers and turn into blocks.
+bool isNonCharacter(char32_t c)
+{
+    return (c >= 0xfdd0 && c <= 0xfdef) || (c & 0xfffe) == 0xfffe;
+}
+
+// What is shown of a character of server text: 0 for nothing (non-characters, byte order
+// marks), a space for controls and the separators Qt would take as line or paragraph ends,
+// U+FFFD for an object replacement character (Qt's inline object) or a lone surrogate.
+char32_t shownCharacter(char32_t c)
+{
+    if (c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x2028 || c == 0x2029)
+        return ' ';
+    if (c == 0xfeff || isNonCharacter(c))
+        return 0;
+    if (c == QChar::ObjectReplacementCharacter || (c >= 0xd800 && c < 0xe000))
+        return QChar::ReplacementCharacter;
+    return c;
+}
+
+bool isMark(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What Qt lays out as runs of their own: a script (characters of all scripts join the one
+// around them) and a direction level (neutrals join the one around them, European digits the
+// letters before them unless those are right-to-left); each explicit embedding, override or
+// isolate starts one.
+struct Run
+{
+    int script = -1;
+    int level = -1;
+    int strong = 0; // the direction of the last letter: 0 left-to-right, 1 right-to-left
+    bool sameAs(const Run &other) const { return script == other.script && level == other.level; }
+};
+
+constexpr int NumberLevel = 2;
+constexpr int ExplicitLevel = 3;
+
+// The run `c` continues or starts after `last`.
+Run runOf(char32_t c, Run last)
+{
+    switch (QChar::direction(c)) {
+    case QChar::DirL:
+        last.level = last.strong = 0;
+        break;
+    case QChar::DirR:
+    case QChar::DirAL:
+        last.level = last.strong = 1;
+        break;
+    case QChar::DirEN:
+        last.level = last.strong == 1 ? NumberLevel : 0;
+        break;
+    case QChar::DirAN:
+        last.level = NumberLevel;
+        break;
+    case QChar::DirLRE:
+    case QChar::DirLRO:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirPDF:
+    case QChar::DirLRI:
+    case QChar::DirRLI:
+    case QChar::DirFSI:
+    case QChar::DirPDI:
+        // Never the same as the run before it, so each is counted.
+        last.level = last.level == ExplicitLevel ? ExplicitLevel + 1 : ExplicitLevel;
+        return last;
+    default:
+        break;
+    }
+    const QChar::Script script = QChar::script(c);
+    if (script > QChar::Script_Common)
+        last.script = int(script);
+    return last;
+}
 
 enum class Element : quint8 { Ul, Ol, Li, P, H1, H2, H3, H4, H5, H6, B, I, U };
 
@@ -49,8 +137,11 @@ public:
     }
 
     bool full() const { return m_full; }
+    // Something was left out to keep within the bounds.
+    bool cut() const { return m_cut; }
 
-    void character(QChar c);
+    // One character of text, dropped past the bounds.
+    void text(char32_t c);
     // Collapsible whitespace: one space between words on a line, formatted as where it began.
     void wordBreak()
     {
@@ -94,7 +185,9 @@ private:
     // Whether the next character needs an element opened (or formatting changed).
     bool needsElement() const;
     void syncFormats(int formats);
-    void write(QChar c);
+    void fill() { m_full = m_cut = true; }
+    void character(QChar c, bool newRun);
+    void write(QChar c, bool newRun);
     void append(QChar c);
 
     QString m_out;
@@ -108,7 +201,13 @@ private:
     int m_elementsLeft = kvServerHtmlMaxElements;
     bool m_plain = false;
     bool m_full = false;
+    bool m_cut = false;
     qsizetype m_blockSize = 0;
+    qsizetype m_text = 0; // characters of text written
+    Run m_run;
+    int m_runs = 0;
+    int m_blockRuns = 0;
+    int m_marks = 0; // on the last base written
     bool m_lineHasText = false;
     bool m_space = false;
     int m_spaceFormats = 0;
@@ -127,6 +226,8 @@ void Writer::open(Element e)
         ++m_openLists;
     if (!isInline(e)) {
         m_blockSize = 0;
+        m_blockRuns = 0;
+        m_marks = 0;
         m_lineHasText = false;
     }
 }
@@ -143,6 +244,8 @@ void Writer::closeTo(qsizetype count)
             --m_openLists;
         if (!isInline(e)) {
             m_blockSize = 0;
+            m_blockRuns = 0;
+            m_marks = 0;
             m_lineHasText = false;
             m_space = false;
             m_itemBreak = false;
@@ -253,18 +356,51 @@ void Writer::append(QChar c)
         m_out += c;
     }
     ++m_blockSize;
+    ++m_text;
 }
 
-void Writer::character(QChar c)
+void Writer::text(char32_t c)
+{
+    if (m_full)
+        return;
+    const bool mark = isMark(c);
+    // Marks after a space to come go on that space.
+    if (mark && m_marks >= kvServerHtmlMaxMarks && !m_space && !m_itemBreak) {
+        m_cut = true;
+        return;
+    }
+    const Run run = runOf(c, m_run);
+    const bool newRun = !run.sameAs(m_run);
+    if (newRun && m_runs >= kvServerHtmlMaxRuns) {
+        fill();
+        return;
+    }
+    if (QChar::requiresSurrogates(c)) {
+        character(QChar(QChar::highSurrogate(c)), newRun);
+        character(QChar(QChar::lowSurrogate(c)), false);
+    } else {
+        character(QChar(char16_t(c)), newRun);
+    }
+    if (m_full)
+        return;
+    m_run = run;
+    if (newRun)
+        ++m_runs;
+    m_marks = mark ? m_marks + 1 : 0;
+}
+
+void Writer::character(QChar c, bool newRun)
 {
     if (m_full)
         return;
     // The second half of a pair goes with the first.
-    if (m_out.size() >= kvServerHtmlMaxSize - Reserve && !c.isLowSurrogate()) {
-        m_full = true;
+    if ((m_out.size() >= kvServerHtmlMaxSize - Reserve ||
+         m_text >= kvServerHtmlMaxText - TextReserve) &&
+        !c.isLowSurrogate()) {
+        fill();
         return;
     }
-    write(c);
+    write(c, newRun);
 }
 
 bool Writer::needsElement() const
@@ -279,14 +415,15 @@ bool Writer::needsElement() const
     return (m_space && m_spaceFormats != open) || wantedFormats() != open;
 }
 
-void Writer::write(QChar c)
+void Writer::write(QChar c, bool newRun)
 {
     const qsizetype block = blockIndex();
     if (block >= 0 && !isList(m_open.at(block))) {
         const qsizetype adds =
             (m_itemBreak ? 1 : 0) + (m_space ? 1 : 0) + (c.isHighSurrogate() ? 2 : 1);
         if (((m_space || m_itemBreak) && m_blockSize >= SoftBlockSize) ||
-            (m_blockSize + adds > kvServerHtmlBlockSize && !c.isLowSurrogate()))
+            (m_blockSize + adds > kvServerHtmlBlockSize && !c.isLowSurrogate()) ||
+            (newRun && m_blockRuns >= kvServerHtmlMaxBlockRuns))
             closeTo(block);
     }
     if (!m_plain && m_elementsLeft <= 0 && needsElement()) {
@@ -299,6 +436,8 @@ void Writer::write(QChar c)
         m_out += QLatin1String("<br>");
         --m_elementsLeft;
         ++m_blockSize;
+        ++m_text;
+        m_marks = 0;
         m_itemBreak = false;
         m_space = false;
     }
@@ -306,9 +445,13 @@ void Writer::write(QChar c)
         syncFormats(m_plain ? 0 : m_spaceFormats);
         m_out += QLatin1Char(' ');
         ++m_blockSize;
+        ++m_text;
+        m_marks = 0;
         m_space = false;
     }
     syncFormats(wantedFormats());
+    if (newRun)
+        ++m_blockRuns;
     append(c);
     m_lineHasText = true;
     m_breaksInARow = 0;
@@ -322,8 +465,9 @@ void Writer::lineBreak()
     }
     if (m_full || m_breaksInARow >= MaxBreaksInARow)
         return;
-    if (m_out.size() >= kvServerHtmlMaxSize - Reserve) {
-        m_full = true;
+    if (m_out.size() >= kvServerHtmlMaxSize - Reserve ||
+        m_text >= kvServerHtmlMaxText - TextReserve) {
+        fill();
         return;
     }
     ++m_breaksInARow;
@@ -336,6 +480,8 @@ void Writer::lineBreak()
     m_out += QLatin1String("<br>");
     --m_elementsLeft;
     ++m_blockSize;
+    ++m_text;
+    m_marks = 0;
     m_lineHasText = false;
     m_space = false;
     m_itemBreak = false;
@@ -423,7 +569,7 @@ QString Writer::finish()
 {
     if (m_full) {
         wordBreak();
-        write(QChar(0x2026));
+        write(QChar(0x2026), false);
     }
     closeTo(0);
     return std::move(m_out);
@@ -652,22 +798,11 @@ void Reader::text(char32_t c)
         m_writer.wordBreak();
         return;
     }
-    // Controls, separators Qt would take as line or paragraph ends, byte order marks,
-    // non-characters and lone surrogates.
-    if (c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x2028 || c == 0x2029) {
+    c = shownCharacter(c);
+    if (c == ' ')
         m_writer.wordBreak();
-        return;
-    }
-    if (c == 0xfeff || c == 0xfffe || c == 0xffff)
-        return;
-    if (c == QChar::ObjectReplacementCharacter || (c >= 0xd800 && c < 0xe000))
-        c = QChar::ReplacementCharacter;
-    if (QChar::requiresSurrogates(c)) {
-        m_writer.character(QChar(QChar::highSurrogate(c)));
-        m_writer.character(QChar(QChar::lowSurrogate(c)));
-    } else {
-        m_writer.character(QChar(char16_t(c)));
-    }
+    else if (c != 0)
+        m_writer.text(c);
 }
 
 const QChar *Reader::entity(const QChar *p)
@@ -889,9 +1024,40 @@ void Reader::tag(const TagInfo &info, bool end)
 
 } // namespace
 
-QString kvSafeServerHtml(const QString &html)
+QString kvSafeServerHtml(const QString &html, bool *cut)
 {
     Writer writer(html.size());
     Reader(html, writer).run();
-    return writer.finish();
+    QString kept = writer.finish();
+    if (cut)
+        *cut = writer.cut();
+    return kept;
+}
+
+QString kvServerLine(const QString &value)
+{
+    QString line;
+    line.reserve(std::min(value.size(), kvServerLineMaxLength) + 1);
+    int marks = 0;
+    for (qsizetype i = 0; i < value.size() && line.size() <= kvServerLineMaxLength; ++i) {
+        char32_t c = value.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < value.size() && value.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(value.at(i), value.at(i + 1));
+            ++i;
+        }
+        c = shownCharacter(c);
+        const bool mark = isMark(c);
+        if (c == 0 || (mark && marks >= kvServerHtmlMaxMarks))
+            continue;
+        marks = mark ? marks + 1 : 0;
+        line += QString::fromUcs4(&c, 1);
+    }
+    if (line.size() > kvServerLineMaxLength) {
+        // Cut before the last character, whole: it may be half a pair.
+        line.truncate(kvServerLineMaxLength - 1);
+        if (line.back().isHighSurrogate())
+            line.chop(1);
+        line += QChar(0x2026);
+    }
+    return line;
 }

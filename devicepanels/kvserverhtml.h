@@ -24,7 +24,16 @@
 // - past kvServerHtmlMaxElements elements in all (line breaks and formatting included: Qt's
 //   time grows with each block, line and format change), the rest is plain text: paragraphs
 //   of the size above, with a space for every tag that would have started a new line;
-// - the whole result has at most kvServerHtmlMaxSize characters; a text cut there ends in "…".
+// - the whole result has at most kvServerHtmlMaxSize characters, and at most kvServerHtmlMaxText
+//   of them text; a text cut there ends in "…".
+// Qt shapes each run of one script and one direction on its own, in more than linear time over
+// a paragraph's runs, and a long stack of combining marks on one base slowly too:
+// - a paragraph, heading or item holds at most kvServerHtmlMaxBlockRuns runs, more go on in a
+//   new one of the same kind; past kvServerHtmlMaxRuns runs in all the text is cut as above;
+// - a base carries at most kvServerHtmlMaxMarks combining marks, further ones are dropped.
+// Non-characters and the characters Qt reads as structure (U+FDD0 and U+FDD1 frame markers,
+// U+FFFC objects, U+2028 and U+2029 separators, U+FEFF) never come out as text: separators are
+// spaces, U+FFFC is U+FFFD, the others are dropped.
 #include <QString>
 
 inline constexpr int kvServerHtmlMaxListDepth = 4;
@@ -32,5 +41,24 @@ inline constexpr qsizetype kvServerHtmlBlockSize = 4000;
 inline constexpr int kvServerHtmlMaxListItems = 1000;
 inline constexpr int kvServerHtmlMaxElements = 5000;
 inline constexpr qsizetype kvServerHtmlMaxSize = 512 * 1024;
+// Release notes and licences are a few KiB; this leaves room for the longest licence.
+inline constexpr qsizetype kvServerHtmlMaxText = 64 * 1024;
+inline constexpr int kvServerHtmlMaxBlockRuns = 256;
+inline constexpr int kvServerHtmlMaxRuns = 8 * 1024;
+inline constexpr int kvServerHtmlMaxMarks = 16;
+// The blocks a QTextDocument makes of a result at most: one per element, the plain paragraphs
+// after the elements are spent (each at least half full, or ended by its runs) and one more.
+inline constexpr int kvServerHtmlMaxBlocks =
+    kvServerHtmlMaxElements + int(kvServerHtmlMaxText / (kvServerHtmlBlockSize / 2)) +
+    kvServerHtmlMaxRuns / kvServerHtmlMaxBlockRuns + 1;
 
-QString kvSafeServerHtml(const QString &html);
+// `cut`, when given, tells whether the text was shortened to keep within the bounds: cut at
+// kvServerHtmlMaxSize, kvServerHtmlMaxText or kvServerHtmlMaxRuns, or marks left out.
+QString kvSafeServerHtml(const QString &html, bool *cut = nullptr);
+
+// A value from the server shown in a label or list (a title, a version, a file name): one line
+// of plain text of at most kvServerLineMaxLength characters, cut with "…". Line breaks and
+// other controls are spaces; what the pass above drops is dropped here too, marks past
+// kvServerHtmlMaxMarks included.
+inline constexpr qsizetype kvServerLineMaxLength = 120;
+QString kvServerLine(const QString &value);

@@ -15,7 +15,16 @@ kvServerTextView::kvServerTextView(QWidget *parent)
 
 void kvServerTextView::setServerHtml(const QString &html)
 {
-    setHtml(kvSafeServerHtml(html));
+    bool cut = false;
+    QString safe = kvSafeServerHtml(html, &cut);
+    if (cut) {
+        safe += QLatin1String("<p>") +
+                tr("This text has been shortened: it is too long or too complex to be shown "
+                   "in full.")
+                    .toHtmlEscaped() +
+                QLatin1String("</p>");
+    }
+    setHtml(safe);
 }
 
 QVariant kvServerTextView::loadResource(int type, const QUrl &)

@@ -12,7 +12,8 @@ class kvServerTextView : public QTextBrowser
 public:
     explicit kvServerTextView(QWidget *parent = nullptr);
 
-    // Shows HTML from the server; never setHtml() with it.
+    // Shows HTML from the server; never setHtml() with it. A text the pass shortened ends in a
+    // paragraph that tells the reader so.
     void setServerHtml(const QString &html);
 
     // An image resource is one empty picture, any other resource an empty text: the document

@@ -1,11 +1,15 @@
 // Arbitrary bytes as server HTML (release notes, licence texts), read as the dialogs read them:
 // what comes out is only the allowed elements, without attributes, nested as allowed and
-// closed in order, with escaped text between them, within every bound the pass promises. A
-// small result passes through unchanged a second time.
+// closed in order, with escaped text between them, within every bound the pass promises; and
+// a QTextDocument made of it, as the views make one, holds no more blocks than the pass allows
+// and no character it reads as structure. A small result passes through unchanged a second time.
 #include "devicepanels/kvserverhtml.h"
 
+#include <QGuiApplication>
 #include <QString>
 #include <QStringList>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <cstddef>
 #include <cstdint>
@@ -155,14 +159,50 @@ qsizetype check(const QString &html)
     return elements;
 }
 
+bool isStructure(char32_t c)
+{
+    return (c >= 0xfdd0 && c <= 0xfdef) || (c & 0xfffe) == 0xfffe || c == 0xfffc || c == 0x2029 ||
+           c == 0xfeff || c == '\n' || c == '\r';
+}
+
+// The result as Qt's rich text reads it: its blocks within the bound, its line breaks only
+// those of the result, no character that is structure to Qt.
+void checkDocument(const QString &html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    if (document.blockCount() > kvServerHtmlMaxBlocks)
+        fail("more blocks than the bound", html);
+    qsizetype lineBreaks = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (const char32_t c : block.text().toUcs4()) {
+            if (isStructure(c))
+                fail("a character Qt reads as structure", html);
+            lineBreaks += c == 0x2028 ? 1 : 0;
+        }
+    }
+    if (lineBreaks > html.count(QLatin1String("<br>")))
+        fail("a line break that the result does not hold", html);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // The replay driver brings a core application; libFuzzer none.
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "fuzz_serverhtml";
+        static char *argv[] = {name, nullptr};
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QGuiApplication(argc, argv);
+    }
     const QString html = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QString kept = kvSafeServerHtml(html);
+    bool cut = false;
+    const QString kept = kvSafeServerHtml(html, &cut);
     const qsizetype elements = check(kept);
-    if (elements < kvServerHtmlMaxElements / 2 && kept.size() < kvServerHtmlMaxSize / 2 &&
+    checkDocument(kept);
+    if (!cut && elements < kvServerHtmlMaxElements / 2 && kept.size() < kvServerHtmlMaxSize / 2 &&
         kvSafeServerHtml(kept) != kept)
         fail("a second pass changes the result", kept);
     return 0;

@@ -1,6 +1,7 @@
 #include "shell/kvsoftwareupdatedialog.h"
 
 #include "devicepanels/kvdownloadmanager.h"
+#include "devicepanels/kvserverhtml.h"
 #include "devicepanels/kvservertransfer.h"
 #include "devicepanels/kvtextini.h"
 #include "devicepanels/kvupdateserver.h"
@@ -201,7 +202,7 @@ void kvSoftwareUpdateDialog::versionInfoReady()
                 &kvSoftwareUpdateDialog::relNotesDownloaded);
         m_releaseNotes->startDownloads();
     }
-    ui->wVersionNumber->setText(tr("Version %1").arg(latest));
+    ui->wVersionNumber->setText(tr("Version %1").arg(kvServerLine(latest)));
 }
 
 void kvSoftwareUpdateDialog::relNotesDownloaded()

@@ -2780,6 +2780,13 @@ Damit Ihr Korvane weiterhin den örtlichen Vorschriften entspricht, ist es wicht
     </message>
 </context>
 <context>
+    <name>kvServerTextView</name>
+    <message>
+        <source>This text has been shortened: it is too long or too complex to be shown in full.</source>
+        <translation>Dieser Text wurde gekürzt: Er ist zu lang oder zu komplex, um vollständig angezeigt zu werden.</translation>
+    </message>
+</context>
+<context>
     <name>kvSmartSelectionDialog</name>
     <message>
         <source>Date</source>

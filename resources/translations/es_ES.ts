@@ -2780,6 +2780,13 @@ Para ayudarle a que su Korvane siga cumpliendo las normas locales, es importante
     </message>
 </context>
 <context>
+    <name>kvServerTextView</name>
+    <message>
+        <source>This text has been shortened: it is too long or too complex to be shown in full.</source>
+        <translation>Este texto se ha acortado: es demasiado largo o complejo para mostrarlo completo.</translation>
+    </message>
+</context>
+<context>
     <name>kvSmartSelectionDialog</name>
     <message>
         <source>Date</source>

@@ -2780,6 +2780,13 @@ Om ervoor te zorgen dat uw Korvane aan uw lokale regels blijft voldoen, is het b
     </message>
 </context>
 <context>
+    <name>kvServerTextView</name>
+    <message>
+        <source>This text has been shortened: it is too long or too complex to be shown in full.</source>
+        <translation>Deze tekst is ingekort: hij is te lang of te ingewikkeld om volledig te worden getoond.</translation>
+    </message>
+</context>
+<context>
     <name>kvSmartSelectionDialog</name>
     <message>
         <source>Date</source>

@@ -34,6 +34,12 @@ private Q_SLOTS:
     void spentElementsLeavePlainText_data();
     void spentElementsLeavePlainText();
     void outputIsCapped();
+    void marksPerBaseAreBounded_data();
+    void marksPerBaseAreBounded();
+    void runsAreBounded_data();
+    void runsAreBounded();
+    void linesOfServerValues_data();
+    void linesOfServerValues();
     void hostileTextsAreShownBounded_data();
     void hostileTextsAreShownBounded();
 };
@@ -144,6 +150,13 @@ void TestServerHtml::subset_data()
                                                 "c\ufeff"
                                                 "d\u2029e\ufffcf"
                                              << "<p>a b cd e\ufffdf</p>";
+    // Qt's frame markers and the other non-characters, raw and by reference.
+    QTest::newRow("non-characters")
+        << QStringLiteral("a\ufdd0b\ufdd1c\ufdefd\ufffee\uffff\U0001FFFE\U0010FFFFf")
+        << "<p>abcdef</p>";
+    QTest::newRow("non-characters by reference")
+        << "a&#xFDD0;b&#64977;c&#xfdef;d&#xFFFE;e&#x1fffF;f&#1114111;g&#xfffc;&#x2028;&#8233;h"
+        << "<p>abcdefg\ufffd h</p>";
 }
 
 void TestServerHtml::subset()
@@ -218,14 +231,17 @@ void TestServerHtml::spentElementsLeavePlainText()
     QFETCH(QString, unit);
     QString html;
     QStringList words;
-    for (int i = 0; i < 2 * kvServerHtmlMaxElements; ++i) {
-        const QString word = QStringLiteral("w%1").arg(i);
+    // Short words, so that the text stays within what is shown of it.
+    for (int i = 0; i < kvServerHtmlMaxElements + 1000; ++i) {
+        const QString word = QString::number(i, 36);
         html += unit.arg(word);
         words << word;
         if (unit.count("%1") == 2)
             words << word;
     }
-    const QString kept = kvSafeServerHtml(html);
+    bool cut = true;
+    const QString kept = kvSafeServerHtml(html, &cut);
+    QVERIFY(!cut);
     // Each element opened and closed, and the plain paragraphs, each at least half full.
     QVERIFY(kept.count('<') <=
             2 * kvServerHtmlMaxElements + 2 * kept.size() / (kvServerHtmlBlockSize / 2) + 64);
@@ -239,30 +255,147 @@ void TestServerHtml::spentElementsLeavePlainText()
 void TestServerHtml::outputIsCapped()
 {
     const QString text = QStringLiteral("<> ").repeated(1024 * 1024 / 3);
-    const QString kept = kvSafeServerHtml(text);
+    bool cut = false;
+    const QString kept = kvSafeServerHtml(text, &cut);
+    QVERIFY(cut);
     QVERIFY(kept.size() <= kvServerHtmlMaxSize);
-    QVERIFY(kept.size() > kvServerHtmlMaxSize * 9 / 10);
     QVERIFY(kept.endsWith(QStringLiteral(" \u2026</p>")));
     QTextDocument document;
     document.setHtml(kept);
     const QString shown = document.toPlainText().replace('\n', ' ');
+    // The paragraphs were split at spaces, which the line ends stand for.
+    const qsizetype characters = shown.size() - (document.blockCount() - 1);
+    QVERIFY(characters <= kvServerHtmlMaxText);
+    QVERIFY(characters > kvServerHtmlMaxText * 9 / 10);
     QVERIFY(shown.endsWith(QStringLiteral(" \u2026")));
     QVERIFY(text.startsWith(shown.chopped(2)));
+    // Below the bound nothing is cut.
+    kvSafeServerHtml(text.left(kvServerHtmlMaxText / 2), &cut);
+    QVERIFY(!cut);
+}
+
+void TestServerHtml::marksPerBaseAreBounded_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<bool>("cut");
+    const QString acute(1, QChar(0x301));
+    const QString most = acute.repeated(kvServerHtmlMaxMarks);
+    QTest::newRow("within the bound") << "e" + most + " x"
+                                      << "<p>e" + most + " x</p>" << false;
+    QTest::newRow("past it") << "e" + most + most + "x" + most + acute
+                             << "<p>e" + most + "x" + most + "</p>" << true;
+    QTest::newRow("by reference") << "e" + QStringLiteral("&#x301;").repeated(40)
+                                  << "<p>e" + most + "</p>" << true;
+    // A space between them (collapsed or not) is a base of its own.
+    QTest::newRow("after a space") << "e" + most + " \n " + most + "<br>" + most
+                                   << "<p>e" + most + " " + most + "<br>" + most + "</p>" << false;
+    const QString musical = QStringLiteral("\U0001D167");
+    QTest::newRow("beyond the first plane")
+        << "x" + musical.repeated(30) << "<p>x" + musical.repeated(kvServerHtmlMaxMarks) + "</p>"
+        << true;
+}
+
+// Qt shapes a long stack of marks on one base slowly: past the bound they are left out.
+void TestServerHtml::marksPerBaseAreBounded()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, kept);
+    QFETCH(bool, cut);
+    bool wasCut = !cut;
+    QCOMPARE(kvSafeServerHtml(html, &wasCut), kept);
+    QCOMPARE(wasCut, cut);
+}
+
+// Qt lays out each run of one script and direction on its own, in more than linear time over a
+// paragraph's runs: a paragraph or item with too many goes on in a new one, and past the runs
+// of a whole text it is cut.
+void TestServerHtml::runsAreBounded_data()
+{
+    QTest::addColumn<QString>("unit"); // one run in each of its characters
+    QTest::newRow("Latin and Hebrew") << QStringLiteral("a\u05d0");
+    QTest::newRow("Latin and Greek") << QStringLiteral("a\u03b1");
+    QTest::newRow("Hebrew and digits") << QStringLiteral("\u05d01");
+    QTest::newRow("explicit embeddings") << QStringLiteral("\u202ba\u202c");
+}
+
+void TestServerHtml::runsAreBounded()
+{
+    QFETCH(QString, unit);
+    const int perUnit = int(unit.size());
+    // Three paragraphs' worth, with a word of one run at the start and one at the end.
+    const int units = (3 * kvServerHtmlMaxBlockRuns - 2) / perUnit;
+    const QString text = "start " + unit.repeated(units) + " end";
+    bool cut = true;
+    const QStringList parts = paragraphs(kvSafeServerHtml(text, &cut));
+    QVERIFY(!cut);
+    QCOMPARE(parts.join(QString()), text);
+    QCOMPARE(parts.size(), 3);
+    QTextDocument document;
+    document.setHtml(kvSafeServerHtml("<ul><li>" + text + "</ul>"));
+    QCOMPARE(document.blockCount(), 3);
+    QCOMPARE(kvtest::unboundedLayout(&document), QString());
+
+    // A text of runs only is cut once it has as many as a whole text may have.
+    const QString runs = unit.repeated(2 * kvServerHtmlMaxRuns / perUnit);
+    const QString kept = kvSafeServerHtml(runs, &cut);
+    QVERIFY(cut);
+    document.setHtml(kept);
+    const QString shown = document.toPlainText().remove('\n');
+    QVERIFY(shown.endsWith(QStringLiteral(" \u2026")));
+    QVERIFY(runs.startsWith(shown.chopped(2)));
+    QVERIFY(shown.size() - 2 <= kvServerHtmlMaxRuns);
+    QVERIFY(shown.size() - 2 >= kvServerHtmlMaxRuns - perUnit);
+    QCOMPARE(kvtest::unboundedLayout(&document), QString());
+}
+
+void TestServerHtml::linesOfServerValues_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("a title") << "WEN module 3.0.0 <img src=x>"
+                             << "WEN module 3.0.0 <img src=x>";
+    QTest::newRow("controls and separators") << "a\nb\r\tc\u2028d\u2029e"
+                                             << "a b  c d e";
+    QTest::newRow("structure and non-characters") << "a\ufdd0b\ufdd1c\ufffcd\ufeffe\U0010FFFF"
+                                                  << "abc\ufffdde";
+    const QString longest(kvServerLineMaxLength, QLatin1Char('x'));
+    QTest::newRow("at the bound") << longest << longest;
+    QTest::newRow("past the bound") << longest + "y" << longest.chopped(1) + QChar(0x2026);
+    QTest::newRow("a pair at the cut")
+        << longest.chopped(2) + QStringLiteral("\U0001F600\U0001F600")
+        << longest.chopped(2) + QChar(0x2026);
+    QTest::newRow("680 KB") << QString(680 * 1024, QLatin1Char('t'))
+                            << QString(kvServerLineMaxLength - 1, QLatin1Char('t')) + QChar(0x2026);
+    const QString acute(1, QChar(0x301));
+    QTest::newRow("marks") << "e" + acute.repeated(1000) + "f"
+                           << "e" + acute.repeated(kvServerHtmlMaxMarks) + "f";
+}
+
+// A value shown in a label or a list row is one line, short enough to shape at once.
+void TestServerHtml::linesOfServerValues()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, line);
+    QCOMPARE(kvServerLine(value), line);
 }
 
 void TestServerHtml::hostileTextsAreShownBounded_data()
 {
     QTest::addColumn<QByteArray>("html");
     QTest::addColumn<QString>("word");
+    QTest::addColumn<bool>("shortened");
     for (const kvtest::HostileHtml &hostile : kvtest::hostileHtml())
-        QTest::newRow(hostile.name) << hostile.html << hostile.word;
+        QTest::newRow(hostile.name) << hostile.html << hostile.word << hostile.shortened;
 }
 
-// Each keeps its words, and comes out as bounded structure in the views that show it.
+// Each keeps its words, and comes out as bounded structure in the views that show it, which
+// tell the reader when it was cut.
 void TestServerHtml::hostileTextsAreShownBounded()
 {
     QFETCH(QByteArray, html);
     QFETCH(QString, word);
+    QFETCH(bool, shortened);
     const QString text = QString::fromUtf8(html);
     kvServerTextView view;
     view.resize(480, 240);
@@ -276,6 +409,7 @@ void TestServerHtml::hostileTextsAreShownBounded()
         (void)shown->document()->size();
         QVERIFY(shown->toPlainText().contains(word));
         QCOMPARE(kvtest::unboundedLayout(shown->document()), QString());
+        QCOMPARE(shown->document()->lastBlock().text() == kvtest::ShortenedText, shortened);
     }
 }
 

@@ -8,11 +8,13 @@
 #include "devicepanels/kvdownloadmanager.h"
 #include "devicepanels/kvfirmwareupdatedialog.h"
 #include "devicepanels/kvlicensedialog.h"
+#include "devicepanels/kvserverhtml.h"
 #include "devicepanels/kvservertransfer.h"
 #include "devicepanels/updateservices.h"
 #include "library/kvprompt.h"
 #include "shell/kvsoftwareupdatedialog.h"
 #include "shell/mainprogressview.h"
+#include "support/eventloopgaps.h"
 #include "support/hostilehtml.h"
 #include "support/kvtesthttpserver.h"
 #include "support/kvtestmain.h"
@@ -30,9 +32,9 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QThread>
-#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -62,6 +64,8 @@ private Q_SLOTS:
     void hostileMarkupIsShownBounded();
     void labelsShowServerTextAsText_data();
     void labelsShowServerTextAsText();
+    void longValuesAreCutToALine_data();
+    void longValuesAreCutToALine();
     void oversizedCatalogueIsAFailedCheck_data();
     void oversizedCatalogueIsAFailedCheck();
     void oversizedDownloadsFail_data();
@@ -238,26 +242,32 @@ void TestServerTexts::hostileMarkupIsShownBounded_data()
     QTest::addColumn<QString>("where");
     QTest::addColumn<QByteArray>("html");
     QTest::addColumn<QString>("word");
+    QTest::addColumn<bool>("shortened");
     for (const HostileHtml &hostile : hostileHtml()) {
         for (const char *where : {"notes", "licence", "desktop"})
             QTest::addRow("%s, %s", where, hostile.name)
-                << QString(where) << hostile.html << hostile.word;
+                << QString(where) << hostile.html << hostile.word << hostile.shortened;
     }
 }
 
 // Each of the three views lays out what the linear pass kept of it: the words, in bounded
-// structure.
+// structure, and a note where the text was cut.
 void TestServerTexts::hostileMarkupIsShownBounded()
 {
     QFETCH(QString, where);
     QFETCH(QByteArray, html);
     QFETCH(QString, word);
+    QFETCH(bool, shortened);
     for (const QString &path : {NotesPath, LicencePath, DesktopNotesPath})
         QVERIFY(m_server->putFile(path, html));
     lookAtServerText(where, word, [&](QWidget *window, QTextBrowser *view) {
         (void)view->document()->size();
         paintAsShown(window, QStringLiteral("hostile-%1").arg(QTest::currentDataTag()));
         QCOMPARE(unboundedLayout(view->document()), QString());
+        // The device dialogs read their texts as Latin-1, which makes some longer than they
+        // were: only a text cut in any case is checked for the note.
+        if (shortened)
+            QCOMPARE(view->document()->lastBlock().text(), ShortenedText);
     });
 }
 
@@ -325,6 +335,76 @@ void TestServerTexts::labelsShowServerTextAsText()
     QCOMPARE(m_watch->opened(), QStringList());
     // The user reads the characters, the tag among them.
     QCOMPARE(shownText(label), expected);
+    QVERIFY(prompts.asked.isEmpty());
+}
+
+void TestServerTexts::longValuesAreCutToALine_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("device update title") << "title";
+    QTest::newRow("self-update version") << "version";
+}
+
+// A catalogue value of 680 KB (a 1 MiB catalogue holds one) reaches the list of offers, the
+// status line and the version label as one short line: the dialog shows and repaints at once,
+// where Qt shaped the whole value at each repaint before.
+void TestServerTexts::longValuesAreCutToALine()
+{
+    QFETCH(QString, where);
+    // With a line break, written as the INI format escapes it.
+    const QByteArray start = "WEN update\\n";
+    const QByteArray value = start + QByteArray("lorem ipsum ").repeated(680 * 1024 / 12);
+    const auto isOneShortLine = [&](const QString &shown, const QString &before) {
+        return shown.size() <= before.size() + kvServerLineMaxLength &&
+               shown.startsWith(before + "WEN update lorem") && !shown.contains('\n') &&
+               shown.endsWith(QChar(0x2026));
+    };
+    PromptRecorder prompts;
+    EventLoopGaps gaps;
+    gaps.start();
+    std::unique_ptr<QWidget> window;
+    if (where == "title") {
+        QVERIFY(m_server->putFile(CataloguePath, "[wen]\nlatest-version=3.0.0\ntitle=" + value +
+                                                     "\nrelease_notes=%1/notes/wen.html\n"
+                                                     "path=%1/packages/wen.zip\n"));
+        auto *dialog = new kvFirmwareUpdateDialog(QStringLiteral("QRI"), updateComponents());
+        window.reset(dialog);
+        dialog->checkForDeviceUpdates(false);
+        dialog->show();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->wListOfUpdates->count(), 1, Timeout);
+        QVERIFY(isOneShortLine(dialog->wListOfUpdates->item(0)->text(), QString()));
+        // The user moves over the list and the window is uncovered: it repaints.
+        for (int i = 0; i < 3; ++i) {
+            dialog->wListOfUpdates->viewport()->repaint();
+            (void)dialog->grab();
+            QCoreApplication::processEvents();
+        }
+        QSignalSpy started(dialog, &kvFirmwareUpdateDialog::actionStarted);
+        connect(dialog, &kvFirmwareUpdateDialog::requestForLMClearing, dialog,
+                &kvFirmwareUpdateDialog::proceedWithDownloads);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->pushButton->isEnabled(), Timeout);
+        dialog->pushButton->click();
+        QTRY_COMPARE_WITH_TIMEOUT(started.size(), 1, Timeout);
+        QVERIFY(isOneShortLine(started.at(0).at(0).toString(), QStringLiteral("Downloading ")));
+    } else {
+        QVERIFY(m_server->putFile("/updates/versions", "[desktop_linux]\nlatest-version=9.0.0 " +
+                                                           value +
+                                                           "\npath=%1/desktop/setup.zip\n"));
+        auto *dialog = new kvSoftwareUpdateDialog;
+        window.reset(dialog);
+        dialog->startVersionCheck(false);
+        dialog->show();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->state(), kvSoftwareUpdateDialog::State::Offered, Timeout);
+        for (int i = 0; i < 3; ++i) {
+            (void)dialog->grab();
+            QCoreApplication::processEvents();
+        }
+        const QString shown = dialog->form()->wVersionNumber->text();
+        QVERIFY2(isOneShortLine(shown, "Version 9.0.0 "), qPrintable(shown.left(200)));
+    }
+    // A cut value paints in milliseconds; the whole one held the window for seconds at each
+    // repaint (more than 8 s with the sanitisers). Room for a loaded machine with them.
+    QVERIFY2(gaps.longest() < 2500, qPrintable(QString::number(gaps.longest())));
     QVERIFY(prompts.asked.isEmpty());
 }
 
@@ -461,24 +541,17 @@ void TestServerTexts::hostileRepliesAreFailedTransfers()
 
     // From the hostile request on, the window answers its events: the longest gap between the
     // ticks of a 20 ms timer stays far below a stalled window, with room for a loaded machine.
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer heartbeat;
-    connect(&heartbeat, &QTimer::timeout, this,
-            [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
+    EventLoopGaps gaps;
     QObject scope; // ends the connection with the row
     connect(m_server.get(), &KvTestHttpServer::requestReceived, &scope, [&](const QString &asked) {
-        if (asked == path && !heartbeat.isActive()) {
-            sinceTick.start();
-            heartbeat.start(20);
-        }
+        if (asked == path && !gaps.isActive())
+            gaps.start();
     });
     // Anything past the server's first burst means the body was taken: the old client never
     // stopped, and would have held all of it.
     expectUpdateFailureTold(place, [this] { return m_server->streamedBytes() > 8 * 1024 * 1024; });
-    QVERIFY(heartbeat.isActive());
-    longestGap = qMax(longestGap, sinceTick.elapsed());
-    QVERIFY2(longestGap < 10000, qPrintable(QString::number(longestGap)));
+    QVERIFY(gaps.isActive());
+    QVERIFY2(gaps.longest() < 10000, qPrintable(QString::number(gaps.longest())));
 }
 
 void TestServerTexts::serveFromThread(KvTestHttpServer::Mode mode, const QString &path)
