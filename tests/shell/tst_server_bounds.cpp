@@ -4,15 +4,14 @@
 // its own, so the memory figures are the client's alone.
 #include "devicepanels/kvservertransfer.h"
 #include "devicepanels/updateservices.h"
+#include "support/eventloopgaps.h"
 #include "support/kvtesthttpserver.h"
 #include "support/kvtestmain.h"
 #include "support/kvtestserverprocess.h"
 #include "support/updateflows.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <memory>
 
@@ -261,19 +260,14 @@ void TestServerBounds::hostileAnswersEndWithinBounds()
     setNetworkTransferTimeout(atBounds ? kvDefaultTransferTimeoutMs : 2000);
     setNetworkLeastRate(atBounds ? kvDefaultLeastRate : kvLeastRate{1024, 2000});
 
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer heartbeat;
-    connect(&heartbeat, &QTimer::timeout, this,
-            [&] { longestGap = qMax(longestGap, sinceTick.restart()); });
-    sinceTick.start();
-    heartbeat.start(20);
+    kvtest::EventLoopGaps gaps;
+    gaps.start();
     QVERIFY(resetMemoryPeak());
     const qint64 before = memoryFigure("VmRSS");
     expectUpdateFailureTold(
         place, [] { return false; }, 10000);
     const qint64 gained = memoryFigure("VmHWM") - before;
-    longestGap = qMax(longestGap, sinceTick.elapsed());
+    const qint64 longestGap = gaps.longest();
     QVERIFY2(gained < 16 * 1024 * 1024, qPrintable(QString::number(gained)));
     QVERIFY2(longestGap < 5000, qPrintable(QString::number(longestGap)));
 }

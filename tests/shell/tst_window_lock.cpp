@@ -12,6 +12,7 @@
 #include "shell/kvcollectionwidget.h"
 #include "shell/kvpreferencesdialog.h"
 #include "support/boxanswers.h"
+#include "support/eventloopgaps.h"
 #include "support/filledlibrary.h"
 #include "support/folderentry.h"
 #include "support/importhold.h"
@@ -26,7 +27,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLayout>
 #include <QLineEdit>
@@ -37,7 +37,6 @@
 #include <QSignalSpy>
 #include <QStackedLayout>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -94,23 +93,16 @@ public:
 };
 
 // The longest time the GUI thread went without serving a 10 ms timer since this began.
-class StallWatch
+// Started at once, with a tick every 10 ms.
+class StallWatch : public kvtest::EventLoopGaps
 {
 public:
     StallWatch()
+        : EventLoopGaps(10)
     {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout,
-                         [this] { m_longest = std::max(m_longest, m_since.restart()); });
-        m_since.start();
-        m_timer.start();
+        start();
     }
-    qint64 longestMs() const { return std::max(m_longest, m_since.elapsed()); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_since;
-    qint64 m_longest = 0;
+    qint64 longestMs() const { return longest(); }
 };
 
 #define VERIFY_NO_STALL(watch)                                                                     \

@@ -1,6 +1,6 @@
 #pragma once
-// How long the GUI thread's event loop went without running a timer of 20 ms: the longest time
-// the window would not have answered the user, from start() on.
+// How long the GUI thread's event loop went without running a timer (20 ms unless given): the
+// longest time the window would not have answered the user, from start() on.
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -11,7 +11,8 @@ namespace kvtest {
 class EventLoopGaps
 {
 public:
-    EventLoopGaps()
+    explicit EventLoopGaps(int intervalMs = 20)
+        : m_intervalMs(intervalMs)
     {
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer,
                          [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
@@ -20,7 +21,7 @@ public:
     void start()
     {
         m_sinceTick.start();
-        m_timer.start(20);
+        m_timer.start(m_intervalMs);
     }
     bool isActive() const { return m_timer.isActive(); }
     // In ms, the time since the last tick included.
@@ -30,6 +31,7 @@ public:
     }
 
 private:
+    int m_intervalMs;
     QTimer m_timer;
     QElapsedTimer m_sinceTick;
     qint64 m_longest = 0;
