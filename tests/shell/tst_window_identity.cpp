@@ -127,24 +127,6 @@ void clickButton(QMessageBox *box, const QString &text)
     }
 }
 
-// Trip summaries on the days of March 2026 from the 10th, one after the other (after the trips
-// of the libraries here), as the USB key writes them.
-QByteArray tripsLog(int count)
-{
-    QList<QByteArray> records;
-    for (int i = 0; i < count; ++i) {
-        records << kvtest::milRecord({.type = kvtest::TripSummaryType,
-                                      .dateWord = kvtest::dateWord(2026, 3, 10 + i / 24),
-                                      .timeWord = kvtest::timeWord(i % 24, 10, 0),
-                                      .latitude = 85260000,
-                                      .longitude = 111060000,
-                                      .odometer = quint32(2000 + 10 * i),
-                                      .duration = 1200,
-                                      .tripTypeCode = 1});
-    }
-    return kvtest::milFile(records);
-}
-
 // One trip with a radar alert during it.
 QByteArray tripWithAlertLog()
 {
@@ -289,11 +271,7 @@ std::unique_ptr<Window> TestWindowIdentity::openWindow(const QString &path)
 
 QString TestWindowIdentity::writeLog(const QByteArray &log)
 {
-    const QString path = m_dir.filePath(QStringLiteral("log%1.bin").arg(++m_count));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(log) != log.size())
-        return QString();
-    return path;
+    return kvtest::writeKeyLog(m_dir.filePath(QStringLiteral("log%1.bin").arg(++m_count)), log);
 }
 
 void TestWindowIdentity::newTripKeepsItsRow_data()
@@ -532,7 +510,7 @@ void TestWindowIdentity::storedTripsDroppedDuringTheImportAreTold()
     QVERIFY(window);
     kvtest::PromptRecorder prompts;
     Files files;
-    files.queued << writeLog(tripsLog(200));
+    files.queued << writeLog(kvtest::tripsKeyLog(200));
     WritingHold hold(window->importer());
     QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
     window->importMileageLogFile();
@@ -566,7 +544,7 @@ void TestWindowIdentity::closeDuringTheWindowsImport()
     QVERIFY(kvtest::type(window->mileageLogView, 1, RemarksColumn, QStringLiteral("edited")));
     kvtest::PromptRecorder prompts;
     Files files;
-    files.queued << writeLog(tripsLog(200));
+    files.queued << writeLog(kvtest::tripsKeyLog(200));
     WritingHold hold(window->importer());
     QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
     window->importMileageLogFile();
@@ -590,7 +568,7 @@ void TestWindowIdentity::noImportBeforeTheLastOneIsAnnounced()
     kvtest::PromptRecorder prompts;
     Files files;
     files.queued << kvtest::writeOneTripKeyLog(m_dir.filePath(QStringLiteral("one.bin")))
-                 << writeLog(tripsLog(1));
+                 << writeLog(kvtest::tripsKeyLog(1));
     QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
     window->importMileageLogFile();
     // The thread's end, with no event run since: its end is not announced yet.
