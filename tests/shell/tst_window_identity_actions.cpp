@@ -317,10 +317,10 @@ void TestWindowIdentityActions::getInfoStoresOnlyOntoTheTripShown()
     view->openGetInfo();
     QVERIFY(typed);
     QVERIFY(window->importer()->importSucceeded());
+    // The word comes once no dialog is open any more.
     if (told)
-        QTRY_COMPARE_WITH_TIMEOUT(seen, QStringList{NotKept}, Wait);
+        QTest::qWaitFor([&] { return !seen.isEmpty(); }, Wait);
     QVERIFY(window->libraryClose());
-    QCOMPARE(seen, told ? QStringList{NotKept} : QStringList());
 
     const QStringList trips = kvtest::rowsOnFile(
         path, QStringLiteral("SELECT id, sortid, date, remarks FROM records WHERE id = 3"));
@@ -330,6 +330,7 @@ void TestWindowIdentityActions::getInfoStoresOnlyOntoTheTripShown()
                                                          "LIKE 'my notes%'")),
                  QStringList());
     }
+    QCOMPARE(seen, told ? QStringList{NotKept} : QStringList());
 }
 
 void TestWindowIdentityActions::actionsLandOnlyOnTheRecordsSeen_data()
@@ -457,12 +458,12 @@ void TestWindowIdentityActions::actionsLandOnlyOnTheRecordsSeen()
     if (import)
         QVERIFY(window->importer()->importSucceeded());
     seen.removeAll(Confirmation);
+    // The word comes once no other box is open.
     if (told)
-        QTRY_COMPARE_WITH_TIMEOUT(seen, QStringList{NotKept}, Wait);
+        QTest::qWaitFor([&] { return !seen.isEmpty(); }, Wait);
     QVERIFY(window->libraryClose());
-    QCOMPARE(seen, told ? QStringList{NotKept} : QStringList());
-
     QCOMPARE(kvtest::rowsOnFile(path, select), expected);
+    QCOMPARE(seen, told ? QStringList{NotKept} : QStringList());
 }
 
 void TestWindowIdentityActions::valuesAreComparedAsStored_data()
@@ -504,7 +505,6 @@ void TestWindowIdentityActions::valuesAreComparedAsStored()
     kvtest::PromptRecorder prompts;
     QVERIFY(kvtest::type(window->mileageLogView, 2, RemarksColumn, typed));
     QVERIFY(window->libraryClose());
-    QCOMPARE(prompts.asked.size(), 0);
 
     const QString odd =
         stored.contains(QLatin1String("startgps"))       ? QStringLiteral("startgps")
@@ -520,6 +520,7 @@ void TestWindowIdentityActions::valuesAreComparedAsStored()
                  path,
                  QStringLiteral("SELECT hex(remarks), %1 FROM records WHERE id = 2").arg(oddValue)),
              QStringList{expected});
+    QCOMPARE(prompts.asked.size(), 0);
 }
 
 void TestWindowIdentityActions::editsOutliveChangesElsewhere_data()
@@ -586,12 +587,12 @@ void TestWindowIdentityActions::editsOutliveChangesElsewhere()
         QVERIFY(window->importer()->importSucceeded());
     }
     QVERIFY(window->libraryClose());
-    QCOMPARE(prompts.wasAsked(qPrintable(NotKept)), told);
     QCOMPARE(kvtest::rowsOnFile(path, QStringLiteral("SELECT id, sortid, remarks, routevia FROM "
                                                      "records WHERE id >= 2 AND date IS NOT "
                                                      "'%1' ORDER BY id")
                                           .arg(ImportedDate)),
              expected);
+    QCOMPARE(prompts.wasAsked(qPrintable(NotKept)), told);
 }
 
 void TestWindowIdentityActions::newTripThatMovesTakesAFreeNumber_data()
