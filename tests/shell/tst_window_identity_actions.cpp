@@ -1,12 +1,13 @@
 // What the user does to a trip or an alert in the real window lands only on the record the user
 // saw, while another program (a second connection here) changes the library: Get Info's notes,
-// a delete, taking trips out of a folder and a drop onto one find their records again by id and
-// by the date and time the unit recorded, so a record another program put under the same id is
-// left alone and the user hears of it, while one that was merely renumbered or changed in
-// another field is still the same record. Values are compared as SQLite holds them (an empty
-// blob, text that is not UTF-8, a leading byte-order mark), a new trip that moves to a free id
-// takes a free record number too, and a delete removes the folder memberships of many trips in
-// a few statements. The library file is read back on a connection of the test after the close.
+// a delete, taking trips out of a folder, a drop onto one and an insert's place find their
+// records again by id and by the date and time the unit recorded, so a record another program
+// put under the same id is left alone and the user hears of it, while one that was merely
+// renumbered or changed in another field is still the same record. Values are compared as
+// SQLite holds them (an empty blob, text that is not UTF-8, a leading byte-order mark), a new
+// trip that moves to a free id takes a free record number too, and a delete removes the folder
+// memberships of many trips in a few statements. The library file is read back on a connection
+// of the test after the close.
 #include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
 #include "library/kvtablemodel.h"
@@ -47,6 +48,7 @@ constexpr int Wait = 20000;
 constexpr int RemarksColumn = 22;
 const QString Confirmation =
     QStringLiteral("Are you sure you want to permanently delete the selected record(s)?");
+const QString InsertFailed = QStringLiteral("The new record could not be added to the library.");
 const QString NotKept = QStringLiteral("Some of your changes could not be kept: the records they "
                                        "belong to are no longer in the database.");
 // The date of the trip the import of the one-trip key log adds.
@@ -209,6 +211,8 @@ private Q_SLOTS:
     void valuesAreComparedAsStored();
     void editsOutliveChangesElsewhere_data();
     void editsOutliveChangesElsewhere();
+    void insertFindsTheTripChosen_data();
+    void insertFindsTheTripChosen();
     void newTripThatMovesTakesAFreeNumber_data();
     void newTripThatMovesTakesAFreeNumber();
     void deleteRemovesMembershipsInFewStatements();
@@ -593,6 +597,48 @@ void TestWindowIdentityActions::editsOutliveChangesElsewhere()
                                           .arg(ImportedDate)),
              expected);
     QCOMPARE(prompts.wasAsked(qPrintable(NotKept)), told);
+}
+
+void TestWindowIdentityActions::insertFindsTheTripChosen_data()
+{
+    QTest::addColumn<QStringList>("other");
+    QTest::addColumn<QStringList>("expected"); // every trip: id, number, notes
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("replaced under its id")
+        << ReplacesTrip3 << QStringList{"1:1:mine 1", "2:2:trip 2", "3:3:their trip"}
+        << QStringList{InsertFailed};
+    QTest::newRow("renumbered by an insert elsewhere")
+        << RenumbersTrips << QStringList{"1:1:mine 1", "2:3:trip 2", "3:4:trip 3", "4:2:", "5:5:"}
+        << QStringList();
+}
+
+// The user typed notes for trip 1 and inserts a trip after trip 3, which another program
+// changed meanwhile; the save before the insert loads the trips again. The new trip goes next to
+// trip 3 when it is still that trip, even renumbered; next to the other program's trip under
+// its id never: the insert is refused with a word, and the notes are saved.
+void TestWindowIdentityActions::insertFindsTheTripChosen()
+{
+    QFETCH(QStringList, other);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, told);
+    const QString path = newLibrary();
+    auto window = openWindow(path);
+    QVERIFY(window);
+    kvMileagelogView *view = window->mileageLogView;
+    QVERIFY(kvtest::type(view, 1, RemarksColumn, QStringLiteral("mine 1")));
+    view->selectRow(kvtest::shownIndex(view, 3, 0).row());
+    QVERIFY(otherProgram(path, other));
+
+    kvtest::PromptRecorder prompts;
+    view->insertRecordAfterSelection();
+    QVERIFY(window->libraryClose());
+    QCOMPARE(kvtest::rowsOnFile(
+                 path, QStringLiteral("SELECT id, sortid, remarks FROM records ORDER BY id")),
+             expected);
+    QStringList seen;
+    for (const kvPromptRequest &request : std::as_const(prompts.asked))
+        seen << request.text;
+    QCOMPARE(seen, told);
 }
 
 void TestWindowIdentityActions::newTripThatMovesTakesAFreeNumber_data()
