@@ -1,10 +1,11 @@
 // Deleting 10,000 of 100,000 trips (every tenth in record order; two folders hold every seventh
 // trip, about 14,000 memberships) through the trip view, the user's delete confirmed, until the
 // view shows what is left: each trip checked against the file, the trips and their memberships
-// deleted in one transaction, the table loaded again. Beside it, in the same run, the floor: a
+// deleted in one transaction, the model's rows taken out. Beside it, in the same run, the floor: a
 // plain SQLite delete of the same trips and their memberships in one transaction (plain_ms,
 // and view / plain as ratio).
 #include "bench/benchfixtures.h"
+#include "bench/benchwidgetsmain.h"
 #include "library/kvdatabase.h"
 #include "library/kvprompt.h"
 #include "library/kvtablemodel.h"
@@ -12,9 +13,6 @@
 #include "views/kvmileagelogproxymodel.h"
 #include "views/kvmileagelogview.h"
 
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -155,14 +153,4 @@ BENCHMARK(BM_DeleteTenThousandTrips)->Unit(benchmark::kMillisecond)->UseManualTi
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KV_BENCHMARK_WIDGETS_MAIN()

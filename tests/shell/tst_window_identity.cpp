@@ -16,6 +16,7 @@
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
 #include "support/logrecordbuilder.h"
+#include "support/modaldriver.h"
 #include "support/promptrecorder.h"
 #include "support/tripedits.h"
 #include "support/windowsetup.h"
@@ -83,49 +84,6 @@ public:
         return -1;
     }
 };
-
-// The file dialog gets the queued files; the boxes stay real unless a recorder answers them.
-struct Files
-{
-    QStringList queued;
-    Files()
-    {
-        kvprompt::setFileDialogAnswerer([this](const kvFileDialogRequest &) {
-            return queued.isEmpty() ? QString() : queued.takeFirst();
-        });
-    }
-    ~Files() { kvprompt::setFileDialogAnswerer({}); }
-};
-
-// Runs with the real boxes, dialogs and menus: step() is called every 20 ms from whatever event
-// loop runs, the modal ones included.
-class Driver
-{
-public:
-    explicit Driver(std::function<void()> step)
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, std::move(step));
-        m_timer.start(20);
-    }
-
-private:
-    QTimer m_timer;
-};
-
-QMessageBox *openBox()
-{
-    return qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-}
-
-void clickButton(QMessageBox *box, const QString &text)
-{
-    for (QAbstractButton *button : box->buttons()) {
-        if (text.isEmpty() || button->text() == text) {
-            button->click();
-            return;
-        }
-    }
-}
 
 // One trip with a radar alert during it.
 QByteArray tripWithAlertLog()
@@ -317,7 +275,7 @@ void TestWindowIdentity::newTripKeepsItsRow()
                                           "VALUES (4, 4, '20260210', 'their trip')")));
     }
 
-    Files files;
+    kvtest::QueuedFiles files;
     files.queued << kvtest::writeOneTripKeyLog(m_dir.filePath(QStringLiteral("one.bin")));
     QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
     // Starts the import once, then tells whether the held trip may be acted on.
@@ -334,25 +292,25 @@ void TestWindowIdentity::newTripKeepsItsRow()
     QStringList seen;
 
     if (action == QLatin1String("delete")) {
-        Driver driver([&] {
-            QMessageBox *box = openBox();
+        kvtest::ModalDriver driver([&] {
+            QMessageBox *box = kvtest::openBox();
             if (!box)
                 return;
             if (box->text() != Confirmation) {
                 seen << box->text();
-                clickButton(box, {});
+                kvtest::clickButton(box, {});
                 return;
             }
             if (!importDone())
                 return;
             seen << box->text();
-            clickButton(box, QStringLiteral("Delete"));
+            kvtest::clickButton(box, QStringLiteral("Delete"));
         });
         view->removeRecords();
         QCOMPARE(seen, QStringList{Confirmation});
     } else if (action == QLatin1String("get info")) {
         bool typed = false;
-        Driver driver([&] {
+        kvtest::ModalDriver driver([&] {
             auto *dialog = qobject_cast<kvGetInfoDialog *>(QApplication::activeModalWidget());
             if (!dialog || !importDone() || std::exchange(typed, true))
                 return;
@@ -420,19 +378,19 @@ void TestWindowIdentity::deleteWaitsForAnImportStartedInItsBox()
     kvMileagelogView *view = window->mileageLogView;
     view->selectRow(kvtest::shownIndex(view, 1, 0).row());
 
-    Files files;
+    kvtest::QueuedFiles files;
     files.queued << kvtest::writeOneTripKeyLog(m_dir.filePath(QStringLiteral("one.bin")));
     kvtest::ImportHold hold(window->importer());
     QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
     bool started = false;
     QStringList seen;
-    Driver driver([&] {
-        QMessageBox *box = openBox();
+    kvtest::ModalDriver driver([&] {
+        QMessageBox *box = kvtest::openBox();
         if (!box)
             return;
         if (box->text() != Confirmation) {
             seen << box->text();
-            clickButton(box, {});
+            kvtest::clickButton(box, {});
             return;
         }
         if (!std::exchange(started, true)) {
@@ -442,7 +400,7 @@ void TestWindowIdentity::deleteWaitsForAnImportStartedInItsBox()
         if (!hold.waitUntilHeld(0))
             return;
         seen << box->text();
-        clickButton(box, QStringLiteral("Delete"));
+        kvtest::clickButton(box, QStringLiteral("Delete"));
     });
     view->removeRecords();
     QCOMPARE(seen, (QStringList{Confirmation, ImportRunning}));
@@ -469,13 +427,13 @@ void TestWindowIdentity::notesOfATripAnotherProgramRemovedAreTold()
     view->selectRow(kvtest::shownIndex(view, 2, 0).row());
 
     kvtest::PromptRecorder prompts;
-    Files files;
+    kvtest::QueuedFiles files;
     files.queued << kvtest::writeOneTripKeyLog(m_dir.filePath(QStringLiteral("one.bin")));
     QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
     kvtest::OtherProgram other(path);
     bool started = false;
     bool typed = false;
-    Driver driver([&] {
+    kvtest::ModalDriver driver([&] {
         auto *dialog = qobject_cast<kvGetInfoDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
@@ -509,7 +467,7 @@ void TestWindowIdentity::storedTripsDroppedDuringTheImportAreTold()
     auto window = openWindow(path);
     QVERIFY(window);
     kvtest::PromptRecorder prompts;
-    Files files;
+    kvtest::QueuedFiles files;
     files.queued << writeLog(kvtest::tripsKeyLog(200));
     WritingHold hold(window->importer());
     QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
@@ -543,7 +501,7 @@ void TestWindowIdentity::closeDuringTheWindowsImport()
     QVERIFY(window);
     QVERIFY(kvtest::type(window->mileageLogView, 1, RemarksColumn, QStringLiteral("edited")));
     kvtest::PromptRecorder prompts;
-    Files files;
+    kvtest::QueuedFiles files;
     files.queued << writeLog(kvtest::tripsKeyLog(200));
     WritingHold hold(window->importer());
     QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
@@ -566,7 +524,7 @@ void TestWindowIdentity::noImportBeforeTheLastOneIsAnnounced()
     auto window = openWindow(path);
     QVERIFY(window);
     kvtest::PromptRecorder prompts;
-    Files files;
+    kvtest::QueuedFiles files;
     files.queued << kvtest::writeOneTripKeyLog(m_dir.filePath(QStringLiteral("one.bin")))
                  << writeLog(kvtest::tripsKeyLog(1));
     QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
@@ -605,7 +563,7 @@ void TestWindowIdentity::alertNumbersFollowTheFile()
     QCOMPARE(window->alertBookView->model()->rowCount(), 5);
 
     kvtest::PromptRecorder prompts;
-    Files files;
+    kvtest::QueuedFiles files;
     files.queued << writeLog(tripWithAlertLog());
     QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
     window->importMileageLogFile();
@@ -637,8 +595,8 @@ void TestWindowIdentity::notKeptIsNeverOnTopOfAnotherBox()
 
     QStringList seen;
     int mostOpen = 0;
-    Driver driver([&] {
-        QMessageBox *box = openBox();
+    kvtest::ModalDriver driver([&] {
+        QMessageBox *box = kvtest::openBox();
         if (!box)
             return;
         int open = 0;
@@ -646,7 +604,7 @@ void TestWindowIdentity::notKeptIsNeverOnTopOfAnotherBox()
             open += qobject_cast<QMessageBox *>(widget) && widget->isVisible() ? 1 : 0;
         mostOpen = std::max(mostOpen, open);
         seen << box->text();
-        clickButton(box, {});
+        kvtest::clickButton(box, {});
     });
     view->insertRecordAfterSelection();
     // The second box comes once the first has closed.

@@ -18,6 +18,7 @@
 #include "support/folderentry.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
+#include "support/modaldriver.h"
 #include "support/promptrecorder.h"
 #include "support/tripedits.h"
 #include "support/windowsetup.h"
@@ -97,49 +98,6 @@ public:
         return view ? view->collection().id() : -1;
     }
 };
-
-// The file dialog gets the queued files; the boxes stay real unless a recorder answers them.
-struct Files
-{
-    QStringList queued;
-    Files()
-    {
-        kvprompt::setFileDialogAnswerer([this](const kvFileDialogRequest &) {
-            return queued.isEmpty() ? QString() : queued.takeFirst();
-        });
-    }
-    ~Files() { kvprompt::setFileDialogAnswerer({}); }
-};
-
-// Runs with the real boxes and dialogs: step() is called every 20 ms from whatever event loop
-// runs, the modal ones included.
-class Driver
-{
-public:
-    explicit Driver(std::function<void()> step)
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, std::move(step));
-        m_timer.start(20);
-    }
-
-private:
-    QTimer m_timer;
-};
-
-QMessageBox *openBox()
-{
-    return qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-}
-
-void clickButton(QMessageBox *box, const QString &text)
-{
-    for (QAbstractButton *button : box->buttons()) {
-        if (text.isEmpty() || button->text() == text) {
-            button->click();
-            return;
-        }
-    }
-}
 
 // Selects exactly the shown records of these ids.
 void selectIds(QAbstractItemView *view, const QList<int> &ids)
@@ -292,16 +250,16 @@ void TestWindowIdentityActions::getInfoStoresOnlyOntoTheTripShown()
     kvMileagelogView *view = window->mileageLogView;
     view->selectRow(kvtest::shownIndex(view, 3, 0).row());
 
-    Files files;
+    kvtest::QueuedFiles files;
     files.queued << oneTripLog();
     QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
     bool started = false;
     bool typed = false;
     QStringList seen;
-    Driver driver([&] {
-        if (QMessageBox *box = openBox()) {
+    kvtest::ModalDriver driver([&] {
+        if (QMessageBox *box = kvtest::openBox()) {
             seen << box->text();
-            clickButton(box, {});
+            kvtest::clickButton(box, {});
             return;
         }
         auto *dialog = qobject_cast<kvGetInfoDialog *>(QApplication::activeModalWidget());
@@ -423,7 +381,7 @@ void TestWindowIdentityActions::actionsLandOnlyOnTheRecordsSeen()
     selectIds(view, {2, 3});
     QCOMPARE(view->selectedRows().size(), 2);
 
-    Files files;
+    kvtest::QueuedFiles files;
     files.queued << oneTripLog();
     QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
     // Another program acts, then the import (when asked) starts; true once it has ended.
@@ -438,12 +396,13 @@ void TestWindowIdentityActions::actionsLandOnlyOnTheRecordsSeen()
         return !import || !finished.isEmpty();
     };
     QStringList seen;
-    Driver driver([&] {
-        QMessageBox *box = openBox();
+    kvtest::ModalDriver driver([&] {
+        QMessageBox *box = kvtest::openBox();
         if (!box || (box->text() == Confirmation && !meanwhile()))
             return;
         seen << box->text();
-        clickButton(box, box->text() == Confirmation ? QStringLiteral("Delete") : QString());
+        kvtest::clickButton(box,
+                            box->text() == Confirmation ? QStringLiteral("Delete") : QString());
     });
 
     if (action == QLatin1String("drop")) {
@@ -583,7 +542,7 @@ void TestWindowIdentityActions::editsOutliveChangesElsewhere()
 
     kvtest::PromptRecorder prompts;
     if (import) {
-        Files files;
+        kvtest::QueuedFiles files;
         files.queued << oneTripLog();
         QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
         window->importMileageLogFile();
@@ -676,7 +635,7 @@ void TestWindowIdentityActions::newTripThatMovesTakesAFreeNumber()
 
     kvtest::PromptRecorder prompts;
     if (import) {
-        Files files;
+        kvtest::QueuedFiles files;
         files.queued << kvtest::writeKeyLog(m_dir.filePath(QStringLiteral("two.bin")),
                                             kvtest::tripsKeyLog(2));
         QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
