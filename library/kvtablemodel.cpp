@@ -119,8 +119,7 @@ bool kvTableModel::load(const QList<PendingEdit> &carried)
     const bool ok = QSqlTableModel::select();
     if (ok) {
         // A failed load leaves the model no key: the edits still find their rows by it.
-        if (const QSqlIndex key = primaryKey(); key.count() == 1)
-            m_keyField = key.fieldName(0);
+        m_keyField = keyField();
         readStored();
         const QSignalBlocker quiet(this);
         while (canFetchMore(QModelIndex()))
@@ -482,13 +481,19 @@ void kvTableModel::apply(const QList<PendingEdit> &carried)
     }
 }
 
+QString kvTableModel::keyField() const
+{
+    const QSqlIndex key = primaryKey();
+    return key.count() == 1 ? key.fieldName(0) : m_keyField;
+}
+
 QHash<QString, int> kvTableModel::rowsByKey() const
 {
     QHash<QString, int> rows;
     if (primaryKey().isEmpty())
         return rows;
     // A key of one column is its value's text, as keyText() gives it.
-    const int keyColumn = primaryKey().count() == 1 ? fieldIndex(m_keyField) : -1;
+    const int keyColumn = primaryKey().count() == 1 ? fieldIndex(keyField()) : -1;
     rows.reserve(rowCount());
     for (int row = 0, count = rowCount(); row < count; ++row) {
         rows.insert(keyColumn >= 0 ? QSqlTableModel::data(index(row, keyColumn)).toString()
@@ -507,7 +512,7 @@ void kvTableModel::setRowIdentity(const QStringList &fields, const QString &numb
 QList<int> kvTableModel::identityColumns(const QSqlRecord &fields) const
 {
     // The key is not among them: a row is found by its key, and a new row's may move.
-    const int key = fields.indexOf(m_keyField);
+    const int key = fields.indexOf(keyField());
     QList<int> columns;
     if (m_identityFields.isEmpty()) {
         for (int column = 0; column < fields.count(); ++column) {
@@ -545,7 +550,7 @@ bool kvTableModel::stillHolds(const QSqlRecord &now, const PendingEdit &edit) co
 
 kvRowIdentity kvTableModel::identity(int row) const
 {
-    const int keyColumn = fieldIndex(m_keyField);
+    const int keyColumn = fieldIndex(keyField());
     if (keyColumn < 0 || row < 0 || row >= rowCount())
         return {};
     kvRowIdentity identity;
@@ -583,7 +588,7 @@ QList<int> kvTableModel::rowsOf(const QList<kvRowIdentity> &identities) const
 
 bool kvTableModel::holds(int row, const kvRowIdentity &identity) const
 {
-    const int keyColumn = fieldIndex(m_keyField);
+    const int keyColumn = fieldIndex(keyField());
     if (keyColumn < 0 || row < 0 || row >= rowCount() || !identity.key.isValid() ||
         data(index(row, keyColumn), Qt::EditRole) != identity.key)
         return false;
@@ -605,12 +610,12 @@ kvTableModel::inFile(const QList<kvRowIdentity> &identities, QSqlDatabase db) co
     if (identities.isEmpty())
         return held;
     const QSqlDriver *driver = db.driver();
-    if (m_keyField.isEmpty() || !driver)
+    if (keyField().isEmpty() || !driver)
         return std::nullopt;
     const QSqlRecord fields = QSqlTableModel::record();
     const QList<int> columns = identityColumns(fields);
     // The key first: a row's own values may be none.
-    QStringList names{driver->escapeIdentifier(m_keyField, QSqlDriver::FieldName)};
+    QStringList names{driver->escapeIdentifier(keyField(), QSqlDriver::FieldName)};
     for (int column : columns)
         names << driver->escapeIdentifier(fields.fieldName(column), QSqlDriver::FieldName);
     SqliteStatement read;
@@ -725,7 +730,7 @@ bool kvTableModel::write(const QList<PendingEdit> &edits, int &gone,
     };
     const QString escapedTable = driver->escapeIdentifier(table, QSqlDriver::TableName);
     // Columns are found in each edit's own record: a failed load leaves the model none.
-    const QString keyField = m_keyField;
+    const QString keyField = this->keyField();
     const QString keyName = escaped(keyField);
     const QString numberName = escaped(m_numberField);
     const auto columnOf = [](const QSqlRecord &record, const QString &field) {

@@ -215,6 +215,8 @@ private:
                QList<std::pair<QVariant, QVariant>> &moved);
     QString keyText(int row) const;
     QString keyTextOf(const QSqlRecord &stored) const;
+    // The key's one field; empty for a key of none or several.
+    QString keyField() const;
     // The model's row of each key (as keyText gives it).
     QHash<QString, int> rowsByKey() const;
     // The identifying columns among the fields of a row (every one but the key's without

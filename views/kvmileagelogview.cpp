@@ -257,9 +257,11 @@ bool kvMileagelogView::removeFromFolder(const QList<kvRowIdentity> &trips)
         ok ? table->inFile(trips, db) : std::nullopt;
     ok = ok && held;
     for (qsizetype i = 0; ok && i < trips.size(); ++i) {
-        if (held->at(i) == kvTableModel::InFile::Replaced)
+        const kvTableModel::InFile state = held->at(i);
+        if (state == kvTableModel::InFile::Replaced)
             ++replaced;
-        else if (!trips.at(i).added)
+        // A trip added here and not stored has no membership; the one under its id is another's.
+        else if (state == kvTableModel::InFile::Same || !trips.at(i).added)
             ok = removeRecordFromCollection(m_collection.id(), trips.at(i).key.toInt(), db);
     }
     if (!ok || !db.commit()) {
