@@ -1,4 +1,5 @@
 #include "library/kvcollections.h"
+#include "library/sqlitestatement.h"
 
 #include <QSqlQuery>
 
@@ -155,7 +156,13 @@ bool removeRecordFromCollection(int collectionId, int recordId, QSqlDatabase db)
 
 bool removeRecordFromCollections(int recordId, QSqlDatabase db)
 {
-    return run(db, QStringLiteral("DELETE FROM collections_records WHERE id=?"), {recordId});
+    return removeRecordsFromCollections({recordId}, db);
+}
+
+bool removeRecordsFromCollections(const QVariantList &recordIds, QSqlDatabase db)
+{
+    return execInChunks(db, QStringLiteral("DELETE FROM collections_records WHERE id IN (%1)"),
+                        recordIds);
 }
 
 QList<int> recordIdsOfCollection(int collectionId, QSqlDatabase db)

@@ -23,8 +23,11 @@ QList<kvCollectionInfo> loadCollections(QSqlDatabase db);
 // Folder membership. Adding a trip that is already in the folder changes nothing.
 bool addRecordToCollection(int collectionId, int recordId, QSqlDatabase db);
 bool removeRecordFromCollection(int collectionId, int recordId, QSqlDatabase db);
-// Removes the trip from every folder; the trip views call it when they delete a trip row.
+// Removes the trip from every folder.
 bool removeRecordFromCollections(int recordId, QSqlDatabase db);
+// Removes the trips from every folder, all in a few statements (the memberships have no index
+// on the trip); the trip views call it when they delete trips.
+bool removeRecordsFromCollections(const QVariantList &recordIds, QSqlDatabase db);
 QList<int> recordIdsOfCollection(int collectionId, QSqlDatabase db);
 
 // Smart folders. Each writing operation stores the folder and its rules as one transaction:

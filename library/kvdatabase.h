@@ -49,6 +49,14 @@ inline const QStringList TableNames = {
     "records",          "records_alertbook", "collections", "collections_records",
     "smartcollections", "smartfilters",      "settings"};
 
+// The fields besides "id" that make a stored trip or alert that trip or alert
+// (kvTableModel::setRowIdentity): the date and time the unit recorded. Another program may
+// renumber a row or change its other fields; a row under the same id with another date or
+// time is another trip. Both tables number their rows in "sortid".
+inline const QStringList TripIdentityFields = {"date", "starttime"};
+inline const QStringList AlertIdentityFields = {"date", "time"};
+inline constexpr char RowNumberField[] = "sortid";
+
 // Settings keys of a library.
 inline constexpr char KeyDbVersion[] = "dbversion";
 inline constexpr char KeyMatchedId[] = "korvanedevice_matchedid";

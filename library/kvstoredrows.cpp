@@ -418,6 +418,22 @@ void kvStoredRows::insertRow(int row, const QHash<int, qlonglong> &integers)
     m_rows.insert(m_rows.begin() + row, store(cells));
 }
 
+void kvStoredRows::removeRows(const std::vector<int> &rows)
+{
+    m_joinKeys.clear();
+    // Their storage stays with the blocks until these rows go.
+    std::size_t kept = 0;
+    auto removed = rows.cbegin();
+    for (std::size_t row = 0; row < m_rows.size(); ++row) {
+        if (removed != rows.cend() && std::size_t(*removed) == row) {
+            ++removed;
+            continue;
+        }
+        m_rows[kept++] = m_rows[row];
+    }
+    m_rows.resize(kept);
+}
+
 void kvStoredRows::FreeBlock::operator()(char *p) const
 {
     std::free(p);

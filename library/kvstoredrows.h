@@ -59,6 +59,8 @@ public:
     // integer; a row holding the given integers (NULL in every other column) is inserted.
     void setInteger(int row, int column, qlonglong value);
     void insertRow(int row, const QHash<int, qlonglong> &integers);
+    // Rows the caller removed from the file go (rows ascending, each once).
+    void removeRows(const std::vector<int> &rows);
 
     // A query positioned before the first row, reading these rows (which it shares);
     // statement is what it reports as its text.

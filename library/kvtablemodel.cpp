@@ -4,6 +4,7 @@
 #include "library/kvlibraryprefetch.h"
 #include "library/kvlockwait.h"
 #include "library/kvstoredrows.h"
+#include "library/sqlitestatement.h"
 
 #include <QDebug>
 #include <QHash>
@@ -26,37 +27,19 @@ namespace {
 const QString InsertMark = QStringLiteral("*");
 const QString DeleteMark = QStringLiteral("!");
 
-void bindGenerated(QSqlQuery &query, const QSqlRecord &record)
+// Whether two readings of a stored value, made the same way, are one value: NULL is not an
+// empty text.
+bool sameValue(const QVariant &a, const QVariant &b)
 {
-    for (int i = 0; i < record.count(); ++i) {
-        if (record.isGenerated(i))
-            query.addBindValue(record.value(i));
-    }
+    return a.isNull() == b.isNull() && (a.isNull() || a == b);
 }
 
-void bindAll(QSqlQuery &query, const QSqlRecord &record)
+bool sameValues(const QVariantList &a, const QVariantList &b)
 {
-    for (int i = 0; i < record.count(); ++i)
-        query.addBindValue(record.value(i));
-}
-
-// "WHERE a IS ? AND b IS ? ...", one term per field of record: IS matches NULL with NULL.
-QString whereEach(const QSqlDriver *driver, const QSqlRecord &record)
-{
-    QStringList terms;
-    for (int i = 0; i < record.count(); ++i)
-        terms << driver->escapeIdentifier(record.fieldName(i), QSqlDriver::FieldName) +
-                     QLatin1String(" IS ?");
-    return QLatin1String("WHERE ") + terms.join(QLatin1String(" AND "));
-}
-
-// Whether two readings of a row hold the same stored values: NULL is not an empty text.
-bool sameValues(const QSqlRecord &a, const QSqlRecord &b)
-{
-    if (a.count() != b.count())
+    if (a.size() != b.size())
         return false;
-    for (int i = 0; i < a.count(); ++i) {
-        if (a.isNull(i) != b.isNull(i) || (!a.isNull(i) && a.value(i) != b.value(i)))
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (!sameValue(a.at(i), b.at(i)))
             return false;
     }
     return true;
@@ -64,6 +47,17 @@ bool sameValues(const QSqlRecord &a, const QSqlRecord &b)
 
 // What a background write waits for another connection's lock at most, unless hurried.
 constexpr int BackgroundLockWaitMs = 5000;
+
+// The failure of a statement run through SQLite's own calls, as the model reports it.
+QSqlError statementError(const SqliteStatement &statement)
+{
+    if (statement.errorCode() == 0)
+        return QSqlError(QStringLiteral("Unable to write the row"),
+                         QStringLiteral("The library could not be read or written"),
+                         QSqlError::StatementError);
+    return QSqlError(QStringLiteral("Unable to write the row"), statement.errorText(),
+                     QSqlError::StatementError, QString::number(statement.errorCode()));
+}
 
 // The one write running on a thread of its own; the GUI thread alone starts it and takes its
 // outcome.
@@ -133,6 +127,8 @@ bool kvTableModel::load(const QList<PendingEdit> &carried)
     m_adopted = {};
     const bool ok = QSqlTableModel::select();
     if (ok) {
+        // A failed load leaves the model no key: the edits still find their rows by it.
+        m_keyField = keyField();
         readStored();
         const QSignalBlocker quiet(this);
         while (canFetchMore(QModelIndex()))
@@ -261,6 +257,28 @@ bool kvTableModel::adoptInsertedRow(int row, const QHash<int, qlonglong> &intege
     m_storedResult = query().result();
     beginInsertRows(QModelIndex(), row, row);
     endInsertRows();
+    return true;
+}
+
+bool kvTableModel::adoptRemovedRows(std::vector<int> rows)
+{
+    const int count = rowCount();
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (!m_stored || query().result() != m_storedResult || isDirty() || !m_touched.empty() ||
+        !m_held.isEmpty() || count != m_stored->rowCount() ||
+        (!rows.empty() && (rows.front() < 0 || rows.back() >= count)))
+        return false;
+    // One reset: thousands of scattered rows removed one range at a time cost the proxies more.
+    beginResetModel();
+    m_stored->removeRows(rows);
+    QSqlQueryModel::setQuery(
+        kvStoredRows::query(m_stored, database().driver(), query().lastQuery()));
+    while (canFetchMore(QModelIndex()))
+        fetchMore(QModelIndex());
+    m_storedResult = query().result();
+    m_adopted = {};
+    endResetModel();
     return true;
 }
 
@@ -398,22 +416,39 @@ void kvTableModel::apply(const QList<PendingEdit> &carried)
     if (carried.isEmpty())
         return;
     const QSqlIndex key = primaryKey();
-    QHash<QString, int> rowOfKey;
-    if (!key.isEmpty()) {
-        rowOfKey.reserve(rowCount());
-        for (int row = 0, rows = rowCount(); row < rows; ++row)
-            rowOfKey.insert(keyText(row), row);
-    }
-    // A new row keeps its key unless a stored row took it meanwhile (an import numbers its rows
-    // after the stored ones, not knowing the pending ones).
+    const QHash<QString, int> rowOfKey = rowsByKey();
+    // A new row keeps its key and number unless a stored row took them meanwhile (an import
+    // numbers its rows after the stored ones, not knowing the pending ones).
     const int keyColumn = key.count() == 1 ? fieldIndex(key.fieldName(0)) : -1;
+    const int numberColumn = m_numberField.isEmpty() ? -1 : fieldIndex(m_numberField);
+    const bool inserts = std::any_of(carried.cbegin(), carried.cend(), [](const PendingEdit &edit) {
+        return edit.kind == PendingEdit::Insert;
+    });
     qlonglong highestKey = 0;
-    if (keyColumn >= 0) {
-        for (auto it = rowOfKey.cbegin(); it != rowOfKey.cend(); ++it)
-            highestKey = std::max(highestKey, it.key().toLongLong());
+    qlonglong highestNumber = 0;
+    QSet<qlonglong> numbers;
+    if (inserts) {
+        if (keyColumn >= 0) {
+            for (auto it = rowOfKey.cbegin(); it != rowOfKey.cend(); ++it)
+                highestKey = std::max(highestKey, it.key().toLongLong());
+        }
+        if (numberColumn >= 0) {
+            for (int row = 0, rows = rowCount(); row < rows; ++row) {
+                const QVariant number = QSqlQueryModel::data(createIndex(row, numberColumn));
+                if (!number.isNull()) {
+                    numbers.insert(number.toLongLong());
+                    highestNumber = std::max(highestNumber, number.toLongLong());
+                }
+            }
+        }
         for (const PendingEdit &edit : carried) {
-            if (edit.kind == PendingEdit::Insert)
+            if (edit.kind != PendingEdit::Insert)
+                continue;
+            if (keyColumn >= 0)
                 highestKey = std::max(highestKey, edit.values.value(keyColumn).toLongLong());
+            if (numberColumn >= 0)
+                highestNumber =
+                    std::max(highestNumber, edit.values.value(numberColumn).toLongLong());
         }
     }
     // Outside a filter a missing row was removed from the file; inside one it may be hidden.
@@ -427,6 +462,9 @@ void kvTableModel::apply(const QList<PendingEdit> &carried)
                 values.setValue(keyColumn, ++highestKey);
                 m_movedKeys.append({from, values.value(keyColumn)});
             }
+            if (numberColumn >= 0 && !values.value(numberColumn).isNull() &&
+                numbers.contains(values.value(numberColumn).toLongLong()))
+                values.setValue(numberColumn, ++highestNumber);
             if (!insertRecord(-1, values))
                 m_held.append({PendingEdit::Insert, {}, values});
             continue;
@@ -439,9 +477,8 @@ void kvTableModel::apply(const QList<PendingEdit> &carried)
                 ++m_dropped;
             continue;
         }
-        // Changed since the edit began, or another row under the same key: not the row the
-        // edit was made on.
-        if (!sameValues(storedValues(row), edit.stored)) {
+        // Another row under the same key, or the field changed elsewhere since the edit began.
+        if (!stillHolds(storedValues(row), edit)) {
             ++m_dropped;
             continue;
         }
@@ -454,6 +491,184 @@ void kvTableModel::apply(const QList<PendingEdit> &carried)
                 setData(index(row, column), edit.values.value(column));
         }
     }
+}
+
+QString kvTableModel::keyField() const
+{
+    const QSqlIndex key = primaryKey();
+    return key.count() == 1 ? key.fieldName(0) : m_keyField;
+}
+
+QHash<QString, int> kvTableModel::rowsByKey() const
+{
+    QHash<QString, int> rows;
+    if (primaryKey().isEmpty())
+        return rows;
+    // A key of one column is its value's text, as keyText() gives it.
+    const int keyColumn = primaryKey().count() == 1 ? fieldIndex(keyField()) : -1;
+    rows.reserve(rowCount());
+    for (int row = 0, count = rowCount(); row < count; ++row) {
+        rows.insert(keyColumn >= 0 ? QSqlTableModel::data(index(row, keyColumn)).toString()
+                                   : keyText(row),
+                    row);
+    }
+    return rows;
+}
+
+void kvTableModel::setRowIdentity(const QStringList &fields, const QString &numberField)
+{
+    m_identityFields = fields;
+    m_numberField = numberField;
+}
+
+QList<int> kvTableModel::identityColumns(const QSqlRecord &fields) const
+{
+    // The key is not among them: a row is found by its key, and a new row's may move.
+    const int key = fields.indexOf(keyField());
+    QList<int> columns;
+    if (m_identityFields.isEmpty()) {
+        for (int column = 0; column < fields.count(); ++column) {
+            if (column != key)
+                columns << column;
+        }
+        return columns;
+    }
+    for (const QString &field : m_identityFields) {
+        const int column = fields.indexOf(field);
+        if (column >= 0 && column != key && !columns.contains(column))
+            columns << column;
+    }
+    return columns;
+}
+
+bool kvTableModel::stillHolds(const QSqlRecord &now, const PendingEdit &edit) const
+{
+    if (now.count() != edit.stored.count())
+        return false;
+    const QList<int> columns = identityColumns(edit.stored);
+    for (int column : columns) {
+        if (!sameValue(now.value(column), edit.stored.value(column)))
+            return false;
+    }
+    if (edit.kind != PendingEdit::Update)
+        return true;
+    for (int column = 0; column < edit.values.count(); ++column) {
+        if (edit.values.isGenerated(column) &&
+            !sameValue(now.value(column), edit.stored.value(column)))
+            return false;
+    }
+    return true;
+}
+
+kvRowIdentity kvTableModel::identity(int row) const
+{
+    const int keyColumn = fieldIndex(keyField());
+    if (keyColumn < 0 || row < 0 || row >= rowCount())
+        return {};
+    kvRowIdentity identity;
+    identity.key = data(index(row, keyColumn), Qt::EditRole);
+    identity.added = isNewRow(row);
+    identity.row = row;
+    const QList<int> columns = identityColumns(QSqlTableModel::record());
+    for (int column : columns) {
+        identity.shown << data(index(row, column), Qt::EditRole);
+        identity.stored << (identity.added
+                                ? identity.shown.last()
+                                : QSqlQueryModel::data(createIndex(row, column), Qt::EditRole));
+    }
+    return identity;
+}
+
+QList<int> kvTableModel::rowsOf(const QList<kvRowIdentity> &identities) const
+{
+    QList<int> rows;
+    rows.reserve(identities.size());
+    // Each looked for where it was first; all keys are read only when one has moved.
+    QHash<QString, int> byKey;
+    for (const kvRowIdentity &identity : identities) {
+        if (holds(identity.row, identity)) {
+            rows << identity.row;
+            continue;
+        }
+        if (byKey.isEmpty())
+            byKey = rowsByKey();
+        const int row = identity.key.isValid() ? byKey.value(identity.key.toString(), -1) : -1;
+        rows << (row < 0 ? RowGone : holds(row, identity) ? row : RowReplaced);
+    }
+    return rows;
+}
+
+bool kvTableModel::holds(int row, const kvRowIdentity &identity) const
+{
+    const int keyColumn = fieldIndex(keyField());
+    if (keyColumn < 0 || row < 0 || row >= rowCount() || !identity.key.isValid() ||
+        data(index(row, keyColumn), Qt::EditRole) != identity.key)
+        return false;
+    // A row added here is the one added under its key until it is stored; then it is the
+    // stored row that holds what it showed.
+    if (isNewRow(row))
+        return identity.added;
+    QVariantList now;
+    const QList<int> columns = identityColumns(QSqlTableModel::record());
+    for (int column : columns)
+        now << QSqlQueryModel::data(createIndex(row, column), Qt::EditRole);
+    return sameValues(now, identity.stored) || sameValues(now, identity.shown);
+}
+
+std::optional<QList<kvTableModel::InFile>>
+kvTableModel::inFile(const QList<kvRowIdentity> &identities, QSqlDatabase db) const
+{
+    QList<InFile> held;
+    if (identities.isEmpty())
+        return held;
+    const QSqlDriver *driver = db.driver();
+    if (keyField().isEmpty() || !driver)
+        return std::nullopt;
+    const QSqlRecord fields = QSqlTableModel::record();
+    const QList<int> columns = identityColumns(fields);
+    // The key first: a row's own values may be none.
+    QStringList names{driver->escapeIdentifier(keyField(), QSqlDriver::FieldName)};
+    for (int column : columns)
+        names << driver->escapeIdentifier(fields.fieldName(column), QSqlDriver::FieldName);
+    SqliteStatement read;
+    if (!read.prepare(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                              .arg(names.join(QLatin1Char(',')),
+                                   driver->escapeIdentifier(tableName(), QSqlDriver::TableName),
+                                   names.constFirst())))
+        return std::nullopt;
+    // A row added here and not stored yet is not in the file, whatever holds its key there.
+    const bool added = std::any_of(identities.cbegin(), identities.cend(),
+                                   [](const kvRowIdentity &identity) { return identity.added; });
+    const QHash<QString, int> byKey = added ? rowsByKey() : QHash<QString, int>();
+    held.reserve(identities.size());
+    QVariantList now;
+    for (const kvRowIdentity &identity : identities) {
+        if (identity.added && isNewRow(byKey.value(identity.key.toString(), -1))) {
+            held << InFile::Gone;
+            continue;
+        }
+        read.bind(0, identity.key);
+        if (!read.next()) {
+            if (!read.errorText().isEmpty())
+                return std::nullopt;
+            held << InFile::Gone;
+            continue;
+        }
+        now.clear();
+        for (qsizetype i = 1; i <= columns.size(); ++i)
+            now << read.value(int(i));
+        read.reset();
+        held << (sameValues(now, identity.stored) || sameValues(now, identity.shown)
+                     ? InFile::Same
+                     : InFile::Replaced);
+    }
+    return held;
+}
+
+void kvTableModel::tellRowsGone(int rows)
+{
+    if (rows > 0)
+        emit editsDroppedAtSave(rows);
 }
 
 bool kvTableModel::isNewRow(int row) const
@@ -517,94 +732,150 @@ QList<kvTableModel::PendingEdit> kvTableModel::pendingEdits(const Renumbering *r
 bool kvTableModel::write(const QList<PendingEdit> &edits, int &gone,
                          QList<std::pair<QVariant, QVariant>> &moved)
 {
+    if (edits.isEmpty())
+        return true;
     QSqlDatabase db = database();
     const QSqlDriver *driver = db.driver();
     const QString table = tableName();
+    const auto escaped = [driver](const QString &field) {
+        return driver->escapeIdentifier(field, QSqlDriver::FieldName);
+    };
     const QString escapedTable = driver->escapeIdentifier(table, QSqlDriver::TableName);
-    const QSqlIndex key = primaryKey();
-    const int keyColumn = key.count() == 1 ? fieldIndex(key.fieldName(0)) : -1;
-    const QString keyName = keyColumn >= 0
-                                ? driver->escapeIdentifier(key.fieldName(0), QSqlDriver::FieldName)
-                                : QString();
+    // Columns are found in each edit's own record: a failed load leaves the model none.
+    const QString keyField = this->keyField();
+    const QString keyName = escaped(keyField);
+    const QString numberName = escaped(m_numberField);
+    const auto columnOf = [](const QSqlRecord &record, const QString &field) {
+        return field.isEmpty() ? -1 : record.indexOf(field);
+    };
     // Removals first, new rows last: a new row may take the key of a removed one.
     QList<PendingEdit> ordered = edits;
     std::stable_sort(
         ordered.begin(), ordered.end(),
         [](const PendingEdit &a, const PendingEdit &b) { return int(a.kind) > int(b.kind); });
-    // A new row's key taken by another program is replaced by one above every stored key and
-    // every key of the new rows.
-    qlonglong highestNew = 0;
+    // A new row's key or number taken by another program is replaced by one above every stored
+    // one and every one of the new rows.
+    qlonglong highestKey = 0;
+    qlonglong highestNumber = 0;
+    // Updates and removals find their row by its key, read as the model reads its rows.
+    QSqlRecord now;
     for (const PendingEdit &edit : std::as_const(ordered)) {
-        if (edit.kind == PendingEdit::Insert && keyColumn >= 0)
-            highestNew = std::max(highestNew, edit.values.value(keyColumn).toLongLong());
+        if (edit.kind != PendingEdit::Insert) {
+            now = edit.stored;
+            continue;
+        }
+        const QSqlRecord &values = edit.values;
+        highestKey = std::max(highestKey, values.value(columnOf(values, keyField)).toLongLong());
+        highestNumber =
+            std::max(highestNumber, values.value(columnOf(values, m_numberField)).toLongLong());
     }
-    QSqlQuery query(db);
-    const auto fail = [this, &query] {
-        setLastError(query.lastError());
+    // Statements run through SQLite's own calls: texts are bound as UTF-8, so a leading
+    // byte-order mark stays (SQLite drops it from UTF-16), and rows are read exactly as the
+    // model reads them.
+    const auto fail = [this](const SqliteStatement &statement) {
+        setLastError(statementError(statement));
         return false;
     };
     // The one value a statement gives (bound to value, when valid); invalid when it fails.
-    const auto single = [&query](const QString &statement, const QVariant &value) {
-        if (!query.prepare(statement))
+    const auto single = [&db](const QString &statement, const QVariant &value) {
+        SqliteStatement query;
+        if (!query.prepare(db, statement))
             return QVariant();
         if (value.isValid())
-            query.addBindValue(value);
-        if (!query.exec() || !query.next())
-            return QVariant();
-        const QVariant result = query.value(0);
-        query.finish();
-        return result;
+            query.bind(0, value);
+        return query.next() ? query.value(0) : QVariant();
     };
-    const QString keyCount =
-        QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(escapedTable, keyName);
+    // A free key or number for a new row whose own another row holds (unchanged otherwise);
+    // false when the file could not be read.
+    const auto takeFree = [&](QSqlRecord &values, int column, const QString &name,
+                              qlonglong &highest) {
+        if (column < 0 || values.value(column).isNull())
+            return true;
+        const QVariant taken =
+            single(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(escapedTable, name),
+                   values.value(column));
+        if (!taken.isValid())
+            return false;
+        if (taken.toLongLong() == 0)
+            return true;
+        const QVariant stored =
+            single(QStringLiteral("SELECT max(%1) FROM %2").arg(name, escapedTable), {});
+        if (!stored.isValid())
+            return false;
+        highest = std::max(highest, stored.toLongLong()) + 1;
+        values.setValue(column, highest);
+        return true;
+    };
+    QStringList columns;
+    for (int column = 0; column < now.count(); ++column)
+        columns << escaped(now.fieldName(column));
+    SqliteStatement read;
+    const bool keyed =
+        !keyField.isEmpty() && !columns.isEmpty() &&
+        read.prepare(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                             .arg(columns.join(QLatin1Char(',')), escapedTable, keyName));
+
     for (PendingEdit &edit : ordered) {
-        QString statement;
-        switch (edit.kind) {
-        case PendingEdit::Insert:
-            if (keyColumn >= 0 && !edit.values.isNull(keyColumn)) {
-                const QVariant taken = single(keyCount, edit.values.value(keyColumn));
-                if (!taken.isValid())
-                    return fail();
-                if (taken.toLongLong() > 0) {
-                    const QVariant highest = single(
-                        QStringLiteral("SELECT max(%1) FROM %2").arg(keyName, escapedTable), {});
-                    if (!highest.isValid())
-                        return fail();
-                    highestNew = std::max(highestNew, highest.toLongLong()) + 1;
-                    moved.append({edit.values.value(keyColumn), highestNew});
-                    edit.values.setValue(keyColumn, highestNew);
-                }
+        SqliteStatement statement;
+        if (edit.kind == PendingEdit::Insert) {
+            const int keyColumn = columnOf(edit.values, keyField);
+            const QVariant from = edit.values.value(keyColumn);
+            if (!takeFree(edit.values, keyColumn, keyName, highestKey) ||
+                !takeFree(edit.values, columnOf(edit.values, m_numberField), numberName,
+                          highestNumber))
+                return fail(SqliteStatement());
+            if (keyColumn >= 0 && edit.values.value(keyColumn) != from)
+                moved.append({from, edit.values.value(keyColumn)});
+            if (!statement.prepare(db, driver->sqlStatement(QSqlDriver::InsertStatement, table,
+                                                            edit.values, true)))
+                return fail(statement);
+            int bound = 0;
+            for (int column = 0; column < edit.values.count(); ++column) {
+                if (edit.values.isGenerated(column))
+                    statement.bind(bound++, edit.values.value(column));
             }
-            statement = driver->sqlStatement(QSqlDriver::InsertStatement, table, edit.values, true);
-            break;
-        case PendingEdit::Update:
-            statement = driver->sqlStatement(QSqlDriver::UpdateStatement, table, edit.values, true);
-            break;
-        case PendingEdit::Delete:
-            statement = driver->sqlStatement(QSqlDriver::DeleteStatement, table, {}, true);
-            break;
-        }
-        // Only onto the row as the edit found it.
-        if (edit.kind != PendingEdit::Insert)
-            statement += QLatin1Char(' ') + whereEach(driver, edit.stored);
-        if (!query.prepare(statement))
-            return fail();
-        bindGenerated(query, edit.values);
-        bindAll(query, edit.stored);
-        if (!query.exec())
-            return fail();
-        if (edit.kind == PendingEdit::Insert || query.numRowsAffected() > 0)
+            if (!statement.exec())
+                return fail(statement);
             continue;
-        // An update found no such row; a removal counts when another row holds the key (the
-        // user's row is gone either way, but that one stays).
-        if (edit.kind == PendingEdit::Update) {
-            ++gone;
-        } else if (keyColumn >= 0) {
-            const QVariant other = single(keyCount, edit.stored.value(keyColumn));
-            if (!other.isValid())
-                return fail();
-            gone += other.toLongLong() > 0 ? 1 : 0;
         }
+        if (!keyed)
+            return fail(read);
+        // Only onto the row as the edit found it.
+        const QVariant rowKey = edit.stored.value(keyField);
+        read.bind(0, rowKey);
+        const bool found = read.next();
+        if (!found && !read.errorText().isEmpty())
+            return fail(read);
+        for (int column = 0; found && column < now.count(); ++column)
+            now.setValue(column, read.value(column));
+        read.reset();
+        if (!found || !stillHolds(now, edit)) {
+            // An update is given up; a removal counts when another row holds the key (the
+            // user's row is gone either way, but that one stays).
+            if (edit.kind == PendingEdit::Update || found)
+                ++gone;
+            continue;
+        }
+        const QString where = QStringLiteral(" WHERE %1 = ?").arg(keyName);
+        if (edit.kind == PendingEdit::Update) {
+            if (!statement.prepare(db, driver->sqlStatement(QSqlDriver::UpdateStatement, table,
+                                                            edit.values, true) +
+                                           where))
+                return fail(statement);
+            int bound = 0;
+            for (int column = 0; column < edit.values.count(); ++column) {
+                if (edit.values.isGenerated(column))
+                    statement.bind(bound++, edit.values.value(column));
+            }
+            statement.bind(bound, rowKey);
+        } else {
+            if (!statement.prepare(
+                    db, driver->sqlStatement(QSqlDriver::DeleteStatement, table, {}, true) + where))
+                return fail(statement);
+            statement.bind(0, rowKey);
+        }
+        if (!statement.exec())
+            return fail(statement);
     }
     return true;
 }

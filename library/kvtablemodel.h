@@ -8,10 +8,24 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
 class kvStoredRows;
+
+// A row as an action found it (a delete confirmed in a box, a drag, a dialog): its key and the
+// values that make it that row (kvTableModel::setRowIdentity), as stored and as shown with the
+// row's pending edits laid over. Another program may remove a row and store another one under
+// its key meanwhile; the action then finds no row that holds this identity.
+struct kvRowIdentity
+{
+    QVariant key;
+    bool added = false; // a row added here and not yet stored
+    QVariantList stored;
+    QVariantList shown;
+    int row = -1; // the model's row then, where it is looked for first
+};
 
 class kvTableModel : public QSqlTableModel
 {
@@ -36,6 +50,36 @@ public:
 
     void setSort(int column, Qt::SortOrder order) override;
 
+    // The fields besides the key whose stored values make a row that row. Another program may
+    // change any other field, or give the row another number, and an edit or an action still
+    // lands on it; an edit is given up only when its row is gone, holds other values in these
+    // fields, or holds another value in a field the edit changes. Without them every stored
+    // value counts. numberField (when given) numbers the rows one by one: a new row whose
+    // number another row took meanwhile takes one above every number when it is loaded again
+    // or stored. For a table whose key is one column; after setTable().
+    void setRowIdentity(const QStringList &fields, const QString &numberField = QString());
+
+    // The row's identity now; an empty key when the row is no row of the model.
+    kvRowIdentity identity(int row) const;
+    // The rows that hold these identities now (a row added here under its key, which a
+    // kvKeyFollower follows; a stored row under its key whose identifying values are those
+    // stored or shown then): RowGone where no row has the key, RowReplaced where another row
+    // holds it.
+    static constexpr int RowGone = -1;
+    static constexpr int RowReplaced = -2;
+    QList<int> rowsOf(const QList<kvRowIdentity> &identities) const;
+    // Whether the row is the one of this identity now, as rowsOf() finds it.
+    bool holds(int row, const kvRowIdentity &identity) const;
+    // How the file holds each of these rows now, read on db as the model reads its rows (inside
+    // the caller's transaction, so what is read stays so until it ends). Nothing when the file
+    // could not be read.
+    enum class InFile { Same, Gone, Replaced };
+    std::optional<QList<InFile>> inFile(const QList<kvRowIdentity> &identities,
+                                        QSqlDatabase db) const;
+    // An action on rows held across a box, a dialog or a drag found some of them gone or
+    // replaced and left them alone: told as edits given up (editsDroppedAtSave).
+    void tellRowsGone(int rows);
+
     // The caller has inserted a row into the table and committed it: the row holds only the
     // given integers (NULL in its other fields), and `column` of every row now holds the row's
     // 1-based place in the model's order, the new row being at `row`. Brings the model to what
@@ -44,6 +88,12 @@ public:
     // cannot be known here (edits pending, a filter, another order, numbers that were not all
     // integers, rows not read in one pass); the caller then selects.
     bool adoptInsertedRow(int row, const QHash<int, qlonglong> &integers, int column);
+
+    // The caller has removed these rows (model rows) from the table and committed it. Brings the
+    // model to them gone without reading the table again (a reload of a large table holds the
+    // window for a while), announced as a reset. False, with nothing changed, when that cannot
+    // be done here (edits pending, rows not read in one pass); the caller then selects.
+    bool adoptRemovedRows(std::vector<int> rows);
 
     // Every row's value of column as data() gives it, taken as an integer (toLongLong()); read
     // from the rows of the last load, without a model index per cell, where that is the same.
@@ -94,11 +144,14 @@ public:
     // committed when every edit was written, rolled back otherwise. After a failure nothing is
     // written and every edit of every model stays pending, so a later submit writes them all;
     // after success each model that had edits loads its table again. An update or removal is
-    // written only onto the row it was made on: the stored row must still hold every value the
-    // edit started from. An edit whose row is gone or was changed or replaced by another program
-    // (which may reuse a removed row's key) cannot be written: the others are, and the model
-    // tells with editsDroppedAtSave(). A new row whose key another program took meanwhile is
-    // stored under a free one. After a failure the model whose write failed holds its error.
+    // written only onto the row it was made on: the stored row, read as the model reads it,
+    // must still hold the identifying values the edit started from and, for an update, the
+    // values of the fields it changes. An edit whose row is gone or replaced by another program
+    // (which may reuse a removed row's key), or whose field another program changed, cannot be
+    // written: the others are, and the model tells with editsDroppedAtSave(). A new row whose
+    // key or number another program took meanwhile is stored under a free one. Texts are
+    // written as typed, a leading byte-order mark included. After a failure the model whose write
+    // failed holds its error.
     static bool submitAllOf(const QList<kvTableModel *> &models);
 
     // Whether the row is one inserted here and not yet written: its key is not its own until it
@@ -113,7 +166,8 @@ Q_SIGNALS:
     // loaded again: a view hands over the text of an open cell editor now (connected directly).
     void aboutToTakeEdits();
     // A save or a load gave up edits whose rows were gone from the table (or no longer the
-    // rows the edits were made on); sent once the model shows what was saved or loaded.
+    // rows the edits were made on); sent once the model shows what was saved or loaded. Also
+    // sent by tellRowsGone().
     void editsDroppedAtSave(int edits);
     // A row added here took another key than the one it had: another program took its key,
     // seen by a load or by the save that stored the row. The old key may name another
@@ -162,6 +216,15 @@ private:
                QList<std::pair<QVariant, QVariant>> &moved);
     QString keyText(int row) const;
     QString keyTextOf(const QSqlRecord &stored) const;
+    // The key's one field; empty for a key of none or several.
+    QString keyField() const;
+    // The model's row of each key (as keyText gives it).
+    QHash<QString, int> rowsByKey() const;
+    // The identifying columns among the fields of a row (every one but the key's without
+    // setRowIdentity()).
+    QList<int> identityColumns(const QSqlRecord &fields) const;
+    // Whether now (the row as read now) still holds the row the edit began on.
+    bool stillHolds(const QSqlRecord &now, const PendingEdit &edit) const;
 
     // Rows that may hold a pending edit (a superset: each is checked when the edits are read).
     std::set<int> m_touched;
@@ -180,6 +243,10 @@ private:
     const void *m_storedResult = nullptr;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QStringList m_identityFields;
+    QString m_numberField;
+    // The key's one field, as the last load found it.
+    QString m_keyField;
 };
 
 // Follows the keys of the rows a model adds while it lives: a key held across a save, a load or

@@ -3,6 +3,8 @@
 #include <QSqlDriver>
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace {
 
 // The values Qt's driver binds as NULL.
@@ -46,6 +48,7 @@ bool SqliteStatement::prepare(const QSqlDatabase &database, const QString &sql)
     m_connection = nullptr;
     m_stepped = false;
     m_error.clear();
+    m_errorCode = 0;
     sqlite3 *connection = connectionOf(database);
     if (!connection)
         return false;
@@ -120,7 +123,7 @@ bool SqliteStatement::exec()
     int step;
     while ((step = sqlite3_step(m_statement)) == SQLITE_ROW) {
     }
-    m_error = step == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(m_connection));
+    noteStep(step);
     reset();
     return step == SQLITE_DONE;
 }
@@ -140,7 +143,7 @@ bool SqliteStatement::next()
     const int step = sqlite3_step(m_statement);
     if (step == SQLITE_ROW)
         return true;
-    m_error = step == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(m_connection));
+    noteStep(step);
     return false;
 }
 
@@ -166,6 +169,12 @@ QVariant SqliteStatement::value(int column) const
     }
 }
 
+void SqliteStatement::noteStep(int step)
+{
+    m_errorCode = step == SQLITE_DONE ? 0 : step & 0xff;
+    m_error = m_errorCode == 0 ? QString() : QString::fromUtf8(sqlite3_errmsg(m_connection));
+}
+
 qint64 SqliteStatement::lastInsertRowId() const
 {
     return m_connection ? qint64(sqlite3_last_insert_rowid(m_connection)) : 0;
@@ -174,4 +183,26 @@ qint64 SqliteStatement::lastInsertRowId() const
 QString SqliteStatement::errorText() const
 {
     return m_error;
+}
+
+bool execInChunks(const QSqlDatabase &database, const QString &sql, const QVariantList &values)
+{
+    constexpr qsizetype Chunk = 500;
+    SqliteStatement statement;
+    qsizetype prepared = -1;
+    for (qsizetype from = 0; from < values.size(); from += Chunk) {
+        const qsizetype count = std::min(Chunk, values.size() - from);
+        if (count != prepared) {
+            QString list = QStringLiteral("?,").repeated(count);
+            list.chop(1);
+            if (!statement.prepare(database, sql.arg(list)))
+                return false;
+            prepared = count;
+        }
+        for (qsizetype i = 0; i < count; ++i)
+            statement.bind(int(i), values.at(from + i));
+        if (!statement.exec())
+            return false;
+    }
+    return true;
 }

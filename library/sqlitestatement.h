@@ -50,13 +50,25 @@ public:
     qint64 lastInsertRowId() const;
     // SQLite's message of the last exec() or next() that failed; empty after one that did not.
     QString errorText() const;
+    // SQLite's primary result code of that failure (SQLITE_BUSY, SQLITE_FULL, ...); 0 after one
+    // that did not fail.
+    int errorCode() const { return m_errorCode; }
 
 private:
+    void noteStep(int step);
+
     sqlite3 *m_connection = nullptr;
     sqlite3_stmt *m_statement = nullptr;
     bool m_stepped = false;
     QString m_error;
+    int m_errorCode = 0;
     // UTF-8 of the texts bound, one buffer per parameter, reused from row to row.
     std::vector<std::string> m_texts;
     QStringEncoder m_utf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
 };
+
+// Runs a statement that names a list of values ("... IN (%1)", %1 standing for the list) for
+// every one of values, a few hundred at a time: SQLite takes a bounded number of values per
+// statement, and one statement per value scans a table without an index on the column once for
+// each. False when one of them failed.
+bool execInChunks(const QSqlDatabase &database, const QString &sql, const QVariantList &values);

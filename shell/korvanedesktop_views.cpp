@@ -241,6 +241,7 @@ void KorvaneDesktop::rebuildMileageLogModel()
     delete mileageLogModel;
     mileageLogModel = new kvTableModel(nullptr, db);
     mileageLogModel->setTable(QStringLiteral("records"));
+    mileageLogModel->setRowIdentity(kvdb::TripIdentityFields, QLatin1String(kvdb::RowNumberField));
     mileageLogModel->setEditStrategy(QSqlTableModel::OnManualSubmit);
     mileageLogModel->setSort(1, Qt::AscendingOrder);
     mileageLogModel->select();
@@ -260,6 +261,7 @@ void KorvaneDesktop::createAlertBookView()
 {
     alertBookModel = new kvTableModel(nullptr, QSqlDatabase::database());
     alertBookModel->setTable(QStringLiteral("records_alertbook"));
+    alertBookModel->setRowIdentity(kvdb::AlertIdentityFields, QLatin1String(kvdb::RowNumberField));
     alertBookModel->setEditStrategy(QSqlTableModel::OnManualSubmit);
     alertBookModel->select();
     connect(alertBookModel, &kvTableModel::editsDroppedAtSave, this,

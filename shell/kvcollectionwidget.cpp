@@ -326,8 +326,8 @@ kvCollectionWidget::DropOutcome kvCollectionWidget::storeDrop(const QMimeData *d
 
     // The window's own import holds the file until its end (and a new trip's id is not safe
     // from it): nothing is filed meanwhile.
-    if (kvTableModel *trips = tripModel(folderId);
-        trips && kvImportRecords::isImportingInto(trips)) {
+    kvTableModel *trips = tripModel(folderId);
+    if (trips && kvImportRecords::isImportingInto(trips)) {
         kvMileagelogView::tellImportRunning(this);
         return DropOutcome::Refused;
     }
@@ -336,31 +336,74 @@ kvCollectionWidget::DropOutcome kvCollectionWidget::storeDrop(const QMimeData *d
     QSqlDatabase db = QSqlDatabase::database();
     if (!db.isOpen())
         return DropOutcome::Failed;
+    QList<kvRowIdentity> dropped = draggedTrips(data, recordIds, trips);
     // A new trip stored under another id than it had joins the folder by the id it got.
-    const kvKeyFollower follower(tripModel(folderId));
+    const kvKeyFollower follower(trips);
     if (const DropOutcome saved = storeNewTrips(recordIds, folderId, db);
         saved != DropOutcome::Stored)
         return saved;
-    for (int &recordId : recordIds)
-        recordId = int(follower.keyNow(qlonglong(recordId)));
+    for (kvRowIdentity &trip : dropped)
+        trip.key = follower.keyNow(trip.key);
     if (!db.transaction())
         return DropOutcome::Failed;
-    for (int recordId : std::as_const(recordIds)) {
-        // A membership names a stored trip only: one of no trip would go to the next trip
-        // that gets its id.
-        const std::optional<bool> stored = isStoredTrip(recordId, db);
-        // A half-stored drop would leave the folder with some of the dragged trips only.
-        if (!stored || (*stored && !addRecordToCollection(folderId, recordId, db))) {
-            db.rollback();
-            return DropOutcome::Failed;
+    // Only the trips as they were dragged join the folder: a membership names a stored trip,
+    // and another program may have given a dragged trip's id to another trip meanwhile.
+    std::optional<QList<kvTableModel::InFile>> held;
+    if (trips) {
+        held = trips->inFile(dropped, db);
+    } else {
+        // No view of the folder shows trips: the ids name the stored trips.
+        held.emplace();
+        for (const kvRowIdentity &trip : std::as_const(dropped)) {
+            const std::optional<bool> stored = isStoredTrip(trip.key.toInt(), db);
+            if (!stored) {
+                held.reset();
+                break;
+            }
+            held->append(*stored ? kvTableModel::InFile::Same : kvTableModel::InFile::Gone);
         }
     }
-    if (!db.commit()) {
+    int refused = 0;
+    bool ok = held.has_value();
+    for (qsizetype i = 0; ok && i < dropped.size(); ++i) {
+        if (held->at(i) != kvTableModel::InFile::Same)
+            ++refused;
+        else
+            ok = addRecordToCollection(folderId, dropped.at(i).key.toInt(), db);
+    }
+    // A half-stored drop would leave the folder with some of the dragged trips only.
+    if (!ok || !db.commit()) {
         db.rollback();
         return DropOutcome::Failed;
     }
     emit collectionChanged(folderId);
-    return DropOutcome::Stored;
+    if (refused == 0 || !trips)
+        return DropOutcome::Stored;
+    trips->tellRowsGone(refused);
+    return DropOutcome::Refused;
+}
+
+QList<kvRowIdentity> kvCollectionWidget::draggedTrips(const QMimeData *data,
+                                                      const QList<int> &recordIds,
+                                                      const kvTableModel *trips)
+{
+    if (const auto *dragged = qobject_cast<const kvTripDragData *>(data);
+        dragged && !dragged->trips.isEmpty())
+        return dragged->trips;
+    // Drag data of another kind names the trips by id only: the trips the model shows now.
+    QHash<qlonglong, int> rowOfId;
+    const std::vector<qlonglong> ids = trips ? trips->integers(0) : std::vector<qlonglong>();
+    for (size_t row = 0; row < ids.size(); ++row)
+        rowOfId.insert(ids[row], int(row));
+    QList<kvRowIdentity> dropped;
+    for (int recordId : recordIds) {
+        const int row = rowOfId.value(recordId, -1);
+        kvRowIdentity trip = trips && row >= 0 ? trips->identity(row) : kvRowIdentity();
+        // No trip the model shows: none the user saw either.
+        trip.key = recordId;
+        dropped << trip;
+    }
+    return dropped;
 }
 
 kvCollectionWidget::DropOutcome kvCollectionWidget::storeNewTrips(const QList<int> &recordIds,

@@ -15,6 +15,7 @@ class QMimeData;
 class kvCollectionWidgetSelection;
 class kvMileagelogView;
 class kvTableModel;
+struct kvRowIdentity;
 
 class kvCollectionWidgetItem : public QListWidgetItem
 {
@@ -48,10 +49,13 @@ public:
     static bool acceptsSource(const QObject *source);
     // Adds the trips of drag data to a plain folder in one transaction of the default
     // connection, then announces the folder as changed. A dragged trip not yet stored is saved
-    // first, with every edit waiting in the trip model (a failure is told); ids of no stored trip
-    // are passed over. While an import into the folder's trips runs, the drop is refused and
-    // told: the import holds the file, and may take a new trip's id. False (nothing stored,
-    // nothing announced) when refused or when a statement failed.
+    // first, with every edit waiting in the trip model (a failure is told). Only the trips as
+    // the drag began are filed (drag data of the trip view holds them; of any other kind, the
+    // trips the model shows under its ids): a trip gone or replaced under its id meanwhile is
+    // passed over, and told as a change not kept. While an import into the folder's trips
+    // runs, the drop is refused and told: the import holds the file, and may take a new trip's
+    // id. False when refused or passed over (the rest is stored), or when a statement failed
+    // (nothing stored, nothing announced).
     bool dropRecords(const QMimeData *data, int folderId);
     // What a drag from source over pos (viewport coordinates) does to the drop frame; true when
     // the entry there takes the drop.
@@ -108,6 +112,9 @@ private:
     DropOutcome storeNewTrips(const QList<int> &recordIds, int folderId, QSqlDatabase db);
     // Whether the library holds the trip; nothing when that could not be read.
     static std::optional<bool> isStoredTrip(int recordId, QSqlDatabase db);
+    // The trips a drop names, as the drag began.
+    static QList<kvRowIdentity> draggedTrips(const QMimeData *data, const QList<int> &recordIds,
+                                             const kvTableModel *trips);
     // The trip table under the folder's view.
     kvTableModel *tripModel(int folderId) const;
 

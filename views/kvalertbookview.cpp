@@ -1,5 +1,6 @@
 #include "views/kvalertbookview.h"
 
+#include "library/kvtablemodel.h"
 #include "views/kvalertbookproxymodel.h"
 #include "views/kvremoverecordsmessagebox.h"
 
@@ -59,10 +60,14 @@ QList<QAction *> kvAlertBookView::recordActions()
 
 void kvAlertBookView::removeRecords()
 {
+    // The alerts as the user confirms them: the box runs the event loop, and a reload may give
+    // their ids to other alerts meanwhile.
+    const QList<kvRowIdentity> confirmed = selectedRecords();
     if (!kvRemoveRecordsMessageBox::confirm(this))
         return;
+    kvTableModel::waitForWrites();
     emit widgetBecameInactive(nullptr);
-    if (removeSelectedFromTable({}))
+    if (removeFromTable(confirmed, {}))
         emit recordsRemoved();
 }
 

@@ -2,6 +2,7 @@
 
 #include "library/kvprompt.h"
 #include "library/kvtablemodel.h"
+#include "library/sqlitestatement.h"
 
 #include <QAbstractProxyModel>
 #include <QApplication>
@@ -11,9 +12,10 @@
 #include <QPersistentModelIndex>
 #include <QSet>
 #include <QSqlDriver>
-#include <QSqlQuery>
+#include <QSqlIndex>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 // Rows measured when fitting a column: the first and last of the table, which show its usual
@@ -171,63 +173,108 @@ QList<int> kvDataView::selectedSourceRowsDescending() const
 {
     const auto *proxy = qobject_cast<const QAbstractProxyModel *>(model());
     QList<int> rows;
-    for (int row : selectedRows()) {
-        const int source = proxy ? proxy->mapToSource(proxy->index(row, 0)).row() : row;
-        if (source >= 0)
-            rows.append(source);
+    if (!selectionModel())
+        return rows;
+    // By the selection's ranges: a selection of thousands of rows has a cell for every column.
+    const QItemSelection selection = selectionModel()->selection();
+    for (const QItemSelectionRange &range : selection) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            const int source = proxy ? proxy->mapToSource(proxy->index(row, 0)).row() : row;
+            if (source >= 0)
+                rows.append(source);
+        }
     }
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
 
-bool kvDataView::removeSelectedFromTable(
-    const std::function<bool(const QVariant &, QSqlDatabase)> &alsoRemove)
+void kvDataView::tellNotRemoved()
+{
+    kvprompt::tell(QMessageBox::Warning, QString(),
+                   tr("The selected records could not be deleted from the library."), tr("OK"),
+                   this);
+}
+
+QList<kvRowIdentity> kvDataView::selectedRecords() const
+{
+    QList<kvRowIdentity> records;
+    if (const kvTableModel *table = tableModel()) {
+        for (int row : selectedSourceRowsDescending())
+            records << table->identity(row);
+    }
+    return records;
+}
+
+bool kvDataView::removeFromTable(
+    const QList<kvRowIdentity> &records,
+    const std::function<bool(const QVariantList &, QSqlDatabase)> &alsoRemove)
 {
     kvTableModel *table = tableModel();
-    if (!table)
-        return false;
-    QVariantList ids;
-    for (int row : selectedSourceRowsDescending())
-        ids.append(table->data(table->index(row, 0), Qt::EditRole));
-    if (ids.isEmpty())
+    if (!table || records.isEmpty())
         return false;
     auto fail = [this] {
-        kvprompt::tell(QMessageBox::Warning, QString(),
-                       tr("The selected records could not be deleted from the library."), tr("OK"),
-                       this);
+        tellNotRemoved();
         return false;
     };
-    // Pending edits are written first, so every selected record (a pending insert too) is a
-    // stored row that is deleted by its id: no shifting row number can hit another record. A
-    // new record stored under another id than it had is deleted by the id it got.
-    const kvKeyFollower follower(table);
-    if (table->isDirty() && !table->submitAll())
-        return fail();
-    for (QVariant &id : ids)
-        id = follower.keyNow(id);
-    QSqlDatabase db = table->database();
-    if (!db.transaction())
-        return fail();
-    QSqlQuery remove(db);
-    bool ok = remove.prepare(
-        QStringLiteral("DELETE FROM %1 WHERE id = ?")
-            .arg(db.driver()->escapeIdentifier(table->tableName(), QSqlDriver::TableName)));
-    for (const QVariant &id : std::as_const(ids)) {
-        if (!ok)
-            break;
-        if (alsoRemove && !alsoRemove(id, db)) {
-            ok = false;
-            break;
+    // Where the records are now: a reload in the box may have moved them, or shown them gone.
+    const QList<int> rows = table->rowsOf(records);
+    QList<kvRowIdentity> stored;
+    QList<int> storedRows;
+    std::set<int, std::greater<int>> going; // the rows whose edits go with them
+    bool added = false;
+    int replaced = 0;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const int row = rows.at(i);
+        if (row == kvTableModel::RowReplaced) {
+            ++replaced;
+        } else if (row >= 0 && table->isNewRow(row)) {
+            // Not stored: it goes from the model alone.
+            going.insert(row);
+            added = true;
+        } else if (row >= 0 || !records.at(i).added) {
+            // Stored, or added here and stored since.
+            stored << records.at(i);
+            storedRows << row;
         }
-        remove.addBindValue(id);
-        ok = remove.exec();
     }
-    remove.finish();
-    if (!ok || !db.commit()) {
-        db.rollback();
-        return fail();
+    if (!stored.isEmpty()) {
+        QSqlDatabase db = table->database();
+        if (!db.transaction())
+            return fail();
+        // Read and deleted in one transaction: what is read stays so until the commit.
+        const std::optional<QList<kvTableModel::InFile>> held = table->inFile(stored, db);
+        QVariantList ids;
+        for (qsizetype i = 0; held && i < stored.size(); ++i) {
+            if (held->at(i) == kvTableModel::InFile::Replaced) {
+                ++replaced;
+                continue;
+            }
+            if (storedRows.at(i) >= 0)
+                going.insert(storedRows.at(i));
+            if (held->at(i) == kvTableModel::InFile::Same)
+                ids << stored.at(i).key;
+        }
+        const QString remove =
+            QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)")
+                .arg(db.driver()->escapeIdentifier(table->tableName(), QSqlDriver::TableName),
+                     db.driver()->escapeIdentifier(table->primaryKey().fieldName(0),
+                                                   QSqlDriver::FieldName),
+                     QStringLiteral("%1"));
+        if (!held || !execInChunks(db, remove, ids) || (alsoRemove && !alsoRemove(ids, db)) ||
+            !db.commit()) {
+            db.rollback();
+            return fail();
+        }
     }
-    table->select();
+    // Highest first: a row added here goes at once, and the rows below it move up.
+    for (int row : going)
+        table->revertRow(row);
+    // The model drops the rows gone from the file without reading it again, unless edits wait
+    // in it, rows moved, or it is to show what another program put under an id.
+    if (added || replaced > 0 ||
+        !table->adoptRemovedRows(std::vector<int>(going.cbegin(), going.cend())))
+        table->select();
+    table->tellRowsGone(replaced);
     return true;
 }

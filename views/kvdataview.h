@@ -11,6 +11,7 @@
 
 class QAction;
 class kvTableModel;
+struct kvRowIdentity;
 
 class kvDataView : public QTableView
 {
@@ -67,11 +68,19 @@ protected:
     // Source rows of the selection, highest first (removing them in this order never shifts a
     // row still to be removed, also when one of them is a pending insert).
     QList<int> selectedSourceRowsDescending() const;
-    // Deletes the selected records from the library at once, together with whatever alsoRemove
-    // does per record id on the same connection, in one transaction, and reloads the table. On
-    // a failure nothing is deleted, the rows stay and the user is told; false then.
-    bool
-    removeSelectedFromTable(const std::function<bool(const QVariant &, QSqlDatabase)> &alsoRemove);
+    // The selected records as the user sees them, to act on once a box has closed
+    // (kvTableModel::rowsOf finds them again).
+    QList<kvRowIdentity> selectedRecords() const;
+    // Deletes these records (the user confirmed them as they were then) from the library at once,
+    // together with whatever alsoRemove does with their ids on the same connection, in one
+    // transaction, and reloads the table; their edits go with them. A record another program
+    // replaced meanwhile (it may reuse a removed record's id) is left alone, and the user hears
+    // that it could not be deleted. On a failure nothing is deleted, the rows and their edits
+    // stay and the user is told; false then.
+    bool removeFromTable(const QList<kvRowIdentity> &records,
+                         const std::function<bool(const QVariantList &, QSqlDatabase)> &alsoRemove);
+    // Tells the user that the selected records could not be deleted.
+    void tellNotRemoved();
 
 private:
     bool ownsEditor(const QWidget *editor) const;

@@ -108,7 +108,7 @@ kvGetInfoDialog::kvGetInfoDialog(int row, kvMileagelogProxyModel *proxy, QWidget
     // The labels show the library's texts (places may come from a postal-code database).
     kvPlainTextLabels(this);
     currentIndex = tripModel->index(row, Id);
-    tripId = tripIdAt(row);
+    trip = tripAt(row);
 
     const QString unit = milesChosen() ? tr("mi") : tr("km");
     ui->label_8->setText(tr("Start (%1):").arg(unit));
@@ -129,11 +129,11 @@ kvGetInfoDialog::kvGetInfoDialog(int row, kvMileagelogProxyModel *proxy, QWidget
 
     // A trip not yet stored may take another id while the dialog is open (another program took
     // its id): the dialog goes on with the id it has.
-    if (const auto *table = qobject_cast<const kvTableModel *>(proxy->sourceModel())) {
-        connect(table, &kvTableModel::newRowKeyChanged, this,
+    if (const kvTableModel *trips = table()) {
+        connect(trips, &kvTableModel::newRowKeyChanged, this,
                 [this](const QVariant &from, const QVariant &to) {
-                    if (tripId == from) {
-                        tripId = to;
+                    if (trip.key == from) {
+                        trip.key = to;
                         followView();
                     }
                 });
@@ -150,38 +150,42 @@ kvGetInfoDialog::kvGetInfoDialog(int row, kvMileagelogProxyModel *proxy, QWidget
 
 kvGetInfoDialog::~kvGetInfoDialog() = default;
 
-QVariant kvGetInfoDialog::tripIdAt(int row) const
+const kvTableModel *kvGetInfoDialog::table() const
 {
-    if (!tripModel || !tripModel->hasIndex(row, Id) || !tripModel->sourceModel())
-        return QVariant();
-    const QModelIndex source = tripModel->mapToSource(tripModel->index(row, Id));
-    return tripModel->sourceModel()->data(source, Qt::EditRole);
+    return tripModel ? qobject_cast<const kvTableModel *>(tripModel->sourceModel()) : nullptr;
+}
+
+kvRowIdentity kvGetInfoDialog::tripAt(int row) const
+{
+    const kvTableModel *trips = table();
+    if (!trips || !tripModel->hasIndex(row, Id))
+        return {};
+    return trips->identity(tripModel->mapToSource(tripModel->index(row, Id)).row());
 }
 
 QModelIndex kvGetInfoDialog::sourceIndexOfTrip(int column) const
 {
-    const QAbstractItemModel *source = tripModel ? tripModel->sourceModel() : nullptr;
-    if (!source || !tripId.isValid())
+    const kvTableModel *trips = table();
+    if (!trips || !trip.key.isValid())
         return QModelIndex();
     if (currentIndex.isValid() && currentIndex.model() == tripModel) {
         const QModelIndex hint = tripModel->mapToSource(currentIndex);
-        if (source->data(hint.siblingAtColumn(Id), Qt::EditRole) == tripId)
+        if (trips->holds(hint.row(), trip))
             return hint.siblingAtColumn(column);
     }
-    for (int row = 0, rows = source->rowCount(); row < rows; ++row) {
-        const QModelIndex id = source->index(row, Id);
-        if (source->data(id, Qt::EditRole) == tripId)
-            return id.siblingAtColumn(column);
-    }
-    return QModelIndex();
+    // Found again by id, and only as the trip shown: a reload may show another program's trip
+    // under its id.
+    const int row = trips->rowsOf({trip}).constFirst();
+    return row >= 0 ? trips->index(row, column) : QModelIndex();
 }
 
 int kvGetInfoDialog::currentRow() const
 {
-    if (!tripModel)
+    const kvTableModel *trips = table();
+    if (!trips)
         return -1;
     if (!currentIndex.isValid() || currentIndex.model() != tripModel ||
-        tripIdAt(currentIndex.row()) != tripId)
+        !trips->holds(tripModel->mapToSource(currentIndex).row(), trip))
         currentIndex = tripModel->mapFromSource(sourceIndexOfTrip(Id));
     return currentIndex.isValid() ? currentIndex.row() : -1;
 }
@@ -219,11 +223,11 @@ void kvGetInfoDialog::moveTo(int step)
     // The neighbour as the view orders the trips when the button is pressed: the write-back
     // may move the trip shown to another place.
     const int row = currentRow();
-    const QVariant target = row < 0 ? QVariant() : tripIdAt(row + step);
+    const kvRowIdentity target = row < 0 ? kvRowIdentity() : tripAt(row + step);
     writeBack();
-    if (!target.isValid())
+    if (!target.key.isValid())
         return;
-    tripId = target;
+    trip = target;
     currentIndex = QPersistentModelIndex();
     const int shown = currentRow();
     if (shown < 0)

@@ -3,7 +3,10 @@
 // place, route points and pit stops, and the notes and destination, which the user may edit.
 // Previous and Next move through the rows of the view in its order; the edited texts are written
 // back through the view's proxy before the dialog leaves a trip by Close, Previous or Next.
-// The trip is held by its id: the view may re-sort or reload while the dialog is open.
+// The trip is held by its id and the values that make it that trip: the view may re-sort or
+// reload while the dialog is open, and another program may give its id to another trip.
+#include "library/kvtablemodel.h"
+
 #include <QDialog>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -43,7 +46,9 @@ private:
     void followView();
     void writeBack();
     void store(int column, const QString &text, QString &shown);
-    QVariant tripIdAt(int row) const;
+    // The trip at a proxy row; an empty key when there is none.
+    kvRowIdentity tripAt(int row) const;
+    const kvTableModel *table() const;
     QModelIndex sourceIndexOfTrip(int column) const;
     void showRecord();
     void fillRoutes(const QString &stored);
@@ -55,7 +60,7 @@ private:
     // Where the trip was last found in the view; checked against tripId before each use.
     mutable QPersistentModelIndex currentIndex;
     QPointer<kvMileagelogProxyModel> tripModel;
-    QVariant tripId;
+    kvRowIdentity trip;
     // The notes and destination as shown: only a text the user changed is written back.
     QString shownRemarks;
     QString shownDestination;

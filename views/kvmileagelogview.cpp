@@ -16,7 +16,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPixmap>
-#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -218,42 +217,62 @@ void kvMileagelogView::removeRecords()
     // Smart folders have no members to take a trip out of.
     if (m_collection.kind() == kvCollectionInfo::SmartFolder || refusedWhileImporting())
         return;
-    QList<qlonglong> confirmed = selectedIds();
-    // A trip not yet stored keeps its row while the box is open, under whatever id it gets.
+    // The trips as the user confirms them: the box runs the event loop, and a reload or another
+    // program may give their ids to other trips meanwhile. A trip not yet stored keeps its row
+    // while the box is open, under whatever id it gets.
+    QList<kvRowIdentity> confirmed = selectedRecords();
     const kvKeyFollower follower(tableModel());
     if (!kvRemoveRecordsMessageBox::confirm(this))
         return;
-    for (qlonglong &id : confirmed)
-        id = follower.keyNow(id);
-    // An insert still being written ends first. The box ran the event loop: a write that ended
-    // or failed meanwhile may have reloaded the rows, and the view may have selected others
-    // since. Only the trips the user confirmed go, found again by id.
+    for (kvRowIdentity &trip : confirmed)
+        trip.key = follower.keyNow(trip.key);
+    // An insert still being written ends first. An import may have started while the box was
+    // open: it numbers its trips on from those it found, so none may go now.
     kvTableModel::waitForWrites();
-    // An import may have started while the box was open: it numbers its trips on from those it
-    // found, so none may go now.
     if (refusedWhileImporting())
         return;
-    if (selectedIds() != confirmed)
-        selectIds(confirmed);
     emit widgetBecameInactive(nullptr);
     if (m_collection.kind() == kvCollectionInfo::None) {
         // A trip's folder memberships go with it, so a later trip with its id inherits none.
-        const bool removed = removeSelectedFromTable([](const QVariant &id, QSqlDatabase db) {
-            return id.isNull() || removeRecordFromCollections(id.toInt(), db);
-        });
-        if (!removed)
+        if (!removeFromTable(confirmed, [](const QVariantList &ids, QSqlDatabase db) {
+                return removeRecordsFromCollections(ids, db);
+            }))
             return;
-    } else {
-        QSqlDatabase db = QSqlDatabase::database();
-        const QList<int> rows = selectedRows();
-        for (int row : rows) {
-            const QModelIndex source = m_proxy->mapToSource(m_proxy->index(row, IdColumn));
-            removeRecordFromCollection(m_collection.id(),
-                                       m_proxy->sourceModel()->data(source).toInt(), db);
-        }
-        refreshFilter();
+    } else if (!removeFromFolder(confirmed)) {
+        return;
     }
     emit recordsRemoved();
+}
+
+bool kvMileagelogView::removeFromFolder(const QList<kvRowIdentity> &trips)
+{
+    kvTableModel *table = tableModel();
+    if (!table || trips.isEmpty())
+        return false;
+    // Only the trips the user saw leave the folder; a trip another program put under the id of
+    // one of them stays in it. A trip gone meanwhile leaves no membership behind.
+    QSqlDatabase db = table->database();
+    int replaced = 0;
+    bool ok = db.transaction();
+    const std::optional<QList<kvTableModel::InFile>> held =
+        ok ? table->inFile(trips, db) : std::nullopt;
+    ok = ok && held;
+    for (qsizetype i = 0; ok && i < trips.size(); ++i) {
+        const kvTableModel::InFile state = held->at(i);
+        if (state == kvTableModel::InFile::Replaced)
+            ++replaced;
+        // A trip added here and not stored has no membership; the one under its id is another's.
+        else if (state == kvTableModel::InFile::Same || !trips.at(i).added)
+            ok = removeRecordFromCollection(m_collection.id(), trips.at(i).key.toInt(), db);
+    }
+    if (!ok || !db.commit()) {
+        db.rollback();
+        tellNotRemoved();
+        return false;
+    }
+    refreshFilter();
+    table->tellRowsGone(replaced);
+    return true;
 }
 
 void kvMileagelogView::insertRecordBeforeSelection()
@@ -280,24 +299,19 @@ void kvMileagelogView::insertRecord(bool after)
     if (sourceRows.isEmpty())
         return;
     int anchor = after ? sourceRows.first() : sourceRows.last();
-    QVariant anchorId = table->data(table->index(anchor, IdColumn));
 
-    // Pending edits are written first, as a delete does; the renumbering then works on the
-    // stored rows only. A failed write leaves them pending.
+    // Pending edits are written first; the renumbering then works on the stored rows only. A
+    // failed write leaves them pending. The save loads the rows again: the anchor is found as
+    // the trip the user chose, which another program may have replaced under its id.
     if (table->isDirty()) {
+        kvRowIdentity anchorTrip = table->identity(anchor);
         const kvKeyFollower follower(table);
         if (!table->submitAll()) {
             tellInsertFailed(this);
             return;
         }
-        anchorId = follower.keyNow(anchorId);
-        anchor = -1;
-        for (int r = 0; r < table->rowCount(); ++r) {
-            if (table->data(table->index(r, IdColumn)) == anchorId) {
-                anchor = r;
-                break;
-            }
-        }
+        anchorTrip.key = follower.keyNow(anchorTrip.key);
+        anchor = table->rowsOf({anchorTrip}).constFirst();
         if (anchor < 0) {
             tellInsertFailed(this);
             return;
@@ -388,31 +402,6 @@ bool kvMileagelogView::refuseWhileAnImportWrites(QWidget *parent)
     return true;
 }
 
-QList<qlonglong> kvMileagelogView::selectedIds() const
-{
-    QList<qlonglong> ids;
-    const QList<int> rows = selectedRows();
-    for (int row : rows) {
-        const QModelIndex source = m_proxy->mapToSource(m_proxy->index(row, IdColumn));
-        ids << m_proxy->sourceModel()->data(source).toLongLong();
-    }
-    return ids;
-}
-
-void kvMileagelogView::selectIds(const QList<qlonglong> &ids)
-{
-    const QSet<qlonglong> wanted(ids.cbegin(), ids.cend());
-    const QAbstractItemModel *source = m_proxy->sourceModel();
-    QItemSelection selection;
-    for (int row = 0, rows = m_proxy->rowCount(); row < rows; ++row) {
-        const QModelIndex shown = m_proxy->index(row, IdColumn);
-        if (wanted.contains(source->data(m_proxy->mapToSource(shown)).toLongLong()))
-            selection.select(shown, shown);
-    }
-    selectionModel()->select(selection,
-                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-}
-
 void kvMileagelogView::selectSourceRow(int sourceRow)
 {
     const QModelIndex shown =
@@ -481,12 +470,15 @@ QDrag *kvMileagelogView::createDrag()
     connect(drag, &QDrag::targetChanged, this,
             [this](QObject *target) { emit dragTargetChanged(qobject_cast<QWidget *>(target)); });
     connect(drag, &QObject::destroyed, this, &kvMileagelogView::dragEnded);
-    auto *mime = new QMimeData;
+    auto *mime = new kvTripDragData;
     mime->setData(QString::fromLatin1(DragMimeType), text);
     drag->setMimeData(mime);
     // A dragged trip not yet stored that takes another id while the drag runs is dropped
     // under the id it has then.
     if (const kvTableModel *table = tableModel()) {
+        const QList<int> rows = selectedRows();
+        for (int row : rows)
+            mime->trips << table->identity(m_proxy->mapToSource(m_proxy->index(row, 0)).row());
         connect(table, &kvTableModel::newRowKeyChanged, drag,
                 [mime](const QVariant &from, const QVariant &to) {
                     const QString type = QString::fromLatin1(DragMimeType);
@@ -496,6 +488,10 @@ QDrag *kvMileagelogView::createDrag()
                             id = QByteArray::number(to.toLongLong());
                     }
                     mime->setData(type, ids.join(':'));
+                    for (kvRowIdentity &trip : mime->trips) {
+                        if (trip.key == from)
+                            trip.key = to;
+                    }
                 });
     }
     drag->setPixmap(QPixmap(QStringLiteral(":/images/drag.png")));

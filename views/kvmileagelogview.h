@@ -3,16 +3,27 @@
 // actions Delete, Insert before, Insert after, Get Info and Add record, and starts drags of the
 // selected trip ids ("application/x-mileagelog-records": each id followed by ":").
 #include "library/kvcollectioninfo.h"
+#include "library/kvtablemodel.h"
 #include "views/kvdataview.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QMimeData>
 
 class QAction;
 class QDrag;
-class QMimeData;
 class kvMileagelogProxyModel;
 class kvProxyFilter;
+
+// The data of a drag the trip view starts: the ids in the drag format, and the trips as the view
+// showed them when the drag began, so that a drop files those trips only (another program may
+// give one's id to another trip while the drag runs).
+class kvTripDragData : public QMimeData
+{
+    Q_OBJECT
+public:
+    QList<kvRowIdentity> trips;
+};
 
 class kvMileagelogView : public kvDataView
 {
@@ -91,10 +102,9 @@ private:
     // While an import writes trips numbered on from this log's, no trip may be added or taken
     // away: true, after telling the user, when one runs.
     bool refusedWhileImporting();
-    // The ids of the selected trips, in the order the selection reports them.
-    QList<qlonglong> selectedIds() const;
-    // Selects exactly the shown trips of these ids.
-    void selectIds(const QList<qlonglong> &ids);
+    // Takes these trips (as the user confirmed them) out of the view's folder, in one
+    // transaction; false, after telling the user, when that failed.
+    bool removeFromFolder(const QList<kvRowIdentity> &trips);
 
     bool m_recordActionsDisabled = false;
     bool m_insertDisabled = false;

@@ -16,6 +16,7 @@
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
 #include "support/logrecordbuilder.h"
+#include "support/modaldriver.h"
 #include "support/promptrecorder.h"
 #include "support/tripedits.h"
 #include "support/windowsetup.h"
@@ -83,67 +84,6 @@ public:
         return -1;
     }
 };
-
-// The file dialog gets the queued files; the boxes stay real unless a recorder answers them.
-struct Files
-{
-    QStringList queued;
-    Files()
-    {
-        kvprompt::setFileDialogAnswerer([this](const kvFileDialogRequest &) {
-            return queued.isEmpty() ? QString() : queued.takeFirst();
-        });
-    }
-    ~Files() { kvprompt::setFileDialogAnswerer({}); }
-};
-
-// Runs with the real boxes, dialogs and menus: step() is called every 20 ms from whatever event
-// loop runs, the modal ones included.
-class Driver
-{
-public:
-    explicit Driver(std::function<void()> step)
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, std::move(step));
-        m_timer.start(20);
-    }
-
-private:
-    QTimer m_timer;
-};
-
-QMessageBox *openBox()
-{
-    return qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-}
-
-void clickButton(QMessageBox *box, const QString &text)
-{
-    for (QAbstractButton *button : box->buttons()) {
-        if (text.isEmpty() || button->text() == text) {
-            button->click();
-            return;
-        }
-    }
-}
-
-// Trip summaries on the days of March 2026 from the 10th, one after the other (after the trips
-// of the libraries here), as the USB key writes them.
-QByteArray tripsLog(int count)
-{
-    QList<QByteArray> records;
-    for (int i = 0; i < count; ++i) {
-        records << kvtest::milRecord({.type = kvtest::TripSummaryType,
-                                      .dateWord = kvtest::dateWord(2026, 3, 10 + i / 24),
-                                      .timeWord = kvtest::timeWord(i % 24, 10, 0),
-                                      .latitude = 85260000,
-                                      .longitude = 111060000,
-                                      .odometer = quint32(2000 + 10 * i),
-                                      .duration = 1200,
-                                      .tripTypeCode = 1});
-    }
-    return kvtest::milFile(records);
-}
 
 // One trip with a radar alert during it.
 QByteArray tripWithAlertLog()
@@ -289,11 +229,7 @@ std::unique_ptr<Window> TestWindowIdentity::openWindow(const QString &path)
 
 QString TestWindowIdentity::writeLog(const QByteArray &log)
 {
-    const QString path = m_dir.filePath(QStringLiteral("log%1.bin").arg(++m_count));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(log) != log.size())
-        return QString();
-    return path;
+    return kvtest::writeKeyLog(m_dir.filePath(QStringLiteral("log%1.bin").arg(++m_count)), log);
 }
 
 void TestWindowIdentity::newTripKeepsItsRow_data()
@@ -339,7 +275,7 @@ void TestWindowIdentity::newTripKeepsItsRow()
                                           "VALUES (4, 4, '20260210', 'their trip')")));
     }
 
-    Files files;
+    kvtest::QueuedFiles files;
     files.queued << kvtest::writeOneTripKeyLog(m_dir.filePath(QStringLiteral("one.bin")));
     QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
     // Starts the import once, then tells whether the held trip may be acted on.
@@ -356,25 +292,25 @@ void TestWindowIdentity::newTripKeepsItsRow()
     QStringList seen;
 
     if (action == QLatin1String("delete")) {
-        Driver driver([&] {
-            QMessageBox *box = openBox();
+        kvtest::ModalDriver driver([&] {
+            QMessageBox *box = kvtest::openBox();
             if (!box)
                 return;
             if (box->text() != Confirmation) {
                 seen << box->text();
-                clickButton(box, {});
+                kvtest::clickButton(box, {});
                 return;
             }
             if (!importDone())
                 return;
             seen << box->text();
-            clickButton(box, QStringLiteral("Delete"));
+            kvtest::clickButton(box, QStringLiteral("Delete"));
         });
         view->removeRecords();
         QCOMPARE(seen, QStringList{Confirmation});
     } else if (action == QLatin1String("get info")) {
         bool typed = false;
-        Driver driver([&] {
+        kvtest::ModalDriver driver([&] {
             auto *dialog = qobject_cast<kvGetInfoDialog *>(QApplication::activeModalWidget());
             if (!dialog || !importDone() || std::exchange(typed, true))
                 return;
@@ -442,19 +378,19 @@ void TestWindowIdentity::deleteWaitsForAnImportStartedInItsBox()
     kvMileagelogView *view = window->mileageLogView;
     view->selectRow(kvtest::shownIndex(view, 1, 0).row());
 
-    Files files;
+    kvtest::QueuedFiles files;
     files.queued << kvtest::writeOneTripKeyLog(m_dir.filePath(QStringLiteral("one.bin")));
     kvtest::ImportHold hold(window->importer());
     QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
     bool started = false;
     QStringList seen;
-    Driver driver([&] {
-        QMessageBox *box = openBox();
+    kvtest::ModalDriver driver([&] {
+        QMessageBox *box = kvtest::openBox();
         if (!box)
             return;
         if (box->text() != Confirmation) {
             seen << box->text();
-            clickButton(box, {});
+            kvtest::clickButton(box, {});
             return;
         }
         if (!std::exchange(started, true)) {
@@ -464,7 +400,7 @@ void TestWindowIdentity::deleteWaitsForAnImportStartedInItsBox()
         if (!hold.waitUntilHeld(0))
             return;
         seen << box->text();
-        clickButton(box, QStringLiteral("Delete"));
+        kvtest::clickButton(box, QStringLiteral("Delete"));
     });
     view->removeRecords();
     QCOMPARE(seen, (QStringList{Confirmation, ImportRunning}));
@@ -491,13 +427,13 @@ void TestWindowIdentity::notesOfATripAnotherProgramRemovedAreTold()
     view->selectRow(kvtest::shownIndex(view, 2, 0).row());
 
     kvtest::PromptRecorder prompts;
-    Files files;
+    kvtest::QueuedFiles files;
     files.queued << kvtest::writeOneTripKeyLog(m_dir.filePath(QStringLiteral("one.bin")));
     QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
     kvtest::OtherProgram other(path);
     bool started = false;
     bool typed = false;
-    Driver driver([&] {
+    kvtest::ModalDriver driver([&] {
         auto *dialog = qobject_cast<kvGetInfoDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
@@ -531,8 +467,8 @@ void TestWindowIdentity::storedTripsDroppedDuringTheImportAreTold()
     auto window = openWindow(path);
     QVERIFY(window);
     kvtest::PromptRecorder prompts;
-    Files files;
-    files.queued << writeLog(tripsLog(200));
+    kvtest::QueuedFiles files;
+    files.queued << writeLog(kvtest::tripsKeyLog(200));
     WritingHold hold(window->importer());
     QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
     window->importMileageLogFile();
@@ -565,8 +501,8 @@ void TestWindowIdentity::closeDuringTheWindowsImport()
     QVERIFY(window);
     QVERIFY(kvtest::type(window->mileageLogView, 1, RemarksColumn, QStringLiteral("edited")));
     kvtest::PromptRecorder prompts;
-    Files files;
-    files.queued << writeLog(tripsLog(200));
+    kvtest::QueuedFiles files;
+    files.queued << writeLog(kvtest::tripsKeyLog(200));
     WritingHold hold(window->importer());
     QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
     window->importMileageLogFile();
@@ -588,9 +524,9 @@ void TestWindowIdentity::noImportBeforeTheLastOneIsAnnounced()
     auto window = openWindow(path);
     QVERIFY(window);
     kvtest::PromptRecorder prompts;
-    Files files;
+    kvtest::QueuedFiles files;
     files.queued << kvtest::writeOneTripKeyLog(m_dir.filePath(QStringLiteral("one.bin")))
-                 << writeLog(tripsLog(1));
+                 << writeLog(kvtest::tripsKeyLog(1));
     QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
     window->importMileageLogFile();
     // The thread's end, with no event run since: its end is not announced yet.
@@ -627,7 +563,7 @@ void TestWindowIdentity::alertNumbersFollowTheFile()
     QCOMPARE(window->alertBookView->model()->rowCount(), 5);
 
     kvtest::PromptRecorder prompts;
-    Files files;
+    kvtest::QueuedFiles files;
     files.queued << writeLog(tripWithAlertLog());
     QSignalSpy finished(window->importer(), &kvImportRecords::importFinished);
     window->importMileageLogFile();
@@ -659,8 +595,8 @@ void TestWindowIdentity::notKeptIsNeverOnTopOfAnotherBox()
 
     QStringList seen;
     int mostOpen = 0;
-    Driver driver([&] {
-        QMessageBox *box = openBox();
+    kvtest::ModalDriver driver([&] {
+        QMessageBox *box = kvtest::openBox();
         if (!box)
             return;
         int open = 0;
@@ -668,7 +604,7 @@ void TestWindowIdentity::notKeptIsNeverOnTopOfAnotherBox()
             open += qobject_cast<QMessageBox *>(widget) && widget->isVisible() ? 1 : 0;
         mostOpen = std::max(mostOpen, open);
         seen << box->text();
-        clickButton(box, {});
+        kvtest::clickButton(box, {});
     });
     view->insertRecordAfterSelection();
     // The second box comes once the first has closed.

@@ -21,6 +21,11 @@ bool type(QAbstractItemView *view, int id, int column, const QString &text);
 QByteArray oneTripKeyLog();
 // That log written to path; path, or empty when it could not be written.
 QString writeOneTripKeyLog(const QString &path);
+// Trip summaries on the days of March 2026 from the 10th, one after the other (after the trips
+// of the window tests' libraries), as the USB key writes them.
+QByteArray tripsKeyLog(int count);
+// A log written to path; path, or empty when it could not be written.
+QString writeKeyLog(const QString &path, const QByteArray &log);
 
 // Another program on the same library file, with a connection of its own.
 class OtherProgram

@@ -16,8 +16,11 @@ kvTableModel *openTable(const QString &table)
 {
     auto *model = new kvTableModel(nullptr, QSqlDatabase::database());
     model->setTable(table);
+    const bool trips = table == QLatin1String("records");
+    model->setRowIdentity(trips ? kvdb::TripIdentityFields : kvdb::AlertIdentityFields,
+                          QLatin1String(kvdb::RowNumberField));
     model->setEditStrategy(QSqlTableModel::OnManualSubmit);
-    model->setSort(table == QLatin1String("records") ? 1 : 13, Qt::AscendingOrder);
+    model->setSort(trips ? 1 : 13, Qt::AscendingOrder);
     model->select();
     return model;
 }
