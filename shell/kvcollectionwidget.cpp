@@ -1,6 +1,7 @@
 #include "shell/kvcollectionwidget.h"
 
 #include "library/kvcollections.h"
+#include "library/kvdatabase.h"
 #include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
 #include "library/kvtablemodel.h"
@@ -290,9 +291,15 @@ void kvCollectionWidget::handleDrop(QDropEvent *event)
     event->acceptProposedAction();
     // Told once the drag has ended: a box now would run inside the drag's own loop.
     if (storeDrop(event->mimeData(), folderId) == DropOutcome::Failed) {
-        QTimer::singleShot(0, this, [this] {
-            kvprompt::tell(QMessageBox::Warning, QString(),
-                           tr("Your changes to the database could not be saved."), tr("OK"), this);
+        // Whether another program held the file is asked now, while it may still hold it.
+        const bool busy = writeLockHeldElsewhere(QSqlDatabase::database());
+        QTimer::singleShot(0, this, [this, busy] {
+            if (busy)
+                tellLibraryBusy(this);
+            else
+                kvprompt::tell(QMessageBox::Warning, QString(),
+                               tr("Your changes to the database could not be saved."), tr("OK"),
+                               this);
         });
     }
 }
@@ -424,8 +431,9 @@ kvCollectionWidget::DropOutcome kvCollectionWidget::storeNewTrips(const QList<in
     if (!trips || !trips->isDirty() || trips->submitAll())
         return DropOutcome::Stored;
     // The edits stay waiting; the folder stays as it was.
-    kvprompt::tell(QMessageBox::Warning, QString(),
-                   tr("Your changes to the database could not be saved."), tr("OK"), this);
+    if (!tellIfLibraryBusy(this, trips->lastError()))
+        kvprompt::tell(QMessageBox::Warning, QString(),
+                       tr("Your changes to the database could not be saved."), tr("OK"), this);
     return DropOutcome::Refused;
 }
 

@@ -1,5 +1,6 @@
 #include "views/kvdataview.h"
 
+#include "library/kvdatabase.h"
 #include "library/kvprompt.h"
 #include "library/kvtablemodel.h"
 #include "library/sqlitestatement.h"
@@ -191,6 +192,10 @@ QList<int> kvDataView::selectedSourceRowsDescending() const
 
 void kvDataView::tellNotRemoved()
 {
+    // Nothing is wrong with the delete when another program holds the file: it can be tried
+    // again once that program is done.
+    if (tellIfLibraryBusy(this))
+        return;
     kvprompt::tell(QMessageBox::Warning, QString(),
                    tr("The selected records could not be deleted from the library."), tr("OK"),
                    this);

@@ -613,6 +613,7 @@ void TestWindowLock::tripDeleteDoesNotWait()
         VERIFY_NO_STALL(stall);
     }
     QCOMPARE(boxes.texts.size(), 2);
+    QCOMPARE(boxes.texts.at(1), Busy);
     QCOMPARE(storedTrips(path), StoredTrips);
     QVERIFY(other.exec("ROLLBACK"));
 
