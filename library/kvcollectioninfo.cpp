@@ -43,11 +43,11 @@ QString kvCollectionInfo::sqlFilter() const
     return QString();
 }
 
-QList<kvProxyFilter *> kvCollectionInfo::proxyFilters() const
+QList<kvProxyFilter *> kvCollectionInfo::proxyFilters(QSqlError *error) const
 {
     using namespace kvRule;
     if (m_kind == Folder) {
-        const QList<int> ids = recordIdsOfCollection(m_id, QSqlDatabase::database());
+        const QList<int> ids = recordIdsOfCollection(m_id, QSqlDatabase::database(), error);
         if (ids.isEmpty())
             return {new kvProxyFilterRule(QStringLiteral("id"), Is, -1, Number)};
         auto *group = new kvProxyFilterGroup(QStringLiteral("id"), false);

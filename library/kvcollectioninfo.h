@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+class QSqlError;
 class kvProxyFilter;
 
 class kvCollectionInfo
@@ -29,8 +30,9 @@ public:
     QString sqlFilter() const;
 
     // The descriptor as in-memory filters for the trip proxy model, created on the heap and
-    // owned by the caller; empty when every trip passes.
-    QList<kvProxyFilter *> proxyFilters() const;
+    // owned by the caller; empty when every trip passes. A folder reads its trips from the
+    // default connection: with error, why that failed (then no trip passes).
+    QList<kvProxyFilter *> proxyFilters(QSqlError *error = nullptr) const;
 
 private:
     int m_id = -1;

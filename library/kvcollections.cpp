@@ -165,7 +165,7 @@ bool removeRecordsFromCollections(const QVariantList &recordIds, QSqlDatabase db
                         recordIds);
 }
 
-QList<int> recordIdsOfCollection(int collectionId, QSqlDatabase db)
+QList<int> recordIdsOfCollection(int collectionId, QSqlDatabase db, QSqlError *error)
 {
     QList<int> ids;
     QSqlQuery query(db);
@@ -177,6 +177,9 @@ QList<int> recordIdsOfCollection(int collectionId, QSqlDatabase db)
                 ids.append(query.value(0).toInt());
         }
     }
+    // A read that stopped half way (another program locked the file) is no list of members.
+    if (error)
+        *error = query.lastError();
     query.finish();
     return ids;
 }

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QVariant>
 
@@ -28,7 +29,8 @@ bool removeRecordFromCollections(int recordId, QSqlDatabase db);
 // Removes the trips from every folder, all in a few statements (the memberships have no index
 // on the trip); the trip views call it when they delete trips.
 bool removeRecordsFromCollections(const QVariantList &recordIds, QSqlDatabase db);
-QList<int> recordIdsOfCollection(int collectionId, QSqlDatabase db);
+// The trips of a folder; with error, why the read failed (invalid when it did not).
+QList<int> recordIdsOfCollection(int collectionId, QSqlDatabase db, QSqlError *error = nullptr);
 
 // Smart folders. Each writing operation stores the folder and its rules as one transaction:
 // on a failure nothing of it is written. addSmartCollection returns the new id, 0 on failure;

@@ -16,6 +16,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QSqlError>
 #include <QTime>
 
 #include <cmath>
@@ -106,8 +107,16 @@ void KorvaneDesktop::performSearch()
     if (!view)
         return;
     const kvCollectionInfo folder = view->collection();
-    const QList<kvProxyFilter *> folderFilters =
-        folder.kind() != kvCollectionInfo::None ? folder.proxyFilters() : QList<kvProxyFilter *>();
+    QSqlError folderError;
+    const QList<kvProxyFilter *> folderFilters = folder.kind() != kvCollectionInfo::None
+                                                     ? folder.proxyFilters(&folderError)
+                                                     : QList<kvProxyFilter *>();
+    if (folderError.isValid()) {
+        // Without the folder's trips a search in it would find nothing: the view stays as it is.
+        qDeleteAll(folderFilters);
+        view->tellFolderUnread(folderError);
+        return;
+    }
 
     if (text.isEmpty()) {
         if (!folderFilters.isEmpty())

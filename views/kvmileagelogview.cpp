@@ -16,8 +16,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPixmap>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -136,25 +138,62 @@ kvMileagelogProxyModel *kvMileagelogView::proxyModel() const
 void kvMileagelogView::placeRows() const
 {
     if (m_proxy->holdsRows())
-        m_proxy->setFilters(m_collection.proxyFilters());
+        const_cast<kvMileagelogView *>(this)->applyFolderFilters();
+}
+
+void kvMileagelogView::applyFolderFilters()
+{
+    QSqlError error;
+    const QList<kvProxyFilter *> filters = m_collection.proxyFilters(&error);
+    if (!error.isValid()) {
+        m_unreadTold = false;
+        m_readFailed = false;
+        m_proxy->setFilters(filters);
+        return;
+    }
+    // The folder's trips could not be read (another program may lock the file): it keeps the
+    // rows it showed, or holds them, rather than showing an empty folder as if that were its
+    // content, and reads them again when it is shown. Told only while the user sees the
+    // folder, once the event loop runs, and once until a read succeeds.
+    qDeleteAll(filters);
+    m_readFailed = true;
+    if (isVisible())
+        tellFolderUnread(error);
+}
+
+void kvMileagelogView::tellFolderUnread(const QSqlError &error)
+{
+    if (std::exchange(m_unreadTold, true))
+        return;
+    QTimer::singleShot(0, this, [this, error] {
+        if (!tellIfLibraryBusy(this, error))
+            kvprompt::tell(QMessageBox::Warning, QString(),
+                           tr("The records of the folder \"%1\" could not be read from the "
+                              "library.")
+                               .arg(m_collection.name()),
+                           tr("OK"), this);
+    });
 }
 
 void kvMileagelogView::showEvent(QShowEvent *event)
 {
     // Before the columns are fitted to the rows.
-    placeRows();
+    if (m_readFailed)
+        applyFolderFilters();
+    else
+        placeRows();
     kvDataView::showEvent(event);
 }
 
 void kvMileagelogView::setCollection(const kvCollectionInfo &collection)
 {
     m_collection = collection;
-    m_proxy->setFilters(m_collection.proxyFilters());
+    applyFolderFilters();
 }
 
 void kvMileagelogView::refreshFilter()
 {
-    m_proxy->setFilters(m_collection.proxyFilters());
+    applyFolderFilters();
 }
 
 void kvMileagelogView::setFilters(const QList<kvProxyFilter *> &filters)

@@ -12,6 +12,7 @@
 
 class QAction;
 class QDrag;
+class QSqlError;
 class kvMileagelogProxyModel;
 class kvProxyFilter;
 
@@ -46,6 +47,9 @@ public:
     kvCollectionInfo collection() const { return m_collection; }
     // Reads the folder's filters again (its members changed).
     void refreshFilter();
+    // The folder's trips could not be read (error): tells the user once the event loop runs,
+    // and once until a read of them succeeds.
+    void tellFolderUnread(const QSqlError &error);
     // Filters in force instead of the folder's (the search); the proxy owns them.
     void setFilters(const QList<kvProxyFilter *> &filters);
 
@@ -96,6 +100,9 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
 
 private:
+    // Sets the folder's filters as the library holds them now; when they cannot be read, the
+    // rows stay as they are and a user who sees the folder is told.
+    void applyFolderFilters();
     void insertRecord(bool after);
     void selectSourceRow(int sourceRow);
     void tellInsertFailed(QWidget *parent);
@@ -114,6 +121,10 @@ private:
     QAction *m_getInfoAction = nullptr;
     QAction *m_addRecordAction = nullptr;
     kvCollectionInfo m_collection;
+    // A failed read of the folder's trips was told; cleared by the next read that succeeds.
+    bool m_unreadTold = false;
+    // The last read of the folder's trips failed: showing the folder reads them again.
+    bool m_readFailed = false;
     QList<QAction *> m_recordActions;
     kvMileagelogProxyModel *m_proxy = nullptr;
 };

@@ -2356,6 +2356,10 @@ Wir empfehlen, Korvane Desktop neu zu installieren, um das Problem zu beheben. D
         <source>Records cannot be added or deleted now. Please wait until the running import has finished and try again.</source>
         <translation>Einträge können jetzt nicht hinzugefügt oder gelöscht werden. Bitte warten Sie, bis der laufende Import abgeschlossen ist, und versuchen Sie es erneut.</translation>
     </message>
+    <message>
+        <source>The records of the folder &quot;%1&quot; could not be read from the library.</source>
+        <translation>Die Einträge des Ordners &quot;%1&quot; konnten nicht aus der Bibliothek gelesen werden.</translation>
+    </message>
 </context>
 <context>
     <name>kvPreferencesDialog</name>

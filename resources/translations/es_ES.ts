@@ -2356,6 +2356,10 @@ Le recomendamos volver a instalar Korvane Desktop para solucionarlo. La versión
         <source>Records cannot be added or deleted now. Please wait until the running import has finished and try again.</source>
         <translation>No se pueden añadir ni eliminar registros en este momento. Espere a que termine la importación en curso e inténtelo de nuevo.</translation>
     </message>
+    <message>
+        <source>The records of the folder &quot;%1&quot; could not be read from the library.</source>
+        <translation>No se pudieron leer de la biblioteca los registros de la carpeta &quot;%1&quot;.</translation>
+    </message>
 </context>
 <context>
     <name>kvPreferencesDialog</name>

@@ -2356,6 +2356,10 @@ Wij raden u aan Korvane Desktop opnieuw te installeren om dit op te lossen. De n
         <source>Records cannot be added or deleted now. Please wait until the running import has finished and try again.</source>
         <translation>Records kunnen nu niet worden toegevoegd of verwijderd. Wacht tot de lopende import klaar is en probeer het opnieuw.</translation>
     </message>
+    <message>
+        <source>The records of the folder &quot;%1&quot; could not be read from the library.</source>
+        <translation>De records van de map &quot;%1&quot; konden niet uit de bibliotheek worden gelezen.</translation>
+    </message>
 </context>
 <context>
     <name>kvPreferencesDialog</name>

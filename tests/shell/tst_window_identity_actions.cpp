@@ -281,7 +281,7 @@ void TestWindowIdentityActions::getInfoStoresOnlyOntoTheTripShown()
     QVERIFY(window->importer()->importSucceeded());
     // The word comes once no dialog is open any more.
     if (told)
-        QTest::qWaitFor([&] { return !seen.isEmpty(); }, Wait);
+        QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty(), Wait);
     QVERIFY(window->libraryClose());
 
     const QStringList trips = kvtest::rowsOnFile(
@@ -423,7 +423,7 @@ void TestWindowIdentityActions::actionsLandOnlyOnTheRecordsSeen()
     seen.removeAll(Confirmation);
     // The word comes once no other box is open.
     if (told)
-        QTest::qWaitFor([&] { return !seen.isEmpty(); }, Wait);
+        QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty(), Wait);
     QVERIFY(window->libraryClose());
     QCOMPARE(kvtest::rowsOnFile(path, select), expected);
     QCOMPARE(seen, told ? QStringList{NotKept} : QStringList());

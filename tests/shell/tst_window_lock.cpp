@@ -78,6 +78,7 @@ public:
     using KorvaneDesktop::mileageLogView;
     using KorvaneDesktop::newFolderAction;
     using KorvaneDesktop::newSmartFolderAction;
+    using KorvaneDesktop::searchField;
 
     QListWidgetItem *entry(const QString &name) const
     {
@@ -577,7 +578,8 @@ void TestWindowLock::readsWhileAnotherProgramLocksTheFile()
         window->openPreferencesDialog();
         VERIFY_NO_STALL(stall);
     }
-    QCOMPARE(boxes.texts, QStringList{Busy});
+    // The folder's trips could not be read: said once, not shown as an empty folder.
+    QTRY_COMPARE(boxes.texts, (QStringList{Busy, Busy}));
     QVERIFY(!ownerShown);
     QCOMPARE(storedOwner(path), Owner);
 
@@ -586,6 +588,19 @@ void TestWindowLock::readsWhileAnotherProgramLocksTheFile()
     auto *work = qobject_cast<kvMileagelogView *>(window->pageStack()->currentWidget());
     QVERIFY(work);
     QCOMPARE(work->model()->rowCount(), 1);
+
+    // Shown again while the file is locked, the folder keeps the trip it showed.
+    window->click(window->mileageLogEntry);
+    QVERIFY(other.exec("BEGIN EXCLUSIVE"));
+    window->click(window->entry("Work"));
+    QTRY_COMPARE(boxes.texts.size(), 3);
+    QCOMPARE(boxes.texts.last(), Busy);
+    QCOMPARE(work->model()->rowCount(), 1);
+    // A search in it cannot read them either: the view stays as it is.
+    window->searchField->setText(QStringLiteral("trip"));
+    QTest::keyClick(window->searchField, Qt::Key_Return);
+    QCOMPARE(work->model()->rowCount(), 1);
+    QVERIFY(other.exec("ROLLBACK"));
     QVERIFY(window->libraryClose());
     QCOMPARE(storedOwner(path), Owner);
 }
