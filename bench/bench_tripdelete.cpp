@@ -33,12 +33,7 @@ const QString &templateLibrary()
     static QTemporaryDir dir;
     static const QString path = [] {
         const QString file = dir.filePath(QStringLiteral("template.kvdl"));
-        // The folders take every seventh trip in record order.
-        if (!kvbench::buildLargeLibrary(file) ||
-            !kvtest::execOnFile(file, {QStringLiteral("DELETE FROM collections_records"),
-                                       QStringLiteral("INSERT INTO collections_records SELECT id, "
-                                                      "1 + sortid % 2 FROM records WHERE sortid "
-                                                      "% 7 = 0")}))
+        if (!kvbench::buildLargeLibrary(file))
             qFatal("cannot build the library");
         return file;
     }();

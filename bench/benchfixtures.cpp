@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <sqlite3.h>
 
@@ -27,10 +28,16 @@ bool buildLargeLibrary(const QString &path)
         if (db.open()) {
             const int work = addCollection(QStringLiteral("Work"), db);
             const int home = addCollection(QStringLiteral("Home"), db);
+            // Every seventh trip in record order, by the ids the trips have.
             db.transaction();
-            for (int id = 1; id <= LibraryTrips; id += 7)
-                addRecordToCollection(id % 2 ? work : home, id, db);
-            ok = db.commit();
+            QSqlQuery trips(db);
+            trips.setForwardOnly(true);
+            ok = trips.exec(QStringLiteral("SELECT id, sortid FROM records WHERE sortid % 7 = 0"));
+            while (ok && trips.next())
+                ok = addRecordToCollection(trips.value(1).toInt() % 2 ? work : home,
+                                           trips.value(0).toInt(), db);
+            trips.finish();
+            ok = ok && db.commit();
             db.close();
         }
     }
