@@ -20,6 +20,7 @@
 #include "support/promptrecorder.h"
 #include "support/tripedits.h"
 #include "support/windowsetup.h"
+#include "support/windowtexts.h"
 #include "views/focusawarelineedit.h"
 #include "views/kvalertbookview.h"
 #include "views/kvgetinfodialog.h"
@@ -44,20 +45,15 @@
 
 namespace {
 
+using kvtest::DeleteConfirmation;
+using kvtest::EditsNotKept;
+using kvtest::EditsNotSaved;
+using kvtest::ImportRefused;
+using kvtest::ImportRunning;
+using kvtest::InsertFailed;
+
 constexpr int Wait = 20000;
 constexpr int RemarksColumn = 22;
-const QString ImportRunning = QStringLiteral("Records cannot be added or deleted now. Please wait "
-                                             "until the running import has finished and try "
-                                             "again.");
-const QString Confirmation =
-    QStringLiteral("Are you sure you want to permanently delete the selected record(s)?");
-const QString NotKept = QStringLiteral("Some of your changes could not be kept: the records they "
-                                       "belong to are no longer in the database.");
-const QString NotSaved = QStringLiteral("Your changes to the database could not be saved.");
-const QString ImportRefused = QStringLiteral("The mileage log file could not be imported now. "
-                                             "Please wait until the running import has finished "
-                                             "and try again.");
-const QString InsertFailed = QStringLiteral("The new record could not be added to the library.");
 
 class Window : public KorvaneDesktop
 {
@@ -296,7 +292,7 @@ void TestWindowIdentity::newTripKeepsItsRow()
             QMessageBox *box = kvtest::openBox();
             if (!box)
                 return;
-            if (box->text() != Confirmation) {
+            if (box->text() != DeleteConfirmation) {
                 seen << box->text();
                 kvtest::clickButton(box, {});
                 return;
@@ -307,7 +303,7 @@ void TestWindowIdentity::newTripKeepsItsRow()
             kvtest::clickButton(box, QStringLiteral("Delete"));
         });
         view->removeRecords();
-        QCOMPARE(seen, QStringList{Confirmation});
+        QCOMPARE(seen, QStringList{DeleteConfirmation});
     } else if (action == QLatin1String("get info")) {
         bool typed = false;
         kvtest::ModalDriver driver([&] {
@@ -388,7 +384,7 @@ void TestWindowIdentity::deleteWaitsForAnImportStartedInItsBox()
         QMessageBox *box = kvtest::openBox();
         if (!box)
             return;
-        if (box->text() != Confirmation) {
+        if (box->text() != DeleteConfirmation) {
             seen << box->text();
             kvtest::clickButton(box, {});
             return;
@@ -403,7 +399,7 @@ void TestWindowIdentity::deleteWaitsForAnImportStartedInItsBox()
         kvtest::clickButton(box, QStringLiteral("Delete"));
     });
     view->removeRecords();
-    QCOMPARE(seen, (QStringList{Confirmation, ImportRunning}));
+    QCOMPARE(seen, (QStringList{DeleteConfirmation, ImportRunning}));
     QCOMPARE(view->model()->rowCount(), 3);
     hold.release();
     QVERIFY(finished.wait(Wait));
@@ -450,7 +446,7 @@ void TestWindowIdentity::notesOfATripAnotherProgramRemovedAreTold()
     });
     view->openGetInfo();
     QVERIFY(typed);
-    QTRY_VERIFY_WITH_TIMEOUT(prompts.wasAsked(qPrintable(NotKept)), Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(prompts.wasAsked(qPrintable(EditsNotKept)), Wait);
     QCOMPARE(prompts.asked.size(), 1);
     QVERIFY(window->libraryClose());
     QCOMPARE(prompts.asked.size(), 1);
@@ -509,7 +505,7 @@ void TestWindowIdentity::closeDuringTheWindowsImport()
     QVERIFY(hold.waitUntilHeld(Wait));
 
     QVERIFY(window->libraryClose());
-    QVERIFY(!prompts.wasAsked(qPrintable(NotSaved)));
+    QVERIFY(!prompts.wasAsked(qPrintable(EditsNotSaved)));
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, Wait);
     QVERIFY(!window->importer()->importSucceeded());
     QCOMPARE(storedTrips(path),
@@ -609,7 +605,7 @@ void TestWindowIdentity::notKeptIsNeverOnTopOfAnotherBox()
     view->insertRecordAfterSelection();
     // The second box comes once the first has closed.
     QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 2, Wait);
-    QCOMPARE(seen, (QStringList{InsertFailed, NotKept}));
+    QCOMPARE(seen, (QStringList{InsertFailed, EditsNotKept}));
     QCOMPARE(mostOpen, 1);
     QVERIFY(window->libraryClose());
     QCOMPARE(seen.size(), 2);

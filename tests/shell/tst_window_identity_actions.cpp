@@ -22,6 +22,7 @@
 #include "support/promptrecorder.h"
 #include "support/tripedits.h"
 #include "support/windowsetup.h"
+#include "support/windowtexts.h"
 #include "views/focusawarelineedit.h"
 #include "views/kvalertbookview.h"
 #include "views/kvgetinfodialog.h"
@@ -45,13 +46,12 @@
 
 namespace {
 
+using kvtest::DeleteConfirmation;
+using kvtest::EditsNotKept;
+using kvtest::InsertFailed;
+
 constexpr int Wait = 20000;
 constexpr int RemarksColumn = 22;
-const QString Confirmation =
-    QStringLiteral("Are you sure you want to permanently delete the selected record(s)?");
-const QString InsertFailed = QStringLiteral("The new record could not be added to the library.");
-const QString NotKept = QStringLiteral("Some of your changes could not be kept: the records they "
-                                       "belong to are no longer in the database.");
 // The date of the trip the import of the one-trip key log adds.
 const QString ImportedDate = QStringLiteral("20260305");
 
@@ -292,7 +292,7 @@ void TestWindowIdentityActions::getInfoStoresOnlyOntoTheTripShown()
                                                          "LIKE 'my notes%'")),
                  QStringList());
     }
-    QCOMPARE(seen, told ? QStringList{NotKept} : QStringList());
+    QCOMPARE(seen, told ? QStringList{EditsNotKept} : QStringList());
 }
 
 void TestWindowIdentityActions::actionsLandOnlyOnTheRecordsSeen_data()
@@ -398,11 +398,11 @@ void TestWindowIdentityActions::actionsLandOnlyOnTheRecordsSeen()
     QStringList seen;
     kvtest::ModalDriver driver([&] {
         QMessageBox *box = kvtest::openBox();
-        if (!box || (box->text() == Confirmation && !meanwhile()))
+        if (!box || (box->text() == DeleteConfirmation && !meanwhile()))
             return;
         seen << box->text();
-        kvtest::clickButton(box,
-                            box->text() == Confirmation ? QStringLiteral("Delete") : QString());
+        kvtest::clickButton(box, box->text() == DeleteConfirmation ? QStringLiteral("Delete")
+                                                                   : QString());
     });
 
     if (action == QLatin1String("drop")) {
@@ -412,21 +412,21 @@ void TestWindowIdentityActions::actionsLandOnlyOnTheRecordsSeen()
         window->folderList->dropRecords(drag->mimeData(), window->folderId("Work"));
     } else if (action == QLatin1String("alert")) {
         window->alertBookView->removeRecords();
-        QCOMPARE(seen.value(0), Confirmation);
+        QCOMPARE(seen.value(0), DeleteConfirmation);
     } else {
         static_cast<kvMileagelogView *>(view)->removeRecords();
-        QCOMPARE(seen.value(0), Confirmation);
+        QCOMPARE(seen.value(0), DeleteConfirmation);
     }
     QVERIFY(otherWrote);
     if (import)
         QVERIFY(window->importer()->importSucceeded());
-    seen.removeAll(Confirmation);
+    seen.removeAll(DeleteConfirmation);
     // The word comes once no other box is open.
     if (told)
         QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty(), Wait);
     QVERIFY(window->libraryClose());
     QCOMPARE(kvtest::rowsOnFile(path, select), expected);
-    QCOMPARE(seen, told ? QStringList{NotKept} : QStringList());
+    QCOMPARE(seen, told ? QStringList{EditsNotKept} : QStringList());
 }
 
 void TestWindowIdentityActions::valuesAreComparedAsStored_data()
@@ -555,7 +555,7 @@ void TestWindowIdentityActions::editsOutliveChangesElsewhere()
                                                      "'%1' ORDER BY id")
                                           .arg(ImportedDate)),
              expected);
-    QCOMPARE(prompts.wasAsked(qPrintable(NotKept)), told);
+    QCOMPARE(prompts.wasAsked(qPrintable(EditsNotKept)), told);
 }
 
 void TestWindowIdentityActions::insertFindsTheTripChosen_data()

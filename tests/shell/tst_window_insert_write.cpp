@@ -17,6 +17,7 @@
 #include "support/promptrecorder.h"
 #include "support/tripedits.h"
 #include "support/windowsetup.h"
+#include "support/windowtexts.h"
 #include "views/kvmileagelogview.h"
 
 #include <QAbstractButton>
@@ -38,7 +39,11 @@
 
 namespace {
 
+using kvtest::EditsNotKept;
 using kvtest::ImportHold;
+using kvtest::ImportRunning;
+using kvtest::InsertFailed;
+using kvtest::LibraryBusy;
 using kvtest::OtherProgram;
 using kvtest::shown;
 using kvtest::shownIndex;
@@ -109,16 +114,8 @@ struct Prompts : kvtest::PromptRecorder
     }
 };
 
-const QString InsertFailed = QStringLiteral("The new record could not be added to the library.");
-const QString LibraryBusy = QStringLiteral("Another program is writing to the library; try again.");
-const QString EditsNotKept =
-    QStringLiteral("Some of your changes could not be kept: the records they belong to are no "
-                   "longer in the database.");
 const QString RefuseNewTrip = QStringLiteral(
     "CREATE TRIGGER refuse BEFORE INSERT ON records BEGIN SELECT RAISE(ABORT, 'refused'); END");
-const QString ImportRunning = QStringLiteral("Records cannot be added or deleted now. Please wait "
-                                             "until the running import has finished and try "
-                                             "again.");
 
 // The stored number of trip id: its place in the file is the order of these numbers.
 qlonglong sortidOf(const QString &numbering, int id)

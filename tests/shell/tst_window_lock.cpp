@@ -21,6 +21,7 @@
 #include "support/logrecordbuilder.h"
 #include "support/tripedits.h"
 #include "support/windowsetup.h"
+#include "support/windowtexts.h"
 #include "ui_preferencesdialog.h"
 #include "views/focusawarelineedit.h"
 #include "views/kvmileagelogview.h"
@@ -45,6 +46,8 @@
 namespace {
 
 using kvtest::BoxAnswers;
+using kvtest::ImportRunning;
+using kvtest::LibraryBusy;
 using kvtest::OtherProgram;
 using kvtest::shown;
 using kvtest::type;
@@ -56,10 +59,6 @@ constexpr int RemarksColumn = 22;
 // was 5 s.
 constexpr qint64 MaxStallMs = 2000;
 
-const QString Busy = QStringLiteral("Another program is writing to the library; try again.");
-const QString ImportRunning =
-    QStringLiteral("Records cannot be added or deleted now. Please wait until the running import "
-                   "has finished and try again.");
 const QString QuitWhileBusy =
     QStringLiteral("Korvane Desktop is currently processing information.\n\nQuitting Korvane "
                    "Desktop now might result in loss of important data!");
@@ -304,12 +303,12 @@ void TestWindowLock::closeKeepsEditsWhileAnotherProgramWrites()
         VERIFY_NO_STALL(stall);
     }
     QVERIFY(window->libraryInfo.isOpen());
-    QStringList told{Busy};
+    QStringList told{LibraryBusy};
     if (duringImport) {
         // The rolled-back import's end reloads the trips: that read meets the lock too.
         QTRY_VERIFY_WITH_TIMEOUT(!importer->isImporting(), Wait);
         QVERIFY(!importer->importSucceeded());
-        told << Busy;
+        told << LibraryBusy;
         if (quit)
             told.prepend(QuitWhileBusy);
     } else {
@@ -354,10 +353,10 @@ void TestWindowLock::importEndsWhileAnotherProgramLocksTheFile()
         QTRY_VERIFY_WITH_TIMEOUT(!importer->isImporting(), Wait);
         VERIFY_NO_STALL(stall);
     }
-    QTRY_COMPARE(boxes.texts, QStringList{Busy});
+    QTRY_COMPARE(boxes.texts, QStringList{LibraryBusy});
     QVERIFY(other.exec("ROLLBACK"));
     QVERIFY(window->libraryClose());
-    QCOMPARE(boxes.texts, QStringList{Busy});
+    QCOMPARE(boxes.texts, QStringList{LibraryBusy});
     QCOMPARE(storedTrips(path),
              (QStringList{"1:trip 1", "2:typed before the import", "3:trip 3", "4:"}));
 }
@@ -438,7 +437,7 @@ void TestWindowLock::changeWhileAnotherProgramWrites()
                     ok();
                     VERIFY_NO_STALL(stall);
                 }
-                QCOMPARE(boxes.texts, QStringList{Busy});
+                QCOMPARE(boxes.texts, QStringList{LibraryBusy});
                 QCOMPARE(dialog->result(), int(QDialog::Rejected));
                 QCOMPARE(stored(), storedBefore);
                 QVERIFY(other.exec("ROLLBACK"));
@@ -468,13 +467,13 @@ void TestWindowLock::changeWhileAnotherProgramWrites()
             attempt();
             VERIFY_NO_STALL(stall);
         }
-        QCOMPARE(boxes.texts, QStringList{Busy});
+        QCOMPARE(boxes.texts, QStringList{LibraryBusy});
         kept();
         QCOMPARE(stored(), storedBefore);
         QVERIFY(other.exec("ROLLBACK"));
         attempt();
     }
-    QCOMPARE(boxes.texts, QStringList{Busy});
+    QCOMPARE(boxes.texts, QStringList{LibraryBusy});
     QVERIFY(window->libraryClose());
     QCOMPARE(stored(), storedAfter);
 }
@@ -579,7 +578,7 @@ void TestWindowLock::readsWhileAnotherProgramLocksTheFile()
         VERIFY_NO_STALL(stall);
     }
     // The folder's trips could not be read: said once, not shown as an empty folder.
-    QTRY_COMPARE(boxes.texts, (QStringList{Busy, Busy}));
+    QTRY_COMPARE(boxes.texts, (QStringList{LibraryBusy, LibraryBusy}));
     QVERIFY(!ownerShown);
     QCOMPARE(storedOwner(path), Owner);
 
@@ -594,7 +593,7 @@ void TestWindowLock::readsWhileAnotherProgramLocksTheFile()
     QVERIFY(other.exec("BEGIN EXCLUSIVE"));
     window->click(window->entry("Work"));
     QTRY_COMPARE(boxes.texts.size(), 3);
-    QCOMPARE(boxes.texts.last(), Busy);
+    QCOMPARE(boxes.texts.last(), LibraryBusy);
     QCOMPARE(work->model()->rowCount(), 1);
     // A search in it cannot read them either: the view stays as it is.
     window->searchField->setText(QStringLiteral("trip"));
@@ -628,7 +627,7 @@ void TestWindowLock::tripDeleteDoesNotWait()
         VERIFY_NO_STALL(stall);
     }
     QCOMPARE(boxes.texts.size(), 2);
-    QCOMPARE(boxes.texts.at(1), Busy);
+    QCOMPARE(boxes.texts.at(1), LibraryBusy);
     QCOMPARE(storedTrips(path), StoredTrips);
     QVERIFY(other.exec("ROLLBACK"));
 

@@ -14,6 +14,7 @@
 #include "support/librarybuilder.h"
 #include "support/tripedits.h"
 #include "support/windowsetup.h"
+#include "support/windowtexts.h"
 #include "views/kvmileagelogview.h"
 
 #include <QAction>
@@ -25,6 +26,8 @@
 namespace {
 
 using kvtest::BoxAnswers;
+using kvtest::EditsNotKept;
+using kvtest::InsertFailed;
 using kvtest::OtherProgram;
 using kvtest::shown;
 using kvtest::shownIndex;
@@ -35,11 +38,6 @@ constexpr int RemarksColumn = 22;
 constexpr int StreetColumn = 7;
 // Long enough that an insert before the first trip is written on a thread of its own.
 constexpr int LongLog = 2400;
-
-const QString EditsNotKept =
-    QStringLiteral("Some of your changes could not be kept: the records they belong to are no "
-                   "longer in the database.");
-const QString InsertFailed = QStringLiteral("The new record could not be added to the library.");
 
 class Window : public KorvaneDesktop
 {

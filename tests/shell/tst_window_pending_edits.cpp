@@ -12,6 +12,7 @@
 #include "support/librarybuilder.h"
 #include "support/tripedits.h"
 #include "support/windowsetup.h"
+#include "support/windowtexts.h"
 #include "views/kvalertbookview.h"
 #include "views/kvgetinfodialog.h"
 #include "views/kvmileagelogproxymodel.h"
@@ -33,6 +34,7 @@
 
 namespace {
 
+using kvtest::LibraryBusy;
 using kvtest::OtherProgram;
 using kvtest::shown;
 using kvtest::shownIndex;
@@ -43,7 +45,6 @@ constexpr int DateColumn = 2;
 constexpr int DestinationColumn = 19;
 constexpr int RemarksColumn = 22;
 constexpr int StreetColumn = 7;
-const QString LibraryBusy = QStringLiteral("Another program is writing to the library; try again.");
 
 class Window : public KorvaneDesktop
 {
