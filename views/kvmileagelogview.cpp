@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPixmap>
+#include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -166,12 +167,18 @@ void kvMileagelogView::tellFolderUnread(const QSqlError &error)
     if (std::exchange(m_unreadTold, true))
         return;
     QTimer::singleShot(0, this, [this, error] {
+        // The box runs an event loop: the library may be closed meanwhile, and with it this view.
+        const QPointer<kvMileagelogView> self(this);
         if (!tellIfLibraryBusy(this, error))
             kvprompt::tell(QMessageBox::Warning, QString(),
                            tr("The records of the folder \"%1\" could not be read from the "
                               "library.")
                                .arg(m_collection.name()),
                            tr("OK"), this);
+        // The other program may be done by the time the user closes the box; a read that fails
+        // again is not told again.
+        if (self && m_readFailed && isVisible())
+            applyFolderFilters();
     });
 }
 

@@ -196,6 +196,8 @@ private Q_SLOTS:
     void changeWhileTheWindowsImportWrites_data();
     void changeWhileTheWindowsImportWrites();
     void readsWhileAnotherProgramLocksTheFile();
+    void folderBoxOpenWhileTheFileIsLetGo_data();
+    void folderBoxOpenWhileTheFileIsLetGo();
     void tripDeleteDoesNotWait();
 
 private:
@@ -607,6 +609,49 @@ void TestWindowLock::readsWhileAnotherProgramLocksTheFile()
 // Another program holds the file's write lock when the user deletes trip 2: the window does not
 // wait for it, tells the failure after the confirmation and deletes nothing; the same delete once
 // the other program is done is stored.
+void TestWindowLock::folderBoxOpenWhileTheFileIsLetGo_data()
+{
+    QTest::addColumn<bool>("import");
+    QTest::newRow("let go") << false;
+    QTest::newRow("let go, and an import of the window ends") << true;
+}
+
+// The real box that says the folder's trips could not be read is open while the other program
+// lets go of the file (and an import of the window ends): once the user closes the box the folder
+// shows its trip; the imported trip, in no folder, stays out of it.
+void TestWindowLock::folderBoxOpenWhileTheFileIsLetGo()
+{
+    QFETCH(bool, import);
+    BoxAnswers boxes(true);
+    const QString path = newLibrary();
+    auto window = kvtest::openLibraryWindow<Window>(path, true);
+    QVERIFY(window);
+    kvImportRecords *importer = window->importer();
+    OtherProgram other(path);
+    QVERIFY(other.exec("BEGIN EXCLUSIVE"));
+    bool imported = false;
+    boxes.whileOpen = [&] {
+        QVERIFY(other.exec("ROLLBACK"));
+        if (!import)
+            return;
+        boxes.files << kvtest::writeOneTripKeyLog(m_dir.filePath("one.bin"));
+        QSignalSpy finished(importer, &kvImportRecords::importFinished);
+        window->importMileageLogFile();
+        QVERIFY(finished.wait(Wait));
+        imported = importer->importSucceeded();
+    };
+    window->click(window->entry("Work"));
+    auto *work = qobject_cast<kvMileagelogView *>(window->pageStack()->currentWidget());
+    QVERIFY(work);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList{LibraryBusy}, Wait);
+    QCOMPARE(imported, import);
+    QTRY_COMPARE(work->model()->rowCount(), 1);
+    QVERIFY(kvtest::shownIndex(work, 1, 0).isValid());
+    QVERIFY(window->libraryClose());
+    QCOMPARE(boxes.texts, QStringList{LibraryBusy});
+    QCOMPARE(storedTrips(path), import ? StoredTrips + QStringList{"4:"} : StoredTrips);
+}
+
 void TestWindowLock::tripDeleteDoesNotWait()
 {
     BoxAnswers boxes(false);
