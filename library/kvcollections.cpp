@@ -150,8 +150,16 @@ bool addRecordToCollection(int collectionId, int recordId, QSqlDatabase db)
 
 bool removeRecordFromCollection(int collectionId, int recordId, QSqlDatabase db)
 {
-    return run(db, QStringLiteral("DELETE FROM collections_records WHERE collectionid=? AND id=?"),
-               {collectionId, recordId});
+    return removeRecordsFromCollection(collectionId, {recordId}, db);
+}
+
+bool removeRecordsFromCollection(int collectionId, const QVariantList &recordIds, QSqlDatabase db)
+{
+    return execInChunks(db,
+                        QStringLiteral("DELETE FROM collections_records WHERE collectionid = %1 "
+                                       "AND id IN (%2)")
+                            .arg(QString::number(collectionId), QStringLiteral("%1")),
+                        recordIds);
 }
 
 bool removeRecordFromCollections(int recordId, QSqlDatabase db)

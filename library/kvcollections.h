@@ -24,6 +24,8 @@ QList<kvCollectionInfo> loadCollections(QSqlDatabase db);
 // Folder membership. Adding a trip that is already in the folder changes nothing.
 bool addRecordToCollection(int collectionId, int recordId, QSqlDatabase db);
 bool removeRecordFromCollection(int collectionId, int recordId, QSqlDatabase db);
+// Takes the trips out of one folder, in a few statements.
+bool removeRecordsFromCollection(int collectionId, const QVariantList &recordIds, QSqlDatabase db);
 // Removes the trip from every folder.
 bool removeRecordFromCollections(int recordId, QSqlDatabase db);
 // Removes the trips from every folder, all in a few statements (the memberships have no index

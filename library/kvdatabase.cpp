@@ -256,6 +256,16 @@ bool tellIfLibraryBusy(QWidget *parent, const QSqlError &error)
     return true;
 }
 
+bool commitTransaction(QSqlDatabase db, QSqlError *error)
+{
+    QSqlQuery commit(db);
+    if (commit.exec(QStringLiteral("COMMIT")))
+        return true;
+    if (error)
+        *error = commit.lastError();
+    return false;
+}
+
 void tellLibraryBusy(QWidget *parent)
 {
     kvprompt::tell(QMessageBox::Warning, QCoreApplication::applicationName(), libraryBusyText(),

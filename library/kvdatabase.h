@@ -103,6 +103,10 @@ bool writeLockHeldElsewhere(const QSqlDatabase &db);
 // can be tried again once the other program is done) and returns true. False, with nothing
 // told, otherwise.
 bool tellIfLibraryBusy(QWidget *parent, const QSqlError &error = QSqlError());
+// Commits db's transaction by a statement of its own: the driver's commit() drops SQLite's code
+// from its error, and a reader of another program that keeps the commit waiting shows only
+// there. On a failure error (when given) tells why; the transaction is still open then.
+bool commitTransaction(QSqlDatabase db, QSqlError *error = nullptr);
 // That box, and its text.
 void tellLibraryBusy(QWidget *parent);
 QString libraryBusyText();

@@ -907,11 +907,8 @@ bool kvTableModel::submitAllOf(const QList<kvTableModel *> &models)
             return false;
         }
     }
-    // Committed by a statement of its own: the driver's commit() keeps SQLite's code from its
-    // error, and a reader of another program that keeps the commit waiting shows only there.
-    if (QSqlQuery commit(db); !commit.exec(QStringLiteral("COMMIT"))) {
-        models.first()->setLastError(commit.lastError());
-        commit.finish();
+    if (QSqlError error; !commitTransaction(db, &error)) {
+        models.first()->setLastError(error);
         db.rollback();
         return false;
     }

@@ -61,6 +61,8 @@ public:
 
     // The row's identity now; an empty key when the row is no row of the model.
     kvRowIdentity identity(int row) const;
+    // The key's one field; kept through a failed load. Empty for a key of none or several.
+    QString keyField() const;
     // The rows that hold these identities now (a row added here under its key, which a
     // kvKeyFollower follows; a stored row under its key whose identifying values are those
     // stored or shown then): RowGone where no row has the key, RowReplaced where another row
@@ -216,8 +218,6 @@ private:
                QList<std::pair<QVariant, QVariant>> &moved);
     QString keyText(int row) const;
     QString keyTextOf(const QSqlRecord &stored) const;
-    // The key's one field; empty for a key of none or several.
-    QString keyField() const;
     // The model's row of each key (as keyText gives it).
     QHash<QString, int> rowsByKey() const;
     // The identifying columns among the fields of a row (every one but the key's without

@@ -290,9 +290,11 @@ void kvCollectionWidget::handleDrop(QDropEvent *event)
     const int folderId = static_cast<kvCollectionWidgetItem *>(target)->view()->collection().id();
     event->acceptProposedAction();
     // Told once the drag has ended: a box now would run inside the drag's own loop.
+    m_dropError = QSqlError();
     if (storeDrop(event->mimeData(), folderId) == DropOutcome::Failed) {
         // Whether another program held the file is asked now, while it may still hold it.
-        const bool busy = writeLockHeldElsewhere(QSqlDatabase::database());
+        const bool busy =
+            heldByAnother(m_dropError) || writeLockHeldElsewhere(QSqlDatabase::database());
         QTimer::singleShot(0, this, [this, busy] {
             if (busy)
                 tellLibraryBusy(this);
@@ -379,7 +381,7 @@ kvCollectionWidget::DropOutcome kvCollectionWidget::storeDrop(const QMimeData *d
             ok = addRecordToCollection(folderId, dropped.at(i).key.toInt(), db);
     }
     // A half-stored drop would leave the folder with some of the dragged trips only.
-    if (!ok || !db.commit()) {
+    if (!ok || !commitTransaction(db, &m_dropError)) {
         db.rollback();
         return DropOutcome::Failed;
     }

@@ -6,6 +6,7 @@
 #include <QListWidgetItem>
 #include <QRect>
 #include <QSqlDatabase>
+#include <QSqlError>
 
 #include <memory>
 #include <optional>
@@ -122,6 +123,8 @@ private:
     kvCollectionWidgetSelection *m_rubberBand = nullptr;
     QListWidgetItem *m_contextItem = nullptr;
     QListWidgetItem *m_dropTarget = nullptr;
+    // Why the last drop could not be stored, when its commit failed.
+    QSqlError m_dropError;
     QAction *m_deleteSmartFolderAction = nullptr;
     QAction *m_editFiltersAction = nullptr;
     QAction *m_deleteFolderAction = nullptr;

@@ -220,7 +220,7 @@ bool kvPreferencesDialog::writeApplicationSettings(bool *metricDiffers, bool *lo
 }
 
 // The vehicle data and the registered flag in one transaction: all five keys or none.
-bool kvPreferencesDialog::writeLibrarySettings()
+bool kvPreferencesDialog::writeLibrarySettings(QSqlError *error)
 {
     QSqlDatabase db = QSqlDatabase::database();
     const QString owner = ui->lineEditOwner->text();
@@ -237,7 +237,7 @@ bool kvPreferencesDialog::writeLibrarySettings()
         setSetting(key(KeyRegistered), registered, db) &&
         setSetting(key(KeyOwnerName), owner, db) && setSetting(key(KeyCarBrand), brand, db) &&
         setSetting(key(KeyLicense), license, db) && setSetting(key(KeyCarType), type, db);
-    if (!ok || !db.commit()) {
+    if (!ok || !commitTransaction(db, error)) {
         db.rollback();
         return false;
     }
@@ -271,8 +271,8 @@ void kvPreferencesDialog::saveSettings()
         // import or another program holds the library.
         if (kvMileagelogView::refuseWhileAnImportWrites(this))
             return;
-        if (!writeLibrarySettings()) {
-            if (!tellIfLibraryBusy(this))
+        if (QSqlError error; !writeLibrarySettings(&error)) {
+            if (!tellIfLibraryBusy(this, error))
                 kvprompt::tell(QMessageBox::Warning, QString(),
                                tr("The vehicle information could not be saved in the database."),
                                tr("Ok"), this);

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QSqlError>
 #include <QStringList>
 
 namespace Ui {
@@ -37,7 +38,8 @@ private:
     void refreshRegionLabels();
     void fillKnownDevices();
     bool writeApplicationSettings(bool *metricDiffers, bool *localeDiffers);
-    bool writeLibrarySettings();
+    // False when they could not be stored; error (when given) tells why the commit failed.
+    bool writeLibrarySettings(QSqlError *error = nullptr);
 
     Ui::PreferencesDialog *ui;
     const QStringList m_languageNames;

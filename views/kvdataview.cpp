@@ -190,11 +190,11 @@ QList<int> kvDataView::selectedSourceRowsDescending() const
     return rows;
 }
 
-void kvDataView::tellNotRemoved()
+void kvDataView::tellNotRemoved(const QSqlError &error)
 {
     // Nothing is wrong with the delete when another program holds the file: it can be tried
     // again once that program is done.
-    if (tellIfLibraryBusy(this))
+    if (tellIfLibraryBusy(this, error))
         return;
     kvprompt::tell(QMessageBox::Warning, QString(),
                    tr("The selected records could not be deleted from the library."), tr("OK"),
@@ -218,8 +218,8 @@ bool kvDataView::removeFromTable(
     kvTableModel *table = tableModel();
     if (!table || records.isEmpty())
         return false;
-    auto fail = [this] {
-        tellNotRemoved();
+    auto fail = [this](const QSqlError &error = QSqlError()) {
+        tellNotRemoved(error);
         return false;
     };
     // Where the records are now: a reload in the box may have moved them, or shown them gone.
@@ -263,13 +263,13 @@ bool kvDataView::removeFromTable(
         const QString remove =
             QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)")
                 .arg(db.driver()->escapeIdentifier(table->tableName(), QSqlDriver::TableName),
-                     db.driver()->escapeIdentifier(table->primaryKey().fieldName(0),
-                                                   QSqlDriver::FieldName),
+                     db.driver()->escapeIdentifier(table->keyField(), QSqlDriver::FieldName),
                      QStringLiteral("%1"));
-        if (!held || !execInChunks(db, remove, ids) || (alsoRemove && !alsoRemove(ids, db)) ||
-            !db.commit()) {
+        QSqlError error;
+        if (!held || table->keyField().isEmpty() || !execInChunks(db, remove, ids) ||
+            (alsoRemove && !alsoRemove(ids, db)) || !commitTransaction(db, &error)) {
             db.rollback();
-            return fail();
+            return fail(error);
         }
     }
     // Highest first: a row added here goes at once, and the rows below it move up.

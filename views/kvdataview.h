@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPoint>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QTableView>
 #include <functional>
 
@@ -80,7 +81,7 @@ protected:
     bool removeFromTable(const QList<kvRowIdentity> &records,
                          const std::function<bool(const QVariantList &, QSqlDatabase)> &alsoRemove);
     // Tells the user that the selected records could not be deleted.
-    void tellNotRemoved();
+    void tellNotRemoved(const QSqlError &error = QSqlError());
 
 private:
     bool ownsEditor(const QWidget *editor) const;

@@ -138,7 +138,8 @@ kvMileagelogProxyModel *kvMileagelogView::proxyModel() const
 
 void kvMileagelogView::placeRows() const
 {
-    if (m_proxy->holdsRows())
+    // After a failed read only showing the folder reads again: the rows are asked for often.
+    if (m_proxy->holdsRows() && !m_readFailed)
         const_cast<kvMileagelogView *>(this)->applyFolderFilters();
 }
 
@@ -303,17 +304,20 @@ bool kvMileagelogView::removeFromFolder(const QList<kvRowIdentity> &trips)
     const std::optional<QList<kvTableModel::InFile>> held =
         ok ? table->inFile(trips, db) : std::nullopt;
     ok = ok && held;
+    QVariantList leaving;
     for (qsizetype i = 0; ok && i < trips.size(); ++i) {
         const kvTableModel::InFile state = held->at(i);
         if (state == kvTableModel::InFile::Replaced)
             ++replaced;
         // A trip added here and not stored has no membership; the one under its id is another's.
         else if (state == kvTableModel::InFile::Same || !trips.at(i).added)
-            ok = removeRecordFromCollection(m_collection.id(), trips.at(i).key.toInt(), db);
+            leaving << trips.at(i).key.toInt();
     }
-    if (!ok || !db.commit()) {
+    ok = ok && (leaving.isEmpty() || removeRecordsFromCollection(m_collection.id(), leaving, db));
+    QSqlError error;
+    if (!ok || !commitTransaction(db, &error)) {
         db.rollback();
-        tellNotRemoved();
+        tellNotRemoved(error);
         return false;
     }
     refreshFilter();
@@ -404,9 +408,9 @@ void kvMileagelogView::insertRecord(bool after)
             tellInsertFailed(this);
             return;
         }
-        if (!write(db) || !db.commit()) {
+        if (QSqlError error; !write(db) || !commitTransaction(db, &error)) {
             db.rollback();
-            tellInsertFailed(this);
+            tellInsertFailed(this, error);
             return;
         }
         if (!table->adoptInsertedRow(position, newRow, SortIdColumn))
@@ -416,9 +420,9 @@ void kvMileagelogView::insertRecord(bool after)
     emit recordInserted();
 }
 
-void kvMileagelogView::tellInsertFailed(QWidget *parent)
+void kvMileagelogView::tellInsertFailed(QWidget *parent, const QSqlError &error)
 {
-    if (tellIfLibraryBusy(parent))
+    if (tellIfLibraryBusy(parent, error))
         return;
     kvprompt::tell(QMessageBox::Warning, QString(),
                    tr("The new record could not be added to the library."), tr("OK"), parent);

@@ -9,10 +9,10 @@
 #include <QByteArray>
 #include <QList>
 #include <QMimeData>
+#include <QSqlError>
 
 class QAction;
 class QDrag;
-class QSqlError;
 class kvMileagelogProxyModel;
 class kvProxyFilter;
 
@@ -105,7 +105,7 @@ private:
     void applyFolderFilters();
     void insertRecord(bool after);
     void selectSourceRow(int sourceRow);
-    void tellInsertFailed(QWidget *parent);
+    void tellInsertFailed(QWidget *parent, const QSqlError &error = QSqlError());
     // While an import writes trips numbered on from this log's, no trip may be added or taken
     // away: true, after telling the user, when one runs.
     bool refusedWhileImporting();

@@ -198,6 +198,7 @@ private Q_SLOTS:
     void readsWhileAnotherProgramLocksTheFile();
     void folderBoxOpenWhileTheFileIsLetGo_data();
     void folderBoxOpenWhileTheFileIsLetGo();
+    void tripDeleteDoesNotWait_data();
     void tripDeleteDoesNotWait();
 
 private:
@@ -652,8 +653,17 @@ void TestWindowLock::folderBoxOpenWhileTheFileIsLetGo()
     QCOMPARE(storedTrips(path), import ? StoredTrips + QStringList{"4:"} : StoredTrips);
 }
 
+void TestWindowLock::tripDeleteDoesNotWait_data()
+{
+    QTest::addColumn<QStringList>("hold");
+    QTest::newRow("another program writes") << QStringList{"BEGIN IMMEDIATE"};
+    QTest::newRow("a reader keeps the commit waiting")
+        << QStringList{"BEGIN", "SELECT count(*) FROM records"};
+}
+
 void TestWindowLock::tripDeleteDoesNotWait()
 {
+    QFETCH(QStringList, hold);
     BoxAnswers boxes(false);
     const QString path = newLibrary();
     auto window = kvtest::openLibraryWindow<Window>(path, true);
@@ -665,7 +675,8 @@ void TestWindowLock::tripDeleteDoesNotWait()
         view->removeRecords();
     };
     OtherProgram other(path);
-    QVERIFY(other.exec("BEGIN IMMEDIATE"));
+    for (const QString &statement : hold)
+        QVERIFY(other.exec(statement));
     {
         StallWatch stall;
         remove();
