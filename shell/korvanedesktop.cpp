@@ -138,8 +138,9 @@ KorvaneDesktop::KorvaneDesktop(QWidget *parent, KorvaneDesktopSetup setup)
 
 KorvaneDesktop::~KorvaneDesktop()
 {
-    // Not later: after the quit no event loop runs, and its temporary folder goes only with it.
-    delete m_silentUpdateDialog;
+    // Not later: after the quit no event loop runs, and their temporary folders go only with them.
+    for (const QPointer<QDialog> &dialog : std::as_const(m_updateDialogs))
+        delete dialog.data();
     // The child widgets go after this object, and QWidget's destructor still moves the focus:
     // a line editor (search field, name editor) losing it must not call into the window.
     const QList<focusawareLineEdit *> editors = findChildren<focusawareLineEdit *>();

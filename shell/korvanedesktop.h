@@ -353,8 +353,8 @@ private:
     void deviceLibraryAnswer(int answer, quint64 session, const QString &path);
     // Set when the busy question was already answered with "Quit anyhow".
     bool m_quitConfirmed = false;
-    // The start-up check's dialog, which has no parent: it goes with the window.
-    QPointer<QDialog> m_silentUpdateDialog;
+    // The update checks' dialogs, which have no parent: they go with the window.
+    QList<QPointer<QDialog>> m_updateDialogs;
 
     // Counts device connections: an answer given for an earlier one is ignored.
     quint64 m_deviceSession = 0;

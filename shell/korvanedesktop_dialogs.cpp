@@ -34,7 +34,8 @@ void KorvaneDesktop::checkForDesktopUpdates()
     auto *dialog = new kvSoftwareUpdateDialog;
     connect(dialog, &QDialog::finished, this, &KorvaneDesktop::desktopUpdateDialogResult);
     // Not left behind when the window goes first.
-    m_silentUpdateDialog = dialog;
+    m_updateDialogs.removeAll(nullptr);
+    m_updateDialogs << dialog;
     dialog->startVersionCheck(false);
     dialog->show();
 }
@@ -45,7 +46,8 @@ void KorvaneDesktop::startSilentUpdateCheck()
         return;
     auto *dialog = new kvSoftwareUpdateDialog;
     connect(dialog, &QDialog::finished, this, &KorvaneDesktop::desktopUpdateDialogResult);
-    m_silentUpdateDialog = dialog;
+    m_updateDialogs.removeAll(nullptr);
+    m_updateDialogs << dialog;
     dialog->startVersionCheck(true);
 }
 

@@ -24,11 +24,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
-#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
@@ -382,8 +382,10 @@ void TestSoftwareUpdate::silentFetchFailureShowsTheBox()
 void TestSoftwareUpdate::quitDuringTheSilentCheckLeavesNoFolder_data()
 {
     QTest::addColumn<bool>("offered");
-    QTest::newRow("catalogue still coming") << false;
-    QTest::newRow("update offered") << true;
+    QTest::addColumn<bool>("ownCheck"); // the user's own check is open beside it
+    QTest::newRow("catalogue still coming") << false << false;
+    QTest::newRow("update offered") << true << false;
+    QTest::newRow("update offered, and the user's own check") << true << true;
 }
 
 // The start-up check's dialog has no parent: it must go with the window, for after the quit
@@ -391,12 +393,14 @@ void TestSoftwareUpdate::quitDuringTheSilentCheckLeavesNoFolder_data()
 void TestSoftwareUpdate::quitDuringTheSilentCheckLeavesNoFolder()
 {
     QFETCH(bool, offered);
+    QFETCH(bool, ownCheck);
     serve(false, QStringLiteral("3.0.0"));
     if (!offered)
         m_server->setPathMode(QStringLiteral("/updates/versions"), kvtest::KvTestHttpServer::Held);
     QSettings().setValue(QStringLiteral("korvanedesktop_checkforupdates"), true);
     Prompts prompts;
     QPointer<kvSoftwareUpdateDialog> dialog;
+    QPointer<kvSoftwareUpdateDialog> ownDialog;
     {
         Window window;
         window.startSilentUpdateCheck();
@@ -409,14 +413,27 @@ void TestSoftwareUpdate::quitDuringTheSilentCheckLeavesNoFolder()
         else
             QTRY_VERIFY_WITH_TIMEOUT(
                 m_server->requestedPaths().contains(QStringLiteral("/updates/versions")), 10000);
+        QPointer<kvSoftwareUpdateDialog> own;
+        if (ownCheck) {
+            window.checkForDesktopUpdates();
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *other = qobject_cast<kvSoftwareUpdateDialog *>(widget);
+                if (other && other != dialog)
+                    own = other;
+            }
+            QVERIFY(own);
+            QTRY_VERIFY_WITH_TIMEOUT(own->state() == kvSoftwareUpdateDialog::State::Offered, 10000);
+        }
         QVERIFY(!QDir(m_tmp->path())
                      .entryList({QStringLiteral("korvane-desktop-update-*")}, QDir::Dirs)
                      .isEmpty());
         // As the application quits: the event loop ends, then the window is deleted.
         window.quitApplication();
+        ownDialog = own;
     }
     // No event has run since the window went.
     QVERIFY(!dialog);
+    QVERIFY(!ownDialog);
     QVERIFY(tempIsEmpty());
     QVERIFY(prompts.asked.isEmpty());
 }
