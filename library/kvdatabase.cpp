@@ -216,6 +216,14 @@ bool heldByAnother(const QSqlError &error)
     return ok && (code == 5 || code == 6);
 }
 
+bool damagedFile(const QSqlError &error)
+{
+    // SQLITE_CORRUPT or SQLITE_NOTADB, with or without their extended codes.
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == 11 || code == 26);
+}
+
 bool writeLockHeldElsewhere(const QSqlDatabase &db)
 {
     if (!db.isOpen())

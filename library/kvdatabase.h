@@ -95,6 +95,9 @@ void tellLibraryUnusable(const QString &path, const QSqlError &error);
 // Whether a failed statement met the file held by another connection (SQLite's busy or locked
 // codes) rather than a damaged one.
 bool heldByAnother(const QSqlError &error);
+// Whether a failed statement found the file damaged or no database at all (SQLite's corrupt or
+// not-a-database codes). Only this is damage; a lock, a full disk or a read error is not.
+bool damagedFile(const QSqlError &error);
 // Whether another connection holds the write lock of db's file at this moment (or locks it
 // against readers); asked on a connection of its own, without waiting.
 bool writeLockHeldElsewhere(const QSqlDatabase &db);
