@@ -4,6 +4,7 @@
 #include "library/kvlibraryprefetch.h"
 #include "library/kvprompt.h"
 #include "library/kvupgrade.h"
+#include "library/sqlitestatement.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
+
+#include <sqlite3.h>
 
 namespace kvdb {
 
@@ -94,47 +97,65 @@ bool createNewLibrary(QSqlDatabase db)
     return true;
 }
 
-// Checks an existing file and brings it to the current schema in one transaction: missing
-// tables, every upgrade step and the sort index are committed together or not at all, so a
-// refused file, or one whose upgrade fails, is left byte for byte as it was.
-bool prepareExistingLibrary(QSqlDatabase db, bool *userTold)
+// What the open's check finds in an existing file: nothing wrong (missing tables are created),
+// another program holding it, or no sound library (error tells which statement failed).
+kvdb::OpenFailure examineLibrary(QSqlDatabase db, QSqlError *error)
 {
-    if (!db.transaction())
-        return false;
-    if (!checkDatabase(db)) {
-        // checkDatabase refuses only after its own box.
-        *userTold = true;
-        db.rollback();
-        return false;
+    // The pages first: a damaged file may still give its version and then show no rows.
+    const int v = pagesSound(db, error) ? storedVersion(db, error) : 0;
+    if (v < 1)
+        return heldByAnother(*error) ? kvdb::OpenFailure::InUse : kvdb::OpenFailure::Corrupted;
+    // A file written by a newer release is left untouched; the caller refuses it.
+    if (v > kvdb::SchemaVersion)
+        return kvdb::OpenFailure::None;
+    const QStringList present = db.tables();
+    for (const QString &table : kvdb::TableNames) {
+        if (!present.contains(table))
+            createTable(table, db);
     }
-    bool ok = upgradeDatabase(db);
-    // The trip list is read in record order; without an index every open sorts the whole
-    // table. Older files gain it here (readers that don't know it are unaffected); a file
-    // from a newer release is left as it is, and a failure only costs speed.
-    if (ok && storedVersion(db) <= kvdb::SchemaVersion)
-        exec(db, QString::fromLatin1(kvdb::CreateRecordsSortIndex));
-    if (ok && !db.commit()) {
-        ok = false;
-        // Another program reading the file keeps the changes from being written.
-        if (heldByAnother(db.lastError())) {
-            tellLibraryUnusable(db.databaseName(), db.lastError());
-            *userTold = true;
-        }
-    }
-    if (!ok)
-        db.rollback();
-    return ok;
+    return kvdb::OpenFailure::None;
 }
 
-} // namespace
-
-bool openDatabase(const QString &path, bool *userTold)
+// A statement of the open failed with error: another program holds the file, or the file
+// cannot be brought to the current schema.
+kvdb::OpenFailure failureOf(const QSqlError &error)
 {
-    bool told = false;
-    if (!userTold)
-        userTold = &told;
-    *userTold = false;
-    const QString name = QString::fromLatin1(QSqlDatabase::defaultConnection);
+    return heldByAnother(error) ? kvdb::OpenFailure::InUse : kvdb::OpenFailure::Unreadable;
+}
+
+// Checks an existing file and brings it to the current schema in one transaction: missing
+// tables and every upgrade step are committed together or not at all, so a refused file, or
+// one whose upgrade fails, is left byte for byte as it was.
+kvdb::OpenFailure prepareExistingLibrary(QSqlDatabase db, QSqlError *error)
+{
+    if (!db.transaction()) {
+        *error = db.lastError();
+        return failureOf(*error);
+    }
+    kvdb::OpenFailure failure = examineLibrary(db, error);
+    if (failure == kvdb::OpenFailure::None && !upgradeDatabase(db, error))
+        failure = failureOf(*error);
+    // Another program reading the file keeps the changes from being written.
+    if (failure == kvdb::OpenFailure::None && !commitTransaction(db, error))
+        failure = failureOf(*error);
+    if (failure != kvdb::OpenFailure::None) {
+        db.rollback();
+        return failure;
+    }
+    // The trip list is read in record order; without an index every open sorts the whole
+    // table. Files without it gain it here (readers that don't know it are unaffected); a file
+    // from a newer release is left as it is. Apart from the upgrade: a failure, another
+    // program at the file say, only costs speed.
+    if (storedVersion(db) <= kvdb::SchemaVersion && db.transaction()) {
+        if (!exec(db, QString::fromLatin1(kvdb::CreateRecordsSortIndex)) || !commitTransaction(db))
+            db.rollback();
+    }
+    return kvdb::OpenFailure::None;
+}
+
+// Opens (or, when mayCreate, creates) the library at path on the connection of that name.
+kvdb::OpenFailure openOn(const QString &path, const QString &name, bool mayCreate, QSqlError *error)
+{
     if (QSqlDatabase::contains(name)) {
         // Drop the previous connection first, so the replacement is not refused as "in use".
         {
@@ -143,37 +164,67 @@ bool openDatabase(const QString &path, bool *userTold)
         }
         QSqlDatabase::removeDatabase(name);
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     const QFileInfo info(path);
     // A link to nowhere is no library, and SQLite would create the file it points to.
     if (!info.exists() && info.isSymLink())
-        return false;
+        return kvdb::OpenFailure::Unreadable;
     const bool isNew = !info.exists();
     if (isNew) {
+        if (!mayCreate)
+            return kvdb::OpenFailure::Unreadable;
         // The owner's name, number plate and trips: readable by the owner alone. SQLite gives
         // its journal the mode of the file.
         QFile file(path);
         if (!createPrivateFile(file))
-            return false;
+            return kvdb::OpenFailure::Unreadable;
     }
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kvdb::WindowLockWaitMs));
     if (!db.open()) {
+        *error = db.lastError();
         if (isNew)
             QFile::remove(path);
-        return false;
+        return kvdb::OpenFailure::Unreadable;
     }
 
-    const bool ready = isNew ? createNewLibrary(db) : prepareExistingLibrary(db, userTold);
-    if (!ready) {
+    const kvdb::OpenFailure failure =
+        isNew ? (createNewLibrary(db) ? kvdb::OpenFailure::None : kvdb::OpenFailure::Unreadable)
+              : prepareExistingLibrary(db, error);
+    if (failure != kvdb::OpenFailure::None) {
         db.close();
         if (isNew)
             QFile::remove(path);
-        return false;
+        return failure;
     }
     exec(db, QStringLiteral("PRAGMA synchronous = 1"));
     exec(db, QStringLiteral("PRAGMA temp_store = 2"));
-    return true;
+    return kvdb::OpenFailure::None;
+}
+
+} // namespace
+
+bool openDatabase(const QString &path, bool *userTold)
+{
+    QSqlError error;
+    const kvdb::OpenFailure failure =
+        openOn(path, QString::fromLatin1(QSqlDatabase::defaultConnection), true, &error);
+    const bool told =
+        failure == kvdb::OpenFailure::InUse || failure == kvdb::OpenFailure::Corrupted;
+    if (told)
+        tellLibraryUnusable(path, failure);
+    if (userTold)
+        *userTold = told;
+    return failure == kvdb::OpenFailure::None;
+}
+
+kvdb::OpenFailure openLibraryFile(const QString &path, const QString &connectionName)
+{
+    QSqlError error;
+    return openOn(path,
+                  connectionName.isEmpty() ? QString::fromLatin1(QSqlDatabase::defaultConnection)
+                                           : connectionName,
+                  false, &error);
 }
 
 bool checkPages(QSqlDatabase db, QSqlError *error)
@@ -190,22 +241,12 @@ bool checkPages(QSqlDatabase db, QSqlError *error)
 
 bool checkDatabase(QSqlDatabase db)
 {
-    // The pages first: a damaged file may still give its version and then show no rows.
     QSqlError error;
-    const int v = pagesSound(db, &error) ? storedVersion(db, &error) : 0;
-    if (v < 1) {
-        tellLibraryUnusable(db.databaseName(), error);
-        return false;
-    }
-    // A file written by a newer release is left untouched; the caller refuses it.
-    if (v > kvdb::SchemaVersion)
+    const kvdb::OpenFailure failure = examineLibrary(db, &error);
+    if (failure == kvdb::OpenFailure::None)
         return true;
-    const QStringList present = db.tables();
-    for (const QString &table : kvdb::TableNames) {
-        if (!present.contains(table))
-            createTable(table, db);
-    }
-    return true;
+    tellLibraryUnusable(db.databaseName(), failure);
+    return false;
 }
 
 bool heldByAnother(const QSqlError &error)
@@ -280,19 +321,25 @@ void tellLibraryBusy(QWidget *parent)
                    QCoreApplication::translate("kvDatabase", "Ok"), parent);
 }
 
-void tellLibraryUnusable(const QString &path, const QSqlError &error)
+QString libraryInUseText(const QString &path)
+{
+    return QCoreApplication::translate("kvDatabase",
+                                       "The database \"%1\" is in use by another program and "
+                                       "cannot be opened. Close the other program and try again.")
+        .arg(path);
+}
+
+void tellLibraryUnusable(const QString &path, kvdb::OpenFailure failure)
 {
     const QString text =
-        heldByAnother(error)
-            ? QCoreApplication::translate("kvDatabase",
-                                          "The database \"%1\" is in use by another program and "
-                                          "cannot be opened. Close the other program and try "
-                                          "again.")
+        failure == kvdb::OpenFailure::InUse
+            ? libraryInUseText(path)
             : QCoreApplication::translate(
                   "kvDatabase", "The database \"%1\" appears to be corrupted and cannot be "
                                 "opened. For further help please contact your local Korvane "
-                                "distributor.");
-    kvprompt::tell(QMessageBox::Information, QCoreApplication::applicationName(), text.arg(path),
+                                "distributor.")
+                  .arg(path);
+    kvprompt::tell(QMessageBox::Information, QCoreApplication::applicationName(), text,
                    QCoreApplication::translate("kvDatabase", "Ok"));
 }
 
@@ -335,32 +382,55 @@ QVariant getSetting(const QVariant &key, QSqlDatabase db)
     return result;
 }
 
-bool setSetting(const QVariant &key, const QVariant &value, QSqlDatabase db)
+bool setSetting(const QVariant &key, const QVariant &value, QSqlDatabase db, QSqlError *error)
 {
     // A savepoint rather than a transaction: it nests inside a transaction the caller may hold,
     // and the delete and the insert take effect together or not at all.
-    if (!exec(db, QStringLiteral("SAVEPOINT kv_setsetting")))
+    sqlite3 *connection = SqliteStatement::connectionOf(db);
+    const bool alone = connection && sqlite3_get_autocommit(connection) != 0;
+    QSqlQuery savepoint(db);
+    if (!savepoint.exec(QStringLiteral("SAVEPOINT kv_setsetting"))) {
+        if (error)
+            *error = savepoint.lastError();
         return false;
-    bool ok = false;
+    }
+    QSqlError failure;
     {
         QSqlQuery del(db);
-        ok = del.prepare(QStringLiteral("DELETE FROM settings WHERE name=?"));
+        if (!del.prepare(QStringLiteral("DELETE FROM settings WHERE name=?")))
+            failure = del.lastError();
         del.addBindValue(key.toString());
-        ok = ok && del.exec();
+        if (!failure.isValid() && !del.exec())
+            failure = del.lastError();
         del.finish();
     }
-    if (ok) {
+    if (!failure.isValid()) {
         QSqlQuery ins(db);
-        ok = ins.prepare(QStringLiteral("INSERT INTO settings VALUES(?,?)"));
+        if (!ins.prepare(QStringLiteral("INSERT INTO settings VALUES(?,?)")))
+            failure = ins.lastError();
         ins.addBindValue(key.toString());
         ins.addBindValue(value.isNull() ? QVariant(QMetaType::fromType<QString>()) : value);
-        ok = ok && ins.exec();
+        if (!failure.isValid() && !ins.exec())
+            failure = ins.lastError();
         ins.finish();
     }
-    if (!ok)
-        exec(db, QStringLiteral("ROLLBACK TO kv_setsetting"));
+    if (!failure.isValid()) {
+        // Outside a transaction the release is the commit, which a reader of another program
+        // can keep waiting: then the value is not stored and the savepoint is still there.
+        QSqlQuery release(db);
+        if (release.exec(QStringLiteral("RELEASE kv_setsetting")))
+            return true;
+        failure = release.lastError();
+    }
+    exec(db, QStringLiteral("ROLLBACK TO kv_setsetting"));
     exec(db, QStringLiteral("RELEASE kv_setsetting"));
-    return ok;
+    // Alone, the savepoint was the transaction: one whose release the lock kept waiting is
+    // still open (and would keep others from the file), so it ends here.
+    if (alone)
+        exec(db, QStringLiteral("ROLLBACK"));
+    if (error)
+        *error = failure;
+    return false;
 }
 
 bool deviceMatches(const QVariant &identity, QSqlDatabase db)

@@ -73,6 +73,14 @@ inline constexpr char KeyRegistered[] = "korvanedevice_registered";
 // The CREATE statement of one of the seven tables; an empty text for any other name.
 QString createStatement(const QString &table);
 
+// Why a library file was not opened.
+enum class OpenFailure {
+    None,       // open and ready
+    InUse,      // another program holds the file
+    Corrupted,  // SQLite finds its pages damaged, or it has no schema version: no library
+    Unreadable, // it could not be opened or brought to the current schema
+};
+
 } // namespace kvdb
 
 // Opens (or creates) the library at path as the default connection, checks it and upgrades it.
@@ -81,6 +89,10 @@ QString createStatement(const QString &table);
 // left as it was and the connection closed.
 // userTold (when given) is set when the user was already told why the file was refused.
 bool openDatabase(const QString &path, bool *userTold = nullptr);
+// Opens the existing library at path as openDatabase does, on the connection of that name (the
+// default connection when empty), and tells the user nothing; a file that does not exist is
+// not made. Returns why it failed (the connection is closed then), or OpenFailure::None.
+kvdb::OpenFailure openLibraryFile(const QString &path, const QString &connectionName = {});
 // SQLite's own check of the file's pages and records, stopping at the first fault. A file
 // that is no database at all fails here too; error (when given) tells why a statement failed.
 bool checkPages(QSqlDatabase db, QSqlError *error = nullptr);
@@ -88,10 +100,11 @@ bool checkPages(QSqlDatabase db, QSqlError *error = nullptr);
 // missing tables (not in a file of a newer schema). Tells the user the file is damaged, or in
 // use by another program, and returns false otherwise.
 bool checkDatabase(QSqlDatabase db);
-// Tells the user that the library at path cannot be used, after a statement on it failed with
-// error: in use by another program when the error says another connection holds the file,
-// damaged otherwise.
-void tellLibraryUnusable(const QString &path, const QSqlError &error);
+// Tells the user that the library at path cannot be used: in use by another program, or
+// damaged (OpenFailure::Corrupted).
+void tellLibraryUnusable(const QString &path, kvdb::OpenFailure failure);
+// The text that tells the user another program holds the library at path.
+QString libraryInUseText(const QString &path);
 // Whether a failed statement met the file held by another connection (SQLite's busy or locked
 // codes) rather than a damaged one.
 bool heldByAnother(const QSqlError &error);
@@ -121,8 +134,10 @@ void createTable(const QString &table, QSqlDatabase db);
 
 // The value of a settings key; the empty text when the key has no row.
 QVariant getSetting(const QVariant &key, QSqlDatabase db);
-// Replaces the key's value atomically (a null value stores NULL). False when it failed.
-bool setSetting(const QVariant &key, const QVariant &value, QSqlDatabase db);
+// Replaces the key's value atomically (a null value stores NULL). False when it failed; error
+// (when given) then tells why.
+bool setSetting(const QVariant &key, const QVariant &value, QSqlDatabase db,
+                QSqlError *error = nullptr);
 
 // Whether the library belongs to the device with this identity; fills in a missing matched id
 // from the identity keys older releases stored.

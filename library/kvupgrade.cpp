@@ -15,12 +15,27 @@ namespace {
 const char CreateRecordsV5[] =
     R"(CREATE TABLE "records" ("id" INTEGER PRIMARY KEY  NOT NULL ,"sortid" INTEGER,"date" VARCHAR,"number" INTEGER,"type" INTEGER,"starttime" VARCHAR, "endtime" VARCHAR,"duration" VARCHAR,"startkm" FLOAT,"finishkm" FLOAT,"distance" FLOAT, "zipfrom" VARCHAR,"streetfrom" VARCHAR,"locationfrom" VARCHAR,"zipto" VARCHAR,"streetto" VARCHAR,"locationto" VARCHAR,"visitaddress" TEXT,"pitstopinfo" VARCHAR,"routevia" TEXT,"remarks" TEXT, "startgps" VARCHAR, "stopgps" VARCHAR,"direction" INTEGER, "speed" INTEGER))";
 
+// The first statement error of the upgrade running on this thread: it tells the caller whether
+// the step failed on the file's lock (another program at the file) or on the file itself.
+thread_local QSqlError *t_firstError = nullptr;
+
+// Notes the error of a failed statement as the upgrade's first, unless one was noted already;
+// always false, for the caller to return.
+bool noteFailure(const QSqlError &error)
+{
+    if (t_firstError && !t_firstError->isValid())
+        *t_firstError = error;
+    return false;
+}
+
 bool exec(QSqlDatabase db, const QString &sql)
 {
     QSqlQuery q(db);
     const bool ok = q.exec(sql);
-    if (!ok)
+    if (!ok) {
         qWarning("library upgrade: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        noteFailure(q.lastError());
+    }
     q.finish();
     return ok;
 }
@@ -40,6 +55,8 @@ QStringList columnsOf(QSqlDatabase db, const QString &table)
     if (q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)))) {
         while (q.next())
             names << q.value(1).toString();
+    } else {
+        noteFailure(q.lastError());
     }
     q.finish();
     return names;
@@ -51,6 +68,8 @@ qint64 rowCount(QSqlDatabase db, const QString &table)
     qint64 n = -1;
     if (q.exec(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(table))) && q.next())
         n = q.value(0).toLongLong();
+    else
+        noteFailure(q.lastError());
     q.finish();
     return n;
 }
@@ -142,7 +161,7 @@ bool step3(QSqlDatabase db)
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SELECT id FROM records_alertbook ORDER BY rowid")))
-            return false;
+            return noteFailure(q.lastError());
         while (q.next())
             ids << q.value(0).toLongLong();
     }
@@ -152,7 +171,7 @@ bool step3(QSqlDatabase db)
     int shown = 0;
     QSqlQuery update(db);
     if (!update.prepare(QStringLiteral("UPDATE records_alertbook SET sortid=? WHERE id=?")))
-        return false;
+        return noteFailure(update.lastError());
     for (qsizetype k = 1; k <= n; ++k) {
         const double p = double(k) / double(n) * 100.0;
         if (shown + 5 < p) {
@@ -162,7 +181,7 @@ bool step3(QSqlDatabase db)
         update.bindValue(0, qint64(k));
         update.bindValue(1, ids.at(k - 1));
         if (!update.exec())
-            return false;
+            return noteFailure(update.lastError());
     }
     update.finish();
     progress.close();
@@ -222,7 +241,7 @@ bool step8(QSqlDatabase db)
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SELECT id, pitstopinfo FROM records WHERE pitstopinfo IS NOT "
                                    "NULL ORDER BY sortid")))
-            return false;
+            return noteFailure(q.lastError());
         while (q.next()) {
             QString t = q.value(1).toString();
             if (t.startsWith(QLatin1Char('(')))
@@ -233,20 +252,18 @@ bool step8(QSqlDatabase db)
     }
     QSqlQuery update(db);
     if (!update.prepare(QStringLiteral("UPDATE records SET pitstopinfo = ? WHERE  id = ?")))
-        return false;
+        return noteFailure(update.lastError());
     for (const auto &c : changes) {
         update.bindValue(0, c.second);
         update.bindValue(1, c.first);
         if (!update.exec())
-            return false;
+            return noteFailure(update.lastError());
     }
     update.finish();
     return true;
 }
 
-} // namespace
-
-bool upgradeDatabase(QSqlDatabase db)
+bool upgradeSteps(QSqlDatabase db)
 {
     bool ok = false;
     const int v = getSetting(QString::fromLatin1(kvdb::KeyDbVersion), db).toInt(&ok);
@@ -263,8 +280,10 @@ bool upgradeDatabase(QSqlDatabase db)
                                                        step6, step7, step8};
     bool done = true;
     for (int version = v + 1; done && version <= kvdb::SchemaVersion; ++version) {
+        QSqlError versionError;
         done = steps[version - 2](db) &&
-               setSetting(QString::fromLatin1(kvdb::KeyDbVersion), version, db);
+               (setSetting(QString::fromLatin1(kvdb::KeyDbVersion), version, db, &versionError) ||
+                noteFailure(versionError));
         if (!done)
             qWarning("library upgrade: step %d failed; the file stays at version %d", version, v);
     }
@@ -275,5 +294,18 @@ bool upgradeDatabase(QSqlDatabase db)
         exec(db, QStringLiteral("ROLLBACK"));
         return false;
     }
+    return done;
+}
+
+} // namespace
+
+bool upgradeDatabase(QSqlDatabase db, QSqlError *error)
+{
+    QSqlError first;
+    t_firstError = &first;
+    const bool done = upgradeSteps(db);
+    t_firstError = nullptr;
+    if (error)
+        *error = first;
     return done;
 }

@@ -609,12 +609,21 @@ void KorvaneDesktop::writeAppSettings()
 
 void KorvaneDesktop::quitApplication()
 {
+    // Under way already (its question or the library's close still open), or done: Qt's own
+    // close of the window as the application quits lands here again and changes nothing.
+    if (m_quitStage != QuitStage::None)
+        return;
+    m_quitStage = QuitStage::Running;
     // The self-update asks before it starts the installer; it is not asked twice.
     const bool confirmed = std::exchange(m_quitConfirmed, false);
-    if (!confirmed && !confirmQuitWhenBusy())
+    if (!confirmed && !confirmQuitWhenBusy()) {
+        m_quitStage = QuitStage::None;
         return;
+    }
 
-    if (!libraryInfo.isOpen())
+    // Only a library the user closed is forgotten; one that could not be opened this time (held
+    // by another program, say) is tried again at the next start.
+    if (!libraryInfo.isOpen() && m_libraryClosedByUser)
         QSettings().remove(QStringLiteral("defaultlib"));
     // A running import is rolled back (the log stays on the device) before the library goes.
     if (m_importer && m_importer->isRunning())
@@ -622,21 +631,26 @@ void KorvaneDesktop::quitApplication()
     writeAppSettings();
     // The user may keep the library open when its changes could not be saved: then the
     // window, the library and the device detection all stay as they are.
-    if (!libraryClose())
+    if (!libraryClose()) {
+        m_quitStage = QuitStage::None;
         return;
+    }
     if (m_deviceApi && m_deviceApi->isRunning())
         m_deviceApi->shutdown();
     // A layout or export still running is cancelled and waited for: its thread must not
     // outlive the window, and nothing of it is wanted any more.
     m_reports->shutdown();
+    m_quitStage = QuitStage::Done;
     QCoreApplication::quit();
 }
 
 void KorvaneDesktop::closeEvent(QCloseEvent *event)
 {
-    // The window stays unless the quit goes through; then the event loop ends.
-    event->ignore();
-    quitApplication();
+    // The window goes only with the quit; Qt's own close of it as the application quits finds
+    // the quit done.
+    if (m_quitStage == QuitStage::None)
+        quitApplication();
+    event->setAccepted(m_quitStage == QuitStage::Done);
 }
 
 void KorvaneDesktop::setupMainProgress(const QString &message, const QString &id)

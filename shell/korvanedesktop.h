@@ -16,6 +16,10 @@
 #include <functional>
 #include <memory>
 
+namespace kvdb {
+enum class OpenFailure;
+}
+
 class BridgeBackend;
 class Device_Api;
 class Device_Base;
@@ -154,6 +158,8 @@ public Q_SLOTS:
     void updatePrintMenu();
     bool action_NewLibrary();
     void action_OpenLibrary();
+    // The Close action: closes the library as the user asked.
+    void action_CloseLibrary();
     bool libraryOpen(const QString &path);
     bool libraryClose();
     void importMileageLogFile();
@@ -328,9 +334,22 @@ private:
     // Library open, create and close.
     static void closeDefaultConnection();
     void tellUser(const QString &text);
-    // Builds the views of the open library; false (library closed, user told) when its rows
-    // could not be read.
-    bool takeLibraryIntoUse(const QString &path);
+    // Builds the views of the library just opened; when its rows could not be read, the
+    // library is closed again and the result tells why.
+    kvdb::OpenFailure takeLibraryIntoUse(const QString &path);
+    enum class LibraryOpening { Opened, InUse, Failed };
+    // Opens the library at path in place of the one open, which stays open until the new one
+    // is (or is opened again when the new one fails after it was closed). Tells the user why
+    // it failed, except when another program holds the file (InUse).
+    LibraryOpening openLibraryFileInWindow(const QString &path);
+    // Tells why the library at path was not opened; InUse is left to the caller.
+    LibraryOpening tellOpenFailure(const QString &path, kvdb::OpenFailure failure);
+    void tellNewerLibrary();
+    void reopenPreviousLibrary(const QString &previous);
+    // The "in use" box with the choice to try again; true for "Try again".
+    bool askTryOpenAgain(const QString &path);
+    // Set when the user closed the library; a library opened since clears it.
+    bool m_libraryClosedByUser = false;
     bool createLibraryFile(const QString &path, const QMap<QString, QVariant> &keys);
     bool checkDeviceLibraryMatch();
 
@@ -353,6 +372,11 @@ private:
     void deviceLibraryAnswer(int answer, quint64 session, const QString &path);
     // Set when the busy question was already answered with "Quit anyhow".
     bool m_quitConfirmed = false;
+    // The quit runs once: Qt closes every window as the application quits, and the window's
+    // close (or the last window closed) would start it again. Running: its question or the
+    // library's close are under way; Done: the event loop was told to end.
+    enum class QuitStage { None, Running, Done };
+    QuitStage m_quitStage = QuitStage::None;
     // The update checks' dialogs, which have no parent: they go with the window.
     QList<QPointer<QDialog>> m_updateDialogs;
 

@@ -79,45 +79,16 @@ bool KorvaneDesktop::libraryOpen(const QString &path)
         updatePrintMenu(nullptr);
         return false;
     }
-    if (libraryInfo.isOpen() && !libraryClose())
-        return false;
-
-    // Opened for writing rather than asked: the permission bits alone miss a read-only mount
-    // and whatever else refuses the write.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
-        tellUser(tr("The database cannot be opened because it is not writable. Please verify "
-                    "the permissions of the file."));
-        return false;
+    // Another program may let go of the file in a moment: the user may try again, as long as
+    // the window is not on its way out by then.
+    LibraryOpening opening;
+    while ((opening = openLibraryFileInWindow(path)) == LibraryOpening::InUse) {
+        if (m_quitStage != QuitStage::None || !askTryOpenAgain(path))
+            return false;
     }
-    file.close();
-
-    bool told = false;
-    if (!openDatabase(path, &told)) {
-        closeDefaultConnection();
-        // A file the library already called damaged gets no second box.
-        if (!told)
-            tellUser(tr("Can not read the database file. The file might be damaged or be a "
-                        "wrong format."));
-        updatePrintMenu(nullptr);
+    if (opening != LibraryOpening::Opened)
         return false;
-    }
 
-    const int version = getSetting(QStringLiteral("dbversion"), QSqlDatabase::database()).toInt();
-    if (version > kvdb::SchemaVersion) {
-        closeDefaultConnection();
-        tellUser(tr("The database cannot be opened by this Korvane Desktop version. The database "
-                    "has been modified by a newer Korvane Desktop. Please update the Korvane "
-                    "Desktop to the latest version."));
-        closeLibraryAction->setEnabled(libraryInfo.isOpen());
-        newFolderAction->setEnabled(false);
-        newSmartFolderAction->setEnabled(false);
-        updatePrintMenu(nullptr);
-        return false;
-    }
-
-    if (!takeLibraryIntoUse(path))
-        return false;
     if (currentDevicePanel) {
         selectListItem(deviceEntry);
         currentDevicePanel->updateLibraryInfo(true);
@@ -129,7 +100,139 @@ bool KorvaneDesktop::libraryOpen(const QString &path)
     return checkDeviceLibraryMatch();
 }
 
-bool KorvaneDesktop::takeLibraryIntoUse(const QString &path)
+KorvaneDesktop::LibraryOpening KorvaneDesktop::openLibraryFileInWindow(const QString &path)
+{
+    // Opened for writing rather than asked: the permission bits alone miss a read-only mount
+    // and whatever else refuses the write.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
+        tellUser(tr("The database cannot be opened because it is not writable. Please verify "
+                    "the permissions of the file."));
+        updatePrintMenu(nullptr);
+        return LibraryOpening::Failed;
+    }
+    file.close();
+
+    // The library open now stays open until the new one is: it is checked and brought to the
+    // current schema on a connection of its own first, so a file that cannot be used leaves
+    // the user with the library they had.
+    const QString previous = libraryInfo.isOpen() ? libraryInfo.path() : QString();
+    if (!previous.isEmpty()) {
+        const QString trial = QStringLiteral("kv_library_trial");
+        kvdb::OpenFailure failure = openLibraryFile(path, trial);
+        int version = 0;
+        if (failure == kvdb::OpenFailure::None) {
+            version = getSetting(QString::fromLatin1(kvdb::KeyDbVersion),
+                                 QSqlDatabase::database(trial, false))
+                          .toInt();
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::database(trial, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(trial);
+        if (failure != kvdb::OpenFailure::None)
+            return tellOpenFailure(path, failure);
+        if (version > kvdb::SchemaVersion) {
+            tellNewerLibrary();
+            return LibraryOpening::Failed;
+        }
+        // The user may keep the open library when its changes could not be saved.
+        if (!libraryClose())
+            return LibraryOpening::Failed;
+    }
+
+    const kvdb::OpenFailure failure = openLibraryFile(path);
+    if (failure != kvdb::OpenFailure::None) {
+        closeDefaultConnection();
+        const LibraryOpening told = tellOpenFailure(path, failure);
+        reopenPreviousLibrary(previous);
+        return told;
+    }
+
+    const int version = getSetting(QStringLiteral("dbversion"), QSqlDatabase::database()).toInt();
+    if (version > kvdb::SchemaVersion) {
+        closeDefaultConnection();
+        tellNewerLibrary();
+        closeLibraryAction->setEnabled(libraryInfo.isOpen());
+        newFolderAction->setEnabled(false);
+        newSmartFolderAction->setEnabled(false);
+        updatePrintMenu(nullptr);
+        reopenPreviousLibrary(previous);
+        return LibraryOpening::Failed;
+    }
+
+    const kvdb::OpenFailure rows = takeLibraryIntoUse(path);
+    if (rows != kvdb::OpenFailure::None) {
+        const LibraryOpening told = tellOpenFailure(path, rows);
+        reopenPreviousLibrary(previous);
+        return told;
+    }
+    return LibraryOpening::Opened;
+}
+
+KorvaneDesktop::LibraryOpening KorvaneDesktop::tellOpenFailure(const QString &path,
+                                                               kvdb::OpenFailure failure)
+{
+    updatePrintMenu(nullptr);
+    switch (failure) {
+    case kvdb::OpenFailure::None:
+        return LibraryOpening::Opened;
+    case kvdb::OpenFailure::InUse:
+        // The caller asks whether to try again.
+        return LibraryOpening::InUse;
+    case kvdb::OpenFailure::Corrupted:
+        tellLibraryUnusable(path, failure);
+        return LibraryOpening::Failed;
+    case kvdb::OpenFailure::Unreadable:
+        break;
+    }
+    tellUser(tr("Can not read the database file. The file might be damaged or be a wrong "
+                "format."));
+    return LibraryOpening::Failed;
+}
+
+void KorvaneDesktop::tellNewerLibrary()
+{
+    tellUser(tr("The database cannot be opened by this Korvane Desktop version. The database has "
+                "been modified by a newer Korvane Desktop. Please update the Korvane Desktop to "
+                "the latest version."));
+}
+
+void KorvaneDesktop::reopenPreviousLibrary(const QString &previous)
+{
+    // Closed for the new library, which then failed: the user gets back the one they had. When
+    // that fails too, they have been told why.
+    if (previous.isEmpty() || libraryInfo.isOpen())
+        return;
+    if (openLibraryFileInWindow(previous) == LibraryOpening::InUse)
+        tellLibraryUnusable(previous, kvdb::OpenFailure::InUse);
+    if (!libraryInfo.isOpen())
+        return;
+    if (currentDevicePanel) {
+        selectListItem(deviceEntry);
+        currentDevicePanel->updateLibraryInfo(true);
+    } else {
+        selectListItem(mileageLogEntry);
+    }
+    libraryStatus->setText(tr("Name: %1").arg(libraryInfo.libraryName()));
+    updatePrintMenu(nullptr);
+}
+
+bool KorvaneDesktop::askTryOpenAgain(const QString &path)
+{
+    return kvprompt::ask({QMessageBox::Information,
+                          QCoreApplication::applicationName(),
+                          libraryInUseText(path),
+                          QString(),
+                          {{tr("Cancel"), QMessageBox::RejectRole},
+                           {tr("Try again"), QMessageBox::AcceptRole}},
+                          1,
+                          0,
+                          this}) == 1;
+}
+
+kvdb::OpenFailure KorvaneDesktop::takeLibraryIntoUse(const QString &path)
 {
     libraryInfo.setOpen(true);
     libraryInfo.setPath(path);
@@ -145,12 +248,16 @@ bool KorvaneDesktop::takeLibraryIntoUse(const QString &path)
         const QSqlError error = model ? model->lastError() : QSqlError();
         if (error.isValid()) {
             libraryClose();
-            tellLibraryUnusable(path, error);
-            return false;
+            if (heldByAnother(error))
+                return kvdb::OpenFailure::InUse;
+            return damagedFile(error) ? kvdb::OpenFailure::Corrupted
+                                      : kvdb::OpenFailure::Unreadable;
         }
     }
     QSettings().setValue(QStringLiteral("defaultlib"), path);
-    return true;
+    // A library open again is remembered again, whatever was closed before.
+    m_libraryClosedByUser = false;
+    return kvdb::OpenFailure::None;
 }
 
 bool KorvaneDesktop::action_NewLibrary()
@@ -218,8 +325,13 @@ bool KorvaneDesktop::action_NewLibrary()
         return false;
     }
 
-    if (!takeLibraryIntoUse(name))
+    if (const kvdb::OpenFailure failure = takeLibraryIntoUse(name);
+        failure != kvdb::OpenFailure::None) {
+        tellOpenFailure(name, failure);
+        if (failure == kvdb::OpenFailure::InUse)
+            tellLibraryUnusable(name, failure);
         return false;
+    }
     registerDevice(typeCode, deviceId, name, registration.ownerName(), registration.ownerCarBrand(),
                    registration.ownerCarType(), registration.ownerLicense());
     selectListItem(mileageLogEntry);
@@ -339,6 +451,13 @@ bool KorvaneDesktop::libraryClose()
     // Before a quit or the next library: later would be never or about another library.
     tellDroppedEdits();
     return true;
+}
+
+void KorvaneDesktop::action_CloseLibrary()
+{
+    // Closed by the user: a quit before another library is open forgets it.
+    if (libraryClose())
+        m_libraryClosedByUser = true;
 }
 
 void KorvaneDesktop::action_OpenLibrary()

@@ -30,7 +30,7 @@ void KorvaneDesktop::createMenus()
     openLibraryAction = addAction(fileMenu, tr("Open existing database..."),
                                   &KorvaneDesktop::action_OpenLibrary, true);
     closeLibraryAction = new QAction(tr("Close current database"), this);
-    connect(closeLibraryAction, &QAction::triggered, this, &KorvaneDesktop::libraryClose);
+    connect(closeLibraryAction, &QAction::triggered, this, &KorvaneDesktop::action_CloseLibrary);
     fileMenu->addAction(closeLibraryAction);
     newLibraryAction->setEnabled(true);
     openLibraryAction->setEnabled(true);

@@ -151,6 +151,12 @@ bool kvLoadInterfaceTranslator(QTranslator *translator, const QString &locale)
     return translator->load(QStringLiteral(":/translations/%1").arg(locale));
 }
 
+void kvQuitWithLastWindow(KorvaneDesktop *window)
+{
+    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, window,
+                     &KorvaneDesktop::quitApplication);
+}
+
 kvApplication::kvApplication(int &argc, char **argv, KorvaneDesktopSetup setup)
     : QApplication(argc, argv)
 {
@@ -180,8 +186,7 @@ kvApplication::kvApplication(int &argc, char **argv, KorvaneDesktopSetup setup)
         m_mainWindow->setPendingLibraryPath(pending);
     kvShowMainWindow(m_mainWindow, &splash);
 
-    connect(this, &QGuiApplication::lastWindowClosed, m_mainWindow,
-            &KorvaneDesktop::quitApplication);
+    kvQuitWithLastWindow(m_mainWindow);
     connect(this, &QApplication::focusChanged, this, &kvApplication::focus_has_changed);
 }
 

@@ -71,6 +71,10 @@ void kvPrefetchStartupLibrary(const QString &pending);
 // paint and then runs its after-show start-up, which may open a large library.
 void kvShowMainWindow(KorvaneDesktop *window, QSplashScreen *splash);
 
+// Connects the application's last-window-closed signal to the window's quit, which every way
+// of leaving the application passes.
+void kvQuitWithLastWindow(KorvaneDesktop *window);
+
 // Organization and application names (they place the settings) and the organization domain.
 void kvSetApplicationIdentity();
 // Registers the bundled "Korvane LM type" face and maps the style sheets' font families

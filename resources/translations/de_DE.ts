@@ -1302,6 +1302,10 @@ Die Bibliothek ist möglicherweise schreibgeschützt oder beschädigt.</translat
         <source>The database cannot be opened because it is not writable. Please verify the permissions of the file.</source>
         <translation>Die Datenbank kann nicht geöffnet werden, da sie nicht beschreibbar ist. Bitte überprüfen Sie die Zugriffsrechte der Datei.</translation>
     </message>
+    <message>
+        <source>Try again</source>
+        <translation>Erneut versuchen</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>

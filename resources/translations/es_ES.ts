@@ -1302,6 +1302,10 @@ Es posible que la biblioteca sea de solo lectura o esté dañada.</translation>
         <source>The database cannot be opened because it is not writable. Please verify the permissions of the file.</source>
         <translation>No se puede abrir la base de datos porque no se puede escribir en ella. Compruebe los permisos del archivo.</translation>
     </message>
+    <message>
+        <source>Try again</source>
+        <translation>Reintentar</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>

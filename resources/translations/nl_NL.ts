@@ -1302,6 +1302,10 @@ De bibliotheek is mogelijk alleen-lezen of beschadigd.</translation>
         <source>The database cannot be opened because it is not writable. Please verify the permissions of the file.</source>
         <translation>De database kan niet worden geopend omdat er niet naar geschreven kan worden. Controleer de rechten van het bestand.</translation>
     </message>
+    <message>
+        <source>Try again</source>
+        <translation>Opnieuw proberen</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>

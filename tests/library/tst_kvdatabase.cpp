@@ -57,10 +57,12 @@ private Q_SLOTS:
     void newerVersionIsNotTouched();
     void sortIndexIsAddedOnOpen_data();
     void sortIndexIsAddedOnOpen();
+    void indexLeftForLaterBesideAReader();
     void readOnlyFile();
     void settingsRoundTrip();
     void setSettingKeepsOldValueWhenInsertFails();
     void setSettingInsideOuterTransaction();
+    void setSettingKeptWaitingByAReader();
     void deviceMatches_data();
     void deviceMatches();
     void readRecordsOrderAndFilter();
@@ -250,6 +252,36 @@ void TestKvDatabase::sortIndexIsAddedOnOpen()
     QCOMPARE(readRecords("records", {}, db).size(), 5);
 }
 
+// A current library whose index is still missing, opened while another program reads it: the
+// index waits for a later open, the library opens at once and without a box.
+void TestKvDatabase::indexLeftForLaterBesideAReader()
+{
+    const QString file = path("reader.kvdl");
+    QVERIFY(buildLibrary(file, 8, {4, 1}));
+    QVERIFY(execOnFile(file, {"DROP INDEX records_sortid"}));
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other program");
+        other.setDatabaseName(file);
+        QVERIFY(other.open());
+        QSqlQuery read(other);
+        QVERIFY(read.exec("BEGIN"));
+        QVERIFY(read.exec("SELECT count(*) FROM records"));
+        read.finish();
+
+        QVERIFY(openDatabase(file));
+        QCOMPARE(readRecords("records", {}, QSqlDatabase::database()).size(), 4);
+        QVERIFY(m_asked.isEmpty());
+        QVERIFY(read.exec("ROLLBACK"));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("other program");
+    QCOMPARE(rowsOnFile(file, "SELECT count(*) FROM sqlite_master WHERE name='records_sortid'"),
+             QStringList{"0"});
+    QVERIFY(openDatabase(file));
+    QCOMPARE(rowsOnFile(file, "SELECT count(*) FROM sqlite_master WHERE name='records_sortid'"),
+             QStringList{"1"});
+}
+
 // Root ignores file permissions, so under root the check runs as an unprivileged user.
 struct Unprivileged
 {
@@ -347,6 +379,38 @@ void TestKvDatabase::setSettingInsideOuterTransaction()
     QCOMPARE(getSetting("k", db).toString(), QString("inside"));
     QVERIFY(db.rollback());
     QCOMPARE(getSetting("k", db).toString(), QString("before"));
+}
+
+// Alone, the value is stored by a commit, which a reader of another program keeps waiting: the
+// write is refused, says so, and leaves the old value and no transaction behind.
+void TestKvDatabase::setSettingKeptWaitingByAReader()
+{
+    const QString file = path("waiting.kvdl");
+    QVERIFY(openDatabase(file));
+    QSqlDatabase db = QSqlDatabase::database();
+    QVERIFY(setSetting("korvanedevice_ownername", "Anna", db));
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other program");
+        other.setDatabaseName(file);
+        QVERIFY(other.open());
+        QSqlQuery read(other);
+        QVERIFY(read.exec("BEGIN"));
+        QVERIFY(read.exec("SELECT value FROM settings"));
+        read.finish();
+
+        QSqlError error;
+        QVERIFY(!setSetting("korvanedevice_ownername", "Bert", db, &error));
+        QVERIFY(heldByAnother(error));
+        QVERIFY(read.exec("ROLLBACK"));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("other program");
+    QCOMPARE(getSetting("korvanedevice_ownername", db).toString(), QString("Anna"));
+    QCOMPARE(rowsOnFile(file, "SELECT value FROM settings WHERE name='korvanedevice_ownername'"),
+             QStringList{"Anna"});
+    QVERIFY(setSetting("korvanedevice_ownername", "Bert", db));
+    QCOMPARE(rowsOnFile(file, "SELECT value FROM settings WHERE name='korvanedevice_ownername'"),
+             QStringList{"Bert"});
 }
 
 void TestKvDatabase::deviceMatches_data()

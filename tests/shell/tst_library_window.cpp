@@ -363,29 +363,25 @@ void TestLibraryWindow::openRefused_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QStringList>("boxes");
-    QTest::addColumn<bool>("stillOpen");
 
-    QTest::newRow("empty path") << "empty" << QStringList() << true;
-    QTest::newRow("missing file") << "missing" << QStringList{notWritableText()} << false;
-    QTest::newRow("read-only file") << "readonly" << QStringList{notWritableText()} << false;
+    QTest::newRow("empty path") << "empty" << QStringList();
+    QTest::newRow("missing file") << "missing" << QStringList{notWritableText()};
+    QTest::newRow("read-only file") << "readonly" << QStringList{notWritableText()};
     // The library calls the file damaged itself; no second box follows.
-    QTest::newRow("damaged file") << "damaged" << QStringList{QStringLiteral("corrupted")} << false;
+    QTest::newRow("damaged file") << "damaged" << QStringList{QStringLiteral("corrupted")};
     QTest::newRow("dbversion 9")
         << "version9"
         << QStringList{QStringLiteral(
                "The database cannot be opened by this Korvane Desktop version. The database has "
                "been modified by a newer Korvane Desktop. Please update the Korvane Desktop to "
-               "the latest version.")}
-        << false;
-    QTest::newRow("no dbversion") << "noversion" << QStringList{QStringLiteral("corrupted")}
-                                  << false;
+               "the latest version.")};
+    QTest::newRow("no dbversion") << "noversion" << QStringList{QStringLiteral("corrupted")};
 }
 
 void TestLibraryWindow::openRefused()
 {
     QFETCH(QString, kind);
     QFETCH(QStringList, boxes);
-    QFETCH(bool, stillOpen);
 
     const QString good = buildTripLibrary(newPath(), 2);
     QTemporaryDir folder;
@@ -423,17 +419,16 @@ void TestLibraryWindow::openRefused()
     QCOMPARE(texts.size(), boxes.size());
     for (int i = 0; i < boxes.size(); ++i)
         QVERIFY2(texts.at(i).contains(boxes.at(i)), qPrintable(texts.at(i)));
-    QCOMPARE(window.libraryInfo.isOpen(), stillOpen);
-    QCOMPARE(window.libraryInfo.path(), stillOpen ? good : QString());
+    // The library open before stays open: a file that cannot be used costs the user nothing.
+    QVERIFY(window.libraryInfo.isOpen());
+    QCOMPARE(window.libraryInfo.path(), good);
     QCOMPARE(kvtest::fileHash(path), hash);
-    if (!stillOpen) {
-        QVERIFY(!QSqlDatabase::contains(QString::fromLatin1(QSqlDatabase::defaultConnection)));
-        QCOMPARE(window.libraryStatus->text(), QStringLiteral("No database open"));
-        QVERIFY(!window.closeLibraryAction->isEnabled());
-        QVERIFY(!window.newFolderAction->isEnabled());
-        QVERIFY(!window.mileageLogModel);
-        QCOMPARE(QSettings().value(QStringLiteral("defaultlib")).toString(), good);
-    }
+    QCOMPARE(window.libraryStatus->text(),
+             QStringLiteral("Name: ") + QFileInfo(good).completeBaseName());
+    QVERIFY(window.closeLibraryAction->isEnabled());
+    QVERIFY(window.mileageLogModel);
+    QCOMPARE(window.mileageLogModel->rowCount(), 2);
+    QCOMPARE(QSettings().value(QStringLiteral("defaultlib")).toString(), good);
     readOnly.reset();
     window.libraryClose();
 }

@@ -1175,7 +1175,8 @@ void TestWindowDevices::quitWhenBusy()
     QVERIFY(!window.deviceApi()->isRunning());
     QVERIFY(!window.importer()->isRunning());
     QVERIFY(settings.contains(QStringLiteral("MainWindow/size")));
-    QCOMPARE(settings.contains(QStringLiteral("defaultlib")), library);
+    // Only a library the user closed is forgotten; none was opened here.
+    QCOMPARE(settings.value(QStringLiteral("defaultlib")).toString(), path);
     // A stopped import was rolled back.
     QCOMPARE(rowCount(path), before);
 }

@@ -1,7 +1,7 @@
 // Library files the user opens or creates in the main window: a damaged, foreign, unreadable or
-// outdated-looking file is refused with one box and left byte for byte as it was; a file another
-// program holds is told apart from a damaged one; a new library is the owner's alone and a
-// replaced one keeps its mode.
+// outdated-looking file is refused with one box and left byte for byte as it was, and the
+// library open before stays open; a file another program holds is told apart from a damaged
+// one; a new library is the owner's alone and a replaced one keeps its mode.
 #include "devicelink/device_api.h"
 #include "library/kvprompt.h"
 #include "shell/korvanedesktop.h"
@@ -187,9 +187,10 @@ void TestWindowLibraryFiles::refusedFileIsLeftAsItWas()
     window.openLibraryAction->trigger();
 
     QCOMPARE(prompts.told, QStringList{damaged ? damagedText(file) : UnreadableText});
-    QVERIFY(!window.libraryInfo.isOpen());
-    QCOMPARE(window.libraryStatus->text(), QStringLiteral("No database open"));
-    QCOMPARE(window.tripRows(), -1);
+    // The library open before stays open.
+    QCOMPARE(window.libraryInfo.path(), good);
+    QCOMPARE(window.libraryStatus->text(), QStringLiteral("Name: good %1").arg(fixture));
+    QCOMPARE(window.tripRows(), 4);
     // The next start opens the library that last opened, not the refused file.
     QCOMPARE(QSettings().value(QStringLiteral("defaultlib")).toString(), good);
     QVERIFY(!QFile::exists(file + QStringLiteral("-journal")));
