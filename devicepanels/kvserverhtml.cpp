@@ -41,7 +41,9 @@ char32_t shownCharacter(char32_t c)
     return c;
 }
 
-bool isMark(char32_t c)
+// What stacks on the base before it in one cluster: combining marks, the joiners U+200C and
+// U+200D, and tag characters.
+bool extendsCluster(char32_t c)
 {
     switch (QChar::category(c)) {
     case QChar::Mark_NonSpacing:
@@ -49,8 +51,41 @@ bool isMark(char32_t c)
     case QChar::Mark_Enclosing:
         return true;
     default:
-        return false;
+        return c == 0x200c || c == 0x200d || (c >= 0xe0020 && c <= 0xe007f);
     }
+}
+
+// What one base carries: at most kvServerHtmlMaxMarks of what extends its cluster. A joiner
+// neither ends the count nor lets a base after U+200D (which Qt joins to the cluster before it,
+// as in emoji sequences) start a new one.
+class ClusterMarks
+{
+public:
+    // Whether c may be written next: not one extender more than the bound.
+    bool allows(char32_t c) const { return m_count < kvServerHtmlMaxMarks || !extendsCluster(c); }
+    // c was written.
+    void add(char32_t c)
+    {
+        if (extendsCluster(c))
+            ++m_count;
+        else if (!m_afterJoiner)
+            m_count = 0;
+        m_afterJoiner = c == 0x200d;
+    }
+    // A space, a line break or a new block: a new base comes.
+    void reset() { *this = ClusterMarks(); }
+
+private:
+    int m_count = 0;
+    bool m_afterJoiner = false;
+};
+
+// Characters that change the order in which the letters around them are shown: embeddings,
+// overrides, isolates and the direction marks.
+bool isDirectionControl(char32_t c)
+{
+    return (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069) || c == 0x200e ||
+           c == 0x200f || c == 0x061c;
 }
 
 // What Qt lays out as runs of their own: a script (characters of all scripts join the one
@@ -207,7 +242,7 @@ private:
     Run m_run;
     int m_runs = 0;
     int m_blockRuns = 0;
-    int m_marks = 0; // on the last base written
+    ClusterMarks m_marks; // on the last base written
     bool m_lineHasText = false;
     bool m_space = false;
     int m_spaceFormats = 0;
@@ -227,7 +262,7 @@ void Writer::open(Element e)
     if (!isInline(e)) {
         m_blockSize = 0;
         m_blockRuns = 0;
-        m_marks = 0;
+        m_marks.reset();
         m_lineHasText = false;
     }
 }
@@ -245,7 +280,7 @@ void Writer::closeTo(qsizetype count)
         if (!isInline(e)) {
             m_blockSize = 0;
             m_blockRuns = 0;
-            m_marks = 0;
+            m_marks.reset();
             m_lineHasText = false;
             m_space = false;
             m_itemBreak = false;
@@ -363,9 +398,8 @@ void Writer::text(char32_t c)
 {
     if (m_full)
         return;
-    const bool mark = isMark(c);
     // Marks after a space to come go on that space.
-    if (mark && m_marks >= kvServerHtmlMaxMarks && !m_space && !m_itemBreak) {
+    if (!m_marks.allows(c) && !m_space && !m_itemBreak) {
         m_cut = true;
         return;
     }
@@ -386,7 +420,7 @@ void Writer::text(char32_t c)
     m_run = run;
     if (newRun)
         ++m_runs;
-    m_marks = mark ? m_marks + 1 : 0;
+    m_marks.add(c);
 }
 
 void Writer::character(QChar c, bool newRun)
@@ -437,7 +471,7 @@ void Writer::write(QChar c, bool newRun)
         --m_elementsLeft;
         ++m_blockSize;
         ++m_text;
-        m_marks = 0;
+        m_marks.reset();
         m_itemBreak = false;
         m_space = false;
     }
@@ -446,7 +480,7 @@ void Writer::write(QChar c, bool newRun)
         m_out += QLatin1Char(' ');
         ++m_blockSize;
         ++m_text;
-        m_marks = 0;
+        m_marks.reset();
         m_space = false;
     }
     syncFormats(wantedFormats());
@@ -481,7 +515,7 @@ void Writer::lineBreak()
     --m_elementsLeft;
     ++m_blockSize;
     ++m_text;
-    m_marks = 0;
+    m_marks.reset();
     m_lineHasText = false;
     m_space = false;
     m_itemBreak = false;
@@ -1038,18 +1072,17 @@ QString kvServerLine(const QString &value)
 {
     QString line;
     line.reserve(std::min(value.size(), kvServerLineMaxLength) + 1);
-    int marks = 0;
+    ClusterMarks marks;
     for (qsizetype i = 0; i < value.size() && line.size() <= kvServerLineMaxLength; ++i) {
         char32_t c = value.at(i).unicode();
         if (QChar::isHighSurrogate(c) && i + 1 < value.size() && value.at(i + 1).isLowSurrogate()) {
             c = QChar::surrogateToUcs4(value.at(i), value.at(i + 1));
             ++i;
         }
-        c = shownCharacter(c);
-        const bool mark = isMark(c);
-        if (c == 0 || (mark && marks >= kvServerHtmlMaxMarks))
+        c = isDirectionControl(c) ? 0 : shownCharacter(c);
+        if (c == 0 || !marks.allows(c))
             continue;
-        marks = mark ? marks + 1 : 0;
+        marks.add(c);
         line += QString::fromUcs4(&c, 1);
     }
     if (line.size() > kvServerLineMaxLength) {

@@ -30,10 +30,13 @@
 // a paragraph's runs, and a long stack of combining marks on one base slowly too:
 // - a paragraph, heading or item holds at most kvServerHtmlMaxBlockRuns runs, more go on in a
 //   new one of the same kind; past kvServerHtmlMaxRuns runs in all the text is cut as above;
-// - a base carries at most kvServerHtmlMaxMarks combining marks, further ones are dropped.
+// - a base carries at most kvServerHtmlMaxMarks combining marks, joiners (U+200C, U+200D) and
+//   tag characters together, further ones are dropped; a joiner does not start a new count, nor
+//   does a base that U+200D joins to the cluster before it.
 // Non-characters and the characters Qt reads as structure (U+FDD0 and U+FDD1 frame markers,
-// U+FFFC objects, U+2028 and U+2029 separators, U+FEFF) never come out as text: separators are
-// spaces, U+FFFC is U+FFFD, the others are dropped.
+// U+FFFC objects, U+2028 and U+2029 separators, U+FEFF) never come out as text: the separators
+// become spaces (not line breaks: a break is only what the markup asks for), U+FFFC becomes
+// U+FFFD, the others are dropped.
 #include <QString>
 
 inline constexpr int kvServerHtmlMaxListDepth = 4;
@@ -58,7 +61,8 @@ QString kvSafeServerHtml(const QString &html, bool *cut = nullptr);
 
 // A value from the server shown in a label or list (a title, a version, a file name): one line
 // of plain text of at most kvServerLineMaxLength characters, cut with "…". Line breaks and
-// other controls are spaces; what the pass above drops is dropped here too, marks past
-// kvServerHtmlMaxMarks included.
+// other controls are spaces; the direction controls (U+202A-U+202E, U+2066-U+2069, U+200E,
+// U+200F, U+061C), which would show the letters in another order than they have, are dropped,
+// and so is what the pass above drops, marks past kvServerHtmlMaxMarks included.
 inline constexpr qsizetype kvServerLineMaxLength = 120;
 QString kvServerLine(const QString &value);

@@ -58,6 +58,12 @@ int statusOfLine(const QByteArray &line)
     return status;
 }
 
+// A "Location:" header line, in any case, as it starts.
+bool isLocation(const QByteArray &line)
+{
+    return line.size() > 9 && line.left(9).compare("location:", Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 kvLeastRate networkLeastRate()
@@ -486,7 +492,8 @@ bool kvServerTransfer::takeHeaderLine(const char *data, size_t size)
         m_refusal = QStringLiteral("the headers are larger than allowed");
         return false;
     }
-    const QByteArray line = QByteArray(data, qsizetype(size)).trimmed();
+    const QByteArray raw(data, qsizetype(size));
+    const QByteArray line = raw.trimmed();
     if (m_head == Head::Ended && m_redirecting) {
         // The trailers of the redirect's body come before libcurl follows it; the next status
         // line is the answer to the request it then sends.
@@ -502,8 +509,16 @@ bool kvServerTransfer::takeHeaderLine(const char *data, size_t size)
     case Head::Fields:
         if (line.isEmpty())
             return takeHeadEnd();
-        if (m_redirecting && line.size() > 9 && line.left(9).toLower() == "location:")
-            m_location = QString::fromUtf8(line.mid(9).trimmed());
+        if (m_redirecting && isLocation(line)) {
+            // libcurl follows the first Location line that is not a folded one; a second one,
+            // folded or not, would leave this check reading another address than it follows.
+            if (++m_locations > 1) {
+                m_refusal = QStringLiteral("the redirect names more than one address");
+                return false;
+            }
+            if (isLocation(raw))
+                m_location = QString::fromUtf8(line.mid(9).trimmed());
+        }
         return true;
     case Head::Ended:
         return true; // a trailer: neither a status nor a redirect
@@ -518,6 +533,7 @@ bool kvServerTransfer::takeStatusLine(const QByteArray &line)
     m_accepted = status == 200;
     m_redirecting = isRedirect(status);
     m_location.clear();
+    m_locations = 0;
     char *current = nullptr;
     curl_easy_getinfo(m_link->easy, CURLINFO_EFFECTIVE_URL, &current);
     if (current && QUrl(QString::fromUtf8(current)).scheme().toLower() == "https") {

@@ -10,7 +10,8 @@
 // - the status of a response is its first line only; a status other than 200 ends the transfer
 //   at that line: no error page is read;
 // - redirects are followed by libcurl, at most MaxRedirects, only to http and https and never
-//   from https back to http;
+//   from https back to http; a redirect with more than one Location is refused, so the address
+//   checked is the one followed;
 // - one deadline (networkTransferTimeout()) runs from the request until a status of 200
 //   arrives, across redirects; after it the body must keep the least rate in force
 //   (networkLeastRate()) in every window of its length, not only on average;
@@ -137,6 +138,7 @@ private:
     bool m_redirecting = false; // the response in progress is a redirect libcurl will follow
     bool m_secure = false;      // the transfer has reached an https address
     QString m_location;         // of the redirect in progress
+    int m_locations = 0;        // its Location lines, folded ones included
     QString m_refusal;          // why a callback ended the transfer
     bool m_tooLarge = false;
     bool m_progressQueued = false;

@@ -4,6 +4,7 @@
 #include "devicepanels/kvtextini.h"
 #include "library/kvhelpers.h"
 
+#include <QNetworkProxyFactory>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
@@ -124,11 +125,11 @@ QNetworkProxy proxyFromServices()
 
 void applyProxySettings()
 {
-    const QNetworkProxy proxy = proxyFromServices();
-    if (proxy.type() == QNetworkProxy::NoProxy)
-        return; // keep Qt's default
+    // Set either way: Qt's default would take http_proxy and its kin from the environment (or
+    // the desktop's settings) and route every update request through that proxy.
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
     // The password stays inside the proxy object: it is never written to a diagnostic.
-    QNetworkProxy::setApplicationProxy(proxy);
+    QNetworkProxy::setApplicationProxy(proxyFromServices());
 }
 
 QString updatePath(const QString &defaultUrl)

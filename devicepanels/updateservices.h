@@ -34,7 +34,8 @@ void setServicesFilePath(const QString &path);
 // port is 0 (the proxy's default, 8080) when "proxy_port" is missing, and when it is anything but
 // a plain number from 1 to 65535, which is refused with a line in the diagnostic output.
 QNetworkProxy proxyFromServices();
-// Installs proxyFromServices() as the application proxy when the file names one.
+// Installs proxyFromServices() as the application proxy, NoProxy included: the file's proxy is
+// the only one, never one the environment or the desktop's settings name.
 void applyProxySettings();
 
 QString updatePath(const QString &defaultUrl);

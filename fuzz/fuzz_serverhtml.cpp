@@ -165,8 +165,18 @@ bool isStructure(char32_t c)
            c == 0xfeff || c == '\n' || c == '\r';
 }
 
+// Marks, and the joiners and tag characters that hold them in one cluster.
+bool extendsCluster(char32_t c)
+{
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+           category == QChar::Mark_Enclosing || c == 0x200c || c == 0x200d ||
+           (c >= 0xe0020 && c <= 0xe007f);
+}
+
 // The result as Qt's rich text reads it: its blocks within the bound, its line breaks only
-// those of the result, no character that is structure to Qt.
+// those of the result, no character that is structure to Qt, no base with more marks than the
+// bound, counted through joiners.
 void checkDocument(const QString &html)
 {
     QTextDocument document;
@@ -175,10 +185,20 @@ void checkDocument(const QString &html)
         fail("more blocks than the bound", html);
     qsizetype lineBreaks = 0;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        int marks = 0;
+        bool afterJoiner = false;
         for (const char32_t c : block.text().toUcs4()) {
             if (isStructure(c))
                 fail("a character Qt reads as structure", html);
             lineBreaks += c == 0x2028 ? 1 : 0;
+            // A space or a line break is a base of its own; U+200D joins the next base on.
+            if (c == ' ' || c == 0x2028)
+                marks = 0;
+            else
+                marks = extendsCluster(c) ? marks + 1 : afterJoiner ? marks : 0;
+            afterJoiner = c == 0x200d;
+            if (marks > kvServerHtmlMaxMarks)
+                fail("a base with more marks than the bound", html);
         }
     }
     if (lineBreaks > html.count(QLatin1String("<br>")))

@@ -294,6 +294,33 @@ void TestServerHtml::marksPerBaseAreBounded_data()
     QTest::newRow("beyond the first plane")
         << "x" + musical.repeated(30) << "<p>x" + musical.repeated(kvServerHtmlMaxMarks) + "</p>"
         << true;
+    // Joiners and tag characters keep the marks on one base, and count with them.
+    const int pairs = kvServerHtmlMaxMarks / 2;
+    for (const char *joiner : {"\u200d", "\u200c", "\U000E0061"}) {
+        const QString joined = acute + QString::fromUtf8(joiner);
+        QTest::addRow("marks joined by U+%04X", uint(QString::fromUtf8(joiner).toUcs4().first()))
+            << "e" + joined.repeated(48) + "x"
+            << "<p>e" + joined.repeated(pairs) + "x</p>" << true;
+    }
+    QTest::newRow("marks joined by reference")
+        << "e" + QStringLiteral("&#x301;&zwj;").repeated(48)
+        << "<p>e" + (acute + QChar(0x200d)).repeated(pairs) + "</p>" << true;
+    // U+200D joins the next base to the cluster: its marks count on.
+    const QString man = QStringLiteral("\U0001F468");
+    const QString half = acute.repeated(kvServerHtmlMaxMarks / 2);
+    QTest::newRow("bases joined by U+200D")
+        << man + half + QChar(0x200d) + man + most + " x"
+        << "<p>" + man + half + QChar(0x200d) + man + half.chopped(1) + " x</p>" << true;
+    // Once the stack is full, the joiner is left out too: the next base starts anew.
+    QTest::newRow("a joiner past the bound") << man + most + QChar(0x200d) + man + most + " x"
+                                             << "<p>" + man + most + man + most + " x</p>" << true;
+    // What emoji sequences and flags hold stays whole.
+    const QString family =
+        QStringLiteral("\U0001F468\u200d\U0001F469\u200d\U0001F467\u200d\U0001F466");
+    const QString flag =
+        QStringLiteral("\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F");
+    QTest::newRow("an emoji sequence and a flag")
+        << family + " " + flag << "<p>" + family + " " + flag + "</p>" << false;
 }
 
 // Qt shapes a long stack of marks on one base slowly: past the bound they are left out.
@@ -370,6 +397,17 @@ void TestServerHtml::linesOfServerValues_data()
     const QString acute(1, QChar(0x301));
     QTest::newRow("marks") << "e" + acute.repeated(1000) + "f"
                            << "e" + acute.repeated(kvServerHtmlMaxMarks) + "f";
+    const QString joined = acute + QChar(0x200d);
+    QTest::newRow("marks joined by U+200D")
+        << "e" + joined.repeated(48) + "f"
+        << "e" + joined.repeated(kvServerHtmlMaxMarks / 2) + "f";
+    // They would show the letters in another order than they have.
+    QTest::newRow("direction controls")
+        << "a\u202ab\u202bc\u202cd\u202de\u202ef\u2066g\u2067h\u2068i\u2069j\u200ek\u200fl"
+           "\u061cm"
+        << "abcdefghijklm";
+    QTest::newRow("a file name shown backwards") << "update-\u202egpj.exe"
+                                                 << "update-gpj.exe";
 }
 
 // A value shown in a label or a list row is one line, short enough to shape at once.

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void certificatesReadOnce();
     void failureToldForWhatItIs_data();
     void failureToldForWhatItIs();
+    void noPlainRequestAfterHttps_data();
+    void noPlainRequestAfterHttps();
 
 private:
     QTemporaryDir m_root;
@@ -335,6 +337,56 @@ void TestServerTransfer::failureToldForWhatItIs()
     QVERIFY(fetch.finished.wait(Timeout));
     QCOMPARE(fetch.result(), kvServerTransfer::Result::Failed);
     QCOMPARE(fetch.transfer->errorText(), text);
+}
+
+void TestServerTransfer::noPlainRequestAfterHttps_data()
+{
+    QTest::addColumn<QByteArray>("locations"); // PLAIN and SECURE stand for the servers' bases
+    QTest::addColumn<bool>("secure");          // the redirect comes from the https server
+    QTest::newRow("to http") << QByteArray("Location: PLAIN/leak?secret\r\n") << true;
+    QTest::newRow("to http, then to https")
+        << QByteArray("Location: PLAIN/leak?secret\r\nLocation: SECURE/final\r\n") << true;
+    QTest::newRow("to http, then a folded line to https")
+        << QByteArray("Location: PLAIN/leak?secret\r\n location: SECURE/final\r\n") << true;
+    QTest::newRow("empty, then to http")
+        << QByteArray("Location:\r\nLocation: PLAIN/leak?secret\r\n") << true;
+    // Without https the address checked is the one followed all the same.
+    QTest::newRow("plain: two addresses")
+        << QByteArray("Location: PLAIN/leak?secret\r\nLocation: PLAIN/final\r\n") << false;
+}
+
+// Once a chain of redirects has reached https, no request leaves over plain http, however the
+// redirect names its address.
+void TestServerTransfer::noPlainRequestAfterHttps()
+{
+    QFETCH(QByteArray, locations);
+    QFETCH(bool, secure);
+    if (!QSslSocket::supportsSsl())
+        QSKIP("No TLS backend");
+    setNetworkCaFile(KvTestHttpServer::testCaFile());
+    KvTestHttpServer https(m_root.path());
+    https.setHttps(true);
+    QVERIFY(https.listen());
+    QVERIFY(m_server->putFile("/leak", "leaked"));
+    QVERIFY(m_server->putFile("/final", "final"));
+    locations.replace("PLAIN", m_server->baseUrl().toLatin1())
+        .replace("SECURE", https.baseUrl().toLatin1());
+    KvTestHttpServer &redirecting = secure ? https : *m_server;
+    redirecting.setScript("/moved",
+                          {"HTTP/1.1 302 Found\r\n" + locations + "Content-Length: 0\r\n\r\n", {}});
+    m_server->addRedirect("/start", redirecting.baseUrl() + "/moved");
+
+    Fetch fetch;
+    fetch.start(url("/start"));
+    QVERIFY(fetch.finished.wait(Timeout));
+    QCOMPARE(fetch.result(), kvServerTransfer::Result::Failed);
+    QCOMPARE(fetch.body, QByteArray());
+    if (secure) {
+        QCOMPARE(m_server->requestedPaths(), QStringList{"/start"});
+        QCOMPARE(https.requestedPaths(), QStringList{"/moved"});
+    } else {
+        QCOMPARE(m_server->requestedPaths(), (QStringList{"/start", "/moved"}));
+    }
 }
 
 KV_TEST_MAIN(TestServerTransfer)

@@ -35,7 +35,7 @@ private Q_SLOTS:
     void servicesFileBesideProgram();
     void proxyFromServicesFile_data();
     void proxyFromServicesFile();
-    void applyProxyKeepsDefaultWithoutHost();
+    void noProxyWithoutHost();
     void baseUrlWithoutServicesFile();
     void updatePathReplacesBuiltIn();
     void servicesFileNotReadUnlessPlain_data();
@@ -141,13 +141,14 @@ void TestUpdateServices::proxyFromServicesFile()
     QTEST(proxy.password(), "password");
 }
 
-void TestUpdateServices::applyProxyKeepsDefaultWithoutHost()
+// A file without a proxy host sets no proxy: whatever stood before goes.
+void TestUpdateServices::noProxyWithoutHost()
 {
-    const QNetworkProxy before(QNetworkProxy::Socks5Proxy, "keep.example", 1080);
-    QNetworkProxy::setApplicationProxy(before);
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::Socks5Proxy, "other.example", 1080));
     writeServices(m_services, "updatepath=http://x.invalid\n");
     applyProxySettings();
-    QCOMPARE(QNetworkProxy::applicationProxy().hostName(), QString("keep.example"));
+    QCOMPARE(int(QNetworkProxy::applicationProxy().type()), int(QNetworkProxy::NoProxy));
 }
 
 void TestUpdateServices::baseUrlWithoutServicesFile()

@@ -36,17 +36,28 @@ QString marks(int count)
     return all;
 }
 
+// Combining marks, each followed by `joiner`.
+QString joinedMarks(const QString &joiner, int count)
+{
+    QString all;
+    for (int i = 0; i < count; ++i)
+        all += QChar(0x300 + i % 0x70) + joiner;
+    return all;
+}
+
 bool isStructure(char32_t c)
 {
     return (c >= 0xfdd0 && c <= 0xfdef) || (c & 0xfffe) == 0xfffe || c == 0xfffc || c == 0x2029 ||
            c == 0xfeff || c == '\n' || c == '\r';
 }
 
-bool isMark(char32_t c)
+// Marks, and the joiners and tag characters that hold them in one cluster.
+bool extendsCluster(char32_t c)
 {
     const QChar::Category category = QChar::category(c);
     return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
-           category == QChar::Mark_Enclosing;
+           category == QChar::Mark_Enclosing || c == 0x200c || c == 0x200d ||
+           (c >= 0xe0020 && c <= 0xe007f);
 }
 
 } // namespace
@@ -89,6 +100,12 @@ QList<HostileHtml> hostileHtml()
          QStringLiteral("Markstart"), true},
         {"combining marks without end", flat("Stackstart", marks(0x70)),
          QStringLiteral("Stackstart"), true},
+        {"marks joined by U+200D",
+         flat("Joinstart ", "e" + joinedMarks(QStringLiteral("\u200d"), 48) + " "),
+         QStringLiteral("Joinstart"), true},
+        {"marks joined by tag characters",
+         flat("Tagstart ", "e" + joinedMarks(QStringLiteral("\U000E0061"), 48) + " "),
+         QStringLiteral("Tagstart"), true},
     };
 }
 
@@ -115,10 +132,13 @@ QString unboundedLayout(const QTextDocument *document)
         int script = -1;
         int direction = -1;
         int marks = 0;
+        bool afterJoiner = false;
         for (const char32_t c : text.toUcs4()) {
             if (isStructure(c))
                 return QStringLiteral("the character U+%1").arg(uint(c), 4, 16, QLatin1Char('0'));
-            marks = isMark(c) ? marks + 1 : 0;
+            // U+200D joins what follows it to the cluster before.
+            marks = extendsCluster(c) ? marks + 1 : afterJoiner ? marks : 0;
+            afterJoiner = c == 0x200d;
             if (marks > kvServerHtmlMaxMarks)
                 return QStringLiteral("a base with more than %1 marks").arg(kvServerHtmlMaxMarks);
             const QChar::Direction d = QChar::direction(c);
