@@ -102,7 +102,7 @@ private Q_SLOTS:
     void init();
 
     void browsingWhileTheWindowImports();
-    void folderClicksWhileAnInsertIsWritten();
+    void folderSearchesWhileAnInsertIsWritten();
     void failedLoadIsReadAgain_data();
     void failedLoadIsReadAgain();
     void nothingIsAddedOnAFailedLoad();
@@ -235,9 +235,10 @@ void TestWindowOwnWrites::browsingWhileTheWindowImports()
 }
 
 // The user inserts a trip at the head of a log of 30,000 trips: the window renumbers them in the
-// background. Meanwhile the user clicks the folder and the log again and again: no box comes,
-// and the file holds every trip once the write is done.
-void TestWindowOwnWrites::folderClicksWhileAnInsertIsWritten()
+// background. Meanwhile the user searches the folder again and again, and each search reads the
+// folder's trips from the file: no box comes, and the file holds every trip once the write is
+// done.
+void TestWindowOwnWrites::folderSearchesWhileAnInsertIsWritten()
 {
     constexpr int Trips = 30000;
     BoxAnswers boxes(false);
@@ -249,25 +250,25 @@ void TestWindowOwnWrites::folderClicksWhileAnInsertIsWritten()
                                       "INSERT INTO collections_records VALUES (100, 1)"}));
     auto window = kvtest::openLibraryWindow<Window>(path, true);
     QVERIFY(window);
-    kvMileagelogView *view = window->mileageLogView;
-    view->selectRow(kvtest::shownIndex(view, 100, 0).row());
-    view->insertRecordBeforeSelection();
+    kvMileagelogView *log = window->mileageLogView;
+    window->click(window->entry("Work"));
+    log->selectRow(kvtest::shownIndex(log, 100, 0).row());
+    log->insertRecordBeforeSelection();
     QVERIFY(kvTableModel::writePending());
-    int clicks = 0;
+    int searches = 0;
     kvtest::EventLoopGaps stall(10);
     stall.start();
     while (kvTableModel::writePending()) {
-        window->click(window->entry("Work"));
-        window->click(window->mileageLogEntry);
-        clicks += 2;
-        QTest::qWait(5);
+        window->search(searches++ % 2 ? QString() : QStringLiteral("2024"));
+        QCoreApplication::processEvents();
     }
-    qInfo("%d clicks while the trips were renumbered; the window stood still for %lld ms at most",
-          clicks, stall.longest());
+    qInfo("%d searches while the trips were renumbered; the window stood still for %lld ms at "
+          "most",
+          searches, stall.longest());
     QVERIFY2(stall.longest() < MaxStallMs,
              qPrintable(QStringLiteral("the window stood still for %1 ms").arg(stall.longest())));
     QCOMPARE(boxes.texts, QStringList());
-    window->click(window->entry("Work"));
+    window->search(QString());
     QCOMPARE(window->shownRows(), 1);
     QVERIFY(window->libraryClose());
     QCOMPARE(kvtest::rowsOnFile(path, "SELECT count(*), count(DISTINCT sortid), min(sortid), "
@@ -320,7 +321,8 @@ void TestWindowOwnWrites::failedLoadIsReadAgain()
         QVERIFY(importer->importSucceeded());
         trips = 4;
     }
-    QTRY_COMPARE(boxes.texts, QStringList{kvtest::LibraryBusy});
+    // Told once; the words are compared at the end.
+    QTRY_COMPARE(boxes.texts.size(), 1);
     QVERIFY(other.exec("ROLLBACK"));
 
     if (then == "search") {
@@ -367,7 +369,7 @@ void TestWindowOwnWrites::nothingIsAddedOnAFailedLoad()
     QVERIFY(importer->wait(Wait));
     QVERIFY(other.exec("BEGIN EXCLUSIVE"));
     QTRY_VERIFY_WITH_TIMEOUT(!importer->isImporting(), Wait);
-    QTRY_COMPARE(boxes.texts, QStringList{kvtest::LibraryBusy});
+    QTRY_COMPARE(boxes.texts.size(), 1);
     QCOMPARE(window->shownRows(), 0);
     QVERIFY(other.exec("ROLLBACK"));
 
@@ -375,8 +377,8 @@ void TestWindowOwnWrites::nothingIsAddedOnAFailedLoad()
     QCOMPARE(window->shownRows(), 4);
     QCOMPARE(kvtest::shown(view, 2, RemarksColumn), "typed before");
     QVERIFY(window->libraryClose());
-    QCOMPARE(boxes.texts, QStringList{kvtest::LibraryBusy});
     QCOMPARE(storedTrips(path), (QStringList{"1:trip 1", "2:typed before", "3:trip 3", "4:"}));
+    QCOMPARE(boxes.texts, QStringList{kvtest::LibraryBusy});
 }
 
 void TestWindowOwnWrites::alertDeleteWaitsForTheImport_data()
