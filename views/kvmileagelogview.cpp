@@ -506,7 +506,8 @@ void kvMileagelogView::insertRecord(bool after)
                     model->select();
             });
     } else {
-        // The model holds what the file holds: after a rollback nothing needs loading again.
+        // After a rollback the model shows what it showed before, unless the trip chosen was not
+        // the file's any more; after the write it shows the new trip where the file holds it.
         QSqlDatabase db = table->database();
         if (!db.transaction()) {
             tellInsertFailed(this);
@@ -516,7 +517,6 @@ void kvMileagelogView::insertRecord(bool after)
             db.rollback();
             const bool anchorGone = outcome->anchor == InsertOutcome::Gone ||
                                     outcome->anchor == InsertOutcome::Replaced;
-            // The trip chosen is not the file's any more: the window shows what the file holds.
             if (anchorGone)
                 table->select();
             tellInsertRefused(this, anchorGone, error);
