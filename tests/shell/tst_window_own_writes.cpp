@@ -46,9 +46,10 @@ using kvtest::OtherProgram;
 constexpr int Wait = 60000;
 constexpr int RemarksColumn = 22;
 constexpr int ImportedTrips = 20000;
-// The longest the GUI thread may stand still, generous for AddressSanitizer on a loaded
-// machine; a commit of the import that locks the window's reads out is far shorter.
-constexpr qint64 MaxStallMs = 1500;
+// The longest the GUI thread may stand still. Generous: under AddressSanitizer on a loaded
+// machine a search filters the 20,000 trips for the better part of a second, and a read that
+// meets the import's commit waits for it on top of that (up to a second).
+constexpr qint64 MaxStallMs = 3000;
 
 const QString Owner = QStringLiteral("Jan de Vries");
 
