@@ -278,6 +278,16 @@ bool tellIfLibraryBusy(QWidget *parent, const QSqlError &error)
     return true;
 }
 
+bool beginWriteTransaction(QSqlDatabase db, QSqlError *error)
+{
+    QSqlQuery begin(db);
+    if (begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return true;
+    if (error)
+        *error = begin.lastError();
+    return false;
+}
+
 bool commitTransaction(QSqlDatabase db, QSqlError *error)
 {
     QSqlQuery commit(db);

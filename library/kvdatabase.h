@@ -106,6 +106,11 @@ bool writeLockHeldElsewhere(const QSqlDatabase &db);
 // with the change, it can be tried again once that one is done) and returns true. False, with
 // nothing told, otherwise.
 bool tellIfLibraryBusy(QWidget *parent, const QSqlError &error = QSqlError());
+// Begins a transaction that reads before it writes, taking the file's write lock at once (waiting
+// for another connection's as db's lock wait says): a change after a read in a transaction begun
+// the usual way fails at once, without waiting, when another connection holds that lock. On a
+// failure error (when given) tells why.
+bool beginWriteTransaction(QSqlDatabase db, QSqlError *error = nullptr);
 // Commits db's transaction by a statement of its own: the driver's commit() drops SQLite's code
 // from its error, and a reader of another program that keeps the commit waiting shows only
 // there. On a failure error (when given) tells why; the transaction is still open then.

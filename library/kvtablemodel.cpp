@@ -381,7 +381,8 @@ void kvTableModel::writeInBackground(std::function<bool(QSqlDatabase)> work, QOb
             if (db.open() && lockWait.install(db)) {
                 QSqlQuery(db).exec(
                     QStringLiteral("PRAGMA cache_size = -%1").arg(BackgroundCacheKiB));
-                if (db.transaction()) {
+                // The work may read before it writes.
+                if (beginWriteTransaction(db)) {
                     written = work(db);
                     if (written) {
                         const kvOwnWrites::Committing committing;

@@ -509,8 +509,8 @@ void kvMileagelogView::insertRecord(bool after)
         // After a rollback the model shows what it showed before, unless the trip chosen was not
         // the file's any more; after the write it shows the new trip where the file holds it.
         QSqlDatabase db = table->database();
-        if (!db.transaction()) {
-            tellInsertFailed(this);
+        if (QSqlError error; !beginWriteTransaction(db, &error)) {
+            tellInsertFailed(this, error);
             return;
         }
         if (QSqlError error; !write(db) || !commitTransaction(db, &error)) {
