@@ -6,23 +6,31 @@
 // postal point, its row, city and street) and insert_ms (the rest: walk, row texts, inserts,
 // commit). Postal points are looked up by id through an index on zipcodes.id.
 // BM_PitStopChain imports crafted logs (generated here) that join every trip to the next.
+// BM_ImportBesideReader imports 20,000 trips of a USB key log while another program reads the
+// file every millisecond: lockout_ms is the longest time that reader was kept out.
 #include "benchmain.h"
 #include "library/devicecoordinates.h"
 #include "library/kvdatabase.h"
 #include "library/kvimportrecords.h"
 #include "library/kvtablemodel.h"
 #include "support/librarybuilder.h"
+#include "support/logrecordbuilder.h"
 #include "support/postalcodedatabasebuilder.h"
 #include "support/triplogbuilder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -112,13 +120,75 @@ bool freshLibrary()
     return QFile::copy(f.baseLibrary, f.workLibrary) && openDatabase(f.workLibrary);
 }
 
+// Another program that reads the library file every millisecond, on a connection of its own
+// that does not wait for locks, from its start until it is destroyed: how long at most its reads
+// were refused because the file was locked.
+class OutsideReader
+{
+public:
+    explicit OutsideReader(const QString &path)
+        : m_thread(QThread::create([this, path] { poll(path); }))
+    {
+        m_thread->start();
+        while (!m_started.load())
+            QThread::yieldCurrentThread();
+    }
+    ~OutsideReader()
+    {
+        m_stop = true;
+        m_thread->wait();
+    }
+    qint64 longestLockoutNs() const { return m_longestNs.load(); }
+
+private:
+    void poll(const QString &path)
+    {
+        const QString name = QStringLiteral("bench_outside_reader");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            db.open();
+            QSqlQuery read(db);
+            read.prepare(QStringLiteral("SELECT value FROM settings WHERE name = 'dbversion'"));
+            QElapsedTimer clock;
+            clock.start();
+            qint64 lockedSince = -1;
+            m_started = true;
+            while (!m_stop.load()) {
+                const bool ok = read.exec() && read.next();
+                read.finish();
+                const qint64 now = clock.nsecsElapsed();
+                if (!ok && lockedSince < 0)
+                    lockedSince = now;
+                if (ok && lockedSince >= 0) {
+                    m_longestNs = std::max(m_longestNs.load(), now - lockedSince);
+                    lockedSince = -1;
+                }
+                QThread::usleep(1000);
+            }
+            if (lockedSince >= 0)
+                m_longestNs = std::max(m_longestNs.load(), clock.nsecsElapsed() - lockedSince);
+            read = QSqlQuery();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    std::unique_ptr<QThread> m_thread;
+    std::atomic<bool> m_started{false};
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_longestNs{0};
+};
+
 // Imports log into a fresh copy of the base library once per iteration and reports the
-// import thread's own timings.
-void measureImport(benchmark::State &state, const QList<LogRecord> &log, int alertMode)
+// import thread's own timings; with outsideReader, another program reads the file meanwhile.
+void measureImport(benchmark::State &state, const QList<LogRecord> &log, int alertMode,
+                   bool outsideReader = false)
 {
     Fixture &f = fixture();
     int trips = 0, alerts = 0;
-    double runMs = 0, lookupMs = 0;
+    double runMs = 0, lookupMs = 0, lockoutMs = 0;
     int lookups = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -137,12 +207,18 @@ void measureImport(benchmark::State &state, const QList<LogRecord> &log, int ale
         f.import->setAlertBookModel(&alertModel);
         f.import->setRecords(log);
         f.import->setAlertMode(alertMode);
+        std::unique_ptr<OutsideReader> reader;
+        if (outsideReader)
+            reader = std::make_unique<OutsideReader>(f.workLibrary);
         state.ResumeTiming();
 
         const bool started = f.import->startImport();
         f.import->wait();
 
         state.PauseTiming();
+        if (reader)
+            lockoutMs = std::max(lockoutMs, reader->longestLockoutNs() / 1e6);
+        reader.reset();
         // The import counts as running until its end is announced from the event loop, as in
         // the window: the next iteration's start would be refused before.
         while (f.import->isImporting())
@@ -167,6 +243,8 @@ void measureImport(benchmark::State &state, const QList<LogRecord> &log, int ale
     state.counters["run_ms"] = Counter(runMs, Counter::kAvgIterations);
     state.counters["lookup_ms"] = Counter(lookupMs, Counter::kAvgIterations);
     state.counters["insert_ms"] = Counter(runMs - lookupMs, Counter::kAvgIterations);
+    if (outsideReader)
+        state.counters["lockout_ms"] = lockoutMs; // the longest of all iterations
 }
 
 void BM_ImportThread(benchmark::State &state)
@@ -190,6 +268,14 @@ BENCHMARK(BM_PitStopChain)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+
+// 20,000 trips of a USB key log, into the library of 10k trips, while another program reads.
+void BM_ImportBesideReader(benchmark::State &state)
+{
+    static const QList<LogRecord> log = parseMileageLogFile(kvtest::tripsKeyLog(20000));
+    measureImport(state, log, 0, true);
+}
+BENCHMARK(BM_ImportBesideReader)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 

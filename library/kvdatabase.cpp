@@ -2,6 +2,7 @@
 
 #include "library/kvhelpers.h"
 #include "library/kvlibraryprefetch.h"
+#include "library/kvlockwait.h"
 #include "library/kvprompt.h"
 #include "library/kvupgrade.h"
 #include "library/sqlitestatement.h"
@@ -291,7 +292,20 @@ bool writeLockHeldElsewhere(const QSqlDatabase &db)
 QString libraryBusyText()
 {
     return QCoreApplication::translate("kvDatabase",
-                                       "Another program is writing to the library; try again.");
+                                       "Another program is using the library; try again.");
+}
+
+QString libraryHeldText()
+{
+    // The window's own writers hold the write lock until they end; they are no other program.
+    if (kvOwnWrites::running(kvOwnWrites::Kind::Import))
+        return QCoreApplication::translate("kvDatabase",
+                                           "The running import is writing to the library; try "
+                                           "again when it has finished.");
+    if (kvOwnWrites::running(kvOwnWrites::Kind::Save))
+        return QCoreApplication::translate(
+            "kvDatabase", "A change is still being saved to the library; try again.");
+    return libraryBusyText();
 }
 
 bool tellIfLibraryBusy(QWidget *parent, const QSqlError &error)
@@ -303,6 +317,16 @@ bool tellIfLibraryBusy(QWidget *parent, const QSqlError &error)
         return false;
     tellLibraryBusy(parent);
     return true;
+}
+
+bool beginWriteTransaction(QSqlDatabase db, QSqlError *error)
+{
+    QSqlQuery begin(db);
+    if (begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return true;
+    if (error)
+        *error = begin.lastError();
+    return false;
 }
 
 bool commitTransaction(QSqlDatabase db, QSqlError *error)
@@ -317,7 +341,7 @@ bool commitTransaction(QSqlDatabase db, QSqlError *error)
 
 void tellLibraryBusy(QWidget *parent)
 {
-    kvprompt::tell(QMessageBox::Warning, QCoreApplication::applicationName(), libraryBusyText(),
+    kvprompt::tell(QMessageBox::Warning, QCoreApplication::applicationName(), libraryHeldText(),
                    QCoreApplication::translate("kvDatabase", "Ok"), parent);
 }
 

@@ -115,17 +115,25 @@ bool damagedFile(const QSqlError &error);
 // against readers); asked on a connection of its own, without waiting.
 bool writeLockHeldElsewhere(const QSqlDatabase &db);
 // After a change or a read of the open library failed (with error, when the caller has it):
-// when another program holds the file, tells the user so (nothing is wrong with the change, it
-// can be tried again once the other program is done) and returns true. False, with nothing
-// told, otherwise.
+// when another connection holds the file, tells the user who (libraryHeldText: nothing is wrong
+// with the change, it can be tried again once that one is done) and returns true. False, with
+// nothing told, otherwise.
 bool tellIfLibraryBusy(QWidget *parent, const QSqlError &error = QSqlError());
+// Begins a transaction that reads before it writes, taking the file's write lock at once (waiting
+// for another connection's as db's lock wait says): a change after a read in a transaction begun
+// the usual way fails at once, without waiting, when another connection holds that lock. On a
+// failure error (when given) tells why.
+bool beginWriteTransaction(QSqlDatabase db, QSqlError *error = nullptr);
 // Commits db's transaction by a statement of its own: the driver's commit() drops SQLite's code
 // from its error, and a reader of another program that keeps the commit waiting shows only
 // there. On a failure error (when given) tells why; the transaction is still open then.
 bool commitTransaction(QSqlDatabase db, QSqlError *error = nullptr);
-// That box, and its text.
+// That box (with libraryHeldText), and the text for another program.
 void tellLibraryBusy(QWidget *parent);
 QString libraryBusyText();
+// Who holds the library when a statement of the window met its lock: the window's own import or
+// a save of its own still running (kvOwnWrites), or else another program.
+QString libraryHeldText();
 // Creates the tables of a group: "records" (records, records_alertbook), "collections",
 // "collections_records", "smartcollections" (smartcollections, smartfilters), "settings".
 void createTables(const QString &group, QSqlDatabase db);

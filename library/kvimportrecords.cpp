@@ -1,5 +1,6 @@
 #include "library/kvimportrecords.h"
 
+#include "library/kvdatabase.h"
 #include "library/kvhelpers.h"
 #include "library/kvlocationinfo.h"
 #include "library/kvlockwait.h"
@@ -22,6 +23,12 @@ namespace {
 
 constexpr int DefaultRadius = 8000;
 constexpr int ImportLockWaitMs = 30000;
+// The page cache of the import's connection holds its whole transaction, so that it writes to
+// the file, and locks other readers out, only while it commits: about a page of rows for every
+// four records, with room to spare, within a bound (a unit's largest log needs less).
+constexpr qsizetype ImportCacheKiBPerRecord = 1;
+constexpr qsizetype MinImportCacheKiB = 2048; // SQLite's default
+constexpr qsizetype MaxImportCacheKiB = 256 * 1024;
 const QString DefaultCountry = QStringLiteral("nl");
 
 quint64 positionKey(quint32 longitude, quint32 latitude)
@@ -121,6 +128,7 @@ bool kvImportRecords::startImport()
     m_importAlertMode = m_alertMode;
     m_abortRequested = false;
     m_succeeded = false;
+    m_lastError = QSqlError();
     m_runMode = 1;
     start();
     return true;
@@ -137,7 +145,8 @@ bool kvImportRecords::isImportingInto(const QAbstractItemModel *tripModel)
     if (!tripModel)
         return false;
     for (const kvImportRecords *importer : std::as_const(importers())) {
-        if (importer->m_mileageLogModel == tripModel && importer->isImporting())
+        if ((importer->m_mileageLogModel == tripModel || importer->m_alertBookModel == tripModel) &&
+            importer->isImporting())
             return true;
     }
     return false;
@@ -201,10 +210,20 @@ bool kvImportRecords::importMileageLog()
         // program may be writing to it; an abort (the window closing) stops the wait at once.
         kvLockWait lockWait(ImportLockWaitMs, m_abortRequested);
         // Opening a missing file would create an empty one.
-        ok = QFileInfo::exists(m_libraryPath) && db.open() && lockWait.install(db) &&
-             db.transaction();
-        if (!ok)
+        ok = QFileInfo::exists(m_libraryPath) && db.open() && lockWait.install(db);
+        if (ok) {
+            const qsizetype cacheKiB = std::clamp(m_importRecords.size() * ImportCacheKiBPerRecord,
+                                                  MinImportCacheKiB, MaxImportCacheKiB);
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB));
+        }
+        // From the first row written on, the import holds the file's write lock: the window
+        // knows it as its own.
+        const kvOwnWrites::Running writing(kvOwnWrites::Kind::Import);
+        ok = ok && db.transaction();
+        if (!ok) {
             qWarning() << "Log import: cannot open the library:" << db.lastError().text();
+            m_lastError = db.lastError();
+        }
         openPostalConnections();
 
         emit actionProgress(0, tag);
@@ -239,10 +258,16 @@ bool kvImportRecords::importMileageLog()
                 }
             }
             ok = ok && !aborted && builder.flush();
+            if (!ok && !aborted)
+                m_lastError = builder.lastError();
         }
-        if (ok && !db.commit()) {
-            qWarning() << "Log import: commit failed:" << db.lastError().text();
-            ok = false;
+        if (ok) {
+            const kvOwnWrites::Committing committing;
+            if (QSqlError error; !commitTransaction(db, &error)) {
+                qWarning() << "Log import: commit failed:" << error.text();
+                m_lastError = error;
+                ok = false;
+            }
         }
         if (!ok && db.isOpen())
             db.rollback();

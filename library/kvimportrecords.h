@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPointer>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QStringList>
 #include <QThread>
 #include <atomic>
@@ -55,8 +56,9 @@ public:
     // Whether an import runs: from startImport() until importFinished() has been emitted, when
     // the models hold its rows. GUI thread.
     bool isImporting() const;
-    // Whether an import into the rows of this trip model runs. Its trip numbers follow those the
-    // model held when it started: meanwhile nothing may add or take away trips. GUI thread.
+    // Whether an import into the rows of this trip (or alert) model runs. Its numbers follow
+    // those the models held when it started: meanwhile nothing may add or take away trips or
+    // alerts. GUI thread.
     static bool isImportingInto(const QAbstractItemModel *tripModel);
     // Whether an import thread of this program runs: it holds the library's write lock, or may
     // take it, until it ends. GUI thread.
@@ -65,6 +67,9 @@ public:
     // Whether the last import wrote and committed every row. Valid once importFinished() came;
     // false after a failed or aborted import, which leaves the library as it was.
     bool importSucceeded() const { return m_succeeded.load(); }
+    // Why the last import failed, when a statement on the library said so (a lock, a full
+    // disk); no error after an abort. Valid once importFinished() came.
+    QSqlError lastError() const { return m_lastError; }
 
     // Where the last import spent its time (run() from start to end, and the location lookups
     // within it); valid once it finished.
@@ -131,5 +136,6 @@ private:
     // Read in the GUI thread when the import starts.
     TripCounters m_counters;
     Timings m_timings;
+    QSqlError m_lastError;
     QString m_libraryPath;
 };

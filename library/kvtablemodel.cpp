@@ -47,6 +47,8 @@ bool sameValues(const QVariantList &a, const QVariantList &b)
 
 // What a background write waits for another connection's lock at most, unless hurried.
 constexpr int BackgroundLockWaitMs = 5000;
+// Its page cache: a renumbering of every trip of a large log changes a few megabytes.
+constexpr int BackgroundCacheKiB = 64 * 1024;
 
 // The failure of a statement run through SQLite's own calls, as the model reports it.
 QSqlError statementError(const SqliteStatement &statement)
@@ -72,6 +74,7 @@ struct BackgroundWrite
     QPointer<kvTableModel> model;
     QPointer<QObject> context;
     std::function<void()> failed;
+    std::function<void()> succeeded;
 };
 
 std::unique_ptr<BackgroundWrite> &runningWrite()
@@ -94,6 +97,11 @@ QList<UntoldFailure> &untoldFailures()
 }
 
 } // namespace
+
+bool kvRowIdentity::heldBy(const QVariantList &now) const
+{
+    return sameValues(now, stored) || sameValues(now, shown);
+}
 
 kvTableModel::kvTableModel(QObject *parent, QSqlDatabase db)
     : QSqlTableModel(parent, db)
@@ -125,7 +133,8 @@ bool kvTableModel::load(const QList<PendingEdit> &carried)
     m_held.clear();
     m_dropped = 0;
     m_adopted = {};
-    const bool ok = QSqlTableModel::select();
+    const bool ok = describeTable() && QSqlTableModel::select();
+    m_loadFailed = !ok;
     if (ok) {
         // A failed load leaves the model no key: the edits still find their rows by it.
         m_keyField = keyField();
@@ -138,11 +147,56 @@ bool kvTableModel::load(const QList<PendingEdit> &carried)
         m_held = carried;
     }
     endResetModel();
+    // Titles set while the table had no columns, or lost with its description; told to the
+    // views once the reset is over.
+    for (auto it = m_headers.cbegin(); ok && it != m_headers.cend(); ++it) {
+        for (auto role = it->cbegin(); role != it->cend(); ++role) {
+            if (QSqlTableModel::headerData(it.key(), Qt::Horizontal, role.key()) != role.value())
+                QSqlTableModel::setHeaderData(it.key(), Qt::Horizontal, role.value(), role.key());
+        }
+    }
     for (const auto &[from, to] : std::exchange(m_movedKeys, {}))
         emit newRowKeyChanged(from, to);
     if (m_dropped > 0)
         emit editsDroppedAtSave(m_dropped);
     return ok;
+}
+
+bool kvTableModel::describeTable()
+{
+    if (!QSqlTableModel::record().isEmpty() || tableName().isEmpty())
+        return true;
+    // A load that failed (the file locked, say) leaves the base class without the table's
+    // columns, and every later load would fail before it reaches the file. The table is
+    // described again, keeping what the caller set.
+    const QString table = tableName();
+    const QString keptFilter = filter();
+    const EditStrategy strategy = editStrategy();
+    QSqlTableModel::setTable(table);
+    QSqlTableModel::setFilter(keptFilter);
+    QSqlTableModel::setEditStrategy(strategy);
+    if (m_sortColumn >= 0)
+        QSqlTableModel::setSort(m_sortColumn, m_sortOrder);
+    if (!QSqlTableModel::record().isEmpty())
+        return true;
+    // Still not read: the file's own answer says why (a lock, a damaged file).
+    QSqlQuery probe(database());
+    probe.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0")
+                   .arg(database().driver()->escapeIdentifier(table, QSqlDriver::TableName)));
+    setLastError(probe.lastError().isValid()
+                     ? probe.lastError()
+                     : QSqlError(QStringLiteral("Unable to describe the table"), table,
+                                 QSqlError::StatementError));
+    return false;
+}
+
+bool kvTableModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                                 int role)
+{
+    // Kept for the loads to come: a table described again has lost its titles.
+    if (orientation == Qt::Horizontal && section >= 0)
+        m_headers[section][role] = value;
+    return QSqlTableModel::setHeaderData(section, orientation, value, role);
 }
 
 void kvTableModel::loadAsBeforeWrite()
@@ -300,7 +354,7 @@ std::vector<qlonglong> kvTableModel::integers(int column) const
 }
 
 void kvTableModel::writeInBackground(std::function<bool(QSqlDatabase)> work, QObject *context,
-                                     std::function<void()> failed)
+                                     std::function<void()> failed, std::function<void()> succeeded)
 {
     waitForWrites();
     // Edits made while the write is out start from the numbers it brings.
@@ -311,6 +365,7 @@ void kvTableModel::writeInBackground(std::function<bool(QSqlDatabase)> work, QOb
     write->model = this;
     write->context = context;
     write->failed = std::move(failed);
+    write->succeeded = std::move(succeeded);
     BackgroundWrite *out = write.get();
     const QString source = database().connectionName();
     const QString name = QStringLiteral("kvTableModel_write_%1").arg(write->serial);
@@ -320,10 +375,22 @@ void kvTableModel::writeInBackground(std::function<bool(QSqlDatabase)> work, QOb
             QSqlDatabase db = QSqlDatabase::cloneDatabase(source, name);
             // Hurried, as long as the window would wait itself.
             kvLockWait lockWait(BackgroundLockWaitMs, out->hurry, kvdb::WindowLockWaitMs);
-            if (db.open() && lockWait.install(db) && db.transaction()) {
-                written = work(db) && db.commit();
-                if (!written)
-                    db.rollback();
+            // The window's own write: it holds the file to itself only while it commits, its
+            // changes held in a page cache large enough for them until then.
+            const kvOwnWrites::Running writing(kvOwnWrites::Kind::Save);
+            if (db.open() && lockWait.install(db)) {
+                QSqlQuery(db).exec(
+                    QStringLiteral("PRAGMA cache_size = -%1").arg(BackgroundCacheKiB));
+                // The work may read before it writes.
+                if (beginWriteTransaction(db)) {
+                    written = work(db);
+                    if (written) {
+                        const kvOwnWrites::Committing committing;
+                        written = commitTransaction(db);
+                    }
+                    if (!written)
+                        db.rollback();
+                }
             }
             if (!written)
                 qWarning() << "Background write to the library failed:" << db.lastError().text();
@@ -356,6 +423,10 @@ void kvTableModel::waitForWrites()
     if (write->written) {
         if (write->model)
             write->model->m_unwritten = {};
+        // From the event loop, as a failure is told: the caller of the gate may hold rows.
+        if (write->context && write->succeeded)
+            QMetaObject::invokeMethod(write->context, std::move(write->succeeded),
+                                      Qt::QueuedConnection);
         return;
     }
     // Told from the event loop: a caller of the gate may hold what a modal loop could delete.
@@ -612,7 +683,7 @@ bool kvTableModel::holds(int row, const kvRowIdentity &identity) const
     const QList<int> columns = identityColumns(QSqlTableModel::record());
     for (int column : columns)
         now << QSqlQueryModel::data(createIndex(row, column), Qt::EditRole);
-    return sameValues(now, identity.stored) || sameValues(now, identity.shown);
+    return identity.heldBy(now);
 }
 
 std::optional<QList<kvTableModel::InFile>>
@@ -658,9 +729,7 @@ kvTableModel::inFile(const QList<kvRowIdentity> &identities, QSqlDatabase db) co
         for (qsizetype i = 1; i <= columns.size(); ++i)
             now << read.value(int(i));
         read.reset();
-        held << (sameValues(now, identity.stored) || sameValues(now, identity.shown)
-                     ? InFile::Same
-                     : InFile::Replaced);
+        held << (identity.heldBy(now) ? InFile::Same : InFile::Replaced);
     }
     return held;
 }

@@ -25,6 +25,10 @@ struct kvRowIdentity
     QVariantList stored;
     QVariantList shown;
     int row = -1; // the model's row then, where it is looked for first
+
+    // Whether a stored row whose identifying values, read as the model reads them, are now is
+    // this row: they are those stored or shown then.
+    bool heldBy(const QVariantList &now) const;
 };
 
 class kvTableModel : public QSqlTableModel
@@ -42,6 +46,9 @@ public:
     // edit whose row is gone from the whole table, or no longer holds the values the edit
     // started from (another program changed it, or gave its key to another row), is given up.
     bool select() override;
+    // Whether the last load failed: the model shows none of the table's rows then, or those
+    // adopted since; nothing may be built on them until a load succeeds.
+    bool loadFailed() const { return m_loadFailed; }
 
     // Edits the last select() had to give up: their rows are no longer in the table as the
     // edits found them (removed, or changed or replaced by another program). The load tells
@@ -114,8 +121,10 @@ public:
     // number the row had before), and failed (which tells the user) runs in this thread from the
     // event loop, or from tellFailedWrites() if that comes first; not when context is gone. One
     // write at a time: an earlier one is waited for first.
+    // When it is written, succeeded (when given) runs in this thread from the event loop once the
+    // outcome is taken, unless context is gone.
     void writeInBackground(std::function<bool(QSqlDatabase)> work, QObject *context,
-                           std::function<void()> failed);
+                           std::function<void()> failed, std::function<void()> succeeded = {});
     // The gate: waits for the background write, if one is out, and takes its outcome as
     // writeInBackground says. Whatever writes to the library or reads it again passes here
     // first, so nothing interleaves with that write and nothing reads the file before it.
@@ -138,6 +147,9 @@ public:
                       const QModelIndex &parent = QModelIndex()) const override;
 
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // Titles are kept across loads, also one that had to describe the table again.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                       int role = Qt::EditRole) override;
     bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
     void revertRow(int row) override;
@@ -204,6 +216,9 @@ private:
     // The row's values as loaded, not as edited.
     QSqlRecord storedValues(int row) const;
     bool load(const QList<PendingEdit> &carried);
+    // Describes the table to the base class again when a failed load left it without columns;
+    // false, with the file's error as the model's, when that fails too.
+    bool describeTable();
     // The load after a failed background write: the file is as it was before the write.
     void loadAsBeforeWrite();
     // After the base class's select(): reads the rows in one pass into compact storage. Where
@@ -247,6 +262,9 @@ private:
     QString m_numberField;
     // The key's one field, as the last load found it.
     QString m_keyField;
+    bool m_loadFailed = false;
+    // Horizontal header titles by section and role, as set.
+    QHash<int, QHash<int, QVariant>> m_headers;
 };
 
 // Follows the keys of the rows a model adds while it lives: a key held across a save, a load or

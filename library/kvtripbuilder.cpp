@@ -156,13 +156,16 @@ quint32 secondsBetween(const QDateTime &from, const QDateTime &to)
 }
 
 template<int N>
-bool execute(SqliteStatement &insert, const QVariant (&values)[N], const char *what)
+bool execute(SqliteStatement &insert, const QVariant (&values)[N], const char *what,
+             QSqlError &error)
 {
     for (int c = 0; c < N; ++c)
         insert.bind(c, values[c]);
     if (insert.exec())
         return true;
     qWarning() << "Log import:" << what << "insert failed:" << insert.errorText();
+    error = QSqlError(QStringLiteral("Log import"), insert.errorText(), QSqlError::StatementError,
+                      QString::number(insert.errorCode()));
     return false;
 }
 
@@ -270,13 +273,17 @@ bool kvTripBuilder::prepare()
     {
         QSqlQuery highest(m_database);
         if (!highest.exec(QStringLiteral("SELECT max(id), max(sortid) FROM records")) ||
-            !highest.next())
+            !highest.next()) {
+            m_error = highest.lastError();
             return false;
+        }
         m_counters.tripId = std::max(m_counters.tripId, highest.value(0).toLongLong() + 1);
         m_counters.tripSortId = std::max(m_counters.tripSortId, highest.value(1).toInt() + 1);
         if (!highest.exec(QStringLiteral("SELECT max(sortid) FROM records_alertbook")) ||
-            !highest.next())
+            !highest.next()) {
+            m_error = highest.lastError();
             return false;
+        }
         m_counters.alertSortId = std::max(m_counters.alertSortId, highest.value(0).toInt() + 1);
     }
     return m_tripInsert.prepare(m_database, insertStatement("records", TripColumnNames)) &&
@@ -459,7 +466,7 @@ bool kvTripBuilder::insertTripRecord(const TripGroup &g)
         v[TPitStopInfo] = groups.join(u':');
     }
 
-    if (!execute(m_tripInsert, v, "trip"))
+    if (!execute(m_tripInsert, v, "trip", m_error))
         return false;
     ++m_tripsWritten;
     const qint64 tripId = m_tripInsert.lastInsertRowId();
@@ -512,7 +519,7 @@ bool kvTripBuilder::insertAlertRecord(const LogRecord &a, int number, qint64 tri
     v[ARefId] = tripId;
     v[ASortId] = m_counters.alertSortId++;
 
-    if (!execute(m_alertInsert, v, "alert"))
+    if (!execute(m_alertInsert, v, "alert", m_error))
         return false;
     ++m_alertsWritten;
     return true;

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <functional>
 #include <optional>
 
@@ -54,6 +55,8 @@ public:
     bool flush();
 
     int tripsWritten() const { return m_tripsWritten; }
+    // Why the last statement that failed did (SQLite's code kept); none before a failure.
+    QSqlError lastError() const { return m_error; }
     int alertsWritten() const { return m_alertsWritten; }
 
 private:
@@ -89,4 +92,5 @@ private:
     QHash<qint64, std::optional<int>> m_localOffsets;
     int m_tripsWritten = 0;
     int m_alertsWritten = 0;
+    QSqlError m_error;
 };

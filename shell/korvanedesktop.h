@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QModelIndex>
 #include <QPointer>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -301,6 +302,17 @@ private:
     // that comes first.
     void noteDroppedEdits();
     void tellDroppedEdits();
+    // A table whose last load failed shows no rows, or old ones: the next click on an entry, a
+    // search or a reload reads it again.
+    void reloadUnreadTables();
+    // Tells, without a modal loop, why a table could not be read: another program (or the
+    // window's own import) holding the file, a damaged file, or neither.
+    void tellTableUnread(const QSqlError &error);
+    // A warning box that runs no modal loop: the import's other listeners, or the search, still
+    // have to run.
+    void tellWithoutLoop(const QString &text);
+    // The mileage log file import started last has not ended yet: its end tells a failure.
+    bool m_fileImportRunning = false;
     bool m_droppedEditsUntold = false;
     bool m_droppedEditsWaiting = false; // for a box or dialog to close
     static constexpr int DroppedEditsRetryMs = 100;

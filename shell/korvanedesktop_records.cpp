@@ -40,7 +40,8 @@ void KorvaneDesktop::importMileageLogFile()
     // An insert still being written ends before the import reads the highest numbers.
     kvTableModel::waitForWrites();
     m_importer->setRecords(records);
-    if (!m_importer->startImport()) {
+    m_fileImportRunning = m_importer->startImport();
+    if (!m_fileImportRunning) {
         // Not left waiting for a later start.
         m_importer->setRecords({});
         tellUser(tr("The mileage log file could not be imported now. Please wait until the "

@@ -67,6 +67,7 @@ void KorvaneDesktop::performSearch()
     if (text == tr("Search"))
         text.clear();
     const SearchForms forms = parseSearch(text);
+    reloadUnreadTables();
 
     if (currentListItem && currentListItem == alertBookEntry) {
         if (!alertBookModel || !alertBookView)
@@ -89,7 +90,9 @@ void KorvaneDesktop::performSearch()
             }
         }
         alertBookModel->setFilter(condition);
-        alertBookModel->select();
+        // Not read: the alert page shows none, which is not what the library holds.
+        if (!alertBookModel->select())
+            tellTableUnread(alertBookModel->lastError());
         // The columns are fitted to the alerts found.
         alertBookView->placeRows();
         alertBookView->resizeColumnsToContents();

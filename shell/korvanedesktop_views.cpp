@@ -7,6 +7,7 @@
 #include "library/kvcollections.h"
 #include "library/kvdatabase.h"
 #include "library/kvimportrecords.h"
+#include "library/kvlockwait.h"
 #include "library/kvprompt.h"
 #include "library/kvtablemodel.h"
 #include "library/kvunits.h"
@@ -331,6 +332,9 @@ void KorvaneDesktop::deleteAlertBookView()
 
 void KorvaneDesktop::setUpLibraryViews()
 {
+    // The window's reads wait for the commits of its own import and saves; another program's
+    // lock they wait for a frame or two only.
+    kvWindowLockWait::install(QSqlDatabase::database());
     rebuildMileageLogModel();
     createAlertBookView();
     // The alert page sorts its alerts and the folders' pages filter their trips once the whole
@@ -469,8 +473,8 @@ void KorvaneDesktop::tellDroppedEdits()
     m_droppedEditsUntold = false;
     kvprompt::ask({QMessageBox::Warning,
                    QCoreApplication::applicationName(),
-                   tr("Some of your changes could not be kept: the records they belong to are no "
-                      "longer in the database."),
+                   tr("Some of your changes could not be kept: the records they belong to were "
+                      "changed or removed by another program."),
                    QString(),
                    {{tr("Ok"), QMessageBox::AcceptRole}},
                    0,
@@ -480,6 +484,14 @@ void KorvaneDesktop::tellDroppedEdits()
 
 void KorvaneDesktop::updateModels()
 {
+    // A mileage log file imported from the menu that did not land is told; an import aborted by
+    // the close of its library is not.
+    if (std::exchange(m_fileImportRunning, false) && !m_importer->importSucceeded() &&
+        !m_importer->abortRequested()) {
+        tellWithoutLoop(heldByAnother(m_importer->lastError())
+                            ? tr("The mileage log file was not imported. %1").arg(libraryBusyText())
+                            : tr("The mileage log file was not imported."));
+    }
     // An import may end after its library was closed: nothing is left to reload then.
     // The reload keeps the edits not yet saved; only an edit whose record is no longer in the
     // library (removed by another program) cannot be kept.
@@ -489,28 +501,50 @@ void KorvaneDesktop::updateModels()
         updateFooterMessage();
         m_progressView->clear(QString());
         // The edits stay held and are written at close, but an empty table must not pass for
-        // the library's content. Told without a modal loop: the import's other listeners
-        // still have to run.
-        if (!tripsRead || !alertsRead) {
-            // Another program may be writing to it for a while.
-            const bool busy = writeLockHeldElsewhere(QSqlDatabase::database());
-            kvprompt::askModeless({QMessageBox::Warning,
-                                   QCoreApplication::applicationName(),
-                                   busy ? libraryBusyText()
-                                        : tr("Can not read the database file. The file might be "
-                                             "damaged or be a wrong format."),
-                                   QString(),
-                                   {{tr("Ok"), QMessageBox::AcceptRole}},
-                                   0,
-                                   0,
-                                   this},
-                                  this, [](int) {});
-        }
+        // the library's content; the next click, search or reload reads it again.
+        if (!tripsRead || !alertsRead)
+            tellTableUnread(!tripsRead ? mileageLogModel->lastError()
+                                       : alertBookModel->lastError());
         if (mileageLogModel->droppedEdits() + alertBookModel->droppedEdits() > 0)
             noteDroppedEdits();
         return;
     }
     updateFooterMessage();
+}
+
+void KorvaneDesktop::reloadUnreadTables()
+{
+    for (kvTableModel *model : {mileageLogModel, alertBookModel}) {
+        if (model && model->loadFailed() && model->select())
+            updateFooterMessage();
+    }
+}
+
+void KorvaneDesktop::tellTableUnread(const QSqlError &error)
+{
+    // Damaged only when SQLite found the file so; a lock is no damage.
+    QString text;
+    if (damagedFile(error))
+        text = tr("Can not read the database file. The file might be damaged or be a wrong "
+                  "format.");
+    else if (heldByAnother(error) || writeLockHeldElsewhere(QSqlDatabase::database()))
+        text = libraryHeldText();
+    else
+        text = tr("The records could not be read from the library.");
+    tellWithoutLoop(text);
+}
+
+void KorvaneDesktop::tellWithoutLoop(const QString &text)
+{
+    kvprompt::askModeless({QMessageBox::Warning,
+                           QCoreApplication::applicationName(),
+                           text,
+                           QString(),
+                           {{tr("Ok"), QMessageBox::AcceptRole}},
+                           0,
+                           0,
+                           this},
+                          this, [](int) {});
 }
 
 kvMileagelogView *KorvaneDesktop::currentTripView() const
@@ -683,6 +717,8 @@ void KorvaneDesktop::setSelectedFolder(const QModelIndex &index)
         if (list != owner)
             list->setCurrentItem(nullptr);
     }
+    if (libraryInfo.isOpen())
+        reloadUnreadTables();
     QWidget *const pageBefore = viewStack->currentWidget();
     searchField->setEnabled(false);
     searchArea->setEnabled(false);

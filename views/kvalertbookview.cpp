@@ -1,9 +1,12 @@
 #include "views/kvalertbookview.h"
 
+#include "library/kvimportrecords.h"
 #include "library/kvtablemodel.h"
 #include "views/kvalertbookproxymodel.h"
+#include "views/kvmileagelogview.h"
 #include "views/kvremoverecordsmessagebox.h"
 
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -58,14 +61,30 @@ QList<QAction *> kvAlertBookView::recordActions()
     return m_recordActions;
 }
 
+bool kvAlertBookView::refusedWhileImporting()
+{
+    // A running import numbers its alerts on from those it found, and holds the file's write
+    // lock until it ends.
+    const auto *proxy = qobject_cast<QAbstractProxyModel *>(model());
+    if (!proxy || !kvImportRecords::isImportingInto(proxy->sourceModel()))
+        return false;
+    kvMileagelogView::tellImportRunning(this);
+    return true;
+}
+
 void kvAlertBookView::removeRecords()
 {
+    if (refusedWhileImporting())
+        return;
     // The alerts as the user confirms them: the box runs the event loop, and a reload may give
     // their ids to other alerts meanwhile.
     const QList<kvRowIdentity> confirmed = selectedRecords();
     if (!kvRemoveRecordsMessageBox::confirm(this))
         return;
     kvTableModel::waitForWrites();
+    // An import may have started while the box was open.
+    if (refusedWhileImporting())
+        return;
     emit widgetBecameInactive(nullptr);
     if (removeFromTable(confirmed, {}))
         emit recordsRemoved();

@@ -30,6 +30,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // No alert may go while an import writes alerts numbered on from these: true, after telling
+    // the user, when one runs.
+    bool refusedWhileImporting();
+
     QAction *m_deleteAction = nullptr;
     QList<QAction *> m_recordActions;
 };

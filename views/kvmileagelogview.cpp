@@ -5,6 +5,7 @@
 #include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
 #include "library/kvtablemodel.h"
+#include "library/sqlitestatement.h"
 #include "views/kvmileagelogproxymodel.h"
 #include "views/kvremoverecordsmessagebox.h"
 
@@ -23,6 +24,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -33,9 +36,34 @@ constexpr int SortIdColumn = 1;
 // From this many trips to renumber, the file is written on a thread of its own.
 constexpr size_t BackgroundRenumbering = 1000;
 
-// What inserting a trip writes: the trips whose number changes, then the new trip.
+// How the insert found the trip it goes next to in the file, and what it wrote.
+struct InsertOutcome
+{
+    enum Anchor { Unread, Same, Gone, Replaced };
+    std::atomic<int> anchor{Unread};
+    // Whether the file held the trips and numbers the window showed: then it holds now what the
+    // window shows with the new trip. Otherwise the window reads the trips again.
+    std::atomic<bool> asShown{false};
+    std::atomic<qlonglong> newId{0};
+};
+
+// What inserting a trip writes, decided in the file in the write's own transaction: the trip the
+// new one goes next to must still be the one the user chose (another program may have removed
+// it, or stored another trip under its id), and the new trip takes the number right after (or
+// at) that trip's stored number and an id no trip in the file holds. When the file holds the
+// trips as the window showed them, the window's renumbering is written: the trips whose number
+// changes, then the new trip.
 struct InsertWrite
 {
+    // The trip chosen, and its number as shown.
+    kvRowIdentity anchor;
+    qlonglong anchorNumber = 0;
+    bool after = true;
+    // The window's trips: how many, the highest id, and the sum of id × number over them.
+    qlonglong rows = 0;
+    qlonglong maxId = 0;
+    qlonglong idTimesNumber = 0;
+
     qlonglong newId = 0;
     qlonglong newSortid = 0;
     // The numbers were 1 to n: every trip above this number moves one up. Otherwise the
@@ -43,11 +71,63 @@ struct InsertWrite
     qlonglong shiftAbove = -1;
     std::vector<std::pair<qlonglong, qlonglong>> renumbered; // id, new sortid
     size_t changes = 0;
+    std::shared_ptr<InsertOutcome> outcome = std::make_shared<InsertOutcome>();
 
     bool operator()(QSqlDatabase db) const
     {
+        qlonglong storedNumber = 0;
+        {
+            QStringList columns{QString::fromLatin1(kvdb::RowNumberField)};
+            columns << kvdb::TripIdentityFields;
+            SqliteStatement read;
+            if (!read.prepare(db, QStringLiteral("SELECT %1 FROM records WHERE id = ?")
+                                      .arg(columns.join(QLatin1Char(',')))))
+                return false;
+            read.bind(0, anchor.key);
+            if (!read.next()) {
+                if (read.errorText().isEmpty())
+                    outcome->anchor = InsertOutcome::Gone;
+                return false;
+            }
+            QVariantList now;
+            for (int column = 1; column < columns.size(); ++column)
+                now << read.value(column);
+            if (!anchor.heldBy(now)) {
+                outcome->anchor = InsertOutcome::Replaced;
+                return false;
+            }
+            outcome->anchor = InsertOutcome::Same;
+            storedNumber = read.value(0).toLongLong();
+        }
+        qlonglong storedRows = -1;
+        qlonglong storedMaxId = 0;
+        qlonglong storedIdTimesNumber = 0;
+        {
+            SqliteStatement totals;
+            if (!totals.prepare(db, QStringLiteral("SELECT count(*), coalesce(max(id), 0), "
+                                                   "coalesce(sum(id * sortid), 0) FROM records")) ||
+                !totals.next())
+                return false;
+            storedRows = totals.value(0).toLongLong();
+            storedMaxId = totals.value(1).toLongLong();
+            storedIdTimesNumber = totals.value(2).toLongLong();
+        }
+        const bool asShown = storedRows == rows && storedMaxId == maxId &&
+                             storedIdTimesNumber == idTimesNumber && storedNumber == anchorNumber;
         bool ok = true;
-        if (shiftAbove >= 0) {
+        qlonglong id = newId;
+        qlonglong sortid = newSortid;
+        if (!asShown) {
+            // Another program changed the trips: the new one goes by the chosen trip's stored
+            // number, and the window reads the trips again.
+            id = std::max(storedMaxId, maxId) + 1;
+            sortid = after ? storedNumber + 1 : storedNumber;
+            QSqlQuery shift(db);
+            ok = shift.prepare(
+                QStringLiteral("UPDATE records SET sortid = sortid + 1 WHERE sortid >= ?"));
+            shift.addBindValue(sortid);
+            ok = ok && shift.exec();
+        } else if (shiftAbove >= 0) {
             QSqlQuery shift(db);
             ok = shift.prepare(
                 QStringLiteral("UPDATE records SET sortid = sortid + 1 WHERE sortid > ?"));
@@ -66,9 +146,13 @@ struct InsertWrite
             return false;
         QSqlQuery insert(db);
         insert.prepare(QStringLiteral("INSERT INTO records (id, sortid) VALUES (?, ?)"));
-        insert.addBindValue(newId);
-        insert.addBindValue(newSortid);
-        return insert.exec();
+        insert.addBindValue(id);
+        insert.addBindValue(sortid);
+        if (!insert.exec())
+            return false;
+        outcome->asShown = asShown;
+        outcome->newId = id;
+        return true;
     }
 };
 
@@ -216,7 +300,9 @@ QList<QAction *> kvMileagelogView::recordActions()
     if (!m_recordActionsDisabled) {
         const bool current = currentIndex().isValid();
         // A running import numbers its trips on from those it found at its start.
-        const bool changeable = !kvImportRecords::isImportingInto(m_proxy->sourceModel());
+        const kvTableModel *table = tableModel();
+        const bool changeable = !kvImportRecords::isImportingInto(m_proxy->sourceModel()) &&
+                                !(table && table->loadFailed());
         if (!m_insertDisabled && changeable) {
             if (proxyModel()->rowCount() > 0) {
                 m_insertBeforeAction->setEnabled(current);
@@ -342,6 +428,8 @@ void kvMileagelogView::insertRecord(bool after)
         return;
     // An earlier insert's write ends first; when it failed, the rows are the file's again.
     kvTableModel::waitForWrites();
+    if (refusedWhileUnread())
+        return;
     // Next to the selected trip in the log's own order, whatever the view's sort or search.
     QList<int> sourceRows = selectedSourceRowsDescending();
     if (sourceRows.isEmpty() && currentIndex().isValid())
@@ -363,23 +451,27 @@ void kvMileagelogView::insertRecord(bool after)
         anchorTrip.key = follower.keyNow(anchorTrip.key);
         anchor = table->rowsOf({anchorTrip}).constFirst();
         if (anchor < 0) {
-            tellInsertFailed(this);
+            tellInsertRefused(this, true);
             return;
         }
     }
     const int rows = table->rowCount();
     const std::vector<qlonglong> ids = table->integers(IdColumn);
     const std::vector<qlonglong> sortids = table->integers(SortIdColumn);
-    qlonglong maxId = 0;
+    InsertWrite write;
+    write.anchor = table->identity(anchor);
+    write.anchorNumber = sortids[size_t(anchor)];
+    write.after = after;
+    write.rows = rows;
     bool contiguous = true;
     for (int r = 0; r < rows; ++r) {
-        maxId = std::max(maxId, ids[size_t(r)]);
+        write.maxId = std::max(write.maxId, ids[size_t(r)]);
+        write.idTimesNumber += ids[size_t(r)] * sortids[size_t(r)];
         contiguous = contiguous && sortids[size_t(r)] == r + 1;
     }
     const int position = after ? anchor + 1 : anchor;
 
-    InsertWrite write;
-    write.newId = maxId + 1;
+    write.newId = write.maxId + 1;
     write.newSortid = position + 1;
     // Every trip from the new one's place on moves one number up.
     if (contiguous) {
@@ -395,29 +487,62 @@ void kvMileagelogView::insertRecord(bool after)
     }
 
     // A long renumbering is written on a thread of its own while the window already shows
-    // the new trip; the model takes the change without reading the whole table again.
+    // the new trip; the model takes the change without reading the whole table again. When the
+    // file held other trips than those shown, the trips are read again once it is written.
+    const std::shared_ptr<InsertOutcome> outcome = write.outcome;
     const QHash<int, qlonglong> newRow{{IdColumn, write.newId}};
     if (write.changes >= BackgroundRenumbering &&
         table->adoptInsertedRow(position, newRow, SortIdColumn)) {
-        table->writeInBackground(std::move(write), this,
-                                 [this] { tellInsertFailed(kvprompt::lastingParent(this)); });
+        const QPointer<kvTableModel> model(table);
+        table->writeInBackground(
+            std::move(write), this,
+            [this, outcome] {
+                tellInsertRefused(kvprompt::lastingParent(this),
+                                  outcome->anchor == InsertOutcome::Gone ||
+                                      outcome->anchor == InsertOutcome::Replaced);
+            },
+            [model, outcome] {
+                if (model && !outcome->asShown)
+                    model->select();
+            });
     } else {
-        // The model holds what the file holds: after a rollback nothing needs loading again.
+        // After a rollback the model shows what it showed before, unless the trip chosen was not
+        // the file's any more; after the write it shows the new trip where the file holds it.
         QSqlDatabase db = table->database();
-        if (!db.transaction()) {
-            tellInsertFailed(this);
+        if (QSqlError error; !beginWriteTransaction(db, &error)) {
+            tellInsertFailed(this, error);
             return;
         }
         if (QSqlError error; !write(db) || !commitTransaction(db, &error)) {
             db.rollback();
-            tellInsertFailed(this, error);
+            const bool anchorGone = outcome->anchor == InsertOutcome::Gone ||
+                                    outcome->anchor == InsertOutcome::Replaced;
+            if (anchorGone)
+                table->select();
+            tellInsertRefused(this, anchorGone, error);
             return;
         }
-        if (!table->adoptInsertedRow(position, newRow, SortIdColumn))
+        if (!outcome->asShown || !table->adoptInsertedRow(position, newRow, SortIdColumn))
             table->select();
     }
-    selectSourceRow(position);
+    const std::vector<qlonglong> idsNow = table->integers(IdColumn);
+    const auto at =
+        std::find(idsNow.cbegin(), idsNow.cend(),
+                  outcome->asShown.load() ? newRow.value(IdColumn) : outcome->newId.load());
+    selectSourceRow(at == idsNow.cend() ? position : int(at - idsNow.cbegin()));
     emit recordInserted();
+}
+
+void kvMileagelogView::tellInsertRefused(QWidget *parent, bool anchorGone, const QSqlError &error)
+{
+    if (!anchorGone) {
+        tellInsertFailed(parent, error);
+        return;
+    }
+    kvprompt::tell(QMessageBox::Warning, QString(),
+                   tr("The new record was not added: the record it was to be placed next to "
+                      "was changed or removed by another program."),
+                   tr("OK"), parent);
 }
 
 void kvMileagelogView::tellInsertFailed(QWidget *parent, const QSqlError &error)
@@ -468,10 +593,23 @@ void kvMileagelogView::addRecord()
     addRecord(1);
 }
 
+bool kvMileagelogView::refusedWhileUnread()
+{
+    kvTableModel *table = tableModel();
+    if (!table || !table->loadFailed())
+        return false;
+    // The trips shown are not the file's. Read again, they show the user what is there to act
+    // on; the action is chosen again on them.
+    if (!table->select() && !tellIfLibraryBusy(this, table->lastError()))
+        kvprompt::tell(QMessageBox::Warning, QString(),
+                       tr("The records could not be read from the library."), tr("OK"), this);
+    return true;
+}
+
 void kvMileagelogView::addRecord(int sortid)
 {
     kvTableModel *table = tableModel();
-    if (!table || refusedWhileImporting())
+    if (!table || refusedWhileImporting() || refusedWhileUnread())
         return;
     // The numbers follow every trip of the log, also those a search hides.
     qlonglong maxId = 0;

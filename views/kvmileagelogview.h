@@ -106,6 +106,11 @@ private:
     void insertRecord(bool after);
     void selectSourceRow(int sourceRow);
     void tellInsertFailed(QWidget *parent, const QSqlError &error = QSqlError());
+    // The insert found the trip chosen gone or replaced in the file (anchorGone), or failed.
+    void tellInsertRefused(QWidget *parent, bool anchorGone, const QSqlError &error = QSqlError());
+    // No trip is added or inserted on rows whose load failed (the view shows none, or old ones):
+    // the rows are read again, and true, after telling the user, when that fails again.
+    bool refusedWhileUnread();
     // While an import writes trips numbered on from this log's, no trip may be added or taken
     // away: true, after telling the user, when one runs.
     bool refusedWhileImporting();

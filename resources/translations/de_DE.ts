@@ -1291,10 +1291,6 @@ Die Bibliothek ist möglicherweise schreibgeschützt oder beschädigt.</translat
         <translation>Arbeitsweg</translation>
     </message>
     <message>
-        <source>Some of your changes could not be kept: the records they belong to are no longer in the database.</source>
-        <translation>Einige Ihrer Änderungen konnten nicht behalten werden: Die zugehörigen Einträge sind nicht mehr in der Datenbank.</translation>
-    </message>
-    <message>
         <source>Initializing Trelle</source>
         <translation>Trelle wird initialisiert</translation>
     </message>
@@ -1305,6 +1301,22 @@ Die Bibliothek ist möglicherweise schreibgeschützt oder beschädigt.</translat
     <message>
         <source>Try again</source>
         <translation>Erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Some of your changes could not be kept: the records they belong to were changed or removed by another program.</source>
+        <translation>Einige Ihrer Änderungen konnten nicht behalten werden: Die zugehörigen Einträge wurden von einem anderen Programm geändert oder entfernt.</translation>
+    </message>
+    <message>
+        <source>The mileage log file was not imported. %1</source>
+        <translation>Die Fahrtenbuchdatei wurde nicht importiert. %1</translation>
+    </message>
+    <message>
+        <source>The mileage log file was not imported.</source>
+        <translation>Die Fahrtenbuchdatei wurde nicht importiert.</translation>
+    </message>
+    <message>
+        <source>The records could not be read from the library.</source>
+        <translation>Die Einträge konnten nicht aus der Bibliothek gelesen werden.</translation>
     </message>
 </context>
 <context>
@@ -2052,8 +2064,16 @@ Wir empfehlen, Korvane Desktop neu zu installieren, um das Problem zu beheben. D
         <translation>Die Datenbank &quot;%1&quot; wird von einem anderen Programm verwendet und kann nicht geöffnet werden. Schließen Sie das andere Programm und versuchen Sie es erneut.</translation>
     </message>
     <message>
-        <source>Another program is writing to the library; try again.</source>
-        <translation>Ein anderes Programm schreibt in die Bibliothek; versuchen Sie es erneut.</translation>
+        <source>Another program is using the library; try again.</source>
+        <translation>Ein anderes Programm verwendet die Bibliothek; versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>The running import is writing to the library; try again when it has finished.</source>
+        <translation>Der laufende Import schreibt in die Bibliothek; versuchen Sie es erneut, wenn er abgeschlossen ist.</translation>
+    </message>
+    <message>
+        <source>A change is still being saved to the library; try again.</source>
+        <translation>Eine Änderung wird noch in der Bibliothek gespeichert; versuchen Sie es erneut.</translation>
     </message>
 </context>
 <context>
@@ -2363,6 +2383,14 @@ Wir empfehlen, Korvane Desktop neu zu installieren, um das Problem zu beheben. D
     <message>
         <source>The records of the folder &quot;%1&quot; could not be read from the library.</source>
         <translation>Die Einträge des Ordners &quot;%1&quot; konnten nicht aus der Bibliothek gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The new record was not added: the record it was to be placed next to was changed or removed by another program.</source>
+        <translation>Der neue Eintrag wurde nicht hinzugefügt: Der Eintrag, neben dem er stehen sollte, wurde von einem anderen Programm geändert oder entfernt.</translation>
+    </message>
+    <message>
+        <source>The records could not be read from the library.</source>
+        <translation>Die Einträge konnten nicht aus der Bibliothek gelesen werden.</translation>
     </message>
 </context>
 <context>

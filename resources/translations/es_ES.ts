@@ -1291,10 +1291,6 @@ Es posible que la biblioteca sea de solo lectura o esté dañada.</translation>
         <translation>Casa-trabajo</translation>
     </message>
     <message>
-        <source>Some of your changes could not be kept: the records they belong to are no longer in the database.</source>
-        <translation>Algunos de sus cambios no se han podido conservar: los registros a los que pertenecen ya no están en la base de datos.</translation>
-    </message>
-    <message>
         <source>Initializing Trelle</source>
         <translation>Inicializando Trelle</translation>
     </message>
@@ -1305,6 +1301,22 @@ Es posible que la biblioteca sea de solo lectura o esté dañada.</translation>
     <message>
         <source>Try again</source>
         <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Some of your changes could not be kept: the records they belong to were changed or removed by another program.</source>
+        <translation>Algunos de sus cambios no se han podido conservar: otro programa ha modificado o eliminado los registros a los que pertenecen.</translation>
+    </message>
+    <message>
+        <source>The mileage log file was not imported. %1</source>
+        <translation>El archivo del registro de trayectos no se ha importado. %1</translation>
+    </message>
+    <message>
+        <source>The mileage log file was not imported.</source>
+        <translation>El archivo del registro de trayectos no se ha importado.</translation>
+    </message>
+    <message>
+        <source>The records could not be read from the library.</source>
+        <translation>No se han podido leer los registros de la biblioteca.</translation>
     </message>
 </context>
 <context>
@@ -2052,8 +2064,16 @@ Le recomendamos volver a instalar Korvane Desktop para solucionarlo. La versión
         <translation>La base de datos &quot;%1&quot; está siendo utilizada por otro programa y no se puede abrir. Cierre el otro programa e inténtelo de nuevo.</translation>
     </message>
     <message>
-        <source>Another program is writing to the library; try again.</source>
-        <translation>Otro programa está escribiendo en la biblioteca; inténtelo de nuevo.</translation>
+        <source>Another program is using the library; try again.</source>
+        <translation>Otro programa está usando la biblioteca; inténtelo de nuevo.</translation>
+    </message>
+    <message>
+        <source>The running import is writing to the library; try again when it has finished.</source>
+        <translation>La importación en curso está escribiendo en la biblioteca; inténtelo de nuevo cuando haya terminado.</translation>
+    </message>
+    <message>
+        <source>A change is still being saved to the library; try again.</source>
+        <translation>Todavía se está guardando un cambio en la biblioteca; inténtelo de nuevo.</translation>
     </message>
 </context>
 <context>
@@ -2363,6 +2383,14 @@ Le recomendamos volver a instalar Korvane Desktop para solucionarlo. La versión
     <message>
         <source>The records of the folder &quot;%1&quot; could not be read from the library.</source>
         <translation>No se pudieron leer de la biblioteca los registros de la carpeta &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>The new record was not added: the record it was to be placed next to was changed or removed by another program.</source>
+        <translation>No se ha añadido el nuevo registro: otro programa ha modificado o eliminado el registro junto al que iba a colocarse.</translation>
+    </message>
+    <message>
+        <source>The records could not be read from the library.</source>
+        <translation>No se han podido leer los registros de la biblioteca.</translation>
     </message>
 </context>
 <context>

@@ -1291,10 +1291,6 @@ De bibliotheek is mogelijk alleen-lezen of beschadigd.</translation>
         <translation>Woon-werk</translation>
     </message>
     <message>
-        <source>Some of your changes could not be kept: the records they belong to are no longer in the database.</source>
-        <translation>Een deel van uw wijzigingen kon niet worden bewaard: de records waar ze bij horen staan niet meer in de database.</translation>
-    </message>
-    <message>
         <source>Initializing Trelle</source>
         <translation>Trelle initialiseren</translation>
     </message>
@@ -1305,6 +1301,22 @@ De bibliotheek is mogelijk alleen-lezen of beschadigd.</translation>
     <message>
         <source>Try again</source>
         <translation>Opnieuw proberen</translation>
+    </message>
+    <message>
+        <source>Some of your changes could not be kept: the records they belong to were changed or removed by another program.</source>
+        <translation>Een deel van uw wijzigingen kon niet worden bewaard: de records waar ze bij horen zijn door een ander programma gewijzigd of verwijderd.</translation>
+    </message>
+    <message>
+        <source>The mileage log file was not imported. %1</source>
+        <translation>Het ritregistratiebestand is niet geïmporteerd. %1</translation>
+    </message>
+    <message>
+        <source>The mileage log file was not imported.</source>
+        <translation>Het ritregistratiebestand is niet geïmporteerd.</translation>
+    </message>
+    <message>
+        <source>The records could not be read from the library.</source>
+        <translation>De records konden niet uit de bibliotheek worden gelezen.</translation>
     </message>
 </context>
 <context>
@@ -2052,8 +2064,16 @@ Wij raden u aan Korvane Desktop opnieuw te installeren om dit op te lossen. De n
         <translation>De database &quot;%1&quot; wordt door een ander programma gebruikt en kan niet worden geopend. Sluit het andere programma en probeer het opnieuw.</translation>
     </message>
     <message>
-        <source>Another program is writing to the library; try again.</source>
-        <translation>Een ander programma schrijft naar de bibliotheek; probeer het opnieuw.</translation>
+        <source>Another program is using the library; try again.</source>
+        <translation>Een ander programma gebruikt de bibliotheek; probeer het opnieuw.</translation>
+    </message>
+    <message>
+        <source>The running import is writing to the library; try again when it has finished.</source>
+        <translation>De lopende import schrijft naar de bibliotheek; probeer het opnieuw als deze klaar is.</translation>
+    </message>
+    <message>
+        <source>A change is still being saved to the library; try again.</source>
+        <translation>Een wijziging wordt nog in de bibliotheek opgeslagen; probeer het opnieuw.</translation>
     </message>
 </context>
 <context>
@@ -2363,6 +2383,14 @@ Wij raden u aan Korvane Desktop opnieuw te installeren om dit op te lossen. De n
     <message>
         <source>The records of the folder &quot;%1&quot; could not be read from the library.</source>
         <translation>De records van de map &quot;%1&quot; konden niet uit de bibliotheek worden gelezen.</translation>
+    </message>
+    <message>
+        <source>The new record was not added: the record it was to be placed next to was changed or removed by another program.</source>
+        <translation>Het nieuwe record is niet toegevoegd: het record waarnaast het zou komen is door een ander programma gewijzigd of verwijderd.</translation>
+    </message>
+    <message>
+        <source>The records could not be read from the library.</source>
+        <translation>De records konden niet uit de bibliotheek worden gelezen.</translation>
     </message>
 </context>
 <context>

@@ -2,16 +2,20 @@
 #include "library/kvdatabase.h"
 #include "library/kvimportrecords.h"
 #include "library/kvtablemodel.h"
+#include "support/importhold.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
+#include "support/logrecordbuilder.h"
 #include "support/postalcodedatabasebuilder.h"
 #include "support/shapefilebuilder.h"
 #include "support/triplogbuilder.h"
+#include "support/windowtexts.h"
 
 #include <QMutex>
 #include <QProcess>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -187,6 +191,7 @@ private Q_SLOTS:
     void recordsAreUsedUp();
     void alertModeResetBySetRecords();
     void failedInsertRollsBack();
+    void readersAreLetInUntilTheCommit();
     void abortRollsBackAndIsCleared();
     void destructorAbortsAndWaits();
     void importStartedWhileLocationsLoadWaits();
@@ -489,6 +494,43 @@ void TestKvImportRecords::failedInsertRollsBack()
     QCOMPARE(count("records"), 1);
     QCOMPARE(count("records_alertbook"), 0);
     QCOMPARE(QFileInfo::exists(QSqlDatabase::database().databaseName() + "-journal"), false);
+}
+
+// An import of 20,000 trips keeps its rows in its own page cache until it commits: another
+// program that reads the file (without waiting for a lock) while every row is written but not
+// yet committed reads it as it was, and is told the window's own import holds the write lock.
+void TestKvImportRecords::readersAreLetInUntilTheCommit()
+{
+    const QString path = QSqlDatabase::database().databaseName();
+    const QString reader = QStringLiteral("outside reader");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), reader);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        QVERIFY(db.open());
+    }
+    const auto readCount = [&reader]() -> QString {
+        QSqlQuery read(QSqlDatabase::database(reader));
+        if (!read.exec(QStringLiteral("SELECT count(*) FROM records")) || !read.next())
+            return read.lastError().text();
+        return read.value(0).toString();
+    };
+    {
+        kvtest::ImportHold hold(m_import.get(), 99);
+        m_import->setRecords(parseMileageLogFile(kvtest::tripsKeyLog(20000)));
+        QSignalSpy finished(m_import.get(), &kvImportRecords::importFinished);
+        QVERIFY(m_import->startImport());
+        QVERIFY(hold.waitUntilHeld(60000));
+        QCOMPARE(readCount(), QStringLiteral("0"));
+        QCOMPARE(libraryHeldText(), kvtest::ImportWriting);
+        hold.release();
+        QVERIFY(finished.wait(60000));
+    }
+    QVERIFY(m_import->importSucceeded());
+    QCOMPARE(readCount(), QStringLiteral("20000"));
+    QCOMPARE(libraryHeldText(), libraryBusyText());
+    QSqlDatabase::database(reader).close();
+    QSqlDatabase::removeDatabase(reader);
 }
 
 void TestKvImportRecords::abortRollsBackAndIsCleared()

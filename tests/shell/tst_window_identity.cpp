@@ -50,7 +50,7 @@ using kvtest::EditsNotKept;
 using kvtest::EditsNotSaved;
 using kvtest::ImportRefused;
 using kvtest::ImportRunning;
-using kvtest::InsertFailed;
+using kvtest::InsertAnchorGone;
 
 constexpr int Wait = 20000;
 constexpr int RemarksColumn = 22;
@@ -605,7 +605,7 @@ void TestWindowIdentity::notKeptIsNeverOnTopOfAnotherBox()
     view->insertRecordAfterSelection();
     // The second box comes once the first has closed.
     QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 2, Wait);
-    QCOMPARE(seen, (QStringList{InsertFailed, EditsNotKept}));
+    QCOMPARE(seen, (QStringList{InsertAnchorGone, EditsNotKept}));
     QCOMPARE(mostOpen, 1);
     QVERIFY(window->libraryClose());
     QCOMPARE(seen.size(), 2);

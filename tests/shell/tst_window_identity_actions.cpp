@@ -48,6 +48,7 @@ namespace {
 
 using kvtest::DeleteConfirmation;
 using kvtest::EditsNotKept;
+using kvtest::InsertAnchorGone;
 using kvtest::InsertFailed;
 
 constexpr int Wait = 20000;
@@ -560,36 +561,66 @@ void TestWindowIdentityActions::editsOutliveChangesElsewhere()
 
 void TestWindowIdentityActions::insertFindsTheTripChosen_data()
 {
+    QTest::addColumn<bool>("typed"); // notes typed for trip 1, saved before the insert
     QTest::addColumn<QStringList>("other");
     QTest::addColumn<QStringList>("expected"); // every trip: id, number, notes
+    QTest::addColumn<QList<int>>("shown");     // the ids the log shows, in its order
     QTest::addColumn<QStringList>("told");
     QTest::newRow("replaced under its id")
-        << ReplacesTrip3 << QStringList{"1:1:mine 1", "2:2:trip 2", "3:3:their trip"}
-        << QStringList{InsertFailed};
+        << true << ReplacesTrip3 << QStringList{"1:1:mine 1", "2:2:trip 2", "3:3:their trip"}
+        << QList<int>{1, 2, 3} << QStringList{InsertAnchorGone};
     QTest::newRow("renumbered by an insert elsewhere")
-        << RenumbersTrips << QStringList{"1:1:mine 1", "2:3:trip 2", "3:4:trip 3", "4:2:", "5:5:"}
-        << QStringList();
+        << true << RenumbersTrips
+        << QStringList{"1:1:mine 1", "2:3:trip 2", "3:4:trip 3", "4:2:", "5:5:"}
+        << QList<int>{1, 4, 2, 3, 5} << QStringList();
+    QTest::newRow("nothing typed, replaced under its id")
+        << false << ReplacesTrip3 << QStringList{"1:1:trip 1", "2:2:trip 2", "3:3:their trip"}
+        << QList<int>{1, 2, 3} << QStringList{InsertAnchorGone};
+    QTest::newRow("nothing typed, gone") << false << QStringList{"DELETE FROM records WHERE id = 3"}
+                                         << QStringList{"1:1:trip 1", "2:2:trip 2"}
+                                         << QList<int>{1, 2} << QStringList{InsertAnchorGone};
+    QTest::newRow("nothing typed, their trip before trip 2")
+        << false
+        << QStringList{"UPDATE records SET sortid = sortid + 1 WHERE sortid >= 2",
+                       "INSERT INTO records (id, sortid, remarks) VALUES (10, 2, 'their trip')"}
+        << QStringList{"1:1:trip 1", "2:3:trip 2", "3:4:trip 3", "10:2:their trip", "11:5:"}
+        << QList<int>{1, 10, 2, 3, 11} << QStringList();
+    QTest::newRow("nothing typed, their trip 4 at the end")
+        << false
+        << QStringList{"INSERT INTO records (id, sortid, remarks) VALUES (4, 4, 'their trip')"}
+        << QStringList{"1:1:trip 1", "2:2:trip 2", "3:3:trip 3", "4:5:their trip", "5:4:"}
+        << QList<int>{1, 2, 3, 5, 4} << QStringList();
 }
 
-// The user typed notes for trip 1 and inserts a trip after trip 3, which another program
-// changed meanwhile; the save before the insert loads the trips again. The new trip goes next to
-// trip 3 when it is still that trip, even renumbered; next to the other program's trip under
-// its id never: the insert is refused with a word, and the notes are saved.
+// The user inserts a trip after trip 3, which another program changed meanwhile; with notes
+// typed for trip 1, the save before the insert loads the trips again, and without, the window
+// shows trip 3 as it was loaded. The insert reads trip 3 in the file in its own transaction: the
+// new trip goes next to trip 3 when it is still that trip, even renumbered, taking the number
+// right after trip 3's stored one and an id no trip in the file holds, and the log shows the
+// trips as the file holds them; next to the other program's trip under its id, or with trip 3
+// gone, never: the insert is refused with a word, and the notes are saved.
 void TestWindowIdentityActions::insertFindsTheTripChosen()
 {
+    QFETCH(bool, typed);
     QFETCH(QStringList, other);
     QFETCH(QStringList, expected);
+    QFETCH(QList<int>, shown);
     QFETCH(QStringList, told);
     const QString path = newLibrary();
     auto window = openWindow(path);
     QVERIFY(window);
     kvMileagelogView *view = window->mileageLogView;
-    QVERIFY(kvtest::type(view, 1, RemarksColumn, QStringLiteral("mine 1")));
+    if (typed)
+        QVERIFY(kvtest::type(view, 1, RemarksColumn, QStringLiteral("mine 1")));
     view->selectRow(kvtest::shownIndex(view, 3, 0).row());
     QVERIFY(otherProgram(path, other));
 
     kvtest::PromptRecorder prompts;
     view->insertRecordAfterSelection();
+    QList<int> ids;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        ids << view->model()->index(row, 0).data().toInt();
+    QCOMPARE(ids, shown);
     QVERIFY(window->libraryClose());
     QCOMPARE(kvtest::rowsOnFile(
                  path, QStringLiteral("SELECT id, sortid, remarks FROM records ORDER BY id")),

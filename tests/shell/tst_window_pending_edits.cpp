@@ -203,7 +203,9 @@ void TestWindowPendingEdits::importEndKeepsEdits()
     // The alert page, not shown yet, sorts its alerts when they are read.
     window->alertBookView->placeRows();
     QCOMPARE(shown(window->alertBookView, 1, StreetColumn), "Stationsweg");
-    QCOMPARE(prompts.texts, QStringList());
+    // A refused import is told; the edits are kept all the same.
+    QCOMPARE(prompts.texts,
+             refusal.isEmpty() ? QStringList() : QStringList{kvtest::FileNotImported});
 
     QVERIFY(window->libraryClose());
     OtherProgram file(path);
@@ -293,8 +295,7 @@ void TestWindowPendingEdits::editOfRemovedTripIsTold()
     QVERIFY(type(view, 3, RemarksColumn, "kept"));
     QVERIFY(OtherProgram(path).exec("DELETE FROM records WHERE id = 2"));
 
-    QStringList told{"Some of your changes could not be kept: the records they belong to are no "
-                     "longer in the database."};
+    QStringList told{kvtest::EditsNotKept};
     if (then == "import") {
         QVERIFY(import(*window, prompts));
     } else if (then == "close") {
@@ -337,8 +338,9 @@ void TestWindowPendingEdits::failedReloadIsTold()
 
     QVERIFY(import(*window, prompts));
     QVERIFY(!window->importer()->importSucceeded());
-    QTRY_COMPARE(prompts.texts, QStringList{"Can not read the database file. The file might be "
-                                            "damaged or be a wrong format."});
+    // A file without its alert table is not damaged in SQLite's words: the window does not say so.
+    QTRY_COMPARE(prompts.texts, (QStringList{kvtest::FileNotImported,
+                                             "The records could not be read from the library."}));
     QCOMPARE(shown(window->mileageLogView, 1, RemarksColumn), "kept");
 }
 

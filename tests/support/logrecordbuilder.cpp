@@ -1,5 +1,7 @@
 #include "logrecordbuilder.h"
 
+#include <QDate>
+
 namespace kvtest {
 namespace {
 
@@ -131,6 +133,25 @@ QByteArray milFile(const QList<QByteArray> &records)
     for (const QByteArray &r : records)
         out.append(r);
     return out;
+}
+
+QByteArray tripsKeyLog(int count)
+{
+    const QDate first(2026, 3, 10);
+    QList<QByteArray> records;
+    records.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QDate day = first.addDays(i / 24);
+        records << milRecord({.type = TripSummaryType,
+                              .dateWord = dateWord(day.year(), day.month(), day.day()),
+                              .timeWord = timeWord(i % 24, 10, 0),
+                              .latitude = 85260000,
+                              .longitude = 111060000,
+                              .odometer = quint32(2000 + 10 * i),
+                              .duration = 1200,
+                              .tripTypeCode = 1});
+    }
+    return milFile(records);
 }
 
 QList<QByteArray> dumpTrips(int count)

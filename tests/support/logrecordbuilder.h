@@ -68,6 +68,10 @@ QByteArray dumpPages(const QList<QByteArray> &records, bool wholePages = true);
 // A "MIL" file: the 64-byte header, then the records.
 QByteArray milFile(const QList<QByteArray> &records);
 
+// Trip summaries, 24 a day on the days from 10 March 2026 on, one after the other (after the
+// trips of the window tests' libraries), as the USB key writes them.
+QByteArray tripsKeyLog(int count);
+
 // Trip summaries as a unit keeps them in its memory: from 1 January 2026 a day apart (a month
 // of 28 days), 08:00 to 08:40, each odometer 10 further, somewhere in the Netherlands.
 QList<QByteArray> dumpTrips(int count);

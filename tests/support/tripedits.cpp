@@ -54,22 +54,6 @@ QString writeOneTripKeyLog(const QString &path)
     return writeKeyLog(path, oneTripKeyLog());
 }
 
-QByteArray tripsKeyLog(int count)
-{
-    QList<QByteArray> records;
-    for (int i = 0; i < count; ++i) {
-        records << milRecord({.type = TripSummaryType,
-                              .dateWord = dateWord(2026, 3, 10 + i / 24),
-                              .timeWord = timeWord(i % 24, 10, 0),
-                              .latitude = 85260000,
-                              .longitude = 111060000,
-                              .odometer = quint32(2000 + 10 * i),
-                              .duration = 1200,
-                              .tripTypeCode = 1});
-    }
-    return milFile(records);
-}
-
 QString writeKeyLog(const QString &path, const QByteArray &log)
 {
     QFile file(path);

@@ -1,6 +1,8 @@
 #pragma once
 // What window tests of trip edits share: finding a trip in a view by its id, typing into one of
 // its cells, another program on the same library file, and a USB key log of one trip.
+#include "support/logrecordbuilder.h"
+
 #include <QByteArray>
 #include <QModelIndex>
 #include <QString>
@@ -21,9 +23,6 @@ bool type(QAbstractItemView *view, int id, int column, const QString &text);
 QByteArray oneTripKeyLog();
 // That log written to path; path, or empty when it could not be written.
 QString writeOneTripKeyLog(const QString &path);
-// Trip summaries on the days of March 2026 from the 10th, one after the other (after the trips
-// of the window tests' libraries), as the USB key writes them.
-QByteArray tripsKeyLog(int count);
 // A log written to path; path, or empty when it could not be written.
 QString writeKeyLog(const QString &path, const QByteArray &log);
 

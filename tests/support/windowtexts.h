@@ -5,7 +5,7 @@
 namespace kvtest {
 
 inline const QString LibraryBusy =
-    QStringLiteral("Another program is writing to the library; try again.");
+    QStringLiteral("Another program is using the library; try again.");
 inline const QString ImportRunning =
     QStringLiteral("Records cannot be added or deleted now. Please wait until the running import "
                    "has finished and try again.");
@@ -15,11 +15,18 @@ inline const QString ImportRefused =
 inline const QString DeleteConfirmation =
     QStringLiteral("Are you sure you want to permanently delete the selected record(s)?");
 inline const QString EditsNotKept =
-    QStringLiteral("Some of your changes could not be kept: the records they belong to are no "
-                   "longer in the database.");
+    QStringLiteral("Some of your changes could not be kept: the records they belong to were "
+                   "changed or removed by another program.");
 inline const QString EditsNotSaved =
     QStringLiteral("Your changes to the database could not be saved.");
 inline const QString InsertFailed =
     QStringLiteral("The new record could not be added to the library.");
+inline const QString InsertAnchorGone =
+    QStringLiteral("The new record was not added: the record it was to be placed next to was "
+                   "changed or removed by another program.");
+inline const QString FileNotImported = QStringLiteral("The mileage log file was not imported.");
+inline const QString ImportWriting =
+    QStringLiteral("The running import is writing to the library; try again when it has "
+                   "finished.");
 
 } // namespace kvtest
