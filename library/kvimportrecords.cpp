@@ -216,13 +216,19 @@ bool kvImportRecords::importMileageLog()
                                                   MinImportCacheKiB, MaxImportCacheKiB);
             QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB));
         }
-        // From the first row written on, the import holds the file's write lock: the window
-        // knows it as its own.
+        // The import holds the file's write lock from its start (the window knows it as its
+        // own): it reads the highest numbers before it writes, and a write after a read would
+        // fail at once, without waiting, while another program holds that lock.
         const kvOwnWrites::Running writing(kvOwnWrites::Kind::Import);
-        ok = ok && db.transaction();
+        QSqlError beginError;
         if (!ok) {
-            qWarning() << "Log import: cannot open the library:" << db.lastError().text();
-            m_lastError = db.lastError();
+            beginError = db.lastError();
+        } else if (!beginWriteTransaction(db, &beginError)) {
+            ok = false;
+        }
+        if (!ok) {
+            qWarning() << "Log import: cannot open the library:" << beginError.text();
+            m_lastError = beginError;
         }
         openPostalConnections();
 

@@ -192,6 +192,7 @@ private Q_SLOTS:
     void alertModeResetBySetRecords();
     void failedInsertRollsBack();
     void readersAreLetInUntilTheCommit();
+    void waitsForAnotherProgramsWrite();
     void abortRollsBackAndIsCleared();
     void destructorAbortsAndWaits();
     void importStartedWhileLocationsLoadWaits();
@@ -531,6 +532,34 @@ void TestKvImportRecords::readersAreLetInUntilTheCommit()
     QCOMPARE(libraryHeldText(), libraryBusyText());
     QSqlDatabase::database(reader).close();
     QSqlDatabase::removeDatabase(reader);
+}
+
+// Another program writes to the library (a change it has not committed yet) when the import
+// begins: the import waits for it, as it waits for a reader, instead of failing at its first row.
+void TestKvImportRecords::waitsForAnotherProgramsWrite()
+{
+    const QString path = QSqlDatabase::database().databaseName();
+    const QString other = QStringLiteral("other program");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery write(db);
+        QVERIFY(write.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY(write.exec(QStringLiteral("INSERT INTO settings VALUES ('theirs', '1')")));
+    }
+    m_import->setRecords(parseMileageLogFile(kvtest::tripsKeyLog(50)));
+    QSignalSpy finished(m_import.get(), &kvImportRecords::importFinished);
+    QVERIFY(m_import->startImport());
+    // Long enough for an import of 50 trips to fail on the lock; it must still be waiting.
+    QVERIFY(!finished.wait(1000));
+    QVERIFY(QSqlQuery(QSqlDatabase::database(other)).exec(QStringLiteral("COMMIT")));
+    QVERIFY(finished.wait(60000));
+    QVERIFY(m_import->importSucceeded());
+    QCOMPARE(count("records"), 50);
+    QCOMPARE(count("settings WHERE name = 'theirs'"), 1);
+    QSqlDatabase::database(other).close();
+    QSqlDatabase::removeDatabase(other);
 }
 
 void TestKvImportRecords::abortRollsBackAndIsCleared()
