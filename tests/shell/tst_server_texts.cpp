@@ -402,9 +402,10 @@ void TestServerTexts::longValuesAreCutToALine()
         const QString shown = dialog->form()->wVersionNumber->text();
         QVERIFY2(isOneShortLine(shown, "Version 9.0.0 "), qPrintable(shown.left(200)));
     }
-    // A cut value paints in milliseconds; the whole one held the window for seconds at each
-    // repaint (more than 8 s with the sanitisers). Room for a loaded machine with them.
-    QVERIFY2(gaps.longest() < 2500, qPrintable(QString::number(gaps.longest())));
+    // A cut value paints in milliseconds (under 100 ms with the sanitisers); the whole one held
+    // the window for more than 8 s at each repaint. Room for a machine loaded with a build and
+    // a parallel test run, which has stretched the gap to over 4 s.
+    QVERIFY2(gaps.longest() < 6000, qPrintable(QString::number(gaps.longest())));
     QVERIFY(prompts.asked.isEmpty());
 }
 
