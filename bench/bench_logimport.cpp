@@ -169,7 +169,8 @@ private:
             }
             if (lockedSince >= 0)
                 m_longestNs = std::max(m_longestNs.load(), clock.nsecsElapsed() - lockedSince);
-            read = QSqlQuery();
+            // Not a new QSqlQuery(): that one would ask for the GUI thread's connection.
+            read.clear();
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
