@@ -358,6 +358,8 @@ private:
     LibraryOpening tellOpenFailure(const QString &path, kvdb::OpenFailure failure);
     void tellNewerLibrary();
     void reopenPreviousLibrary(const QString &previous);
+    // The page and the status of the library just opened.
+    void showOpenedLibrary();
     // The "in use" box with the choice to try again; true for "Try again".
     bool askTryOpenAgain(const QString &path);
     // Set when the user closed the library; a library opened since clears it.

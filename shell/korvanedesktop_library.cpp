@@ -88,15 +88,7 @@ bool KorvaneDesktop::libraryOpen(const QString &path)
     }
     if (opening != LibraryOpening::Opened)
         return false;
-
-    if (currentDevicePanel) {
-        selectListItem(deviceEntry);
-        currentDevicePanel->updateLibraryInfo(true);
-    } else {
-        selectListItem(mileageLogEntry);
-    }
-    libraryStatus->setText(tr("Name: %1").arg(libraryInfo.libraryName()));
-    updatePrintMenu(nullptr);
+    showOpenedLibrary();
     return checkDeviceLibraryMatch();
 }
 
@@ -207,8 +199,12 @@ void KorvaneDesktop::reopenPreviousLibrary(const QString &previous)
         return;
     if (openLibraryFileInWindow(previous) == LibraryOpening::InUse)
         tellLibraryUnusable(previous, kvdb::OpenFailure::InUse);
-    if (!libraryInfo.isOpen())
-        return;
+    if (libraryInfo.isOpen())
+        showOpenedLibrary();
+}
+
+void KorvaneDesktop::showOpenedLibrary()
+{
     if (currentDevicePanel) {
         selectListItem(deviceEntry);
         currentDevicePanel->updateLibraryInfo(true);
