@@ -42,6 +42,7 @@ namespace {
 using kvtest::EditsNotKept;
 using kvtest::ImportHold;
 using kvtest::ImportRunning;
+using kvtest::InsertAnchorGone;
 using kvtest::InsertFailed;
 using kvtest::LibraryBusy;
 using kvtest::OtherProgram;
@@ -256,6 +257,8 @@ private Q_SLOTS:
     void insertThenEditAndSave_data();
     void insertThenEditAndSave();
     void insertWhileAnotherProgramWrites();
+    void longInsertFindsTheTripChosen_data();
+    void longInsertFindsTheTripChosen();
     void insertThen_data();
     void insertThen();
     void failedWriteRestoresTheLog_data();
@@ -430,6 +433,78 @@ void TestWindowInsertWrite::insertWhileAnotherProgramWrites()
     QList<int> ids = fileOrder("numbered");
     ids.prepend(Trips + 1);
     QCOMPARE(storedTrips(path), numbered(ids, originalRemarks()));
+    QVERIFY(window->libraryClose());
+}
+
+void TestWindowInsertWrite::longInsertFindsTheTripChosen_data()
+{
+    QTest::addColumn<QStringList>("other");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<int>("theirs"); // the id of a trip the other program added, 0 for none
+    QTest::newRow("replaced under its id")
+        << QStringList{"UPDATE records SET date = '20260311', remarks = 'their trip' WHERE id = 3"}
+        << true << 0;
+    QTest::newRow("gone") << QStringList{"DELETE FROM records WHERE id = 3"} << true << 0;
+    QTest::newRow("their trip before trip 2")
+        << QStringList{"UPDATE records SET sortid = sortid + 1 WHERE sortid >= 2",
+                       "INSERT INTO records (id, sortid, remarks) VALUES (9000, 2, 'their trip')"}
+        << false << 9000;
+    QTest::newRow("their trip at the end")
+        << QStringList{QStringLiteral("INSERT INTO records (id, sortid, remarks) VALUES (%1, %1, "
+                                      "'their trip')")
+                           .arg(Trips + 1)}
+        << false << Trips + 1;
+}
+
+// The user inserts a trip before trip 3 of a long log, with nothing typed, after another program
+// changed the file: the renumbering is written in the background, and it too reads trip 3 in the
+// file. Next to another trip under its id, or with trip 3 gone, nothing is added and the user is
+// told; otherwise the new trip goes right before trip 3 as the file numbers it, under an id no
+// trip holds, and the log shows the trips as the file holds them.
+void TestWindowInsertWrite::longInsertFindsTheTripChosen()
+{
+    QFETCH(QStringList, other);
+    QFETCH(bool, refused);
+    QFETCH(int, theirs);
+    Prompts prompts;
+    const QString path = newLibrary("numbered");
+    auto window = openWindow(path);
+    QVERIFY(window);
+    kvMileagelogView *view = window->mileageLogView;
+    QVERIFY(selectTrip(view, 3));
+    QVERIFY(kvtest::execOnFile(path, other));
+
+    view->insertRecordBeforeSelection();
+    QTRY_VERIFY_WITH_TIMEOUT(!kvTableModel::writePending(), Wait);
+    QTRY_COMPARE(prompts.texts(), refused ? QStringList{InsertAnchorGone} : QStringList());
+
+    QList<int> stored;
+    for (const QString &trip : storedTrips(path))
+        stored << trip.section(QLatin1Char(':'), 0, 0).toInt();
+    QTRY_COMPARE(modelOrder(view), stored);
+    QSet<int> known;
+    for (int id = 1; id <= Trips; ++id)
+        known << id;
+    known << theirs;
+    QList<int> added;
+    for (int id : std::as_const(stored)) {
+        if (!known.contains(id))
+            added << id;
+    }
+    if (refused) {
+        QCOMPARE(added, QList<int>());
+    } else {
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(stored.indexOf(added.first()) + 1, stored.indexOf(3));
+        // Numbered 1 to n in the file, no number twice.
+        QStringList numbers;
+        for (const QString &trip : storedTrips(path))
+            numbers << trip.section(QLatin1Char(':'), 1, 1);
+        QStringList expected;
+        for (int n = 1; n <= stored.size(); ++n)
+            expected << QString::number(n);
+        QCOMPARE(numbers, expected);
+    }
     QVERIFY(window->libraryClose());
 }
 
