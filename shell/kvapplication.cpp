@@ -12,13 +12,45 @@
 #include <QFontDatabase>
 #include <QLocale>
 #include <QSettings>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QTranslator>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <mutex>
 
 namespace {
 
 // How long the start-up waits for the window to be drawn before it goes on regardless.
 constexpr int FirstPaintTimeoutMs = 2000;
+
+// The stop signals reach the event loop through this pair: the handler may only write a byte.
+int stopSignalPipe[2] = {-1, -1};
+
+void noteStopSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(stopSignalPipe[0], &byte, 1);
+    errno = saved;
+}
+
+bool installStopSignals()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, stopSignalPipe) != 0)
+        return false;
+    struct sigaction action = {};
+    action.sa_handler = noteStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+        sigaction(signal, &action, nullptr);
+    return true;
+}
 
 } // namespace
 
@@ -157,6 +189,22 @@ void kvQuitWithLastWindow(KorvaneDesktop *window)
                      &KorvaneDesktop::quitApplication);
 }
 
+void kvQuitOnStopSignals(QObject *owner)
+{
+    static std::once_flag once;
+    static bool installed = false;
+    std::call_once(once, [] { installed = installStopSignals(); });
+    if (!installed)
+        return;
+    auto *notifier = new QSocketNotifier(stopSignalPipe[1], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
+        char bytes[16];
+        while (::read(stopSignalPipe[1], bytes, sizeof bytes) > 0) {
+        }
+        QApplication::closeAllWindows();
+    });
+}
+
 kvApplication::kvApplication(int &argc, char **argv, KorvaneDesktopSetup setup)
     : QApplication(argc, argv)
 {
@@ -187,6 +235,7 @@ kvApplication::kvApplication(int &argc, char **argv, KorvaneDesktopSetup setup)
     kvShowMainWindow(m_mainWindow, &splash);
 
     kvQuitWithLastWindow(m_mainWindow);
+    kvQuitOnStopSignals(m_mainWindow);
     connect(this, &QApplication::focusChanged, this, &kvApplication::focus_has_changed);
 }
 

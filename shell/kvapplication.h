@@ -74,6 +74,12 @@ void kvShowMainWindow(KorvaneDesktop *window, QSplashScreen *splash);
 // Connects the application's last-window-closed signal to the window's quit, which every way
 // of leaving the application passes.
 void kvQuitWithLastWindow(KorvaneDesktop *window);
+// Ends the application as the desktop's own session end does, by closing every window, when the
+// process is asked to stop: SIGTERM at log-out or shut-down, SIGHUP when its terminal goes,
+// SIGINT from Ctrl+C. The window's quit then saves the library and keeps it named; without this
+// the signal would end the process with the user's unsaved edits. Watches as long as owner
+// lives.
+void kvQuitOnStopSignals(QObject *owner);
 
 // Organization and application names (they place the settings) and the organization domain.
 void kvSetApplicationIdentity();

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <csignal>
 #include <optional>
 
 using namespace kvtest;
@@ -158,6 +159,7 @@ private Q_SLOTS:
     void openKeepsTheLibraryOpen();
     void tryAgainInTheRealBox_data();
     void tryAgainInTheRealBox();
+    void sessionEndsWhileTheBoxIsOpen_data();
     void sessionEndsWhileTheBoxIsOpen();
 
 private:
@@ -196,6 +198,10 @@ void TestWindowLibraryKept::everyQuitKeepsTheLibrary_data()
     QTest::newRow("library closed, then Quit") << "quit" << true << false;
     QTest::newRow("library closed, then window closed") << "close" << true << false;
     QTest::newRow("held at the start, then Quit") << "quit" << false << true;
+    // The session ends by a signal (log-out, shut-down, the terminal gone).
+    QTest::newRow("SIGTERM") << "SIGTERM" << false << false;
+    QTest::newRow("SIGHUP") << "SIGHUP" << false << false;
+    QTest::newRow("library closed, then SIGTERM") << "SIGTERM" << true << false;
 }
 
 // The notes typed are saved by the quit, and the next start opens the library again.
@@ -211,6 +217,7 @@ void TestWindowLibraryKept::everyQuitKeepsTheLibrary()
     {
         Window window;
         kvQuitWithLastWindow(&window);
+        kvQuitOnStopSignals(&window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         if (heldAtStart) {
@@ -229,6 +236,10 @@ void TestWindowLibraryKept::everyQuitKeepsTheLibrary()
         QTimer::singleShot(0, &window, [&window, how] {
             if (how == QLatin1String("quit"))
                 window.quitAction->trigger();
+            else if (how == QLatin1String("SIGTERM"))
+                std::raise(SIGTERM);
+            else if (how == QLatin1String("SIGHUP"))
+                std::raise(SIGHUP);
             else
                 window.close();
         });
@@ -406,10 +417,19 @@ void TestWindowLibraryKept::tryAgainInTheRealBox()
     QCOMPARE(QSettings().value(QStringLiteral("defaultlib")).toString(), wanted);
 }
 
-// The session ends while the in-use box of File > Open is open (the desktop closes every window):
-// the application quits with the library that was open saved and named for the next start.
+void TestWindowLibraryKept::sessionEndsWhileTheBoxIsOpen_data()
+{
+    QTest::addColumn<bool>("bySignal");
+    QTest::newRow("the desktop closes every window") << false;
+    QTest::newRow("SIGTERM") << true;
+}
+
+// The session ends while the in-use box of File > Open is open (the desktop closes every window,
+// or the process is sent SIGTERM): the application quits with the library that was open saved
+// and named for the next start.
 void TestWindowLibraryKept::sessionEndsWhileTheBoxIsOpen()
 {
+    QFETCH(bool, bySignal);
     const QString first = library(QStringLiteral("first.kvdl"));
     const QString held = library(QStringLiteral("held.kvdl"), 8, 3);
     QVERIFY(!first.isEmpty() && !held.isEmpty());
@@ -427,11 +447,15 @@ void TestWindowLibraryKept::sessionEndsWhileTheBoxIsOpen()
                 clickButton(box, QString());
             } else if (seen.isEmpty()) {
                 seen << box->text();
-                QApplication::closeAllWindows();
+                if (bySignal)
+                    std::raise(SIGTERM);
+                else
+                    QApplication::closeAllWindows();
             }
         });
         Window window;
         kvQuitWithLastWindow(&window);
+        kvQuitOnStopSignals(&window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.afterShowStartup();
