@@ -303,6 +303,9 @@ bool KorvaneDesktop::action_NewLibrary()
             return false;
     }
 
+    // The library open now comes back when the new one cannot be made or opened: the user
+    // never ends with none because another could not be created.
+    const QString previous = libraryInfo.isOpen() ? libraryInfo.path() : QString();
     if (!libraryClose())
         return false;
 
@@ -317,6 +320,7 @@ bool KorvaneDesktop::action_NewLibrary()
     if (!createLibraryFile(name, keys)) {
         tellUser(tr("The new database could not be created. Please verify that the folder is "
                     "writable and has enough free space."));
+        reopenPreviousLibrary(previous);
         enableLibraryMenu();
         return false;
     }
@@ -326,6 +330,7 @@ bool KorvaneDesktop::action_NewLibrary()
         tellOpenFailure(name, failure);
         if (failure == kvdb::OpenFailure::InUse)
             tellLibraryUnusable(name, failure);
+        reopenPreviousLibrary(previous);
         return false;
     }
     registerDevice(typeCode, deviceId, name, registration.ownerName(), registration.ownerCarBrand(),

@@ -635,7 +635,12 @@ void TestLibraryWindow::createFailureKeepsOldFile()
              QStringList{QStringLiteral("old.kvdl")});
     QCOMPARE(prompts.asked.size(), 1);
     QVERIFY(prompts.asked.first().text.contains(QStringLiteral("could not be created")));
-    QVERIFY(!window.libraryInfo.isOpen());
+    // The library that was open is open again, with its trips.
+    QCOMPARE(window.libraryInfo.path(), open);
+    QCOMPARE(window.mileageLogView->proxyModel()->rowCount(), 2);
+    QCOMPARE(window.libraryStatus->text(),
+             QStringLiteral("Name: ") + QFileInfo(open).completeBaseName());
+    QVERIFY(window.closeLibraryAction->isEnabled());
     QVERIFY(readDevices().isEmpty());
 }
 
