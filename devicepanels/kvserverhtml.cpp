@@ -41,23 +41,26 @@ char32_t shownCharacter(char32_t c)
     return c;
 }
 
-// What stacks on the base before it in one cluster: combining marks, the joiners U+200C and
-// U+200D, and tag characters.
+// What stacks on the base before it: combining marks, and the characters that show nothing,
+// after which a mark finds no base of its own and is drawn on the one before: the format
+// characters (the joiners U+200C and U+200D, tag characters, U+200B, U+2060, direction marks,
+// the soft hyphen, ...) and the code points Unicode keeps for more of them.
 bool extendsCluster(char32_t c)
 {
     switch (QChar::category(c)) {
     case QChar::Mark_NonSpacing:
     case QChar::Mark_SpacingCombining:
     case QChar::Mark_Enclosing:
+    case QChar::Other_Format:
         return true;
     default:
-        return c == 0x200c || c == 0x200d || (c >= 0xe0020 && c <= 0xe007f);
+        return c == 0x2065 || (c >= 0xfff0 && c <= 0xfff8) || (c >= 0xe0000 && c <= 0xe0fff);
     }
 }
 
-// What one base carries: at most kvServerHtmlMaxMarks of what extends its cluster. A joiner
-// neither ends the count nor lets a base after U+200D (which Qt joins to the cluster before it,
-// as in emoji sequences) start a new one.
+// What one base carries: at most kvServerHtmlMaxMarks of what extends its cluster. Such a
+// character neither ends the count nor lets a base after U+200D (which Qt joins to the cluster
+// before it, as in emoji sequences) start a new one.
 class ClusterMarks
 {
 public:

@@ -30,9 +30,11 @@
 // a paragraph's runs, and a long stack of combining marks on one base slowly too:
 // - a paragraph, heading or item holds at most kvServerHtmlMaxBlockRuns runs, more go on in a
 //   new one of the same kind; past kvServerHtmlMaxRuns runs in all the text is cut as above;
-// - a base carries at most kvServerHtmlMaxMarks combining marks, joiners (U+200C, U+200D) and
-//   tag characters together, further ones are dropped; a joiner does not start a new count, nor
-//   does a base that U+200D joins to the cluster before it.
+// - a base carries at most kvServerHtmlMaxMarks combining marks and characters that show
+//   nothing (format characters such as the joiners U+200C and U+200D, tag characters, U+200B,
+//   U+2060 and direction marks) together, further ones are dropped: a mark after one of those
+//   is drawn on the base before it. They do not start a new count, nor does a base that U+200D
+//   joins to the cluster before it.
 // Non-characters and the characters Qt reads as structure (U+FDD0 and U+FDD1 frame markers,
 // U+FFFC objects, U+2028 and U+2029 separators, U+FEFF) never come out as text: the separators
 // become spaces (not line breaks: a break is only what the markup asks for), U+FFFC becomes

@@ -294,9 +294,12 @@ void TestServerHtml::marksPerBaseAreBounded_data()
     QTest::newRow("beyond the first plane")
         << "x" + musical.repeated(30) << "<p>x" + musical.repeated(kvServerHtmlMaxMarks) + "</p>"
         << true;
-    // Joiners and tag characters keep the marks on one base, and count with them.
+    // Joiners, tag characters and the other characters that show nothing keep the marks on
+    // one base, and count with them: U+200B, U+2060, a direction mark, the soft hyphen, a
+    // language tag, an annotation anchor, a code point kept for tags to come.
     const int pairs = kvServerHtmlMaxMarks / 2;
-    for (const char *joiner : {"\u200d", "\u200c", "\U000E0061"}) {
+    for (const char *joiner : {"\u200d", "\u200c", "\U000E0061", "\u200b", "\u2060", "\u200e",
+                               "\u00ad", "\U000E0001", "\ufffa", "\U000E0080"}) {
         const QString joined = acute + QString::fromUtf8(joiner);
         QTest::addRow("marks joined by U+%04X", uint(QString::fromUtf8(joiner).toUcs4().first()))
             << "e" + joined.repeated(48) + "x"
@@ -401,6 +404,10 @@ void TestServerHtml::linesOfServerValues_data()
     QTest::newRow("marks joined by U+200D")
         << "e" + joined.repeated(48) + "f"
         << "e" + joined.repeated(kvServerHtmlMaxMarks / 2) + "f";
+    const QString hidden = acute + QChar(0x200b) + acute + QChar(0x2060);
+    QTest::newRow("marks between characters that show nothing")
+        << "e" + hidden.repeated(24) + "f"
+        << "e" + hidden.repeated(kvServerHtmlMaxMarks / 4) + "f";
     // They would show the letters in another order than they have.
     QTest::newRow("direction controls")
         << "a\u202ab\u202bc\u202cd\u202de\u202ef\u2066g\u2067h\u2068i\u2069j\u200ek\u200fl"

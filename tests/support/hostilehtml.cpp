@@ -51,13 +51,14 @@ bool isStructure(char32_t c)
            c == 0xfeff || c == '\n' || c == '\r';
 }
 
-// Marks, and the joiners and tag characters that hold them in one cluster.
+// Marks, and the characters that show nothing (format characters, among them the joiners and
+// tag characters), after which a mark is drawn on the base before.
 bool extendsCluster(char32_t c)
 {
     const QChar::Category category = QChar::category(c);
     return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
-           category == QChar::Mark_Enclosing || c == 0x200c || c == 0x200d ||
-           (c >= 0xe0020 && c <= 0xe007f);
+           category == QChar::Mark_Enclosing || category == QChar::Other_Format || c == 0x2065 ||
+           (c >= 0xfff0 && c <= 0xfff8) || (c >= 0xe0000 && c <= 0xe0fff);
 }
 
 } // namespace
@@ -106,6 +107,9 @@ QList<HostileHtml> hostileHtml()
         {"marks joined by tag characters",
          flat("Tagstart ", "e" + joinedMarks(QStringLiteral("\U000E0061"), 48) + " "),
          QStringLiteral("Tagstart"), true},
+        {"marks between U+200B",
+         flat("Zerostart ", "e" + joinedMarks(QStringLiteral("\u200b"), 48) + " "),
+         QStringLiteral("Zerostart"), true},
     };
 }
 
