@@ -107,6 +107,7 @@ private Q_SLOTS:
     void failedLoadIsReadAgain_data();
     void failedLoadIsReadAgain();
     void nothingIsAddedOnAFailedLoad();
+    void importAfterAFailedLoadNumbersOn();
     void alertDeleteWaitsForTheImport_data();
     void alertDeleteWaitsForTheImport();
     void failedFileImportIsTold_data();
@@ -380,6 +381,50 @@ void TestWindowOwnWrites::nothingIsAddedOnAFailedLoad()
     QVERIFY(window->libraryClose());
     QCOMPARE(storedTrips(path), (QStringList{"1:trip 1", "2:typed before", "3:trip 3", "4:"}));
     QCOMPARE(boxes.texts, QStringList{kvtest::LibraryBusy});
+}
+
+// Trips 1 to 3 were made on 5 March, numbered 1 to 3 that day. The reload at the end of an
+// import of a fourth could not read the file (another program locked it), so the log shows no
+// trip. Once that program is done the user imports the evening's trip straight away: it is
+// numbered on from the day's trips in the file, not from the empty log.
+void TestWindowOwnWrites::importAfterAFailedLoadNumbersOn()
+{
+    BoxAnswers boxes(false);
+    const QString path = newLibrary();
+    QVERIFY(kvtest::execOnFile(path, {"UPDATE records SET date = '20260305', number = id"}));
+    auto window = kvtest::openLibraryWindow<Window>(path, true);
+    QVERIFY(window);
+    kvImportRecords *importer = window->importer();
+    OtherProgram other(path);
+    boxes.files << kvtest::writeOneTripKeyLog(m_dir.filePath("one.bin"));
+    window->importMileageLogFile();
+    QVERIFY(importer->wait(Wait));
+    QVERIFY(other.exec("BEGIN EXCLUSIVE"));
+    QTRY_VERIFY_WITH_TIMEOUT(!importer->isImporting(), Wait);
+    QVERIFY(importer->importSucceeded());
+    QTRY_COMPARE(boxes.texts, QStringList{kvtest::LibraryBusy});
+    QCOMPARE(window->shownRows(), 0);
+    QVERIFY(other.exec("ROLLBACK"));
+
+    using namespace kvtest;
+    const QByteArray evening = milFile({milRecord({.type = TripSummaryType,
+                                                   .dateWord = dateWord(2026, 3, 5),
+                                                   .timeWord = timeWord(18, 30, 0),
+                                                   .latitude = 85260000,
+                                                   .longitude = 111060000,
+                                                   .odometer = 1534,
+                                                   .duration = 1800,
+                                                   .tripTypeCode = 1})});
+    QSignalSpy finished(importer, &kvImportRecords::importFinished);
+    boxes.files << writeKeyLog(m_dir.filePath("evening.bin"), evening);
+    window->importMileageLogFile();
+    QVERIFY(finished.wait(Wait));
+    QVERIFY(importer->importSucceeded());
+    QCOMPARE(window->shownRows(), 5);
+    QVERIFY(window->libraryClose());
+    QCOMPARE(boxes.texts, QStringList{kvtest::LibraryBusy});
+    QCOMPARE(rowsOnFile(path, "SELECT number FROM records WHERE date = '20260305' ORDER BY id"),
+             (QStringList{"1", "2", "3", "4", "5"}));
 }
 
 void TestWindowOwnWrites::alertDeleteWaitsForTheImport_data()
