@@ -284,6 +284,9 @@ private:
     // The window on screen and active, as the user has it: a menu of the menu bar then leaves
     // the focus in an open cell editor.
     std::unique_ptr<Window> openActiveWindow(const QString &path);
+    // The window over a long log (at path), trip 3 chosen, after another program changed the
+    // file with the statements; null when that could not be set up.
+    std::unique_ptr<Window> windowAfterAnotherProgram(const QStringList &statements, QString *path);
     QString keyFile();
 
     QTemporaryDir m_dir;
@@ -332,6 +335,16 @@ std::unique_ptr<Window> TestWindowInsertWrite::openActiveWindow(const QString &p
     window->show();
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window.get()))
+        return nullptr;
+    return window;
+}
+
+std::unique_ptr<Window>
+TestWindowInsertWrite::windowAfterAnotherProgram(const QStringList &statements, QString *path)
+{
+    *path = newLibrary("numbered");
+    auto window = openWindow(*path);
+    if (!window || !selectTrip(window->mileageLogView, 3) || !kvtest::execOnFile(*path, statements))
         return nullptr;
     return window;
 }
@@ -469,12 +482,10 @@ void TestWindowInsertWrite::longInsertFindsTheTripChosen()
     QFETCH(bool, refused);
     QFETCH(int, theirs);
     Prompts prompts;
-    const QString path = newLibrary("numbered");
-    auto window = openWindow(path);
+    QString path;
+    auto window = windowAfterAnotherProgram(other, &path);
     QVERIFY(window);
     kvMileagelogView *view = window->mileageLogView;
-    QVERIFY(selectTrip(view, 3));
-    QVERIFY(kvtest::execOnFile(path, other));
 
     view->insertRecordBeforeSelection();
     QTRY_VERIFY_WITH_TIMEOUT(!kvTableModel::writePending(), Wait);
@@ -539,12 +550,10 @@ void TestWindowInsertWrite::newTripTypedInAfterAnotherProgram()
     QFETCH(QStringList, other);
     QFETCH(QString, then);
     Prompts prompts;
-    const QString path = newLibrary("numbered");
-    auto window = openWindow(path);
+    QString path;
+    auto window = windowAfterAnotherProgram(other, &path);
     QVERIFY(window);
     kvMileagelogView *view = window->mileageLogView;
-    QVERIFY(selectTrip(view, 3));
-    QVERIFY(kvtest::execOnFile(path, other));
 
     view->insertRecordBeforeSelection();
     QVERIFY(kvTableModel::writePending());

@@ -118,6 +118,9 @@ private:
     // and the owner's name.
     QString newLibrary();
     QString keyLog(int trips);
+    // Imports one trip; the reload at the import's end meets the lock other takes (and keeps),
+    // so the log shows no trip and the user is told. False when it went otherwise.
+    bool importUnreadAtItsEnd(Window &window, OtherProgram &other, BoxAnswers &boxes);
 
     QTemporaryDir m_dir;
     int m_count = 0;
@@ -160,6 +163,19 @@ QString TestWindowOwnWrites::keyLog(int trips)
 {
     return kvtest::writeKeyLog(m_dir.filePath(QStringLiteral("log%1.bin").arg(++m_count)),
                                kvtest::tripsKeyLog(trips));
+}
+
+bool TestWindowOwnWrites::importUnreadAtItsEnd(Window &window, OtherProgram &other,
+                                               BoxAnswers &boxes)
+{
+    kvImportRecords *importer = window.importer();
+    boxes.files << kvtest::writeOneTripKeyLog(m_dir.filePath("one.bin"));
+    window.importMileageLogFile();
+    // Its end is announced from the event loop, which has not run since.
+    return importer->wait(Wait) && other.exec("BEGIN EXCLUSIVE") &&
+           QTest::qWaitFor([&] { return !importer->isImporting() && !boxes.texts.isEmpty(); },
+                           Wait) &&
+           importer->importSucceeded() && boxes.texts.size() == 1 && window.shownRows() == 0;
 }
 
 // The window imports 20,000 trips from a log file. Throughout, the user clicks the folder, the
@@ -362,17 +378,10 @@ void TestWindowOwnWrites::nothingIsAddedOnAFailedLoad()
     const QString path = newLibrary();
     auto window = kvtest::openLibraryWindow<Window>(path, true);
     QVERIFY(window);
-    kvImportRecords *importer = window->importer();
     kvMileagelogView *view = window->mileageLogView;
     QVERIFY(kvtest::type(view, 2, RemarksColumn, "typed before"));
     OtherProgram other(path);
-    boxes.files << kvtest::writeOneTripKeyLog(m_dir.filePath("one.bin"));
-    window->importMileageLogFile();
-    QVERIFY(importer->wait(Wait));
-    QVERIFY(other.exec("BEGIN EXCLUSIVE"));
-    QTRY_VERIFY_WITH_TIMEOUT(!importer->isImporting(), Wait);
-    QTRY_COMPARE(boxes.texts.size(), 1);
-    QCOMPARE(window->shownRows(), 0);
+    QVERIFY(importUnreadAtItsEnd(*window, other, boxes));
     QVERIFY(other.exec("ROLLBACK"));
 
     view->addRecord();
@@ -396,35 +405,21 @@ void TestWindowOwnWrites::importAfterAFailedLoadNumbersOn()
     QVERIFY(window);
     kvImportRecords *importer = window->importer();
     OtherProgram other(path);
-    boxes.files << kvtest::writeOneTripKeyLog(m_dir.filePath("one.bin"));
-    window->importMileageLogFile();
-    QVERIFY(importer->wait(Wait));
-    QVERIFY(other.exec("BEGIN EXCLUSIVE"));
-    QTRY_VERIFY_WITH_TIMEOUT(!importer->isImporting(), Wait);
-    QVERIFY(importer->importSucceeded());
-    QTRY_COMPARE(boxes.texts, QStringList{kvtest::LibraryBusy});
-    QCOMPARE(window->shownRows(), 0);
+    QVERIFY(importUnreadAtItsEnd(*window, other, boxes));
     QVERIFY(other.exec("ROLLBACK"));
 
-    using namespace kvtest;
-    const QByteArray evening = milFile({milRecord({.type = TripSummaryType,
-                                                   .dateWord = dateWord(2026, 3, 5),
-                                                   .timeWord = timeWord(18, 30, 0),
-                                                   .latitude = 85260000,
-                                                   .longitude = 111060000,
-                                                   .odometer = 1534,
-                                                   .duration = 1800,
-                                                   .tripTypeCode = 1})});
     QSignalSpy finished(importer, &kvImportRecords::importFinished);
-    boxes.files << writeKeyLog(m_dir.filePath("evening.bin"), evening);
+    boxes.files << kvtest::writeKeyLog(m_dir.filePath("evening.bin"),
+                                       kvtest::oneTripKeyLog(QTime(18, 30)));
     window->importMileageLogFile();
     QVERIFY(finished.wait(Wait));
     QVERIFY(importer->importSucceeded());
     QCOMPARE(window->shownRows(), 5);
     QVERIFY(window->libraryClose());
     QCOMPARE(boxes.texts, QStringList{kvtest::LibraryBusy});
-    QCOMPARE(rowsOnFile(path, "SELECT number FROM records WHERE date = '20260305' ORDER BY id"),
-             (QStringList{"1", "2", "3", "4", "5"}));
+    QCOMPARE(
+        kvtest::rowsOnFile(path, "SELECT number FROM records WHERE date = '20260305' ORDER BY id"),
+        (QStringList{"1", "2", "3", "4", "5"}));
 }
 
 void TestWindowOwnWrites::alertDeleteWaitsForTheImport_data()
