@@ -75,6 +75,7 @@ struct BackgroundWrite
     QPointer<QObject> context;
     std::function<void()> failed;
     std::function<void()> succeeded;
+    std::function<void()> adopt;
 };
 
 std::unique_ptr<BackgroundWrite> &runningWrite()
@@ -314,6 +315,34 @@ bool kvTableModel::adoptInsertedRow(int row, const QHash<int, qlonglong> &intege
     return true;
 }
 
+void kvTableModel::moveStoredKey(qlonglong from, qlonglong to)
+{
+    const int keyColumn = fieldIndex(keyField());
+    if (!m_stored || query().result() != m_storedResult || keyColumn < 0 || from == to)
+        return;
+    for (int row = 0, rows = rowCount(); row < rows; ++row) {
+        const QModelIndex key = createIndex(row, keyColumn);
+        if (isNewRow(row) || QSqlQueryModel::data(key, Qt::EditRole) != QVariant(from))
+            continue;
+        // An edited row shows the key it had when the edit began: its edits are laid on it
+        // again once it holds the new one.
+        QList<std::pair<int, QVariant>> edits;
+        for (int column = 0, columns = columnCount(); column < columns; ++column) {
+            if (isDirty(index(row, column)))
+                edits.append({column, data(index(row, column), Qt::EditRole)});
+        }
+        if (!edits.isEmpty())
+            QSqlTableModel::revertRow(row);
+        m_stored->setInteger(indexInQuery(key).row(), keyColumn, to);
+        for (const auto &[column, value] : std::as_const(edits))
+            setData(index(row, column), value);
+        emit dataChanged(index(row, keyColumn), index(row, keyColumn),
+                         {Qt::DisplayRole, Qt::EditRole});
+        emit newRowKeyChanged(from, to);
+        return;
+    }
+}
+
 bool kvTableModel::adoptRemovedRows(std::vector<int> rows)
 {
     const int count = rowCount();
@@ -354,7 +383,8 @@ std::vector<qlonglong> kvTableModel::integers(int column) const
 }
 
 void kvTableModel::writeInBackground(std::function<bool(QSqlDatabase)> work, QObject *context,
-                                     std::function<void()> failed, std::function<void()> succeeded)
+                                     std::function<void()> failed, std::function<void()> succeeded,
+                                     std::function<void()> adopt)
 {
     waitForWrites();
     // Edits made while the write is out start from the numbers it brings.
@@ -366,6 +396,7 @@ void kvTableModel::writeInBackground(std::function<bool(QSqlDatabase)> work, QOb
     write->context = context;
     write->failed = std::move(failed);
     write->succeeded = std::move(succeeded);
+    write->adopt = std::move(adopt);
     BackgroundWrite *out = write.get();
     const QString source = database().connectionName();
     const QString name = QStringLiteral("kvTableModel_write_%1").arg(write->serial);
@@ -423,6 +454,8 @@ void kvTableModel::waitForWrites()
     if (write->written) {
         if (write->model)
             write->model->m_unwritten = {};
+        if (write->adopt)
+            write->adopt();
         // From the event loop, as a failure is told: the caller of the gate may hold rows.
         if (write->context && write->succeeded)
             QMetaObject::invokeMethod(write->context, std::move(write->succeeded),

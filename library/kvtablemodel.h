@@ -121,10 +121,17 @@ public:
     // number the row had before), and failed (which tells the user) runs in this thread from the
     // event loop, or from tellFailedWrites() if that comes first; not when context is gone. One
     // write at a time: an earlier one is waited for first.
-    // When it is written, succeeded (when given) runs in this thread from the event loop once the
-    // outcome is taken, unless context is gone.
+    // When it is written, adopt (when given) runs in the gate itself as it takes the outcome,
+    // before its caller reads the model again: what the file made of the rows adopted that the
+    // model does not show yet (the key a new row took) is laid on the model there. Then
+    // succeeded (when given) runs in this thread from the event loop, unless context is gone.
     void writeInBackground(std::function<bool(QSqlDatabase)> work, QObject *context,
-                           std::function<void()> failed, std::function<void()> succeeded = {});
+                           std::function<void()> failed, std::function<void()> succeeded = {},
+                           std::function<void()> adopt = {});
+    // The stored row under key from is under key to in the file (a write of the caller's put it
+    // there): the row, its pending edits and whoever follows its key (newRowKeyChanged) go on
+    // with that key. Nothing changes when no stored row has key from.
+    void moveStoredKey(qlonglong from, qlonglong to);
     // The gate: waits for the background write, if one is out, and takes its outcome as
     // writeInBackground says. Whatever writes to the library or reads it again passes here
     // first, so nothing interleaves with that write and nothing reads the file before it.

@@ -155,6 +155,13 @@ quint32 secondsBetween(const QDateTime &from, const QDateTime &to)
     return quint32(qMax<qint64>(0, from.secsTo(to)));
 }
 
+// A statement of the import that failed, SQLite's code kept.
+QSqlError importError(const SqliteStatement &statement)
+{
+    return QSqlError(QStringLiteral("Log import"), statement.errorText(), QSqlError::StatementError,
+                     QString::number(statement.errorCode()));
+}
+
 template<int N>
 bool execute(SqliteStatement &insert, const QVariant (&values)[N], const char *what,
              QSqlError &error)
@@ -164,8 +171,7 @@ bool execute(SqliteStatement &insert, const QVariant (&values)[N], const char *w
     if (insert.exec())
         return true;
     qWarning() << "Log import:" << what << "insert failed:" << insert.errorText();
-    error = QSqlError(QStringLiteral("Log import"), insert.errorText(), QSqlError::StatementError,
-                      QString::number(insert.errorCode()));
+    error = importError(insert);
     return false;
 }
 
@@ -286,7 +292,9 @@ bool kvTripBuilder::prepare()
         }
         m_counters.alertSortId = std::max(m_counters.alertSortId, highest.value(0).toInt() + 1);
     }
-    return m_tripInsert.prepare(m_database, insertStatement("records", TripColumnNames)) &&
+    return m_dayNumber.prepare(m_database,
+                               QStringLiteral("SELECT max(number) FROM records WHERE date = ?")) &&
+           m_tripInsert.prepare(m_database, insertStatement("records", TripColumnNames)) &&
            m_alertInsert.prepare(m_database,
                                  insertStatement("records_alertbook", AlertColumnNames));
 }
@@ -402,9 +410,19 @@ bool kvTripBuilder::insertTripRecord(const TripGroup &g)
         m_lastLocation = to;
         m_lastPoint = last;
 
-        if (m_lastTripNumber < 1)
-            m_lastTripNumber = m_counters.nextTripNumber(date.toUInt());
-        else if (m_lastTripDate == date)
+        if (m_lastTripNumber < 1) {
+            // On from the day's trips in the file too: the models may show none of them (their
+            // load failed) or not those another program added.
+            m_dayNumber.bind(0, date);
+            const bool read = m_dayNumber.next();
+            if (!read && m_dayNumber.errorCode() != 0) {
+                m_error = importError(m_dayNumber);
+                return false;
+            }
+            const int stored = read ? m_dayNumber.value(0).toInt() : 0;
+            m_dayNumber.reset();
+            m_lastTripNumber = std::max(m_counters.nextTripNumber(date.toUInt()), stored + 1);
+        } else if (m_lastTripDate == date)
             ++m_lastTripNumber;
         else
             m_lastTripNumber = 1;

@@ -47,7 +47,7 @@ public:
 
     kvTripBuilder(QSqlDatabase db, Locator locate, const TripCounters &counters, int alertMode);
 
-    // Prepares the two insert statements once; false when either cannot be prepared.
+    // Prepares its statements once; false when one cannot be prepared.
     bool prepare();
     // One record of the walk at its input position; false when a row could not be written.
     bool addRecord(const LogRecord &record, int position);
@@ -70,6 +70,8 @@ private:
     TripCounters m_counters;
     int m_alertMode = 0;
     QSqlDatabase m_database;
+    // The highest trip number of a day in the file.
+    SqliteStatement m_dayNumber;
     SqliteStatement m_tripInsert;
     SqliteStatement m_alertInsert;
 

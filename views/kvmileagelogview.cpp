@@ -357,11 +357,12 @@ void kvMileagelogView::removeRecords()
     const kvKeyFollower follower(tableModel());
     if (!kvRemoveRecordsMessageBox::confirm(this))
         return;
+    // An insert still being written ends first (the file may give the new trip another id
+    // then). An import may have started while the box was open: it numbers its trips on from
+    // those it found, so none may go now.
+    kvTableModel::waitForWrites();
     for (kvRowIdentity &trip : confirmed)
         trip.key = follower.keyNow(trip.key);
-    // An insert still being written ends first. An import may have started while the box was
-    // open: it numbers its trips on from those it found, so none may go now.
-    kvTableModel::waitForWrites();
     if (refusedWhileImporting())
         return;
     emit widgetBecameInactive(nullptr);
@@ -488,12 +489,15 @@ void kvMileagelogView::insertRecord(bool after)
 
     // A long renumbering is written on a thread of its own while the window already shows
     // the new trip; the model takes the change without reading the whole table again. When the
-    // file held other trips than those shown, the trips are read again once it is written.
+    // file held other trips than those shown, the trips are read again once it is written; the
+    // new trip, which the user may have edited meanwhile, goes on at once under the id the file
+    // gave it.
     const std::shared_ptr<InsertOutcome> outcome = write.outcome;
     const QHash<int, qlonglong> newRow{{IdColumn, write.newId}};
     if (write.changes >= BackgroundRenumbering &&
         table->adoptInsertedRow(position, newRow, SortIdColumn)) {
         const QPointer<kvTableModel> model(table);
+        const qlonglong shownId = write.newId;
         table->writeInBackground(
             std::move(write), this,
             [this, outcome] {
@@ -504,6 +508,10 @@ void kvMileagelogView::insertRecord(bool after)
             [model, outcome] {
                 if (model && !outcome->asShown)
                     model->select();
+            },
+            [model, outcome, shownId] {
+                if (model && !outcome->asShown)
+                    model->moveStoredKey(shownId, outcome->newId);
             });
     } else {
         // After a rollback the model shows what it showed before, unless the trip chosen was not

@@ -259,6 +259,8 @@ private Q_SLOTS:
     void insertWhileAnotherProgramWrites();
     void longInsertFindsTheTripChosen_data();
     void longInsertFindsTheTripChosen();
+    void newTripTypedInAfterAnotherProgram_data();
+    void newTripTypedInAfterAnotherProgram();
     void insertThen_data();
     void insertThen();
     void failedWriteRestoresTheLog_data();
@@ -282,6 +284,9 @@ private:
     // The window on screen and active, as the user has it: a menu of the menu bar then leaves
     // the focus in an open cell editor.
     std::unique_ptr<Window> openActiveWindow(const QString &path);
+    // The window over a long log (at path), trip 3 chosen, after another program changed the
+    // file with the statements; null when that could not be set up.
+    std::unique_ptr<Window> windowAfterAnotherProgram(const QStringList &statements, QString *path);
     QString keyFile();
 
     QTemporaryDir m_dir;
@@ -330,6 +335,16 @@ std::unique_ptr<Window> TestWindowInsertWrite::openActiveWindow(const QString &p
     window->show();
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window.get()))
+        return nullptr;
+    return window;
+}
+
+std::unique_ptr<Window>
+TestWindowInsertWrite::windowAfterAnotherProgram(const QStringList &statements, QString *path)
+{
+    *path = newLibrary("numbered");
+    auto window = openWindow(*path);
+    if (!window || !selectTrip(window->mileageLogView, 3) || !kvtest::execOnFile(*path, statements))
         return nullptr;
     return window;
 }
@@ -467,12 +482,10 @@ void TestWindowInsertWrite::longInsertFindsTheTripChosen()
     QFETCH(bool, refused);
     QFETCH(int, theirs);
     Prompts prompts;
-    const QString path = newLibrary("numbered");
-    auto window = openWindow(path);
+    QString path;
+    auto window = windowAfterAnotherProgram(other, &path);
     QVERIFY(window);
     kvMileagelogView *view = window->mileageLogView;
-    QVERIFY(selectTrip(view, 3));
-    QVERIFY(kvtest::execOnFile(path, other));
 
     view->insertRecordBeforeSelection();
     QTRY_VERIFY_WITH_TIMEOUT(!kvTableModel::writePending(), Wait);
@@ -506,6 +519,76 @@ void TestWindowInsertWrite::longInsertFindsTheTripChosen()
         QCOMPARE(numbers, expected);
     }
     QVERIFY(window->libraryClose());
+}
+
+void TestWindowInsertWrite::newTripTypedInAfterAnotherProgram_data()
+{
+    QTest::addColumn<QStringList>("other");
+    QTest::addColumn<QString>("then"); // what the user does with the new trip at once
+    const QStringList atTheEnd{
+        QStringLiteral("INSERT INTO records (id, sortid, date, starttime, remarks) VALUES (%1, "
+                       "%1, '20260315', '090000', 'their trip')")
+            .arg(Trips + 1)};
+    const QStringList beforeTrip2{
+        "UPDATE records SET sortid = sortid + 1 WHERE sortid >= 2",
+        "INSERT INTO records (id, sortid, date, starttime, remarks) VALUES (9000, 2, '20260315', "
+        "'090000', 'their trip')"};
+    for (const auto &[name, statements] : {std::pair{"their trip at the end", atTheEnd},
+                                           {"their trip before trip 2", beforeTrip2}}) {
+        for (const char *then : {"type", "type and close", "delete"})
+            QTest::addRow("%s, %s", name, then) << statements << QString::fromLatin1(then);
+    }
+}
+
+// Another program added a trip of its own. The user inserts a trip before trip 3 of a long log
+// and, while the renumbering is written in the background, types its notes (and closes the
+// library at once), or deletes it again; the file gives the new trip another id than the window
+// showed at first. The notes go with the new trip all the same, or the new trip goes; their trip
+// keeps its own, and no box says a change was not kept.
+void TestWindowInsertWrite::newTripTypedInAfterAnotherProgram()
+{
+    QFETCH(QStringList, other);
+    QFETCH(QString, then);
+    Prompts prompts;
+    QString path;
+    auto window = windowAfterAnotherProgram(other, &path);
+    QVERIFY(window);
+    kvMileagelogView *view = window->mileageLogView;
+
+    view->insertRecordBeforeSelection();
+    QVERIFY(kvTableModel::writePending());
+    const int shownId = selectedId(view);
+    if (then == "delete") {
+        prompts.answers << 1; // "Delete"
+        view->removeRecords();
+        QCOMPARE(prompts.texts(), QStringList{kvtest::DeleteConfirmation});
+        QTRY_COMPARE(view->model()->rowCount(), Trips + 1);
+    } else {
+        QVERIFY(type(view, shownId, RemarksColumn, "the new trip"));
+    }
+    if (then == "type") {
+        QTRY_VERIFY_WITH_TIMEOUT(!kvTableModel::writePending(), Wait);
+        // The log shows the trips as the file holds them, the notes on the new trip.
+        QTRY_COMPARE(view->model()->rowCount(), Trips + 2);
+        const QList<int> order = modelOrder(view);
+        QCOMPARE(shown(view, order.at(order.indexOf(3) - 1), RemarksColumn), "the new trip");
+    }
+    QVERIFY(window->libraryClose());
+
+    prompts.asked.removeIf(
+        [](const kvPromptRequest &box) { return box.text == kvtest::DeleteConfirmation; });
+    QCOMPARE(prompts.texts(), QStringList());
+    // In the order of their numbers: the new trip once, right before trip 3, or gone; their
+    // trip once, with its own notes.
+    const QStringList trips = storedTrips(path);
+    QCOMPARE(trips.filter(QRegularExpression(":their trip$")).size(), 1);
+    if (then == "delete") {
+        QCOMPARE(trips.size(), Trips + 1);
+        return;
+    }
+    const QStringList typed = trips.filter(QRegularExpression(":the new trip$"));
+    QCOMPARE(typed.size(), 1);
+    QCOMPARE(trips.at(trips.indexOf(typed.first()) + 1).section(QLatin1Char(':'), 0, 0), "3");
 }
 
 void TestWindowInsertWrite::insertThen_data()

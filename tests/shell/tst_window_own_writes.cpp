@@ -107,6 +107,7 @@ private Q_SLOTS:
     void failedLoadIsReadAgain_data();
     void failedLoadIsReadAgain();
     void nothingIsAddedOnAFailedLoad();
+    void importAfterAFailedLoadNumbersOn();
     void alertDeleteWaitsForTheImport_data();
     void alertDeleteWaitsForTheImport();
     void failedFileImportIsTold_data();
@@ -117,6 +118,9 @@ private:
     // and the owner's name.
     QString newLibrary();
     QString keyLog(int trips);
+    // Imports one trip; the reload at the import's end meets the lock other takes (and keeps),
+    // so the log shows no trip and the user is told. False when it went otherwise.
+    bool importUnreadAtItsEnd(Window &window, OtherProgram &other, BoxAnswers &boxes);
 
     QTemporaryDir m_dir;
     int m_count = 0;
@@ -159,6 +163,19 @@ QString TestWindowOwnWrites::keyLog(int trips)
 {
     return kvtest::writeKeyLog(m_dir.filePath(QStringLiteral("log%1.bin").arg(++m_count)),
                                kvtest::tripsKeyLog(trips));
+}
+
+bool TestWindowOwnWrites::importUnreadAtItsEnd(Window &window, OtherProgram &other,
+                                               BoxAnswers &boxes)
+{
+    kvImportRecords *importer = window.importer();
+    boxes.files << kvtest::writeOneTripKeyLog(m_dir.filePath("one.bin"));
+    window.importMileageLogFile();
+    // Its end is announced from the event loop, which has not run since.
+    return importer->wait(Wait) && other.exec("BEGIN EXCLUSIVE") &&
+           QTest::qWaitFor([&] { return !importer->isImporting() && !boxes.texts.isEmpty(); },
+                           Wait) &&
+           importer->importSucceeded() && boxes.texts.size() == 1 && window.shownRows() == 0;
 }
 
 // The window imports 20,000 trips from a log file. Throughout, the user clicks the folder, the
@@ -361,17 +378,10 @@ void TestWindowOwnWrites::nothingIsAddedOnAFailedLoad()
     const QString path = newLibrary();
     auto window = kvtest::openLibraryWindow<Window>(path, true);
     QVERIFY(window);
-    kvImportRecords *importer = window->importer();
     kvMileagelogView *view = window->mileageLogView;
     QVERIFY(kvtest::type(view, 2, RemarksColumn, "typed before"));
     OtherProgram other(path);
-    boxes.files << kvtest::writeOneTripKeyLog(m_dir.filePath("one.bin"));
-    window->importMileageLogFile();
-    QVERIFY(importer->wait(Wait));
-    QVERIFY(other.exec("BEGIN EXCLUSIVE"));
-    QTRY_VERIFY_WITH_TIMEOUT(!importer->isImporting(), Wait);
-    QTRY_COMPARE(boxes.texts.size(), 1);
-    QCOMPARE(window->shownRows(), 0);
+    QVERIFY(importUnreadAtItsEnd(*window, other, boxes));
     QVERIFY(other.exec("ROLLBACK"));
 
     view->addRecord();
@@ -380,6 +390,36 @@ void TestWindowOwnWrites::nothingIsAddedOnAFailedLoad()
     QVERIFY(window->libraryClose());
     QCOMPARE(storedTrips(path), (QStringList{"1:trip 1", "2:typed before", "3:trip 3", "4:"}));
     QCOMPARE(boxes.texts, QStringList{kvtest::LibraryBusy});
+}
+
+// Trips 1 to 3 were made on 5 March, numbered 1 to 3 that day. The reload at the end of an
+// import of a fourth could not read the file (another program locked it), so the log shows no
+// trip. Once that program is done the user imports the evening's trip straight away: it is
+// numbered on from the day's trips in the file, not from the empty log.
+void TestWindowOwnWrites::importAfterAFailedLoadNumbersOn()
+{
+    BoxAnswers boxes(false);
+    const QString path = newLibrary();
+    QVERIFY(kvtest::execOnFile(path, {"UPDATE records SET date = '20260305', number = id"}));
+    auto window = kvtest::openLibraryWindow<Window>(path, true);
+    QVERIFY(window);
+    kvImportRecords *importer = window->importer();
+    OtherProgram other(path);
+    QVERIFY(importUnreadAtItsEnd(*window, other, boxes));
+    QVERIFY(other.exec("ROLLBACK"));
+
+    QSignalSpy finished(importer, &kvImportRecords::importFinished);
+    boxes.files << kvtest::writeKeyLog(m_dir.filePath("evening.bin"),
+                                       kvtest::oneTripKeyLog(QTime(18, 30)));
+    window->importMileageLogFile();
+    QVERIFY(finished.wait(Wait));
+    QVERIFY(importer->importSucceeded());
+    QCOMPARE(window->shownRows(), 5);
+    QVERIFY(window->libraryClose());
+    QCOMPARE(boxes.texts, QStringList{kvtest::LibraryBusy});
+    QCOMPARE(
+        kvtest::rowsOnFile(path, "SELECT number FROM records WHERE date = '20260305' ORDER BY id"),
+        (QStringList{"1", "2", "3", "4", "5"}));
 }
 
 void TestWindowOwnWrites::alertDeleteWaitsForTheImport_data()

@@ -37,11 +37,11 @@ bool type(QAbstractItemView *view, int id, int column, const QString &text)
     return index.isValid() && view->model()->setData(index, text, Qt::EditRole);
 }
 
-QByteArray oneTripKeyLog()
+QByteArray oneTripKeyLog(QTime end)
 {
     return milFile({milRecord({.type = TripSummaryType,
                                .dateWord = dateWord(2026, 3, 5),
-                               .timeWord = timeWord(9, 15, 0),
+                               .timeWord = timeWord(end.hour(), end.minute(), end.second()),
                                .latitude = 85260000,
                                .longitude = 111060000,
                                .odometer = 1234,

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QModelIndex>
 #include <QString>
+#include <QTime>
 
 class QAbstractItemView;
 
@@ -18,9 +19,9 @@ QString shown(const QAbstractItemView *view, int id, int column);
 // What a cell editor commits when the user typed text.
 bool type(QAbstractItemView *view, int id, int column, const QString &text);
 
-// One trip on 5 March 2026 (after the trips of the window tests' libraries), as the USB key
-// writes it.
-QByteArray oneTripKeyLog();
+// One trip on 5 March 2026 (after the trips of the window tests' libraries), at the time given
+// (09:15 unless given), as the USB key writes it.
+QByteArray oneTripKeyLog(QTime end = QTime(9, 15));
 // That log written to path; path, or empty when it could not be written.
 QString writeOneTripKeyLog(const QString &path);
 // A log written to path; path, or empty when it could not be written.
