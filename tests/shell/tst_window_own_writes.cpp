@@ -46,10 +46,12 @@ using kvtest::OtherProgram;
 constexpr int Wait = 60000;
 constexpr int RemarksColumn = 22;
 constexpr int ImportedTrips = 20000;
-// The longest the GUI thread may stand still. Generous: under AddressSanitizer on a loaded
-// machine a search filters the 20,000 trips for the better part of a second, and a read that
-// meets the import's commit waits for it on top of that (up to a second).
-constexpr qint64 MaxStallMs = 3000;
+// The longest the GUI thread may stand still: a guard against the window waiting on the lock
+// for the import's whole run (the import itself waits up to 30 s for a lock), not a measure of
+// speed. Generous: under AddressSanitizer on a machine loaded with builds a search filters the
+// 20,000 trips for seconds, and a read that meets the import's commit waits for it on top of
+// that (up to a second); 4 s was seen there.
+constexpr qint64 MaxStallMs = 8000;
 
 const QString Owner = QStringLiteral("Jan de Vries");
 
