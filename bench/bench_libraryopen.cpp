@@ -3,6 +3,7 @@
 // rows with SQLite's C interface (not counted in the time): "raw_ms" is that floor, "x_raw" the
 // open's time over it (goal: at most 2), and "check_ms" the page check opening runs.
 #include "bench/benchfixtures.h"
+#include "bench/benchwidgetsmain.h"
 #include "devicelink/volumesource.h"
 #include "shell/korvanedesktop.h"
 #include "tests/support/fakevolumesource.h"
@@ -10,10 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QStackedLayout>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -67,22 +66,4 @@ BENCHMARK(BM_LibraryOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    app.setOrganizationName(QStringLiteral("Korvane"));
-    app.setApplicationName(QStringLiteral("Korvane Desktop"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KV_BENCHMARK_WINDOW_MAIN()

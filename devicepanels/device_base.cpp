@@ -394,9 +394,47 @@ void Device_Base::showOwnerRows(bool libraryOpen)
     for (const OwnerRow &row : std::as_const(m_ownerRows)) {
         row.caption->setVisible(libraryOpen);
         row.value->setVisible(libraryOpen);
-        if (libraryOpen)
-            row.value->setText(getSetting(row.key, QSqlDatabase::database()).toString());
+        // A value another program keeps from being read now is not blank: the text shown stays.
+        QVariant value;
+        if (libraryOpen &&
+            readSetting(QString::fromLatin1(row.key), QSqlDatabase::database(), &value))
+            row.value->setText(value.toString());
     }
+}
+
+QString Device_Base::importFailedText(const QString &text) const
+{
+    if (m_importThread && heldByAnother(m_importThread->lastError()))
+        return text + QStringLiteral("\n\n") + libraryBusyText();
+    return text;
+}
+
+void Device_Base::readLastImportChecksum(std::function<void(const QString &)> then,
+                                         std::function<void()> stopped)
+{
+    const QSqlDatabase library = QSqlDatabase::database();
+    QVariant stored;
+    QSqlError error;
+    if (readSetting(QString::fromLatin1(kvdb::KeyLastChecksum), library, &stored, &error)) {
+        then(stored.toString());
+        return;
+    }
+    kvPromptRequest request;
+    request.icon = QMessageBox::Warning;
+    request.text = tr("Korvane Desktop cannot check now whether this log data has been imported "
+                      "before.");
+    if (heldByAnother(error) || writeLockHeldElsewhere(library))
+        request.informativeText = libraryHeldText();
+    request.buttons = {{tr("Cancel"), QMessageBox::RejectRole},
+                       {tr("Try again"), QMessageBox::AcceptRole}};
+    request.defaultButton = 1;
+    request.escapeButton = 0;
+    kvprompt::askModeless(request, this, [this, then, stopped](int answer) {
+        if (answer == 1 && !isDeviceGone())
+            readLastImportChecksum(then, stopped);
+        else
+            stopped();
+    });
 }
 
 QString Device_Base::buttonStyle(const QString &objectName, int bottomMargin)

@@ -128,6 +128,17 @@ protected:
     // progress text shown. Ending it undoes all of that; ending twice does no harm.
     void beginOperation(const QString &progressText = QString());
     void endOperation();
+    // Reads the checksum of the log imported last into the open library, for the check before
+    // an import, and hands it to then. A read that fails (another program holds the library) is
+    // no "never imported": the user is told and may try again; stopped runs when they do not,
+    // or when the device went meanwhile.
+    void readLastImportChecksum(std::function<void(const QString &)> then,
+                                std::function<void()> stopped);
+
+    // The words of a failed log import: the panel's own, and that another program kept the
+    // library from the import when it did.
+    QString importFailedText(const QString &text) const;
+
     // The panel's button rule: every control off, or each as the unit's state allows.
     virtual void updateButtons(bool allOff) = 0;
     // Tells the user that the device did not take a request.

@@ -347,11 +347,14 @@ void Device_Lm::checkDuplicity()
         endOperation();
         return;
     }
-    const QString stored = getSetting(kvdb::KeyLastChecksum, QSqlDatabase::database()).toString();
-    if (importChecksumText(m_headerData) == stored)
-        ask(DuplicateImport, &Device_Lm::duplicateImportMsgResult);
-    else
-        action_readData();
+    readLastImportChecksum(
+        [this](const QString &stored) {
+            if (importChecksumText(m_headerData) == stored)
+                ask(DuplicateImport, &Device_Lm::duplicateImportMsgResult);
+            else
+                action_readData();
+        },
+        [this] { endOperation(); });
 }
 
 void Device_Lm::duplicateImportMsgResult(int answer)
@@ -387,6 +390,9 @@ void Device_Lm::action_importData()
     // The unit keeps local time.
     import->setRecords(parseLogDump(m_logData, false));
     import->setAlertMode(0);
+    // Stored with the rows, so a repeated import of this log is asked about.
+    if (!m_headerData.isEmpty())
+        import->setLogChecksum(importChecksumText(m_headerData));
     // An insert still being written ends before the import reads the highest numbers.
     kvTableModel::waitForWrites();
     m_importing = import->startImport();
@@ -404,9 +410,6 @@ void Device_Lm::progressImportFinished()
         return;
     }
     endOperation();
-    if (!m_headerData.isEmpty())
-        setSetting(kvdb::KeyLastChecksum, importChecksumText(m_headerData),
-                   QSqlDatabase::database());
     // The unit was pulled out while its rows were written: its log stays on it, and nobody is
     // asked about erasing a unit that is not there.
     if (isDeviceGone())
@@ -420,8 +423,8 @@ void Device_Lm::importFailed()
 {
     endOperation();
     kvprompt::tell(QMessageBox::Warning, QString(),
-                   tr("The log data could not be imported. The database is unchanged and the log "
-                      "data is still on your Lumet."),
+                   importFailedText(tr("The log data could not be imported. The database is "
+                                       "unchanged and the log data is still on your Lumet.")),
                    tr("Ok"), kvprompt::lastingParent(this));
 }
 

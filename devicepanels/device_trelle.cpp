@@ -154,7 +154,7 @@ void Device_Trelle::importLogData()
 {
     saveLogDump(m_logData, "trelle");
     // Every alert row is inserted when it is met.
-    startLogImport(parseLogDump(m_logData, true), 1);
+    startLogImport(parseLogDump(m_logData, true), 1, m_logData);
 }
 
 void Device_Trelle::progressImportStarted()
@@ -168,7 +168,6 @@ void Device_Trelle::logImportEnded(bool succeeded)
         importFailed();
         return;
     }
-    rememberImportedLog(m_logData);
     // Only now is the log taken off the unit; a unit pulled out before keeps it, and its gone
     // panel just ends the operation (no request would reach the unit).
     if (isDeviceGone()) {
@@ -185,8 +184,8 @@ void Device_Trelle::importFailed()
 {
     endOperation();
     kvprompt::tell(QMessageBox::Warning, QString(),
-                   tr("The log data could not be imported. The database is unchanged and the log "
-                      "data is still on your Trelle."),
+                   importFailedText(tr("The log data could not be imported. The database is "
+                                       "unchanged and the log data is still on your Trelle.")),
                    tr("Ok"));
 }
 

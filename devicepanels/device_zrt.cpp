@@ -212,7 +212,7 @@ void Device_ZRT::processMileageLogData()
     }
     saveLogDump(m_logData, "zrt");
     // The import thread is shared: no alert mode of another panel's import stays set.
-    startLogImport(records, 0);
+    startLogImport(records, 0, m_logData);
 }
 
 void Device_ZRT::progressImportStarted()
@@ -226,7 +226,6 @@ void Device_ZRT::logImportEnded(bool succeeded)
         importFailed();
         return;
     }
-    rememberImportedLog(m_logData);
     endOperation();
     // The key was pulled out while its rows were written: its log stays on it, and nobody is
     // asked about erasing a key that is not there.
@@ -275,8 +274,8 @@ void Device_ZRT::importFailed()
 {
     endOperation();
     kvprompt::tell(QMessageBox::Warning, QString(),
-                   tr("The log data could not be imported. The database is unchanged and the log "
-                      "data is still on your USB key."),
+                   importFailedText(tr("The log data could not be imported. The database is "
+                                       "unchanged and the log data is still on your USB key.")),
                    tr("Ok"));
 }
 

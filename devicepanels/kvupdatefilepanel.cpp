@@ -138,11 +138,14 @@ void kvUpdateFilePanel::doUpdateTrapola(const QString &path)
 
 // ---- log import ------------------------------------------------------------------------------
 
-void kvUpdateFilePanel::startLogImport(const QList<LogRecord> &records, int alertMode)
+void kvUpdateFilePanel::startLogImport(const QList<LogRecord> &records, int alertMode,
+                                       const QByteArray &log)
 {
     kvImportRecords *import = importThread();
     import->setRecords(records);
     import->setAlertMode(alertMode);
+    // Stored with the rows, so a repeated import of this log is asked about.
+    import->setLogChecksum(importChecksumText(log));
     m_importing = true;
     // An insert still being written ends before the import reads the highest numbers.
     kvTableModel::waitForWrites();
@@ -155,24 +158,22 @@ void kvUpdateFilePanel::startLogImport(const QList<LogRecord> &records, int aler
 void kvUpdateFilePanel::checkRepeatedImport(const QByteArray &log, const QString &text,
                                             std::function<void(bool)> proceed)
 {
-    const QString last = getSetting(kvdb::KeyLastChecksum, QSqlDatabase::database()).toString();
-    if (importChecksumText(log) != last) {
-        proceed(true);
-        return;
-    }
-    kvPromptRequest question;
-    question.icon = QMessageBox::Warning;
-    question.text = text;
-    question.buttons = {
-        {QCoreApplication::translate("Device_ZRT", "No"), QMessageBox::RejectRole},
-        {QCoreApplication::translate("Device_ZRT", "Yes"), QMessageBox::AcceptRole}};
-    question.defaultButton = 0;
-    kvprompt::askModeless(question, this, [proceed](int answer) { proceed(answer == 1); });
-}
-
-void kvUpdateFilePanel::rememberImportedLog(const QByteArray &log)
-{
-    setSetting(kvdb::KeyLastChecksum, importChecksumText(log), QSqlDatabase::database());
+    readLastImportChecksum(
+        [this, log, text, proceed](const QString &last) {
+            if (importChecksumText(log) != last) {
+                proceed(true);
+                return;
+            }
+            kvPromptRequest question;
+            question.icon = QMessageBox::Warning;
+            question.text = text;
+            question.buttons = {
+                {QCoreApplication::translate("Device_ZRT", "No"), QMessageBox::RejectRole},
+                {QCoreApplication::translate("Device_ZRT", "Yes"), QMessageBox::AcceptRole}};
+            question.defaultButton = 0;
+            kvprompt::askModeless(question, this, [proceed](int answer) { proceed(answer == 1); });
+        },
+        [proceed] { proceed(false); });
 }
 
 void kvUpdateFilePanel::progressImportFinished()

@@ -87,17 +87,17 @@ protected:
     void updateButtons(bool allOff) override;
     virtual bool unitHasLog() const = 0;
 
-    // Hands the records to the import thread and starts it. Its end reaches logImportEnded()
-    // once; a start the thread refuses counts as a failed import.
-    void startLogImport(const QList<LogRecord> &records, int alertMode);
+    // Hands the records of log to the import thread and starts it; the import stores the log's
+    // checksum with the rows. Its end reaches logImportEnded() once; a start the thread refuses
+    // counts as a failed import.
+    void startLogImport(const QList<LogRecord> &records, int alertMode, const QByteArray &log);
     virtual void logImportEnded(bool succeeded) = 0;
     // The check before a log import: when the open library's last import had the same
     // checksum, the user is asked the panel's question first. proceed gets true for another log
-    // or "Yes", false for "No"; nothing when the panel went meanwhile.
+    // or "Yes", false for "No" (or when the library could not be read and the user gave up);
+    // nothing when the panel went meanwhile.
     void checkRepeatedImport(const QByteArray &log, const QString &question,
                              std::function<void(bool)> proceed);
-    // Stores the log's checksum in the open library as the last import's.
-    static void rememberImportedLog(const QByteArray &log);
 
     // Records the date, shows it and starts a check (shown at once unless automatic).
     void checkForUpdates(bool automatic);

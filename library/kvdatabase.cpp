@@ -14,6 +14,8 @@
 #include <QSqlRecord>
 #include <QThread>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace kvdb {
@@ -124,33 +126,78 @@ kvdb::OpenFailure failureOf(const QSqlError &error)
     return heldByAnother(error) ? kvdb::OpenFailure::InUse : kvdb::OpenFailure::Unreadable;
 }
 
+// Begins a transaction that holds the whole file from its start. A change that rewrites pages
+// all over the file (an upgrade, a new index) outgrows the page cache, and every page written
+// out before the commit would wait for another program's reader again: with the file held from
+// the start, a reader is met once, at once, and the file stays as it was.
+bool beginExclusive(QSqlDatabase db, QSqlError *error)
+{
+    // The start-up's own reads of this file are no other program.
+    kvLibraryPrefetch::waitForFinished();
+    QSqlQuery begin(db);
+    if (begin.exec(QStringLiteral("BEGIN EXCLUSIVE")))
+        return true;
+    *error = begin.lastError();
+    return false;
+}
+
+bool hasSortIndex(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND name=%1")
+                      .arg(QLatin1String("'records_sortid'"))) &&
+           q.next();
+}
+
 // Checks an existing file and brings it to the current schema in one transaction: missing
 // tables and every upgrade step are committed together or not at all, so a refused file, or
-// one whose upgrade fails, is left byte for byte as it was.
+// one whose upgrade fails, is left byte for byte as it was. A file that needs nothing is only
+// read.
 kvdb::OpenFailure prepareExistingLibrary(QSqlDatabase db, QSqlError *error)
 {
-    if (!db.transaction()) {
-        *error = db.lastError();
-        return failureOf(*error);
-    }
-    kvdb::OpenFailure failure = examineLibrary(db, error);
-    if (failure == kvdb::OpenFailure::None && !upgradeDatabase(db, error))
-        failure = failureOf(*error);
-    // Another program reading the file keeps the changes from being written.
-    if (failure == kvdb::OpenFailure::None && !commitTransaction(db, error))
-        failure = failureOf(*error);
-    if (failure != kvdb::OpenFailure::None) {
-        db.rollback();
-        return failure;
+    const int v = pagesSound(db, error) ? storedVersion(db, error) : 0;
+    if (v < 1)
+        return heldByAnother(*error) ? kvdb::OpenFailure::InUse : kvdb::OpenFailure::Corrupted;
+    if (v > kvdb::SchemaVersion)
+        return kvdb::OpenFailure::None;
+    const QStringList present = db.tables();
+    const bool complete = std::all_of(kvdb::TableNames.cbegin(), kvdb::TableNames.cend(),
+                                      [&present](const QString &t) { return present.contains(t); });
+    if (v < kvdb::SchemaVersion || !complete) {
+        if (!beginExclusive(db, error))
+            return failureOf(*error);
+        // Read again under the lock: another program may have changed it meanwhile.
+        kvdb::OpenFailure failure = kvdb::OpenFailure::None;
+        const int now = storedVersion(db, error);
+        if (now < 1) {
+            failure =
+                heldByAnother(*error) ? kvdb::OpenFailure::InUse : kvdb::OpenFailure::Corrupted;
+        } else if (now <= kvdb::SchemaVersion) {
+            const QStringList tables = db.tables();
+            for (const QString &table : kvdb::TableNames) {
+                if (!tables.contains(table))
+                    createTable(table, db);
+            }
+            if (!upgradeDatabase(db, error))
+                failure = failureOf(*error);
+        }
+        if (failure == kvdb::OpenFailure::None && !commitTransaction(db, error))
+            failure = failureOf(*error);
+        if (failure != kvdb::OpenFailure::None) {
+            db.rollback();
+            return failure;
+        }
     }
     // The trip list is read in record order; without an index every open sorts the whole
     // table. Files without it gain it here (readers that don't know it are unaffected); a file
     // from a newer release is left as it is. Apart from the upgrade: a failure, another
     // program at the file say, only costs speed.
-    if (storedVersion(db) <= kvdb::SchemaVersion && db.transaction()) {
+    if (storedVersion(db) <= kvdb::SchemaVersion && !hasSortIndex(db) &&
+        beginExclusive(db, error)) {
         if (!exec(db, QString::fromLatin1(kvdb::CreateRecordsSortIndex)) || !commitTransaction(db))
             db.rollback();
     }
+    *error = QSqlError();
     return kvdb::OpenFailure::None;
 }
 
@@ -226,6 +273,14 @@ kvdb::OpenFailure openLibraryFile(const QString &path, const QString &connection
                   connectionName.isEmpty() ? QString::fromLatin1(QSqlDatabase::defaultConnection)
                                            : connectionName,
                   false, &error);
+}
+
+bool createLibraryOn(const QString &path, const QString &connectionName)
+{
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        return false;
+    QSqlError error;
+    return openOn(path, connectionName, true, &error) == kvdb::OpenFailure::None;
 }
 
 bool checkPages(QSqlDatabase db, QSqlError *error)
@@ -395,15 +450,28 @@ void createTable(const QString &table, QSqlDatabase db)
 
 QVariant getSetting(const QVariant &key, QSqlDatabase db)
 {
-    QSqlQuery q(db);
     QVariant result = QVariant(QString(QLatin1String("")));
-    if (q.prepare(QStringLiteral("SELECT value FROM settings WHERE name=?"))) {
-        q.addBindValue(key.toString());
-        if (q.exec() && q.next())
-            result = q.value(0);
-    }
-    q.finish();
+    readSetting(key, db, &result);
     return result;
+}
+
+bool readSetting(const QVariant &key, QSqlDatabase db, QVariant *value, QSqlError *error)
+{
+    QSqlQuery q(db);
+    bool read = q.prepare(QStringLiteral("SELECT value FROM settings WHERE name=?"));
+    if (read) {
+        q.addBindValue(key.toString());
+        read = q.exec();
+    }
+    if (read) {
+        *value = q.next() ? q.value(0) : QVariant(QString(QLatin1String("")));
+        // A step that met a lock ends the rows early: that is no missing key.
+        read = !q.lastError().isValid();
+    }
+    if (!read && error)
+        *error = q.lastError().isValid() ? q.lastError() : db.lastError();
+    q.finish();
+    return read;
 }
 
 bool setSetting(const QVariant &key, const QVariant &value, QSqlDatabase db, QSqlError *error)
@@ -457,15 +525,27 @@ bool setSetting(const QVariant &key, const QVariant &value, QSqlDatabase db, QSq
     return false;
 }
 
-bool deviceMatches(const QVariant &identity, QSqlDatabase db)
+kvdb::DeviceMatch matchDevice(const QVariant &identity, QSqlDatabase db, QSqlError *error)
 {
     if (!db.isOpen())
-        return false;
-    QString stored = getSetting(QString::fromLatin1(kvdb::KeyMatchedId), db).toString();
+        return kvdb::DeviceMatch::Differs;
+    const auto read = [&db, error](const char *key, QString *text) {
+        QVariant value;
+        if (!readSetting(QString::fromLatin1(key), db, &value, error))
+            return false;
+        *text = value.toString();
+        return true;
+    };
+    QString stored;
+    if (!read(kvdb::KeyMatchedId, &stored))
+        return kvdb::DeviceMatch::Unread;
     if (stored.isEmpty()) {
-        const QString lm = getSetting(QString::fromLatin1(kvdb::KeyLmVersion), db).toString();
-        const QString qx = getSetting(QString::fromLatin1(kvdb::KeyQxVersion), db).toString();
-        const QString hw = getSetting(QString::fromLatin1(kvdb::KeyTrelleHwVersion), db).toString();
+        QString lm;
+        QString qx;
+        QString hw;
+        if (!read(kvdb::KeyLmVersion, &lm) || !read(kvdb::KeyQxVersion, &qx) ||
+            !read(kvdb::KeyTrelleHwVersion, &hw))
+            return kvdb::DeviceMatch::Unread;
         // Only a real identity is derived and kept; a library without the older keys stays
         // unbound instead of being tied to a placeholder.
         if (!lm.isNull() && !qx.isNull() && !(lm.isEmpty() && qx.isEmpty()))
@@ -473,10 +553,16 @@ bool deviceMatches(const QVariant &identity, QSqlDatabase db)
         else if (!hw.isEmpty())
             stored = hw;
         if (stored.isEmpty())
-            return false;
+            return kvdb::DeviceMatch::Differs;
+        // Kept when it can be; derived again otherwise.
         setSetting(QString::fromLatin1(kvdb::KeyMatchedId), stored, db);
     }
-    return stored == identity.toString();
+    return stored == identity.toString() ? kvdb::DeviceMatch::Belongs : kvdb::DeviceMatch::Differs;
+}
+
+bool deviceMatches(const QVariant &identity, QSqlDatabase db)
+{
+    return matchDevice(identity, db) == kvdb::DeviceMatch::Belongs;
 }
 
 QList<RecordRow> readRecords(const QString &table, const QString &filter, QSqlDatabase db)

@@ -93,6 +93,11 @@ bool openDatabase(const QString &path, bool *userTold = nullptr);
 // default connection when empty), and tells the user nothing; a file that does not exist is
 // not made. Returns why it failed (the connection is closed then), or OpenFailure::None.
 kvdb::OpenFailure openLibraryFile(const QString &path, const QString &connectionName = {});
+// Creates a new library at path (which must not exist) on the connection of that name, with
+// every table and the current schema version, made for its owner alone, and tells the user
+// nothing. False when it could not be made; nothing is left at path then. The connection stays
+// open on success.
+bool createLibraryOn(const QString &path, const QString &connectionName);
 // SQLite's own check of the file's pages and records, stopping at the first fault. A file
 // that is no database at all fails here too; error (when given) tells why a statement failed.
 bool checkPages(QSqlDatabase db, QSqlError *error = nullptr);
@@ -140,15 +145,29 @@ void createTables(const QString &group, QSqlDatabase db);
 // Creates one of the seven tables by its exact name.
 void createTable(const QString &table, QSqlDatabase db);
 
-// The value of a settings key; the empty text when the key has no row.
+// The value of a settings key; the empty text when the key has no row (or it could not be read).
 QVariant getSetting(const QVariant &key, QSqlDatabase db);
+// The same, telling a failed read apart from a key without a row: false when the statement
+// failed (another program holding the file, say); error (when given) then tells why and *value
+// is left alone.
+bool readSetting(const QVariant &key, QSqlDatabase db, QVariant *value, QSqlError *error = nullptr);
 // Replaces the key's value atomically (a null value stores NULL). False when it failed; error
 // (when given) then tells why.
 bool setSetting(const QVariant &key, const QVariant &value, QSqlDatabase db,
                 QSqlError *error = nullptr);
 
+namespace kvdb {
+// Whether a library belongs to a device: it does, it belongs to another device (or to none),
+// or that could not be read (Unread: another program holds the file, say), which is neither.
+enum class DeviceMatch { Belongs, Differs, Unread };
+} // namespace kvdb
+
 // Whether the library belongs to the device with this identity; fills in a missing matched id
-// from the identity keys older releases stored.
+// from the identity keys older releases stored (when that cannot be stored now, it is derived
+// again next time). error (when given) tells why a read failed.
+kvdb::DeviceMatch matchDevice(const QVariant &identity, QSqlDatabase db,
+                              QSqlError *error = nullptr);
+// matchDevice() is Belongs.
 bool deviceMatches(const QVariant &identity, QSqlDatabase db);
 
 // Every row of one of the library tables in sortid order, limited by filter (a condition built

@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QtDebug>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -94,6 +95,12 @@ void kvImportRecords::setRecords(const QList<LogRecord> &records)
 {
     m_records = records;
     m_alertMode = 0;
+    m_checksum.clear();
+}
+
+void kvImportRecords::setLogChecksum(const QString &checksum)
+{
+    m_checksum = checksum;
 }
 
 void kvImportRecords::setAlertMode(int mode)
@@ -126,6 +133,7 @@ bool kvImportRecords::startImport()
     m_counters = TripCounters::fromModels(m_mileageLogModel, m_alertBookModel);
     m_importRecords = std::exchange(m_records, {});
     m_importAlertMode = m_alertMode;
+    m_importChecksum = std::exchange(m_checksum, {});
     m_abortRequested = false;
     m_succeeded = false;
     m_lastError = QSqlError();
@@ -211,20 +219,23 @@ bool kvImportRecords::importMileageLog()
         kvLockWait lockWait(ImportLockWaitMs, m_abortRequested);
         // Opening a missing file would create an empty one.
         ok = QFileInfo::exists(m_libraryPath) && db.open() && lockWait.install(db);
+        QSqlError beginError = db.lastError();
+        // The import takes the file's write lock as it begins (it reads the highest numbers
+        // before it writes, and a write after a read would fail at once, without waiting, while
+        // another program holds that lock). From then on the window knows the lock as its own.
+        std::optional<kvOwnWrites::Running> writing;
+        if (ok) {
+            ok = beginWriteTransaction(db, &beginError);
+            if (ok)
+                writing.emplace(kvOwnWrites::Kind::Import);
+        }
         if (ok) {
             const qsizetype cacheKiB = std::clamp(m_importRecords.size() * ImportCacheKiBPerRecord,
                                                   MinImportCacheKiB, MaxImportCacheKiB);
-            QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB));
-        }
-        // The import holds the file's write lock from its start (the window knows it as its
-        // own): it reads the highest numbers before it writes, and a write after a read would
-        // fail at once, without waiting, while another program holds that lock.
-        const kvOwnWrites::Running writing(kvOwnWrites::Kind::Import);
-        QSqlError beginError;
-        if (!ok) {
-            beginError = db.lastError();
-        } else if (!beginWriteTransaction(db, &beginError)) {
-            ok = false;
+            QSqlQuery cache(db);
+            ok = cache.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB));
+            if (!ok)
+                beginError = cache.lastError();
         }
         if (!ok) {
             qWarning() << "Log import: cannot open the library:" << beginError.text();
@@ -266,6 +277,15 @@ bool kvImportRecords::importMileageLog()
             ok = ok && !aborted && builder.flush();
             if (!ok && !aborted)
                 m_lastError = builder.lastError();
+        }
+        // The log's checksum lands with its rows: a later import of the same log is asked about
+        // exactly when these rows are in the file.
+        if (ok && !m_importChecksum.isEmpty()) {
+            QSqlError error;
+            ok = setSetting(QString::fromLatin1(kvdb::KeyLastChecksum), m_importChecksum, db,
+                            &error);
+            if (!ok)
+                m_lastError = error;
         }
         if (ok) {
             const kvOwnWrites::Committing committing;

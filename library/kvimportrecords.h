@@ -39,7 +39,12 @@ public:
     // Blocks until they have.
     void waitForLocations() const;
 
+    // Also forgets the checksum given for the records before.
     void setRecords(const QList<LogRecord> &records);
+    // The checksum text of the log the records come from: the import stores it as the library's
+    // last import checksum in the transaction that writes the rows, so the file holds both or
+    // neither. Empty: nothing is stored.
+    void setLogChecksum(const QString &checksum);
     void setAlertMode(int mode);
     void setMileageLogModel(QAbstractItemModel *model);
     void setAlertBookModel(QAbstractItemModel *model);
@@ -123,9 +128,11 @@ private:
 
     QList<LogRecord> m_records;
     int m_alertMode = 0;
+    QString m_checksum;
     // Taken over by startImport; touched only by the import thread while it runs.
     QList<LogRecord> m_importRecords;
     int m_importAlertMode = 0;
+    QString m_importChecksum;
     std::atomic<int> m_runMode{0};
     std::atomic<bool> m_abortRequested{false};
     std::atomic<bool> m_succeeded{false};

@@ -3,6 +3,7 @@
 #include "library/kvdatabase.h"
 #include "library/sqlitestatement.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -25,13 +26,10 @@ bool kvLockWait::install(const QSqlDatabase &db)
     return connection && sqlite3_busy_handler(connection, &kvLockWait::onBusy, this) == SQLITE_OK;
 }
 
-int kvLockWait::onBusy(void *self, int count)
+int kvLockWait::onBusy(void *self, int)
 {
     auto *wait = static_cast<kvLockWait *>(self);
-    // SQLite counts the calls for one lock from 0.
-    if (count == 0)
-        wait->m_waiting.start();
-    qint64 left = wait->m_limitMs - wait->m_waiting.elapsed();
+    qint64 left = wait->m_limitMs - wait->m_waitedMs;
     if (wait->m_giveUp.load()) {
         if (!wait->m_sinceGiveUp.isValid())
             wait->m_sinceGiveUp.start();
@@ -39,7 +37,11 @@ int kvLockWait::onBusy(void *self, int count)
     }
     if (left <= 0)
         return 0;
+    QElapsedTimer slept;
+    slept.start();
     QThread::msleep(ulong(std::min<qint64>(SleepMs, left)));
+    // What was slept, not what was asked: a loaded machine wakes late.
+    wait->m_waitedMs += std::max<qint64>(1, slept.elapsed());
     return 1;
 }
 
@@ -95,28 +97,43 @@ namespace {
 
 struct State
 {
-    QElapsedTimer waiting; // for this lock
-    QElapsedTimer other;   // since the last own commit ended, or the wait began
+    QElapsedTimer other;       // since the last own commit ended, or this lock's wait began
+    qint64 actionWaitedMs = 0; // in the action running now
+    bool actionRunning = false;
 };
 
 int onBusy(void *self, int count)
 {
     auto *state = static_cast<State *>(self);
-    if (count == 0) {
-        state->waiting.start();
+    if (!state->actionRunning) {
+        // The action ends when control is back in the event loop (a box's loop included): the
+        // next wait is another action's.
+        if (QCoreApplication *application = QCoreApplication::instance()) {
+            state->actionRunning = true;
+            state->actionWaitedMs = 0;
+            QMetaObject::invokeMethod(
+                application, [state] { state->actionRunning = false; }, Qt::QueuedConnection);
+        }
+    }
+    if (count == 0)
         state->other.start();
-    }
-    if (kvOwnWrites::committing()) {
-        if (state->waiting.elapsed() >= OwnCommitLimitMs)
-            return 0;
-        QThread::msleep(1);
-        state->other.restart();
-        return 1;
-    }
-    const qint64 left = kvdb::WindowLockWaitMs - state->other.elapsed();
-    if (left <= 0)
+    const qint64 actionLeft = ActionLimitMs - state->actionWaitedMs;
+    if (actionLeft <= 0)
         return 0;
-    QThread::msleep(ulong(std::min<qint64>(SleepMs, left)));
+    qint64 sleepMs = 1;
+    if (kvOwnWrites::committing()) {
+        state->other.restart();
+    } else {
+        const qint64 left =
+            std::min<qint64>(kvdb::WindowLockWaitMs - state->other.elapsed(), actionLeft);
+        if (left <= 0)
+            return 0;
+        sleepMs = std::min<qint64>(SleepMs, left);
+    }
+    QElapsedTimer slept;
+    slept.start();
+    QThread::msleep(ulong(sleepMs));
+    state->actionWaitedMs += std::max<qint64>(1, slept.elapsed());
     return 1;
 }
 

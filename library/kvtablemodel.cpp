@@ -406,14 +406,16 @@ void kvTableModel::writeInBackground(std::function<bool(QSqlDatabase)> work, QOb
             QSqlDatabase db = QSqlDatabase::cloneDatabase(source, name);
             // Hurried, as long as the window would wait itself.
             kvLockWait lockWait(BackgroundLockWaitMs, out->hurry, kvdb::WindowLockWaitMs);
-            // The window's own write: it holds the file to itself only while it commits, its
-            // changes held in a page cache large enough for them until then.
-            const kvOwnWrites::Running writing(kvOwnWrites::Kind::Save);
+            // The window's own write once it holds the write lock: it holds the file to itself
+            // only while it commits, its changes held in a page cache large enough for them
+            // until then.
+            std::optional<kvOwnWrites::Running> writing;
             if (db.open() && lockWait.install(db)) {
                 QSqlQuery(db).exec(
                     QStringLiteral("PRAGMA cache_size = -%1").arg(BackgroundCacheKiB));
                 // The work may read before it writes.
                 if (beginWriteTransaction(db)) {
+                    writing.emplace(kvOwnWrites::Kind::Save);
                     written = work(db);
                     if (written) {
                         const kvOwnWrites::Committing committing;

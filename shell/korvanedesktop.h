@@ -19,7 +19,8 @@
 
 namespace kvdb {
 enum class OpenFailure;
-}
+enum class DeviceMatch;
+} // namespace kvdb
 
 class BridgeBackend;
 class Device_Api;
@@ -364,8 +365,25 @@ private:
     bool askTryOpenAgain(const QString &path);
     // Set when the user closed the library; a library opened since clears it.
     bool m_libraryClosedByUser = false;
-    bool createLibraryFile(const QString &path, const QMap<QString, QVariant> &keys);
+    // Makes a new library with these settings beside path, under a name of its own; that name,
+    // or empty when it could not be made (nothing is left behind then).
+    QString buildLibraryFile(const QString &path, const QMap<QString, QVariant> &keys);
+    // Before the open library is closed for the user's Close, Open or Create: while the window's
+    // own import writes into it, asks whether to stop that import; false to keep it open.
+    bool confirmStopImport();
     bool checkDeviceLibraryMatch();
+    // Whether the open library belongs to the device of this identity. A read that fails
+    // (another program holds the file) is told, with the choice to try again; Unread when the
+    // user gave up.
+    kvdb::DeviceMatch readDeviceMatch(const QVariant &identity);
+    // "Use current database": stores the device's identity in the open library and registers the
+    // library for the device with the vehicle data the file holds, read in the same transaction.
+    // False, with the user told and nothing registered, when it could not be stored.
+    bool bindLibraryToDevice(const QVariant &identity, int deviceType);
+    // The device whose binding to the open library ("Use current database") could not be stored:
+    // its next import asks again. Empty when none.
+    QString m_unboundDevice;
+    QString m_unboundLibrary;
 
     QList<QMetaObject::Connection> m_libraryConnections;
 

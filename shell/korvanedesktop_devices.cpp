@@ -163,8 +163,15 @@ void KorvaneDesktop::device_initDone()
 
     const QVariant id = panel->deviceId();
     if (hasDevice(id)) {
-        if (libraryInfo.isOpen() && deviceMatches(id, QSqlDatabase::database())) {
+        const kvdb::DeviceMatch match =
+            libraryInfo.isOpen() ? readDeviceMatch(id) : kvdb::DeviceMatch::Differs;
+        if (!currentDevicePanel) {
+            // Gone while the "in use" box was open.
+        } else if (match == kvdb::DeviceMatch::Belongs) {
             panel->updateLibraryInfo(true);
+        } else if (match == kvdb::DeviceMatch::Unread) {
+            // Not known to be another device's library: it stays open, nothing is asked, and
+            // the import checks again.
         } else {
             const QString registered = databaseOfDevice(id).toString();
             if (!registered.isEmpty() && registered != libraryInfo.path()) {
@@ -224,8 +231,24 @@ void KorvaneDesktop::device_ImportLogData()
         qWarning() << "device disappeared";
         return;
     }
-    if (deviceMatches(panel->deviceId(), QSqlDatabase::database())) {
-        panel->startLogDataImport();
+    const QVariant id = panel->deviceId();
+    switch (readDeviceMatch(id)) {
+    case kvdb::DeviceMatch::Belongs:
+        if (panel == currentDevicePanel)
+            panel->startLogDataImport();
+        return;
+    case kvdb::DeviceMatch::Unread:
+        return;
+    case kvdb::DeviceMatch::Differs:
+        break;
+    }
+    // The user chose this library for the device, and that could not be stored: asked again.
+    if (panel && panel == currentDevicePanel && id.toString() == m_unboundDevice &&
+        libraryInfo.path() == m_unboundLibrary) {
+        if (checkDeviceLibraryMatch() && currentDevicePanel == panel) {
+            panel->updateLibraryInfo(true);
+            panel->startLogDataImport();
+        }
         return;
     }
     qCritical() << "database does not match";

@@ -129,8 +129,9 @@ KorvaneDesktop::LibraryOpening KorvaneDesktop::openLibraryFileInWindow(const QSt
             tellNewerLibrary();
             return LibraryOpening::Failed;
         }
-        // The user may keep the open library when its changes could not be saved.
-        if (!libraryClose())
+        // The user may keep the open library while its import runs, or when its changes could
+        // not be saved.
+        if (!confirmStopImport() || !libraryClose())
             return LibraryOpening::Failed;
     }
 
@@ -193,12 +194,15 @@ void KorvaneDesktop::tellNewerLibrary()
 
 void KorvaneDesktop::reopenPreviousLibrary(const QString &previous)
 {
-    // Closed for the new library, which then failed: the user gets back the one they had. When
-    // that fails too, they have been told why.
+    // Closed for the new library, which then failed: the user gets back the one they had, also
+    // once another program that holds it now lets go. When that fails too, they have been told
+    // why.
     if (previous.isEmpty() || libraryInfo.isOpen())
         return;
-    if (openLibraryFileInWindow(previous) == LibraryOpening::InUse)
-        tellLibraryUnusable(previous, kvdb::OpenFailure::InUse);
+    while (openLibraryFileInWindow(previous) == LibraryOpening::InUse) {
+        if (m_quitStage != QuitStage::None || !askTryOpenAgain(previous))
+            break;
+    }
     if (libraryInfo.isOpen())
         showOpenedLibrary();
 }
@@ -303,12 +307,6 @@ bool KorvaneDesktop::action_NewLibrary()
             return false;
     }
 
-    // The library open now comes back when the new one cannot be made or opened: the user
-    // never ends with none because another could not be created.
-    const QString previous = libraryInfo.isOpen() ? libraryInfo.path() : QString();
-    if (!libraryClose())
-        return false;
-
     const QMap<QString, QVariant> keys = {
         {QStringLiteral("korvanedevice_registered"), true},
         {QStringLiteral("korvanedevice_matchedid"), deviceId},
@@ -317,20 +315,47 @@ bool KorvaneDesktop::action_NewLibrary()
         {QStringLiteral("korvanedevice_ownercartype"), registration.ownerCarType()},
         {QStringLiteral("korvanedevice_ownerlicense"), registration.ownerLicense()},
     };
-    if (!createLibraryFile(name, keys)) {
+    // The new library is made complete beside the chosen name before anything else changes:
+    // when it cannot be made, the library open now simply stays open.
+    const QString made = buildLibraryFile(name, keys);
+    if (made.isEmpty()) {
+        tellUser(tr("The new database could not be created. Please verify that the folder is "
+                    "writable and has enough free space."));
+        enableLibraryMenu();
+        return false;
+    }
+    // The library open now comes back when the new one cannot be taken into use after it was
+    // closed: the user never ends with none because another could not be opened.
+    const QString previous = libraryInfo.isOpen() ? libraryInfo.path() : QString();
+    if (!confirmStopImport() || !libraryClose()) {
+        QFile::remove(made);
+        enableLibraryMenu();
+        return false;
+    }
+
+    // A replaced library keeps the mode its owner gave it; a new one is the owner's alone.
+    const QFileInfo target(name);
+    bool placed = !target.exists() || QFile::setPermissions(made, target.permissions());
+    placed = placed && replaceFile(made, name);
+    if (!placed) {
+        QFile::remove(made);
         tellUser(tr("The new database could not be created. Please verify that the folder is "
                     "writable and has enough free space."));
         reopenPreviousLibrary(previous);
         enableLibraryMenu();
         return false;
     }
-
-    if (const kvdb::OpenFailure failure = takeLibraryIntoUse(name);
-        failure != kvdb::OpenFailure::None) {
+    kvdb::OpenFailure failure = openLibraryFile(name);
+    if (failure == kvdb::OpenFailure::None)
+        failure = takeLibraryIntoUse(name);
+    else
+        closeDefaultConnection();
+    if (failure != kvdb::OpenFailure::None) {
         tellOpenFailure(name, failure);
         if (failure == kvdb::OpenFailure::InUse)
             tellLibraryUnusable(name, failure);
         reopenPreviousLibrary(previous);
+        enableLibraryMenu();
         return false;
     }
     registerDevice(typeCode, deviceId, name, registration.ownerName(), registration.ownerCarBrand(),
@@ -343,17 +368,18 @@ bool KorvaneDesktop::action_NewLibrary()
     return true;
 }
 
-bool KorvaneDesktop::createLibraryFile(const QString &path, const QMap<QString, QVariant> &keys)
+QString KorvaneDesktop::buildLibraryFile(const QString &path, const QMap<QString, QVariant> &keys)
 {
-    // Built complete under a name of its own beside the chosen one; the chosen file (an older
-    // library the user replaces) is only replaced once the new one exists.
+    // Under a name of its own beside the chosen one, on a connection of its own: the library
+    // open now and the chosen file (an older library the user replaces) stay as they are.
     const QFileInfo target(path);
     const QString temporary = target.absoluteDir().filePath(
         QStringLiteral(".%1.%2.new")
             .arg(target.fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces)));
-    bool ok = openDatabase(temporary);
+    const QString connection = QStringLiteral("kv_library_new");
+    bool ok = createLibraryOn(temporary, connection);
     if (ok) {
-        QSqlDatabase db = QSqlDatabase::database();
+        QSqlDatabase db = QSqlDatabase::database(connection, false);
         for (const QString &key :
              {QStringLiteral("korvanedevice_registered"), QStringLiteral("korvanedevice_matchedid"),
               QStringLiteral("korvanedevice_ownername"),
@@ -363,21 +389,18 @@ bool KorvaneDesktop::createLibraryFile(const QString &path, const QMap<QString, 
             ok = ok && setSetting(key, keys.value(key), db);
         }
     }
-    closeDefaultConnection();
-    // A replaced library keeps the mode its owner gave it; a new one is the owner's alone.
-    if (ok && target.exists())
-        ok = QFile::setPermissions(temporary, target.permissions());
-    if (ok)
-        ok = replaceFile(temporary, path);
+    if (QSqlDatabase::contains(connection)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(connection, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
     if (!ok) {
         QFile::remove(temporary);
-        return false;
+        return QString();
     }
-    if (!openDatabase(path)) {
-        closeDefaultConnection();
-        return false;
-    }
-    return true;
+    return temporary;
 }
 
 bool KorvaneDesktop::libraryClose()
@@ -457,8 +480,26 @@ bool KorvaneDesktop::libraryClose()
 void KorvaneDesktop::action_CloseLibrary()
 {
     // Closed by the user: a quit before another library is open forgets it.
-    if (libraryClose())
+    if (confirmStopImport() && libraryClose())
         m_libraryClosedByUser = true;
+}
+
+bool KorvaneDesktop::confirmStopImport()
+{
+    // The window's own import writes into the open library until it ends; closing stops it.
+    if (!m_importer || !m_importer->isRunning() || !libraryInfo.isOpen())
+        return true;
+    return kvprompt::ask({QMessageBox::Warning,
+                          QCoreApplication::applicationName(),
+                          tr("Log data is still being imported into this database.\n\nIf you "
+                             "close the database now, the import stops and none of its log data "
+                             "is added."),
+                          QString(),
+                          {{tr("Cancel"), QMessageBox::RejectRole},
+                           {tr("Close anyhow"), QMessageBox::AcceptRole}},
+                          0,
+                          0,
+                          this}) == 1;
 }
 
 void KorvaneDesktop::action_OpenLibrary()
@@ -473,9 +514,18 @@ bool KorvaneDesktop::checkDeviceLibraryMatch()
         return false;
     if (currentDeviceType == 0 || !currentDevicePanel)
         return true;
-    QSqlDatabase db = QSqlDatabase::database();
-    if (deviceMatches(currentDevicePanel->deviceId(), db))
+    switch (readDeviceMatch(currentDevicePanel->deviceId())) {
+    case kvdb::DeviceMatch::Belongs:
         return true;
+    case kvdb::DeviceMatch::Unread:
+        // Not known to be another device's: the library stays open, and the import asks again.
+        return false;
+    case kvdb::DeviceMatch::Differs:
+        break;
+    }
+    // The device may have gone while the "in use" box was open.
+    if (!currentDevicePanel || !libraryInfo.isOpen())
+        return false;
 
     const int answer = kvprompt::ask(
         {QMessageBox::Warning,
@@ -497,17 +547,8 @@ bool KorvaneDesktop::checkDeviceLibraryMatch()
     switch (answer) {
     case 1:
         // The device may have gone while the box was open.
-        if (currentDevicePanel) {
-            const QVariant id = currentDevicePanel->deviceId();
-            db = QSqlDatabase::database();
-            setSetting(QString::fromLatin1(kvdb::KeyMatchedId), id, db);
-            registerDevice(knownDeviceCode(currentDeviceType), id, libraryInfo.path(),
-                           getSetting(QString::fromLatin1(kvdb::KeyOwnerName), db),
-                           getSetting(QString::fromLatin1(kvdb::KeyOwnerCarBrand), db),
-                           getSetting(QString::fromLatin1(kvdb::KeyOwnerCarType), db),
-                           getSetting(QString::fromLatin1(kvdb::KeyOwnerLicense), db));
-            return true;
-        }
+        if (currentDevicePanel && libraryInfo.isOpen())
+            return bindLibraryToDevice(currentDevicePanel->deviceId(), currentDeviceType);
         libraryClose();
         return false;
     case 2:
@@ -523,4 +564,74 @@ bool KorvaneDesktop::checkDeviceLibraryMatch()
         libraryClose();
         return false;
     }
+}
+
+kvdb::DeviceMatch KorvaneDesktop::readDeviceMatch(const QVariant &identity)
+{
+    for (;;) {
+        QSqlError error;
+        const kvdb::DeviceMatch match = matchDevice(identity, QSqlDatabase::database(), &error);
+        if (match != kvdb::DeviceMatch::Unread)
+            return match;
+        // Neither this device's nor another's: the user may try again once the other program
+        // let go. Not while the window is on its way out, nor for a device or library gone.
+        if (m_quitStage != QuitStage::None || !libraryInfo.isOpen())
+            return match;
+        const bool held = heldByAnother(error) || writeLockHeldElsewhere(QSqlDatabase::database());
+        const int answer = kvprompt::ask(
+            {QMessageBox::Warning,
+             QCoreApplication::applicationName(),
+             tr("Korvane Desktop cannot check now whether the database \"%1\" belongs to this "
+                "Korvane device.")
+                 .arg(libraryInfo.libraryName()),
+             held ? libraryHeldText() : QString(),
+             {{tr("Cancel"), QMessageBox::RejectRole}, {tr("Try again"), QMessageBox::AcceptRole}},
+             1,
+             0,
+             this});
+        if (answer != 1 || !libraryInfo.isOpen())
+            return kvdb::DeviceMatch::Unread;
+    }
+}
+
+bool KorvaneDesktop::bindLibraryToDevice(const QVariant &identity, int deviceType)
+{
+    // The identity and the vehicle data it is registered with come from one transaction: the
+    // registry never takes blanks read while another program held the file.
+    kvTableModel::waitForWrites();
+    QSqlDatabase db = QSqlDatabase::database();
+    QSqlError error;
+    QList<QVariant> owner;
+    bool stored = beginWriteTransaction(db, &error);
+    for (const char *key : {kvdb::KeyOwnerName, kvdb::KeyOwnerCarBrand, kvdb::KeyOwnerCarType,
+                            kvdb::KeyOwnerLicense}) {
+        QVariant value;
+        stored = stored && readSetting(QString::fromLatin1(key), db, &value, &error);
+        owner << value;
+    }
+    stored = stored && setSetting(QString::fromLatin1(kvdb::KeyMatchedId), identity, db, &error) &&
+             commitTransaction(db, &error);
+    if (!stored) {
+        db.rollback();
+        // Asked again at the next connection of the device (it is not registered) or at its
+        // next import.
+        m_unboundDevice = identity.toString();
+        m_unboundLibrary = libraryInfo.path();
+        const bool held = heldByAnother(error) || writeLockHeldElsewhere(db);
+        kvprompt::ask({QMessageBox::Warning,
+                       QCoreApplication::applicationName(),
+                       tr("The database could not be set up for this Korvane device, so the Log "
+                          "data cannot be imported into it now. You will be asked again."),
+                       held ? libraryHeldText() : QString(),
+                       {{tr("Ok"), QMessageBox::AcceptRole}},
+                       0,
+                       0,
+                       this});
+        return false;
+    }
+    m_unboundDevice.clear();
+    m_unboundLibrary.clear();
+    registerDevice(knownDeviceCode(deviceType), identity, libraryInfo.path(), owner.value(0),
+                   owner.value(1), owner.value(2), owner.value(3));
+    return true;
 }

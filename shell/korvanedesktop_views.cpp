@@ -205,8 +205,7 @@ kvMileagelogView *KorvaneDesktop::createMileageLogView(const kvCollectionInfo &f
     view->setItemDelegateForColumn(7, timeEditDelegate);
     for (int column = 8; column <= 24; ++column)
         view->setItemDelegateForColumn(column, lineEditDelegate);
-    for (int column : {0, 25, 26, 27})
-        view->setColumnHidden(column, true);
+    view->setHiddenColumns({0, 25, 26, 27});
 
     view->sortByColumn(1, Qt::AscendingOrder);
 
@@ -290,8 +289,7 @@ void KorvaneDesktop::createAlertBookView()
     alertBookView->setItemDelegateForColumn(3, localizedTimeEditDelegate);
     for (int column = 4; column <= 11; ++column)
         alertBookView->setItemDelegateForColumn(column, lineEditDelegate);
-    for (int column = 12; column <= 15; ++column)
-        alertBookView->setColumnHidden(column, true);
+    alertBookView->setHiddenColumns({12, 13, 14, 15});
     alertBookView->sortByColumn(0, Qt::AscendingOrder);
 
     connect(alertBookView, &kvDataView::recordsRemoved, this, &KorvaneDesktop::refreshFolderView);

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace {
 // Rows measured when fitting a column: the first and last of the table, which show its usual
@@ -52,6 +53,56 @@ kvDataView::kvDataView(QWidget *parent)
 {
     setHorizontalHeader(new ColumnHeader(this));
     horizontalHeader()->setResizeContentsPrecision(FitSampleRows);
+    QHeaderView *header = horizontalHeader();
+    connect(header, &QHeaderView::sectionCountChanged, this, &kvDataView::columnsCounted);
+    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        // A hidden column reports width 0; so does one the header is dropping.
+        if (width > 0 && column < horizontalHeader()->count())
+            m_widths.insert(column, width);
+    });
+    connect(header, &QHeaderView::sortIndicatorChanged, this,
+            [this](int section, Qt::SortOrder order) {
+                if (section >= 0 && section < horizontalHeader()->count()) {
+                    m_sortSection = section;
+                    m_sortOrder = order;
+                }
+            });
+}
+
+void kvDataView::setHiddenColumns(const QList<int> &columns)
+{
+    m_hiddenColumns = columns;
+    hideColumns();
+}
+
+void kvDataView::hideColumns()
+{
+    for (int column : std::as_const(m_hiddenColumns))
+        setColumnHidden(column, true);
+}
+
+void kvDataView::columnsCounted(int before, int now)
+{
+    if (now == 0) {
+        m_columnsLost = m_columnsLost || before > 0;
+        return;
+    }
+    // Only columns that come back after a load without them; a model's first columns are set
+    // up by whoever sets the model.
+    if (before != 0 || !std::exchange(m_columnsLost, false))
+        return;
+    hideColumns();
+    QHeaderView *header = horizontalHeader();
+    if (m_widths.isEmpty()) {
+        resizeColumnsToContentsWhenShown();
+    } else {
+        for (auto it = m_widths.cbegin(); it != m_widths.cend(); ++it) {
+            if (it.key() < now && !header->isSectionHidden(it.key()))
+                header->resizeSection(it.key(), it.value());
+        }
+    }
+    if (m_sortSection >= 0 && m_sortSection < now)
+        header->setSortIndicator(m_sortSection, m_sortOrder);
 }
 
 void kvDataView::resizeColumnsToContents()

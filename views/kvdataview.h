@@ -3,6 +3,7 @@
 // records, cell editors opening and closing), columns widened after fitting, and the record
 // actions each view offers in the Records menu and its context menu.
 #include <QAbstractItemDelegate>
+#include <QHash>
 #include <QList>
 #include <QPoint>
 #include <QSqlDatabase>
@@ -33,6 +34,12 @@ public:
     void commitOpenEditor();
 
     void setModel(QAbstractItemModel *model) override;
+
+    // Hides these columns now and whenever the model's columns come back: a load that failed
+    // leaves the model without columns, and the header forgets then which it hid, how wide each
+    // was and which one it sorts by. The view looks as before the failure again, and the hidden
+    // columns never show.
+    void setHiddenColumns(const QList<int> &columns);
 
 signals:
     void recordsRemoved();
@@ -85,6 +92,16 @@ protected:
 
 private:
     bool ownsEditor(const QWidget *editor) const;
+    void columnsCounted(int before, int now);
+    void hideColumns();
+
+    QList<int> m_hiddenColumns;
+    // The model's columns went with a load that failed.
+    bool m_columnsLost = false;
+    // The width of each column the user or a fit gave it last, by column.
+    QHash<int, int> m_widths;
+    int m_sortSection = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 
     bool m_fitColumnsWhenShown = false;
     QPoint m_pressPosition;

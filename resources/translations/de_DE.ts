@@ -114,6 +114,18 @@ Angaben weder an Korvane noch an Dritte über das Internet.</translation>
         <source>The update file can not be used.</source>
         <translation>Die Updatedatei kann nicht verwendet werden.</translation>
     </message>
+    <message>
+        <source>Korvane Desktop cannot check now whether this log data has been imported before.</source>
+        <translation>Korvane Desktop kann jetzt nicht prüfen, ob diese Protokolldaten bereits importiert wurden.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Erneut versuchen</translation>
+    </message>
 </context>
 <context>
     <name>Device_Lm</name>
@@ -1317,6 +1329,26 @@ Die Bibliothek ist möglicherweise schreibgeschützt oder beschädigt.</translat
     <message>
         <source>The records could not be read from the library.</source>
         <translation>Die Einträge konnten nicht aus der Bibliothek gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Log data is still being imported into this database.
+
+If you close the database now, the import stops and none of its log data is added.</source>
+        <translation>Es werden noch Protokolldaten in diese Datenbank importiert.
+
+Wenn Sie die Datenbank jetzt schließen, wird der Import abgebrochen und keine seiner Protokolldaten werden hinzugefügt.</translation>
+    </message>
+    <message>
+        <source>Close anyhow</source>
+        <translation>Trotzdem schließen</translation>
+    </message>
+    <message>
+        <source>Korvane Desktop cannot check now whether the database &quot;%1&quot; belongs to this Korvane device.</source>
+        <translation>Korvane Desktop kann jetzt nicht prüfen, ob die Datenbank &quot;%1&quot; zu diesem Korvane-Gerät gehört.</translation>
+    </message>
+    <message>
+        <source>The database could not be set up for this Korvane device, so the Log data cannot be imported into it now. You will be asked again.</source>
+        <translation>Die Datenbank konnte nicht für dieses Korvane-Gerät eingerichtet werden, daher können die Protokolldaten jetzt nicht in sie importiert werden. Sie werden erneut gefragt.</translation>
     </message>
 </context>
 <context>

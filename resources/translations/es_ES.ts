@@ -114,6 +114,18 @@ por internet a Korvane ni a ningún tercero.</translation>
         <source>The update file can not be used.</source>
         <translation>No se puede utilizar el archivo de actualización.</translation>
     </message>
+    <message>
+        <source>Korvane Desktop cannot check now whether this log data has been imported before.</source>
+        <translation>Korvane Desktop no puede comprobar ahora si estos datos de registro ya se han importado.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Volver a intentarlo</translation>
+    </message>
 </context>
 <context>
     <name>Device_Lm</name>
@@ -1317,6 +1329,26 @@ Es posible que la biblioteca sea de solo lectura o esté dañada.</translation>
     <message>
         <source>The records could not be read from the library.</source>
         <translation>No se han podido leer los registros de la biblioteca.</translation>
+    </message>
+    <message>
+        <source>Log data is still being imported into this database.
+
+If you close the database now, the import stops and none of its log data is added.</source>
+        <translation>Todavía se están importando datos de registro en esta base de datos.
+
+Si cierra ahora la base de datos, la importación se detiene y no se añade ninguno de sus datos de registro.</translation>
+    </message>
+    <message>
+        <source>Close anyhow</source>
+        <translation>Cerrar de todos modos</translation>
+    </message>
+    <message>
+        <source>Korvane Desktop cannot check now whether the database &quot;%1&quot; belongs to this Korvane device.</source>
+        <translation>Korvane Desktop no puede comprobar ahora si la base de datos &quot;%1&quot; pertenece a este dispositivo Korvane.</translation>
+    </message>
+    <message>
+        <source>The database could not be set up for this Korvane device, so the Log data cannot be imported into it now. You will be asked again.</source>
+        <translation>No se ha podido configurar la base de datos para este dispositivo Korvane, así que ahora no se pueden importar en ella los datos de registro. Se le volverá a preguntar.</translation>
     </message>
 </context>
 <context>

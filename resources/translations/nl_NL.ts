@@ -114,6 +114,18 @@ gegevens niet via internet naar Korvane of naar andere partijen.</translation>
         <source>The update file can not be used.</source>
         <translation>Het updatebestand kan niet worden gebruikt.</translation>
     </message>
+    <message>
+        <source>Korvane Desktop cannot check now whether this log data has been imported before.</source>
+        <translation>Korvane Desktop kan nu niet controleren of deze loggegevens al eerder zijn geïmporteerd.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuleren</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Opnieuw proberen</translation>
+    </message>
 </context>
 <context>
     <name>Device_Lm</name>
@@ -1317,6 +1329,26 @@ De bibliotheek is mogelijk alleen-lezen of beschadigd.</translation>
     <message>
         <source>The records could not be read from the library.</source>
         <translation>De records konden niet uit de bibliotheek worden gelezen.</translation>
+    </message>
+    <message>
+        <source>Log data is still being imported into this database.
+
+If you close the database now, the import stops and none of its log data is added.</source>
+        <translation>Er worden nog loggegevens in deze database geïmporteerd.
+
+Als u de database nu sluit, stopt de import en worden er geen van de loggegevens toegevoegd.</translation>
+    </message>
+    <message>
+        <source>Close anyhow</source>
+        <translation>Toch sluiten</translation>
+    </message>
+    <message>
+        <source>Korvane Desktop cannot check now whether the database &quot;%1&quot; belongs to this Korvane device.</source>
+        <translation>Korvane Desktop kan nu niet controleren of de database &quot;%1&quot; bij dit Korvane-apparaat hoort.</translation>
+    </message>
+    <message>
+        <source>The database could not be set up for this Korvane device, so the Log data cannot be imported into it now. You will be asked again.</source>
+        <translation>De database kon niet voor dit Korvane-apparaat worden ingesteld, dus de loggegevens kunnen er nu niet in worden geïmporteerd. Dit wordt u later opnieuw gevraagd.</translation>
     </message>
 </context>
 <context>

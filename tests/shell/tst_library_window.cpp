@@ -14,6 +14,7 @@
 #include "support/fakevolumesource.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
+#include "support/lockingprogram.h"
 #include "support/openwatch.h"
 #include "support/readonlyfolder.h"
 #include "support/rendercheck.h"
@@ -254,6 +255,7 @@ private Q_SLOTS:
     void createAskedBeforeReplacingAppendedName();
     void createReplacesChosenFile();
     void createFailureKeepsOldFile();
+    void createFailureKeepsTheLibraryAnotherProgramHolds();
 
     void closeStoresEdits();
     void closeFailureAsks();
@@ -642,6 +644,36 @@ void TestLibraryWindow::createFailureKeepsOldFile()
              QStringLiteral("Name: ") + QFileInfo(open).completeBaseName());
     QVERIFY(window.closeLibraryAction->isEnabled());
     QVERIFY(readDevices().isEmpty());
+}
+
+// Another program holds the open library to itself while the user creates a library in a
+// folder that is gone: the user is told the new library could not be created, and the library
+// that was open simply stays open with its trips (it is never closed for a new one that does not
+// exist), also once the other program has let go.
+void TestLibraryWindow::createFailureKeepsTheLibraryAnotherProgramHolds()
+{
+    const QString open = buildTripLibrary(newPath(), 2);
+    QVERIFY(belongsTo(open, QStringLiteral("LM-9")));
+    Prompts prompts;
+    prompts.files << m_dir.filePath(QStringLiteral("gone/new.kvdl"));
+    installVehicleRunner(true);
+    Window window;
+    window.connectPanel(Device_Api::LmDevice, QStringLiteral("LM-9"));
+    QVERIFY(window.libraryOpen(open));
+    {
+        kvtest::LockingProgram other(open);
+        QVERIFY(other.take(kvtest::LockingProgram::Lock::Exclusive));
+        QVERIFY(!window.action_NewLibrary());
+    }
+    QCOMPARE(prompts.asked.size(), 1);
+    QVERIFY(prompts.asked.first().text.contains(QStringLiteral("could not be created")));
+    QCOMPARE(window.libraryInfo.path(), open);
+    QCOMPARE(window.mileageLogView->proxyModel()->rowCount(), 2);
+    QCOMPARE(window.libraryStatus->text(),
+             QStringLiteral("Name: ") + QFileInfo(open).completeBaseName());
+    QVERIFY(window.closeLibraryAction->isEnabled());
+    QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("gone"))));
+    QVERIFY(window.libraryClose());
 }
 
 void TestLibraryWindow::closeStoresEdits()

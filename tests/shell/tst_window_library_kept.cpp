@@ -16,6 +16,7 @@
 #include "views/kvmileagelogview.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -268,20 +269,25 @@ void TestWindowLibraryKept::upgradeUnderAnotherProgramIsNoDamage_data()
 {
     QTest::addColumn<QString>("lock");
     QTest::addColumn<bool>("atStart"); // else by File > Open, with another library open
-    QTest::newRow("reader, at the start") << "read" << true;
-    QTest::newRow("writer, at the start") << "write" << true;
-    QTest::newRow("reader, File > Open") << "read" << false;
-    QTest::newRow("writer, File > Open") << "write" << false;
+    QTest::addColumn<int>("trips");
+    QTest::newRow("reader, at the start") << "read" << true << 5;
+    QTest::newRow("writer, at the start") << "write" << true << 5;
+    QTest::newRow("reader, File > Open") << "read" << false << 5;
+    QTest::newRow("writer, File > Open") << "write" << false << 5;
+    // Its upgrade changes more pages than SQLite's cache holds.
+    QTest::newRow("reader, 30,000 trips, at the start") << "read" << true << 30000;
+    QTest::newRow("reader, 30,000 trips, File > Open") << "read" << false << 30000;
 }
 
 // A library of the previous format opened while another program reads it or writes to it: the
-// user hears that it is in use, the file stays as it was, and once the other program has let go
-// the library opens with every trip.
+// user hears at once that it is in use, whatever its size, the file stays as it was, and once
+// the other program has let go the library opens with every trip.
 void TestWindowLibraryKept::upgradeUnderAnotherProgramIsNoDamage()
 {
     QFETCH(QString, lock);
     QFETCH(bool, atStart);
-    const QString old = library(QStringLiteral("previous format.kvdl"), 7, 5);
+    QFETCH(int, trips);
+    const QString old = library(QStringLiteral("previous format.kvdl"), 7, trips);
     QVERIFY(!old.isEmpty());
     const QByteArray before = fileHash(old);
     const QString current = library(QStringLiteral("current.kvdl"));
@@ -295,30 +301,40 @@ void TestWindowLibraryKept::upgradeUnderAnotherProgramIsNoDamage()
     {
         Holder holder(old, lock);
         QVERIFY(holder.held());
+        QElapsedTimer clock;
+        qint64 toldAfter = -1;
+        answers.onAsk = [&] { toldAfter = clock.elapsed(); };
         if (atStart) {
+            clock.start();
             window.afterShowStartup();
         } else {
             window.afterShowStartup();
             QCOMPARE(window.libraryInfo.path(), current);
             answers.files << old;
+            clock.start();
             window.openLibraryAction->trigger();
         }
         // "Cancel".
         QCOMPARE(answers.texts, QStringList{inUseText(old)});
+        // The file's pages are checked first; a wait for the other program per page written
+        // took minutes.
+        qInfo("told after %lld ms", toldAfter);
+        QVERIFY2(toldAfter < 20000, qPrintable(QStringLiteral("told after %1 ms").arg(toldAfter)));
         QCOMPARE(window.libraryInfo.isOpen(), !atStart);
         if (!atStart)
             QCOMPARE(window.libraryInfo.path(), current);
     }
     QCOMPARE(fileHash(old), before);
     QCOMPARE(storedVersion(old), QStringLiteral("7"));
-    QCOMPARE(storedTrips(old), 5);
+    QCOMPARE(storedTrips(old), trips);
 
     // Another try once the other program is done.
+    answers.onAsk = {};
     answers.files << old;
     window.openLibraryAction->trigger();
     QCOMPARE(answers.texts.size(), 1);
     QCOMPARE(window.libraryInfo.path(), old);
-    QCOMPARE(window.tripRows(), 5);
+    QCOMPARE(window.tripRows(), trips);
     QCOMPARE(storedVersion(old), QStringLiteral("8"));
 }
 

@@ -6,6 +6,7 @@
 // told. The file is read back on the test's own connection after the close.
 #include "library/kvdatabase.h"
 #include "library/kvimportrecords.h"
+#include "library/kvlockwait.h"
 #include "library/kvprompt.h"
 #include "library/kvtablemodel.h"
 #include "shell/korvanedesktop.h"
@@ -26,6 +27,8 @@
 #include "views/kvalertbookview.h"
 #include "views/kvmileagelogview.h"
 
+#include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -63,9 +66,12 @@ public:
     {}
     using KorvaneDesktop::alertBookEntry;
     using KorvaneDesktop::alertBookView;
+    using KorvaneDesktop::closeLibraryAction;
     using KorvaneDesktop::folderList;
+    using KorvaneDesktop::libraryInfo;
     using KorvaneDesktop::mileageLogEntry;
     using KorvaneDesktop::mileageLogView;
+    using KorvaneDesktop::openLibraryAction;
     using KorvaneDesktop::searchField;
 
     QListWidgetItem *entry(const QString &name) const
@@ -96,6 +102,30 @@ QStringList storedTrips(const QString &path)
     return kvtest::rowsOnFile(path, "SELECT id, remarks FROM records WHERE id < 10 ORDER BY id");
 }
 
+// Which columns a view shows, in order, each with its title and (when asked) its width, and
+// the column it is sorted by: the view as the user sees it.
+QStringList columnsShown(const QTableView *view, bool widths = true)
+{
+    const QHeaderView *header = view->horizontalHeader();
+    QStringList shown;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (header->isSectionHidden(column))
+            continue;
+        QString text = QStringLiteral("%1 %2").arg(column).arg(
+            view->model()->headerData(column, Qt::Horizontal).toString());
+        if (widths)
+            text += QStringLiteral(" %1 px").arg(header->sectionSize(column));
+        shown << text;
+    }
+    shown << QStringLiteral("sorted by %1").arg(header->sortIndicatorSection());
+    return shown;
+}
+
+const QString CloseDuringImport =
+    QStringLiteral("Log data is still being imported into this database.\n\nIf you close the "
+                   "database now, the import stops and none of its log data is added.");
+
 } // namespace
 
 class TestWindowOwnWrites : public QObject
@@ -114,6 +144,9 @@ private Q_SLOTS:
     void alertDeleteWaitsForTheImport();
     void failedFileImportIsTold_data();
     void failedFileImportIsTold();
+    void noActionWaitsLongForTheImportsCommit();
+    void closeWhileTheWindowImportsAsks_data();
+    void closeWhileTheWindowImportsAsks();
 
 private:
     // Trips 1 to 3 ("trip <id>"), alerts 1 and 2 ("alert <id>"), a folder "Work" holding trip 1
@@ -327,6 +360,14 @@ void TestWindowOwnWrites::failedLoadIsReadAgain()
     kvImportRecords *importer = window->importer();
     OtherProgram other(path);
     int trips = 3;
+    // The alert page has been shown; its columns are as the user left them.
+    window->click(window->alertBookEntry);
+    window->alertBookView->horizontalHeader()->resizeSection(4, 150);
+    window->click(window->mileageLogEntry);
+    const QStringList tripColumns[] = {columnsShown(window->mileageLogView, false),
+                                       columnsShown(window->mileageLogView)};
+    const QStringList alertColumns[] = {columnsShown(window->alertBookView, false),
+                                        columnsShown(window->alertBookView)};
     if (unread == "alert search") {
         window->click(window->alertBookEntry);
         QVERIFY(other.exec("BEGIN EXCLUSIVE"));
@@ -358,6 +399,11 @@ void TestWindowOwnWrites::failedLoadIsReadAgain()
         QVERIFY(importer->importSucceeded());
         ++trips;
     }
+    // Both pages look as before: no record id or other hidden column shows, and the titles, the
+    // sort order and (unless a search fitted them to the rows found) the widths are kept.
+    const bool widths = then != "search";
+    QCOMPARE(columnsShown(window->mileageLogView, widths), tripColumns[widths]);
+    QCOMPARE(columnsShown(window->alertBookView, widths), alertColumns[widths]);
     window->click(window->mileageLogEntry);
     window->search(QString());
     QCOMPARE(window->shownRows(), trips);
@@ -496,11 +542,16 @@ void TestWindowOwnWrites::failedFileImportIsTold_data()
     QTest::newRow("another program reads throughout")
         << QStringList{"BEGIN", "SELECT count(*) FROM records"}
         << FileNotImported + " " + kvtest::LibraryBusy;
+    QTest::newRow("another program holds the file throughout")
+        << QStringList{"BEGIN EXCLUSIVE"} << FileNotImported + " " + kvtest::LibraryBusy;
 }
 
 // The import of a log file fails: the rows are refused, or another program holds a read
-// transaction so that the commit waits until it gives up. The user is told that the log was not
-// imported, and why; the file holds none of its trips.
+// transaction (the commit waits until it gives up) or the whole file (the import never begins).
+// The import waits for the other program once, up to its 30 s, not again for each statement.
+// The user is told that the log was not imported, and why; the file holds none of its trips.
+// Meanwhile the user searches the alert book now and then: while the import has not taken the
+// file, nobody tells it as the import's.
 void TestWindowOwnWrites::failedFileImportIsTold()
 {
     QFETCH(QStringList, other);
@@ -509,20 +560,153 @@ void TestWindowOwnWrites::failedFileImportIsTold()
     const QString path = newLibrary();
     auto window = kvtest::openLibraryWindow<Window>(path, true);
     QVERIFY(window);
+    window->click(window->alertBookEntry);
     kvImportRecords *importer = window->importer();
     OtherProgram program(path);
     for (const QString &statement : other)
         QVERIFY(program.exec(statement));
     QSignalSpy finished(importer, &kvImportRecords::importFinished);
     boxes.files << keyLog(2);
+    QElapsedTimer clock;
+    clock.start();
     window->importMileageLogFile();
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] { window->search(QStringLiteral("alert")); });
+    user.start(2000);
     QVERIFY(finished.wait(Wait));
+    user.stop();
+    const qint64 waited = clock.elapsed();
+    qInfo("the import ended after %lld ms", waited);
+    QVERIFY2(waited < 45000, qPrintable(QStringLiteral("the import waited %1 ms").arg(waited)));
     QVERIFY(!importer->importSucceeded());
-    QTRY_COMPARE(boxes.texts, QStringList{told});
+    QTRY_COMPARE(boxes.texts.filter(FileNotImported), QStringList{told});
+    // The import never held the file: nobody names it.
+    if (other.contains(QStringLiteral("BEGIN EXCLUSIVE")))
+        QVERIFY(!boxes.texts.contains(kvtest::ImportWriting));
     program.exec("ROLLBACK");
+    window->click(window->mileageLogEntry);
     QCOMPARE(window->shownRows(), 3);
     QVERIFY(window->libraryClose());
     QCOMPARE(kvtest::rowsOnFile(path, "SELECT count(*) FROM records"), QStringList{"3"});
+}
+
+// The window's import of a log file has reached its commit, which waits for another program
+// that reads the file; the alert book's last load failed. One click on the alert book, and then
+// a search of three letters, each keep the window from the user for about a second at most,
+// however many statements they run, and the box names the import, which holds the file's write
+// lock. Once the other program is done, the import lands.
+void TestWindowOwnWrites::noActionWaitsLongForTheImportsCommit()
+{
+    // About a second of waiting, and the action itself under AddressSanitizer on a loaded
+    // machine; a wait per statement took 6 s.
+    constexpr qint64 MaxActionMs = 3500;
+    BoxAnswers boxes(false);
+    const QString path = newLibrary();
+    auto window = kvtest::openLibraryWindow<Window>(path, true);
+    QVERIFY(window);
+    kvImportRecords *importer = window->importer();
+    OtherProgram other(path);
+    window->click(window->alertBookEntry);
+    QVERIFY(other.exec("BEGIN"));
+    QVERIFY(other.exec("SELECT count(*) FROM records"));
+    QSignalSpy finished(importer, &kvImportRecords::importFinished);
+    boxes.files << keyLog(1);
+    window->importMileageLogFile();
+    QTRY_VERIFY_WITH_TIMEOUT(kvOwnWrites::committing(), Wait);
+
+    // A search of the alert book that cannot read it, a click that reads it again, a search.
+    const QList<std::pair<QString, std::function<void()>>> actions = {
+        {QStringLiteral("search"), [&] { window->search(QStringLiteral("alert")); }},
+        {QStringLiteral("click"), [&] { window->click(window->alertBookEntry); }},
+        {QStringLiteral("three-letter search"), [&] { window->search(QStringLiteral("ale")); }},
+    };
+    for (const auto &[name, act] : actions) {
+        // One action after the other, as the user makes them: through the event loop.
+        QCoreApplication::processEvents();
+        QElapsedTimer clock;
+        clock.start();
+        act();
+        const qint64 took = clock.elapsed();
+        qInfo("the %s took %lld ms", qPrintable(name), took);
+        QVERIFY2(took < MaxActionMs,
+                 qPrintable(QStringLiteral("the %1 took %2 ms").arg(name).arg(took)));
+    }
+    QVERIFY(kvOwnWrites::committing());
+    // Each search told who holds the library (the click, reading the same table again, adds
+    // no box).
+    QCOMPARE(boxes.texts, QStringList(2, kvtest::ImportWriting));
+
+    QVERIFY(other.exec("ROLLBACK"));
+    QVERIFY(finished.wait(Wait));
+    QVERIFY(importer->importSucceeded());
+    window->search(QString());
+    QCOMPARE(window->shownRows(), 2);
+    window->click(window->mileageLogEntry);
+    QCOMPARE(window->shownRows(), 4);
+}
+
+void TestWindowOwnWrites::closeWhileTheWindowImportsAsks_data()
+{
+    QTest::addColumn<QString>("action"); // File > "close" or "open" (another library)
+    QTest::addColumn<int>("answer");     // 0 "Cancel", 1 "Close anyhow"
+    QTest::newRow("Close, Cancel") << "close" << 0;
+    QTest::newRow("Close, Close anyhow") << "close" << 1;
+    QTest::newRow("Open, Cancel") << "open" << 0;
+    QTest::newRow("Open, Close anyhow") << "open" << 1;
+}
+
+// The user closes the library, or opens another one, while the window imports a log file of
+// 2,000 trips into it: the window asks first. "Cancel" keeps the library open and the import
+// lands whole; "Close anyhow" stops it and the file holds none of the log's trips. Either way the
+// notes typed are in the file once it is closed.
+void TestWindowOwnWrites::closeWhileTheWindowImportsAsks()
+{
+    QFETCH(QString, action);
+    QFETCH(int, answer);
+    constexpr int LogTrips = 2000;
+    BoxAnswers boxes(false);
+    const QString path = newLibrary();
+    const QString another = newLibrary();
+    auto window = kvtest::openLibraryWindow<Window>(path, true);
+    QVERIFY(window);
+    QVERIFY(kvtest::type(window->mileageLogView, 2, RemarksColumn, QStringLiteral("to Utrecht")));
+    kvImportRecords *importer = window->importer();
+    // Held with a tenth of its rows written, and let go once the user answers.
+    kvtest::ImportHold hold(importer, 10);
+    QStringList asked;
+    kvprompt::setAnswerer([&](const kvPromptRequest &request) {
+        asked << request.text;
+        hold.release();
+        return answer;
+    });
+    QSignalSpy finished(importer, &kvImportRecords::importFinished);
+    boxes.files << keyLog(LogTrips);
+    window->importMileageLogFile();
+    QVERIFY(hold.waitUntilHeld(Wait));
+    if (action == "close") {
+        window->closeLibraryAction->trigger();
+    } else {
+        boxes.files << another;
+        window->openLibraryAction->trigger();
+    }
+    QCOMPARE(asked, QStringList{CloseDuringImport});
+    int trips = 3;
+    if (answer == 0) {
+        QCOMPARE(window->libraryInfo.path(), path);
+        QVERIFY(finished.wait(Wait));
+        QVERIFY(importer->importSucceeded());
+        QCOMPARE(window->shownRows(), 3 + LogTrips);
+        QVERIFY(window->libraryClose());
+        trips += LogTrips;
+    } else {
+        QCOMPARE(window->libraryInfo.path(), action == "open" ? another : QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!importer->isImporting(), Wait);
+        QVERIFY(!importer->importSucceeded());
+    }
+    QCOMPARE(asked, QStringList{CloseDuringImport});
+    QCOMPARE(kvtest::rowsOnFile(path, "SELECT count(*) FROM records"),
+             QStringList{QString::number(trips)});
+    QCOMPARE(storedTrips(path).value(1), QStringLiteral("2:to Utrecht"));
 }
 
 KV_TEST_MAIN(TestWindowOwnWrites)
