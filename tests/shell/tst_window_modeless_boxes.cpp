@@ -171,6 +171,7 @@ private Q_SLOTS:
 
     void panelQuestions_data();
     void panelQuestions();
+    void panelQuestionOverTheUpdateDialog_data();
     void panelQuestionOverTheUpdateDialog();
     void updateDialogErrors_data();
     void updateDialogErrors();
@@ -261,10 +262,20 @@ void TestWindowModelessBoxes::panelQuestions()
     QVERIFY(open.isNull() || !open->isVisible());
 }
 
+void TestWindowModelessBoxes::panelQuestionOverTheUpdateDialog_data()
+{
+    QTest::addColumn<bool>("dialogCancelled"); // before the question is answered
+    QTest::newRow("Continue") << false;
+    QTest::newRow("update dialog cancelled, then Continue") << true;
+}
+
 // A panel question asked while the modal update dialog is open goes above that dialog, for a
-// box above the main window would be blocked with it; its answer goes on with the update.
+// box above the main window would be blocked with it; its answer goes on with the update. The
+// dialog takes its own buttons meanwhile: once it is cancelled the box is above the main
+// window, and its Continue fetches nothing.
 void TestWindowModelessBoxes::panelQuestionOverTheUpdateDialog()
 {
+    QFETCH(bool, dialogCancelled);
     PanelUpdateSite site;
     site.addSection(LumetModule, QStringLiteral("9.0.0"), LumetTitle, LumetPackage);
     site.publish();
@@ -284,7 +295,19 @@ void TestWindowModelessBoxes::panelQuestionOverTheUpdateDialog()
     verifyAbove(box, dialog);
     if (QTest::currentTestFailed())
         return;
+    if (dialogCancelled) {
+        clickThroughWindow(dialog->pushButton_2);
+        QTRY_VERIFY(!dialog->isVisible());
+        QTRY_VERIFY(box->windowHandle()->transientParent() == rig.window->windowHandle());
+        QVERIFY(box->isVisible());
+    }
     QVERIFY(clickBoxButton(box, QStringLiteral("Continue")));
+    if (dialogCancelled) {
+        // The fetch would have started within the click.
+        QVERIFY(!dialog->packageDownloading());
+        QCOMPARE(site.server->heldCount(), 0);
+        return;
+    }
     QTRY_COMPARE_WITH_TIMEOUT(site.server->heldCount(), 1, Wait);
     QVERIFY(!dialog->isVisible());
 }
