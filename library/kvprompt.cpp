@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -204,6 +205,38 @@ private:
     QPointer<QWidget> m_anchor;
 };
 
+const char ModelessProperty[] = "kvModelessBox";
+
+// Boxes open beside each other never hide one another whole (two come together when a key is
+// plugged in): a new box that would cover an open one goes below it, else above it, else a step
+// aside.
+void keepClearOfOpenBoxes(QMessageBox *box)
+{
+    constexpr int Gap = 8;
+    constexpr int Step = 40;
+    const QRect screen = box->screen()->availableGeometry();
+    QRect frame = box->frameGeometry();
+    for (int tries = 0; tries < 8; ++tries) {
+        QRect covered;
+        const QList<QWidget *> windows = QApplication::topLevelWidgets();
+        for (QWidget *w : windows) {
+            if (w != box && w->isVisible() && w->property(ModelessProperty).toBool() &&
+                w->frameGeometry().intersects(frame))
+                covered = w->frameGeometry();
+        }
+        if (covered.isNull())
+            break;
+        if (covered.bottom() + Gap + frame.height() <= screen.bottom())
+            frame.moveTop(covered.bottom() + Gap);
+        else if (covered.top() - Gap - frame.height() >= screen.top())
+            frame.moveBottom(covered.top() - Gap);
+        else
+            frame.moveTopLeft(covered.topLeft() + QPoint(Step, Step));
+    }
+    if (frame.topLeft() != box->frameGeometry().topLeft())
+        box->move(frame.topLeft());
+}
+
 } // namespace
 
 void askModeless(const kvPromptRequest &request, QObject *context,
@@ -226,6 +259,7 @@ void askModeless(const kvPromptRequest &request, QObject *context,
     QMessageBox *box = buildBox(unparented);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
+    box->setProperty(ModelessProperty, true);
     new BoxPlacement(box, owner);
     const QMetaObject::Connection answer =
         QObject::connect(box, &QMessageBox::finished, box, [box, guard, onAnswer](int) {
@@ -241,6 +275,7 @@ void askModeless(const kvPromptRequest &request, QObject *context,
         });
     }
     box->show();
+    keepClearOfOpenBoxes(box);
 }
 
 QString chooseFile(const kvFileDialogRequest &request)

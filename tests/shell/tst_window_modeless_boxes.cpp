@@ -431,7 +431,8 @@ void TestWindowModelessBoxes::matchQuestionBesideConnectionError_data()
 }
 
 // One plug-in brings the question whether to open the key's library and the update check's
-// connection error: both are above the main window, and each takes its answer in either order.
+// connection error: both are above the main window, neither covers the other, and each takes
+// its answer in either order.
 void TestWindowModelessBoxes::matchQuestionBesideConnectionError()
 {
     QFETCH(bool, errorFirst);
@@ -457,6 +458,8 @@ void TestWindowModelessBoxes::matchQuestionBesideConnectionError()
     verifyAbove(error, rig.window.get());
     if (QTest::currentTestFailed())
         return;
+    // Neither hides the other.
+    QVERIFY(!question->frameGeometry().intersects(error->frameGeometry()));
     verifyMenuTaken(rig, question);
     if (QTest::currentTestFailed())
         return;
