@@ -159,6 +159,15 @@ void verifyMenuTaken(Rig &rig, const QMessageBox *box)
     QVERIFY(!QApplication::activeModalWidget());
 }
 
+// Above the main window, which takes its menus while the box is open.
+void verifyBesideMainWindow(Rig &rig, const QMessageBox *box)
+{
+    verifyAbove(box, rig.window.get());
+    if (QTest::currentTestFailed())
+        return;
+    verifyMenuTaken(rig, box);
+}
+
 } // namespace
 
 class TestWindowModelessBoxes : public QObject
@@ -241,10 +250,7 @@ void TestWindowModelessBoxes::panelQuestions()
         box = waitForBox(EraseLumetText);
     }
     QVERIFY(box);
-    verifyAbove(box, rig.window.get());
-    if (QTest::currentTestFailed())
-        return;
-    verifyMenuTaken(rig, box);
+    verifyBesideMainWindow(rig, box);
     if (QTest::currentTestFailed())
         return;
 
@@ -361,10 +367,7 @@ void TestWindowModelessBoxes::updateDialogErrors()
         QTRY_VERIFY(box->windowHandle()->transientParent() == rig.window->windowHandle());
         QVERIFY(box->isVisible());
     }
-    verifyAbove(box, rig.window.get());
-    if (QTest::currentTestFailed())
-        return;
-    verifyMenuTaken(rig, box);
+    verifyBesideMainWindow(rig, box);
     if (QTest::currentTestFailed())
         return;
 
@@ -409,14 +412,10 @@ void TestWindowModelessBoxes::ownUpdateCheckError()
     QMessageBox *box = waitForBox(ConnectionErrorText.left(40));
     QVERIFY(box);
     QCOMPARE(dialog->isVisible(), !silent);
-    if (silent) {
-        verifyAbove(box, rig.window.get());
-        if (QTest::currentTestFailed())
-            return;
-        verifyMenuTaken(rig, box);
-    } else {
+    if (silent)
+        verifyBesideMainWindow(rig, box);
+    else
         verifyAbove(box, dialog);
-    }
     if (QTest::currentTestFailed())
         return;
     QVERIFY(clickBoxButton(box, QStringLiteral("Ok")));
@@ -452,17 +451,14 @@ void TestWindowModelessBoxes::matchQuestionBesideConnectionError()
     QMessageBox *question = waitForBox(MatchQuestionText);
     QMessageBox *error = waitForBox(ConnectionErrorText.left(40));
     QVERIFY(question && error);
-    verifyAbove(question, rig.window.get());
+    verifyAbove(error, rig.window.get());
     if (QTest::currentTestFailed())
         return;
-    verifyAbove(error, rig.window.get());
+    verifyBesideMainWindow(rig, question);
     if (QTest::currentTestFailed())
         return;
     // Neither hides the other.
     QVERIFY(!question->frameGeometry().intersects(error->frameGeometry()));
-    verifyMenuTaken(rig, question);
-    if (QTest::currentTestFailed())
-        return;
 
     QPointer<kvFirmwareUpdateDialog> dialog =
         rig.window->panel()->findChild<kvFirmwareUpdateDialog *>();
