@@ -13,6 +13,8 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 
+#include <utility>
+
 namespace {
 
 constexpr char ListStyle[] =
@@ -64,6 +66,8 @@ kvFirmwareUpdateDialog::kvFirmwareUpdateDialog(const QString &deviceName,
     wImage->setPixmap(QPixmap(QStringLiteral(":/images/image_firmwareupdates.png")));
 
     pushButton->setEnabled(false);
+    // A dialog the user closed goes on with nothing, whatever the panel answers later.
+    connect(this, &QDialog::finished, this, [this] { m_leaveAsked = false; });
     label->setText(tr("Korvane %1 software updates").arg(m_deviceName));
     setMode(0);
     setModal(true);
@@ -333,6 +337,7 @@ void kvFirmwareUpdateDialog::performSelectedUpdates()
     case Licence::None:
         m_loadArmed = false;
         updateLoadButton();
+        m_leaveAsked = true;
         emit requestForLMClearing();
         return;
     }
@@ -346,13 +351,15 @@ void kvFirmwareUpdateDialog::licenseDialogResult(int result)
         return;
     m_loadArmed = false;
     updateLoadButton();
+    m_leaveAsked = true;
     emit requestForLMClearing();
 }
 
 void kvFirmwareUpdateDialog::proceedWithDownloads()
 {
     const int row = wListOfUpdates->currentRow();
-    if (m_packageManager || row < 0 || row >= m_entries.size())
+    if (!std::exchange(m_leaveAsked, false) || m_packageManager || row < 0 ||
+        row >= m_entries.size())
         return;
     close();
     const kvUpdateEntry &entry = m_entries.at(row);

@@ -122,5 +122,8 @@ private:
     // Load is offered once the notes are shown or a row is chosen, and withdrawn once the
     // panel was asked to go on.
     bool m_loadArmed = false;
+    // The panel was asked for leave to go on and the dialog was not closed since: only then
+    // does proceedWithDownloads() fetch the package.
+    bool m_leaveAsked = false;
     std::unique_ptr<QTemporaryDir> m_folder;
 };

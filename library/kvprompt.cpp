@@ -4,10 +4,13 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace kvprompt {
 
@@ -108,6 +111,134 @@ void tell(QMessageBox::Icon icon, const QString &title, const QString &text,
     ask(r);
 }
 
+namespace {
+
+// The application's main window when it is on the screen (the active one of several), else the
+// active window; never except.
+QWidget *mainWindow(const QWidget *except)
+{
+    QWidget *found = nullptr;
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (w == except || !w->isVisible() || !qobject_cast<QMainWindow *>(w))
+            continue;
+        if (!found || w->isActiveWindow())
+            found = w;
+    }
+    if (found)
+        return found;
+    QWidget *active = QApplication::activeWindow();
+    return active != except ? active : nullptr;
+}
+
+// The window a box without a loop of its own stays above: the first visible window at or above
+// owner (a hidden dialog's box goes above the window the dialog belongs to), else the main
+// window. A modal dialog that would block it takes its place, so the box can be answered.
+QWidget *anchorFor(QWidget *owner, const QWidget *box)
+{
+    QWidget *anchor = nullptr;
+    for (QWidget *w = owner ? owner->window() : nullptr; w && !anchor;
+         w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+        if (w != box && w->isVisible())
+            anchor = w;
+    }
+    if (!anchor)
+        anchor = mainWindow(box);
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != box && modal != anchor) {
+        const QWindow *modalWindow = modal->windowHandle();
+        const QWindow *anchorWindow = anchor ? anchor->windowHandle() : nullptr;
+        if (!modalWindow || !anchorWindow ||
+            !modalWindow->isAncestorOf(anchorWindow, QWindow::IncludeTransients))
+            anchor = modal;
+    }
+    return anchor;
+}
+
+// Keeps a box above a window on the screen: the window manager knows it as the transient of its
+// anchor, and when the anchor is hidden (a dialog closed while its box is open) the box moves to
+// the next visible window.
+class BoxPlacement : public QObject
+{
+public:
+    BoxPlacement(QMessageBox *box, QWidget *owner)
+        : QObject(box)
+        , m_box(box)
+        , m_owner(owner)
+    {
+        box->winId(); // the window handle that carries the transient parent
+        follow(anchorFor(owner, box));
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A minimised window stays visible; only a window that went away is left. Once control
+        // is back: a window that is being deleted may take the box with it.
+        if (watched == m_anchor && event->type() == QEvent::Hide && !m_anchor->isVisible())
+            QTimer::singleShot(0, this, [this] { moveOn(); });
+        return false;
+    }
+
+private:
+    void moveOn()
+    {
+        if (!m_box->isVisible() || (m_anchor && m_anchor->isVisible()))
+            return;
+        follow(anchorFor(m_owner, m_box));
+        // The window manager reads the transient parent when the box is mapped.
+        m_box->hide();
+        m_box->show();
+    }
+
+    void follow(QWidget *anchor)
+    {
+        if (m_anchor)
+            m_anchor->removeEventFilter(this);
+        m_anchor = anchor;
+        if (anchor)
+            anchor->installEventFilter(this);
+        m_box->windowHandle()->setTransientParent(anchor ? anchor->windowHandle() : nullptr);
+    }
+
+    QMessageBox *m_box;
+    QPointer<QWidget> m_owner;
+    QPointer<QWidget> m_anchor;
+};
+
+const char ModelessProperty[] = "kvModelessBox";
+
+// Boxes open beside each other never hide one another whole (two come together when a key is
+// plugged in): a new box that would cover an open one goes below it, else above it, else a step
+// aside.
+void keepClearOfOpenBoxes(QMessageBox *box)
+{
+    constexpr int Gap = 8;
+    constexpr int Step = 40;
+    const QRect screen = box->screen()->availableGeometry();
+    QRect frame = box->frameGeometry();
+    for (int tries = 0; tries < 8; ++tries) {
+        QRect covered;
+        const QList<QWidget *> windows = QApplication::topLevelWidgets();
+        for (QWidget *w : windows) {
+            if (w != box && w->isVisible() && w->property(ModelessProperty).toBool() &&
+                w->frameGeometry().intersects(frame))
+                covered = w->frameGeometry();
+        }
+        if (covered.isNull())
+            break;
+        if (covered.bottom() + Gap + frame.height() <= screen.bottom())
+            frame.moveTop(covered.bottom() + Gap);
+        else if (covered.top() - Gap - frame.height() >= screen.top())
+            frame.moveBottom(covered.top() - Gap);
+        else
+            frame.moveTopLeft(covered.topLeft() + QPoint(Step, Step));
+    }
+    if (frame.topLeft() != box->frameGeometry().topLeft())
+        box->move(frame.topLeft());
+}
+
+} // namespace
+
 void askModeless(const kvPromptRequest &request, QObject *context,
                  std::function<void(int)> onAnswer)
 {
@@ -120,13 +251,31 @@ void askModeless(const kvPromptRequest &request, QObject *context,
         });
         return;
     }
-    QMessageBox *box = buildBox(request);
+    // No parent widget: the box is a window of its own that blocks nothing. It belongs to the
+    // context and is placed above a visible window.
+    QWidget *owner = request.parent ? request.parent : qobject_cast<QWidget *>(context);
+    kvPromptRequest unparented = request;
+    unparented.parent = nullptr;
+    QMessageBox *box = buildBox(unparented);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(box, &QMessageBox::finished, box, [box, guard, onAnswer](int) {
-        if (guard && onAnswer)
-            onAnswer(clickedIndex(box));
-    });
-    box->open();
+    box->setWindowModality(Qt::NonModal);
+    box->setProperty(ModelessProperty, true);
+    new BoxPlacement(box, owner);
+    const QMetaObject::Connection answer =
+        QObject::connect(box, &QMessageBox::finished, box, [box, guard, onAnswer](int) {
+            if (guard && onAnswer)
+                onAnswer(clickedIndex(box));
+        });
+    // A box whose context is gone goes too, unanswered.
+    if (context) {
+        QObject::connect(context, &QObject::destroyed, box, [box, answer] {
+            QObject::disconnect(answer);
+            box->hide();
+            box->deleteLater();
+        });
+    }
+    box->show();
+    keepClearOfOpenBoxes(box);
 }
 
 QString chooseFile(const kvFileDialogRequest &request)

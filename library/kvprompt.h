@@ -71,9 +71,12 @@ QWidget *lastingParent(QWidget *widget);
 void tell(QMessageBox::Icon icon, const QString &title, const QString &text,
           const QString &buttonText, QWidget *parent = nullptr);
 
-// Shows the box without blocking; onAnswer gets the clicked index once the box is finished
-// (with an answerer installed, once control returns to the event loop). The box deletes itself;
-// nothing is called when context is gone.
+// Shows the box without blocking any window; onAnswer gets the clicked index once the box is
+// finished (with an answerer installed, once control returns to the event loop). The box is a
+// window of its own that the window manager keeps above a visible window: the first one at or
+// above the request's parent (else context, when that is a widget), else the main window; a
+// modal dialog that would block it instead. The box deletes itself once finished and goes,
+// unanswered, when context is gone; nothing is called then.
 void askModeless(const kvPromptRequest &request, QObject *context,
                  std::function<void(int)> onAnswer);
 

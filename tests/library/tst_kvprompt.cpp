@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -51,6 +53,7 @@ private Q_SLOTS:
     void answererReplacesBox();
     void modelessAnswerArrivesThroughEventLoop();
     void modelessRealBoxReportsClickedIndex();
+    void modelessBoxStaysAboveAShownWindow();
     void realBoxWhoseParentGoes();
     void fileDialogSeam();
     void progressReportsValues();
@@ -186,6 +189,81 @@ void TestKvPrompt::modelessRealBoxReportsClickedIndex()
     }());
     QTest::mouseClick(buttonWithText(box, "Open other database"), Qt::LeftButton);
     QTRY_COMPARE(answer, 2);
+}
+
+// A box without a loop of its own blocks no window and is kept above one on the screen: the
+// first shown window at or above its owner, a modal dialog that would block that one, the next
+// shown window once its own is hidden. It goes, unanswered, with its context.
+void TestKvPrompt::modelessBoxStaysAboveAShownWindow()
+{
+    QMainWindow main;
+    auto *panel = new QWidget;
+    main.setCentralWidget(panel);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    auto *dialog = new QDialog(panel); // hidden, as a silent check's
+    QObject context;
+    int answers = 0;
+    int asked = 0;
+    auto open = [&](QWidget *owner, QObject *ctx) -> QMessageBox * {
+        kvPromptRequest request = threeButtons();
+        request.parent = owner;
+        request.text = QStringLiteral("Box %1").arg(++asked);
+        kvprompt::askModeless(request, ctx, [&](int) { ++answers; });
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (box && box->isVisible() && box->text() == request.text)
+                return box;
+        }
+        return nullptr;
+    };
+    auto above = [](const QMessageBox *box) { return box->windowHandle()->transientParent(); };
+
+    // The owner is hidden: above the window it belongs to.
+    QPointer<QMessageBox> box = open(dialog, &context);
+    QVERIFY(box);
+    QVERIFY(box->isWindow());
+    QCOMPARE(box->windowModality(), Qt::NonModal);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(above(box), main.windowHandle());
+    // No owner and a context that is no widget: above the main window.
+    QPointer<QMessageBox> loose = open(nullptr, &context);
+    QVERIFY(loose);
+    QCOMPARE(above(loose), main.windowHandle());
+
+    // Above the shown owner, and above the main window once the owner is hidden.
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QPointer<QMessageBox> overDialog = open(dialog, &context);
+    QVERIFY(overDialog);
+    QCOMPARE(above(overDialog), dialog->windowHandle());
+    dialog->hide();
+    QTRY_COMPARE(above(overDialog), main.windowHandle());
+    QVERIFY(overDialog->isVisible());
+
+    // A modal dialog blocks the main window, so a box asked meanwhile goes above the dialog.
+    QDialog modal(&main);
+    modal.setModal(true);
+    modal.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&modal));
+    QPointer<QMessageBox> overModal = open(panel, &context);
+    QVERIFY(overModal);
+    QCOMPARE(above(overModal), modal.windowHandle());
+    modal.hide();
+
+    // A box answered reports once; the boxes of a context that goes close unanswered.
+    buttonWithText(loose, "Cancel")->click();
+    QTRY_VERIFY(loose.isNull());
+    QCOMPARE(answers, 1);
+    auto *owner = new QObject;
+    QPointer<QMessageBox> orphan = open(panel, owner);
+    QVERIFY(orphan);
+    delete owner;
+    QVERIFY(!orphan || !orphan->isVisible());
+    QTRY_VERIFY(orphan.isNull());
+    QCOMPARE(answers, 1);
+    for (QMessageBox *left : {box.data(), overDialog.data(), overModal.data()})
+        delete left;
 }
 
 // The parent of an open box is deleted from the box's own event loop, as the window lets go of a

@@ -10,6 +10,7 @@
 #include "support/kvtestmain.h"
 #include "support/panelprobe.h"
 #include "support/postalcodedatabasebuilder.h"
+#include "support/shownboxes.h"
 #include "support/simbridgebackend.h"
 #include "support/simulatedtrelleunit.h"
 #include "support/windowsetup.h"
@@ -204,8 +205,7 @@ void TestTrelleReimport::unitPulledWhileTheRealQuestionIsOpen()
 
     QVERIFY(desk.importLog());
     QPointer<QMessageBox> question;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())), Wait);
+    QTRY_VERIFY_WITH_TIMEOUT((question = kvtest::shownBox(ImportedBeforeText)), Wait);
     QCOMPARE(question->text(), ImportedBeforeText);
 
     desk.backend->unplug(desk.bridge);

@@ -1,9 +1,11 @@
 #pragma once
 // Every message box of a window test answered and its text recorded: by the prompt helper's
 // answerer (with the answers queued, else the first button), or, with real boxes, by clicking a
-// button of the real box while its own event loop runs, as the user would: "Quit anyhow" when it
-// has one, else its first. File dialogs answer with the files queued (else cancelled).
+// button of the real box while its own event loop runs (or while it waits beside the window),
+// as the user would: "Quit anyhow" when it has one, else its first. File dialogs answer with the
+// files queued (else cancelled).
 #include "library/kvprompt.h"
+#include "support/shownboxes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -40,6 +42,9 @@ struct BoxAnswers
         kvprompt::setAnswerer({});
         QObject::connect(&clicker, &QTimer::timeout, [this] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            // A box that blocks no window is answered the same way.
+            if (!box)
+                box = shownBox(QString());
             if (!box)
                 return;
             // Not again from the event loops whileOpen may run.
