@@ -17,15 +17,13 @@
 #include "support/librarybuilder.h"
 #include "support/lockingprogram.h"
 #include "support/panelprobe.h"
+#include "support/shownboxes.h"
 #include "support/windowsetup.h"
 #include "support/windowtexts.h"
 #include "support/zrtkeyfiles.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -149,28 +147,6 @@ struct Answers
     }
 };
 
-// The message box with that text on the screen now, modal or not; null when there is none.
-QMessageBox *shownBox(const QString &text)
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *box = qobject_cast<QMessageBox *>(widget);
-        if (box && box->isVisible() && box->text() == text)
-            return box;
-    }
-    return nullptr;
-}
-
-bool click(QMessageBox *box, const QString &buttonText)
-{
-    for (QAbstractButton *button : box->buttons()) {
-        if (button->text() == buttonText) {
-            button->click();
-            return true;
-        }
-    }
-    return false;
-}
-
 QString stored(const QString &path, const char *key)
 {
     return rowsOnFile(
@@ -273,10 +249,10 @@ void TestWindowDeviceLock::repeatedLogIsAskedAboutInTheRealBox()
     // The window goes on meanwhile.
     QVERIFY(window.isEnabled());
     other.letGo();
-    QVERIFY(click(box, QStringLiteral("Try again")));
+    QVERIFY(clickBoxButton(box, QStringLiteral("Try again")));
 
     QTRY_VERIFY_WITH_TIMEOUT((box = shownBox(ImportedBefore)), Wait);
-    QVERIFY(click(box, QStringLiteral("No")));
+    QVERIFY(clickBoxButton(box, QStringLiteral("No")));
     QTRY_VERIFY_WITH_TIMEOUT(!window.panel()->isBusy(), Wait);
     QVERIFY(!shownBox(RepeatUnchecked) && !shownBox(ImportedBefore));
     QCOMPARE(imports.count(), 0);
