@@ -20,6 +20,7 @@
 #include "support/simbridgebackend.h"
 #include "support/tripedits.h"
 #include "support/windowsetup.h"
+#include "support/windowtexts.h"
 #include "support/zrtkeyfiles.h"
 #include "views/kvgetinfodialog.h"
 #include "views/kvmileagelogview.h"
@@ -90,16 +91,6 @@ void say(const QString &line)
 {
     std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
     std::fflush(stdout);
-}
-
-QAction *actionNamed(QWidget *window, const QString &text)
-{
-    const QList<QAction *> actions = window->findChildren<QAction *>();
-    for (QAction *action : actions) {
-        if (action->text() == text)
-            return action;
-    }
-    return nullptr;
 }
 
 kvMileagelogView *tripView(KorvaneDesktop *window)
@@ -265,7 +256,7 @@ int runStoppedWindow(int argc, char *argv[])
                              Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(view->viewport(), &move);
         } else if (scenario == QLatin1String("in-use box")) {
-            actionNamed(window, QStringLiteral("Open existing database..."))->trigger();
+            windowAction(window, QStringLiteral("Open existing database..."))->trigger();
         } else {
             // The window's own import of a mileage log file; "busy question": the user then
             // quits while it runs.
@@ -278,7 +269,7 @@ int runStoppedWindow(int argc, char *argv[])
             if (!import.held())
                 return;
             quitWhileImporting.stop();
-            actionNamed(window, QStringLiteral("Quit"))->trigger();
+            windowAction(window, QStringLiteral("Quit"))->trigger();
         });
         quitWhileImporting.start(10);
     }
@@ -602,14 +593,15 @@ void TestWindowStopSignals::secondSignalWhileSavingWaits()
         QVERIFY(holder.exec(QStringLiteral("BEGIN EXCLUSIVE")));
         child.signal(SIGTERM);
         // The save meets the other program: the user would be told, and it is tried again.
-        QVERIFY2(child.waitFor(QStringLiteral("box:"), 0, EndLimitMs), qPrintable(child.report()));
+        QVERIFY2(child.waitFor(QStringLiteral("box:") + LibraryBusy, 0, EndLimitMs),
+                 qPrintable(child.report()));
         const int told = child.lines.size();
         child.signal(SIGTERM);
         // Two tries after the second signal: the event loop has taken it by then.
-        QVERIFY2(child.waitFor(QStringLiteral("box:"), told, EndLimitMs),
+        QVERIFY2(child.waitFor(QStringLiteral("box:") + LibraryBusy, told, EndLimitMs),
                  qPrintable(child.report()));
         const int again = child.lines.size();
-        QVERIFY2(child.waitFor(QStringLiteral("box:"), again, EndLimitMs),
+        QVERIFY2(child.waitFor(QStringLiteral("box:") + LibraryBusy, again, EndLimitMs),
                  qPrintable(child.report()));
         QCOMPARE(child.process.state(), QProcess::Running);
     }
@@ -687,10 +679,7 @@ int main(int argc, char *argv[])
     std::optional<QTemporaryDir> home;
     kvtest::prepareEnvironment(home);
     QApplication app(argc, argv);
-    app.setOrganizationName("Korvane");
-    app.setApplicationName("Korvane Desktop");
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    app.setAttribute(Qt::AA_Use96Dpi, true);
+    kvtest::prepareApplication(app);
     TestWindowStopSignals tc;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tc, argc, argv);
