@@ -614,9 +614,11 @@ void KorvaneDesktop::quitApplication()
     if (m_quitStage != QuitStage::None)
         return;
     m_quitStage = QuitStage::Running;
-    // The self-update asks before it starts the installer; it is not asked twice.
-    const bool confirmed = std::exchange(m_quitConfirmed, false);
+    // The self-update asks before it starts the installer; it is not asked twice. A stop signal
+    // asks nothing: nobody may be there to answer.
+    const bool confirmed = std::exchange(m_quitConfirmed, false) || m_stopQuit != StopQuit::None;
     if (!confirmed && !confirmQuitWhenBusy()) {
+        // A stop signal that ended the question quits all the same, once its loop has returned.
         m_quitStage = QuitStage::None;
         return;
     }
@@ -630,8 +632,9 @@ void KorvaneDesktop::quitApplication()
         m_importer->abortAndWait();
     writeAppSettings();
     // The user may keep the library open when its changes could not be saved: then the
-    // window, the library and the device detection all stay as they are.
-    if (!libraryClose()) {
+    // window, the library and the device detection all stay as they are. A stop signal tries
+    // again for a while; then the window goes, and its library with it, unsaved.
+    if (!libraryClose() && m_stopQuit != StopQuit::GivingUp) {
         m_quitStage = QuitStage::None;
         return;
     }
@@ -642,6 +645,16 @@ void KorvaneDesktop::quitApplication()
     m_reports->shutdown();
     m_quitStage = QuitStage::Done;
     QCoreApplication::quit();
+}
+
+bool KorvaneDesktop::quitOnStopSignal(bool giveUpUnsaved)
+{
+    if (m_quitStage == QuitStage::None) {
+        m_stopQuit = giveUpUnsaved ? StopQuit::GivingUp : StopQuit::Saving;
+        quitApplication();
+        m_stopQuit = StopQuit::None;
+    }
+    return m_quitStage == QuitStage::Done;
 }
 
 void KorvaneDesktop::closeEvent(QCloseEvent *event)

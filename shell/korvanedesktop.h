@@ -418,6 +418,19 @@ private:
     QPointer<Device_Base> m_gonePanel;
     QString m_postalFolder;
 
+    // ---- the quit a stop signal asks for -----------------------------------------------------
+public:
+    // Quits as a stop signal asks (kvStopSignals), called from the window's own event loop once
+    // every menu, box and dialog loop has ended: asks nothing, ends a running import (rolled
+    // back) and saves the edits. An edit that cannot be saved now (another program holds the
+    // library) keeps the application open, to be tried again, unless giveUpUnsaved. True once
+    // the quit is done.
+    bool quitOnStopSignal(bool giveUpUnsaved);
+
+private:
+    enum class StopQuit { None, Saving, GivingUp };
+    StopQuit m_stopQuit = StopQuit::None;
+
     QString m_pendingLibraryPath;
     int m_splitterLeft = DefaultSplitterLeft;
     std::unique_ptr<kvImportRecords> m_importer;

@@ -5,7 +5,10 @@
 #include "shell/kvappinfo.h"
 #include "shell/kvsplashscreen.h"
 #include "shell/kvstartuptrace.h"
+#include "views/kvgetinfodialog.h"
 
+#include <QDialog>
+#include <QDrag>
 #include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QFont>
@@ -13,6 +16,7 @@
 #include <QLocale>
 #include <QSettings>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <QTranslator>
 
@@ -22,6 +26,7 @@
 #include <cerrno>
 #include <csignal>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -189,25 +194,106 @@ void kvQuitWithLastWindow(KorvaneDesktop *window)
                      &KorvaneDesktop::quitApplication);
 }
 
-void kvQuitOnStopSignals(QObject *owner)
+kvStopSignals::kvStopSignals(QObject *parent)
+    : QObject(parent)
 {
     static std::once_flag once;
     static bool installed = false;
     std::call_once(once, [] { installed = installStopSignals(); });
+    m_steps.setInterval(StepMs);
+    connect(&m_steps, &QTimer::timeout, this, &kvStopSignals::step);
     if (!installed)
         return;
-    auto *notifier = new QSocketNotifier(stopSignalPipe[1], QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
-        char bytes[16];
-        while (::read(stopSignalPipe[1], bytes, sizeof bytes) > 0) {
-        }
-        QApplication::closeAllWindows();
-    });
+    auto *notifier = new QSocketNotifier(stopSignalPipe[1], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &kvStopSignals::signalled);
+}
+
+void kvStopSignals::setWindow(KorvaneDesktop *window)
+{
+    m_window = window;
+    m_windowLoopLevel = QThread::currentThread()->loopLevel() + 1;
+}
+
+void kvStopSignals::signalled()
+{
+    char bytes[16];
+    while (::read(stopSignalPipe[1], bytes, sizeof bytes) > 0) {
+    }
+    // A second signal (a second Ctrl+C, the session's end after a terminal's hang-up) neither
+    // starts the quit again nor calls it off.
+    if (std::exchange(m_stopRequested, true))
+        return;
+    m_steps.start();
+    step();
+}
+
+namespace {
+
+// Ends a dialog or box as Escape or its close button would, except the trip information, whose
+// typed texts are kept as its own Close button keeps them. A dialog that refuses (a firmware
+// update under way) stays until it lets itself be closed.
+void endModal(QWidget *modal)
+{
+    if (auto *tripInfo = qobject_cast<kvGetInfoDialog *>(modal)) {
+        tripInfo->doClose();
+        return;
+    }
+    if (modal->close())
+        return;
+    // A box without an escape button ignores its close.
+    if (auto *dialog = qobject_cast<QDialog *>(modal))
+        dialog->reject();
+}
+
+} // namespace
+
+void kvStopSignals::step()
+{
+    // Before the start-up has handed over its window, every loop is another one.
+    const bool otherLoop = !inWindowLoop();
+    // The loops end once control is back in them; the quit waits for a later step. Also a modal
+    // dialog shown without a loop of its own (the self-update's) ends, and so does a box that
+    // opens while the stop is under way: nothing is asked any more.
+    if (otherLoop)
+        QDrag::cancel();
+    for (int i = 0; i < 8 && QApplication::activePopupWidget(); ++i)
+        QApplication::activePopupWidget()->close();
+    if (QWidget *modal = QApplication::activeModalWidget())
+        endModal(modal);
+    if (otherLoop || m_quitPosted || (m_lastTry.isValid() && !m_lastTry.hasExpired(SaveRetryMs)))
+        return;
+    // Not from this slot: a box the quit shows runs a loop, which the steps have to end, and a
+    // timer does not fire again while its own slot runs.
+    m_quitPosted = true;
+    QMetaObject::invokeMethod(this, &kvStopSignals::tryQuit, Qt::QueuedConnection);
+}
+
+bool kvStopSignals::inWindowLoop() const
+{
+    return m_window && QThread::currentThread()->loopLevel() <= m_windowLoopLevel;
+}
+
+void kvStopSignals::tryQuit()
+{
+    m_quitPosted = false;
+    if (!inWindowLoop())
+        return;
+    m_lastTry.start();
+    if (!m_quitTries.isValid())
+        m_quitTries.start();
+    if (m_window->quitOnStopSignal(m_quitTries.hasExpired(SaveLimitMs)))
+        m_steps.stop();
+}
+
+void kvQuitOnStopSignals(KorvaneDesktop *window)
+{
+    (new kvStopSignals(window))->setWindow(window);
 }
 
 kvApplication::kvApplication(int &argc, char **argv, KorvaneDesktopSetup setup)
     : QApplication(argc, argv)
 {
+    m_stopSignals = new kvStopSignals(this);
     m_pending.setFromArguments(QCoreApplication::arguments());
     // Read while the window is built; a file-open event for another library leaves it unused.
     kvPrefetchStartupLibrary(m_pending.path());
@@ -235,7 +321,7 @@ kvApplication::kvApplication(int &argc, char **argv, KorvaneDesktopSetup setup)
     kvShowMainWindow(m_mainWindow, &splash);
 
     kvQuitWithLastWindow(m_mainWindow);
-    kvQuitOnStopSignals(m_mainWindow);
+    m_stopSignals->setWindow(m_mainWindow);
     connect(this, &QApplication::focusChanged, this, &kvApplication::focus_has_changed);
 }
 

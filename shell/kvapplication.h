@@ -4,9 +4,12 @@
 #include "shell/korvanedesktop.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 class QEvent;
 class QSplashScreen;
@@ -74,12 +77,49 @@ void kvShowMainWindow(KorvaneDesktop *window, QSplashScreen *splash);
 // Connects the application's last-window-closed signal to the window's quit, which every way
 // of leaving the application passes.
 void kvQuitWithLastWindow(KorvaneDesktop *window);
-// Ends the application as the desktop's own session end does, by closing every window, when the
-// process is asked to stop: SIGTERM at log-out or shut-down, SIGHUP when its terminal goes,
-// SIGINT from Ctrl+C. The window's quit then saves the library and keeps it named; without this
-// the signal would end the process with the user's unsaved edits. Watches as long as owner
-// lives.
-void kvQuitOnStopSignals(QObject *owner);
+
+// Ends the application when the process is asked to stop: SIGTERM at log-out or shut-down,
+// SIGHUP when its terminal goes, SIGINT from Ctrl+C. Whatever runs an event loop of its own then
+// (a menu, a box, a dialog, a wizard, a drag) is ended first, as Escape ends it, and so is one
+// that opens while the stop is under way; the window's quit runs only once control is back in
+// the window's own event loop (never inside another loop, which the quit would pull the views
+// from under), asks nothing, saves the edits and keeps the library named for the next start.
+// Further signals change nothing. Watches as long as it lives.
+class kvStopSignals : public QObject
+{
+    Q_OBJECT
+public:
+    // How often a stop under way looks for loops to end and tries the quit.
+    static constexpr int StepMs = 20;
+    // How long a stop tries to save edits that cannot be saved now (another program holds the
+    // library) before the application ends without them, and how often.
+    static constexpr int SaveLimitMs = 5000;
+    static constexpr int SaveRetryMs = 250;
+
+    explicit kvStopSignals(QObject *parent = nullptr);
+
+    // The window whose quit a stop runs, from the event loop entered next (the application's
+    // own). Until it is set, as during the start-up, a stop only ends the loops that run.
+    void setWindow(KorvaneDesktop *window);
+    bool stopRequested() const { return m_stopRequested; }
+
+private:
+    void signalled();
+    void step();
+    bool inWindowLoop() const;
+    void tryQuit();
+
+    QPointer<KorvaneDesktop> m_window;
+    int m_windowLoopLevel = 1;
+    bool m_stopRequested = false;
+    bool m_quitPosted = false;
+    QTimer m_steps;
+    QElapsedTimer m_quitTries;
+    QElapsedTimer m_lastTry;
+};
+
+// Lets a stop signal end the window's application (kvStopSignals) as long as the window lives.
+void kvQuitOnStopSignals(KorvaneDesktop *window);
 
 // Organization and application names (they place the settings) and the organization domain.
 void kvSetApplicationIdentity();
@@ -112,5 +152,8 @@ protected:
 
 private:
     kvPendingLibrary m_pending;
+    // From the start: a stop during the start-up ends its wizard or boxes, and the quit follows
+    // once the window's event loop runs.
+    kvStopSignals *m_stopSignals = nullptr;
     KorvaneDesktop *m_mainWindow = nullptr;
 };

@@ -847,10 +847,7 @@ int main(int argc, char *argv[])
     std::optional<QTemporaryDir> home;
     kvtest::prepareEnvironment(home);
     QApplication app(argc, argv);
-    app.setOrganizationName("Korvane");
-    app.setApplicationName("Korvane Desktop");
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    app.setAttribute(Qt::AA_Use96Dpi, true);
+    kvtest::prepareApplication(app);
     if (argc == 4 && qstrcmp(argv[1], ChildArgument) == 0)
         return importUntilKilled(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     TestE2eFaults tc;

@@ -10,6 +10,7 @@
 #include "support/fifotrap.h"
 #include "support/kvtestmain.h"
 #include "support/simbridgebackend.h"
+#include "support/windowsetup.h"
 #include "views/focusawarelineedit.h"
 
 #include <QAction>
@@ -47,16 +48,6 @@ KorvaneDesktopSetup simulatedSetup(const QString &postalFolder)
 std::unique_ptr<KorvaneDesktop> makeWindow(const QString &postalFolder)
 {
     return std::make_unique<KorvaneDesktop>(nullptr, simulatedSetup(postalFolder));
-}
-
-QAction *findAction(QWidget *window, const QString &text)
-{
-    const QList<QAction *> actions = window->findChildren<QAction *>();
-    for (QAction *action : actions) {
-        if (action->text() == text)
-            return action;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -368,16 +359,17 @@ void TestKorvaneDesktop::initialMenus()
                  qPrintable(action->text()));
     }
 
-    QCOMPARE(findAction(m_window.get(), "Quit")->shortcut(),
+    QCOMPARE(kvtest::windowAction(m_window.get(), "Quit")->shortcut(),
              QKeySequence(QStringLiteral("Ctrl+Q")));
-    QCOMPARE(findAction(m_window.get(), "Delete")->shortcut(), QKeySequence(Qt::Key_Backspace));
-    QCOMPARE(findAction(m_window.get(), "Select None")->shortcut(),
+    QCOMPARE(kvtest::windowAction(m_window.get(), "Delete")->shortcut(),
+             QKeySequence(Qt::Key_Backspace));
+    QCOMPARE(kvtest::windowAction(m_window.get(), "Select None")->shortcut(),
              QKeySequence(QStringLiteral("Shift+Ctrl+A")));
-    QCOMPARE(findAction(m_window.get(), "&Copy")->shortcuts(),
+    QCOMPARE(kvtest::windowAction(m_window.get(), "&Copy")->shortcuts(),
              QKeySequence::keyBindings(QKeySequence::Copy));
-    QCOMPARE(findAction(m_window.get(), "Select All")->shortcuts(),
+    QCOMPARE(kvtest::windowAction(m_window.get(), "Select All")->shortcuts(),
              QKeySequence::keyBindings(QKeySequence::SelectAll));
-    QAction *undo = findAction(m_window.get(), "&Undo");
+    QAction *undo = kvtest::windowAction(m_window.get(), "&Undo");
     QVERIFY(undo);
     QVERIFY(!undo->isEnabled());
     QCOMPARE(undo->shortcuts(), QKeySequence::keyBindings(QKeySequence::Undo));
@@ -386,9 +378,9 @@ void TestKorvaneDesktop::initialMenus()
 void TestKorvaneDesktop::libraryMenuLocking()
 {
     m_window = makeWindow(m_postal.path());
-    QAction *create = findAction(m_window.get(), "Create new database...");
-    QAction *open = findAction(m_window.get(), "Open existing database...");
-    QAction *close = findAction(m_window.get(), "Close current database");
+    QAction *create = kvtest::windowAction(m_window.get(), "Create new database...");
+    QAction *open = kvtest::windowAction(m_window.get(), "Open existing database...");
+    QAction *close = kvtest::windowAction(m_window.get(), "Close current database");
     QVERIFY(create && open && close);
 
     m_window->disableLibraryMenu();
@@ -594,7 +586,7 @@ void TestKorvaneDesktop::quitSavesGeometryAndStopsDevices()
     m_window->resize(1000, 720);
     QVERIFY(!QSettings().contains(QStringLiteral("MainWindow/pos")));
 
-    findAction(m_window.get(), QStringLiteral("Quit"))->trigger();
+    kvtest::windowAction(m_window.get(), QStringLiteral("Quit"))->trigger();
     QVERIFY(!m_window->deviceApi()->isRunning());
     QSettings settings;
     QCOMPARE(settings.value(QStringLiteral("MainWindow/pos")).toPoint(), QPoint(150, 170));

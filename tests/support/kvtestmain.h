@@ -34,6 +34,15 @@ inline void prepareEnvironment(std::optional<QTemporaryDir> &home)
     QStandardPaths::setTestModeEnabled(true);
 }
 
+// The identity (which places the settings), language and resolution every test expects.
+inline void prepareApplication(QApplication &app)
+{
+    app.setOrganizationName("Korvane");
+    app.setApplicationName("Korvane Desktop");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+}
+
 } // namespace kvtest
 
 #define KV_TEST_MAIN(TestObject)                                                                   \
@@ -42,10 +51,7 @@ inline void prepareEnvironment(std::optional<QTemporaryDir> &home)
         std::optional<QTemporaryDir> home;                                                         \
         kvtest::prepareEnvironment(home);                                                          \
         QApplication app(argc, argv);                                                              \
-        app.setOrganizationName("Korvane");                                                        \
-        app.setApplicationName("Korvane Desktop");                                                 \
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));                     \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        kvtest::prepareApplication(app);                                                           \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \

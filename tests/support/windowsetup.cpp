@@ -3,6 +3,7 @@
 #include "fakevolumesource.h"
 #include "simbridgebackend.h"
 
+#include <QAction>
 #include <QSettings>
 
 namespace kvtest {
@@ -16,6 +17,16 @@ KorvaneDesktopSetup simulatedWindowSetup()
     setup.mapIsoCodesPath.clear();
     setup.postalFolder = QStringLiteral("/nonexistent");
     return setup;
+}
+
+QAction *windowAction(QWidget *window, const QString &text)
+{
+    const QList<QAction *> actions = window->findChildren<QAction *>();
+    for (QAction *action : actions) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
 }
 
 void settingsOfReturningUser()

@@ -5,11 +5,16 @@
 
 #include <QTest>
 
+class QAction;
+
 #include <memory>
 
 namespace kvtest {
 
 KorvaneDesktopSetup simulatedWindowSetup();
+// The window's menu action of that text; null when it has none.
+QAction *windowAction(QWidget *window, const QString &text);
+
 // The settings of a user past the first start (empty but for that), with every automatic
 // update check off, so no window or panel reaches for a server unasked.
 void settingsOfReturningUser();

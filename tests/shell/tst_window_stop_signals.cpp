@@ -1,0 +1,688 @@
+// The application asked to stop (SIGTERM at log-out or shut-down, SIGHUP, SIGINT) while the user
+// is in the middle of something: a context menu, a real box, the trip information, a drag, an
+// import. The application is started as a user starts it (kvApplication, on a library named as
+// its last argument) in a child process of the test, which sends it the real signal. Each time
+// the process ends by itself, promptly and without a sanitizer report, the notes typed are in the
+// file, the settings name the library for the next start, and an import under way left all of
+// its log or none of it.
+#include "devicelink/device_api.h"
+#include "devicepanels/device_base.h"
+#include "library/kvimportrecords.h"
+#include "library/kvprompt.h"
+#include "shell/korvanedesktop.h"
+#include "shell/kvapplication.h"
+#include "support/e2ewindow.h"
+#include "support/fakevolumesource.h"
+#include "support/kvtestmain.h"
+#include "support/librarybuilder.h"
+#include "support/logrecordbuilder.h"
+#include "support/postalcodedatabasebuilder.h"
+#include "support/simbridgebackend.h"
+#include "support/tripedits.h"
+#include "support/windowsetup.h"
+#include "support/windowtexts.h"
+#include "support/zrtkeyfiles.h"
+#include "views/kvgetinfodialog.h"
+#include "views/kvmileagelogview.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSettings>
+#include <QStackedLayout>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <thread>
+
+#include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+using namespace kvtest;
+
+namespace {
+
+constexpr char ChildArgument[] = "--stopped-window";
+constexpr int LibraryTrips = 4;
+constexpr int LogTrips = 60;
+// The trip the notes are typed into, and its notes column.
+constexpr int NotedTrip = 103;
+constexpr int RemarksColumn = 22;
+const QString Notes = QStringLiteral("to Utrecht, for the client");
+// From the signal to the end of the process, on a machine loaded with builds and tests.
+constexpr int EndLimitMs = 30000;
+constexpr int StartLimitMs = 60000;
+
+const QString UpdateName = QStringLiteral("Korvane_update.kvsu");
+const QString BusyText = QStringLiteral(
+    "Korvane Desktop is currently processing information.\n\nQuitting Korvane Desktop now might "
+    "result in loss of important data!");
+
+QString inUseText(const QString &path)
+{
+    return QStringLiteral("The database \"%1\" is in use by another program and cannot be "
+                          "opened. Close the other program and try again.")
+        .arg(path);
+}
+
+// ---- the child: the application with the user in the middle of something -------------------
+
+void say(const QString &line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+kvMileagelogView *tripView(KorvaneDesktop *window)
+{
+    return qobject_cast<kvMileagelogView *>(window->pageStack()->currentWidget());
+}
+
+// The point of a trip's cell in the view's viewport, the trip made current.
+QPoint cellPoint(kvMileagelogView *view, int id, int column)
+{
+    const QModelIndex index = shownIndex(view, id, column);
+    view->setCurrentIndex(index);
+    view->scrollTo(index);
+    return view->visualRect(index).center();
+}
+
+// The child's scenario; empty in the test itself.
+QString childScenario;
+
+// Tells the test what is open, from the start-up on: the menu, each box with its text, the trip
+// information (with the notes typed into it), a drag (a loop of its own with no menu or box).
+void lookWhatIsOpen()
+{
+    static QSet<QObject *> told;
+    static bool menuTold = false;
+    static bool dragTold = false;
+    if (qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+        if (!std::exchange(menuTold, true))
+            say(QStringLiteral("menu"));
+        return;
+    }
+    QWidget *modal = QApplication::activeModalWidget();
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        if (!told.contains(box)) {
+            told.insert(box);
+            say(QStringLiteral("box:") + box->text().replace(QLatin1Char('\n'), "\\n"));
+        }
+    } else if (auto *info = qobject_cast<kvGetInfoDialog *>(modal)) {
+        if (!told.contains(info)) {
+            told.insert(info);
+            if (auto *notes = info->findChild<QTextEdit *>(QStringLiteral("wRemarks")))
+                notes->setPlainText(Notes);
+            say(QStringLiteral("trip information"));
+        }
+    } else if (!modal && childScenario == QLatin1String("drag") &&
+               QThread::currentThread()->loopLevel() > 1) {
+        if (!std::exchange(dragTold, true))
+            say(QStringLiteral("drag"));
+    }
+}
+
+// From the application object's construction on, before the start-up runs.
+void watchChild()
+{
+    if (childScenario.isEmpty())
+        return;
+    // Not the pid of a wrapper such as xvfb-run.
+    say(QStringLiteral("pid:%1").arg(::getpid()));
+    auto *poll = new QTimer(QCoreApplication::instance());
+    QObject::connect(poll, &QTimer::timeout, [] { lookWhatIsOpen(); });
+    poll->start(10);
+}
+Q_COREAPP_STARTUP_FUNCTION(watchChild)
+
+// Holds the window's import in its thread once rows are written and the file's write lock is
+// held: it goes on only once the quit asks it to end.
+class ImportHeldUntilAbort
+{
+public:
+    explicit ImportHeldUntilAbort(kvImportRecords *importer)
+    {
+        m_hold = QObject::connect(
+            importer, &kvImportRecords::actionProgress, importer,
+            [this, importer](int percent, const QString &) {
+                if (percent < 10 || percent >= 100 || m_held.exchange(true))
+                    return;
+                say(QStringLiteral("import held"));
+                QElapsedTimer waited;
+                waited.start();
+                while (!importer->abortRequested() && !waited.hasExpired(2 * EndLimitMs))
+                    QThread::msleep(2);
+            },
+            Qt::DirectConnection);
+    }
+    ~ImportHeldUntilAbort() { QObject::disconnect(m_hold); }
+    ImportHeldUntilAbort(const ImportHeldUntilAbort &) = delete;
+    ImportHeldUntilAbort &operator=(const ImportHeldUntilAbort &) = delete;
+    bool held() const { return m_held; }
+
+private:
+    QMetaObject::Connection m_hold;
+    std::atomic<bool> m_held{false};
+};
+
+// argv: the program, ChildArgument, the scenario, a second library, a mileage log file, the
+// postal-code folder, the library to open (last, as a user names it).
+int runStoppedWindow(int argc, char *argv[])
+{
+    std::optional<QTemporaryDir> home;
+    prepareEnvironment(home);
+    kvSetApplicationIdentity();
+    const QString scenario = childScenario = QString::fromLocal8Bit(argv[2]);
+    const QString other = QString::fromLocal8Bit(argv[3]);
+    const QString logFile = QString::fromLocal8Bit(argv[4]);
+    const bool atStartup = scenario == QLatin1String("in-use box at start-up");
+    kvprompt::setFileDialogAnswerer([scenario, other, logFile](const kvFileDialogRequest &) {
+        return scenario == QLatin1String("in-use box") ? other : logFile;
+    });
+    KorvaneDesktopSetup setup = simulatedWindowSetup();
+    // Postal-code databases, so the start-up has nothing to tell.
+    setup.postalFolder = QString::fromLocal8Bit(argv[5]);
+    kvApplication app(argc, argv, std::move(setup));
+    KorvaneDesktop *window = app.mainWindow();
+    if (atStartup) {
+        // The start-up ended the box; the quit follows in the application's event loop.
+        const int code = app.exec();
+        say(QStringLiteral("ended"));
+        return code;
+    }
+    kvMileagelogView *view = tripView(window);
+    if (!view) {
+        say(QStringLiteral("no trip view"));
+        return 3;
+    }
+    const bool notesInDialog = scenario == QLatin1String("trip information");
+    const bool notesInEditor = scenario == QLatin1String("cell editor menu");
+    if (!notesInDialog && !notesInEditor && !type(view, NotedTrip, RemarksColumn, Notes)) {
+        say(QStringLiteral("notes not typed"));
+        return 3;
+    }
+
+    ImportHeldUntilAbort import(window->importer());
+    // The user's step, from the application's event loop as a click would come.
+    QTimer::singleShot(0, window, [&] {
+        if (scenario == QLatin1String("nothing open")) {
+            say(QStringLiteral("idle"));
+        } else if (scenario == QLatin1String("trip list menu")) {
+            const QPoint at = cellPoint(view, NotedTrip, RemarksColumn);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at,
+                                    view->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(view->viewport(), &event);
+        } else if (notesInEditor) {
+            const QModelIndex index = shownIndex(view, NotedTrip, RemarksColumn);
+            view->setCurrentIndex(index);
+            view->edit(index);
+            auto *editor = view->viewport()->findChild<QLineEdit *>();
+            if (!editor) {
+                say(QStringLiteral("no cell editor"));
+                return;
+            }
+            // Typed, and not yet committed by Enter or by leaving the cell.
+            editor->setText(Notes);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                    editor->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(editor, &event);
+        } else if (notesInDialog) {
+            window->openTripInfo(shownIndex(view, NotedTrip, RemarksColumn).row());
+        } else if (scenario == QLatin1String("drag")) {
+            const QPoint from = cellPoint(view, NotedTrip, 0);
+            QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+            const QPoint to = from + QPoint(QApplication::startDragDistance() + 20, 0);
+            QMouseEvent move(QEvent::MouseMove, to, view->viewport()->mapToGlobal(to), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &move);
+        } else if (scenario == QLatin1String("in-use box")) {
+            windowAction(window, QStringLiteral("Open existing database..."))->trigger();
+        } else {
+            // The window's own import of a mileage log file; "busy question": the user then
+            // quits while it runs.
+            window->importMileageLogFile();
+        }
+    });
+    QTimer quitWhileImporting;
+    if (scenario == QLatin1String("busy question")) {
+        QObject::connect(&quitWhileImporting, &QTimer::timeout, window, [&] {
+            if (!import.held())
+                return;
+            quitWhileImporting.stop();
+            windowAction(window, QStringLiteral("Quit"))->trigger();
+        });
+        quitWhileImporting.start(10);
+    }
+    const int code = app.exec();
+    say(QStringLiteral("ended"));
+    return code;
+}
+
+// ---- the test: the child started, signalled and its files read ------------------------------
+
+struct Child
+{
+    QProcess process;
+    QStringList lines;
+    QByteArray partial;
+    QByteArray errors;
+    QElapsedTimer sinceSignal;
+
+    void read()
+    {
+        partial += process.readAllStandardOutput();
+        qsizetype end;
+        while ((end = partial.indexOf('\n')) >= 0) {
+            lines << QString::fromUtf8(partial.left(end));
+            partial.remove(0, end + 1);
+        }
+    }
+    // Waits until the child said a line starting with prefix, after its first `after` lines.
+    bool waitFor(const QString &prefix, int after = 0, int timeoutMs = StartLimitMs)
+    {
+        auto said = [&] {
+            for (int i = after; i < lines.size(); ++i) {
+                if (lines.at(i).startsWith(prefix))
+                    return true;
+            }
+            return false;
+        };
+        // Ends early when the child has gone.
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                read();
+                return said() || process.state() == QProcess::NotRunning;
+            },
+            timeoutMs);
+        read();
+        return ended && said();
+    }
+    int count(const QString &prefix) const
+    {
+        int n = 0;
+        for (const QString &line : lines)
+            n += line.startsWith(prefix) ? 1 : 0;
+        return n;
+    }
+    void signal(int number)
+    {
+        if (!sinceSignal.isValid())
+            sinceSignal.start();
+        const QStringList pids = lines.filter(QRegularExpression(QStringLiteral("^pid:")));
+        QVERIFY(!pids.isEmpty());
+        ::kill(pid_t(pids.first().mid(4).toLongLong()), number);
+    }
+    QString report()
+    {
+        read();
+        errors += process.readAllStandardError();
+        // The head of a sanitizer report, else the last words.
+        const qsizetype report = errors.indexOf("Sanitizer");
+        const QByteArray shown =
+            report >= 0 ? errors.mid(qMax(0, report - 40), 6000) : errors.right(6000);
+        return QStringLiteral("exit status %1, code %2; said:\n%3\nerrors:\n%4")
+            .arg(process.exitStatus())
+            .arg(process.exitCode())
+            .arg(lines.join(QLatin1Char('\n')), QString::fromLocal8Bit(shown));
+    }
+};
+
+int storedTrips(const QString &path)
+{
+    return rowsOnFile(path, QStringLiteral("SELECT count(*) FROM records")).value(0).toInt();
+}
+
+QString storedNotes(const QString &path, int id)
+{
+    return rowsOnFile(path, QStringLiteral("SELECT remarks FROM records WHERE id=%1").arg(id))
+        .value(0);
+}
+
+} // namespace
+
+class TestWindowStopSignals : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void stopSignalEndsTheApplication_data();
+    void stopSignalEndsTheApplication();
+    void secondSignalWhileSavingWaits();
+    void signalWhileUpdateIsWritten();
+
+private:
+    bool startChild(Child &child, const QString &scenario, const QString &other = {},
+                    const QString &logFile = {});
+    void checkEnded(Child &child);
+    void checkKept(const QString &notes);
+    std::optional<QTemporaryDir> m_dir;
+    QString m_library;
+    QString m_postalFolder;
+};
+
+void TestWindowStopSignals::init()
+{
+    m_dir.emplace();
+    QVERIFY(m_dir->isValid());
+    settingsOfReturningUser();
+    QSettings settings;
+    settings.setValue(QStringLiteral("defaultLocale"), QStringLiteral("en_US"));
+    settings.sync();
+    m_library = m_dir->filePath(QStringLiteral("trips.kvdl"));
+    QVERIFY(buildLibrary(m_library, 8, {LibraryTrips, 2}));
+    QCOMPARE(storedTrips(m_library), LibraryTrips);
+    QVERIFY(storedNotes(m_library, NotedTrip) != Notes);
+    m_postalFolder = m_dir->filePath(QStringLiteral("postal"));
+    QVERIFY(QDir().mkpath(m_postalFolder));
+    QVERIFY(buildPostalCodeDatabase(m_postalFolder + QStringLiteral("/zipcodes_nl.sqlite"), {}));
+}
+
+void TestWindowStopSignals::cleanup()
+{
+    kvprompt::setAnswerer({});
+    kvprompt::setFileDialogAnswerer({});
+}
+
+bool TestWindowStopSignals::startChild(Child &child, const QString &scenario, const QString &other,
+                                       const QString &logFile)
+{
+    QStringList arguments{QString::fromLatin1(ChildArgument),
+                          scenario,
+                          other.isEmpty() ? QStringLiteral("-") : other,
+                          logFile.isEmpty() ? QStringLiteral("-") : logFile,
+                          m_postalFolder,
+                          m_library};
+    QString program = QCoreApplication::applicationFilePath();
+    // A drag runs a loop of its own only on a display (the offscreen platform drops it at once).
+    if (scenario == QLatin1String("drag")) {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        if (xvfb.isEmpty())
+            return false;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // On a display Qt reaches for a session bus that is not there; libdbus keeps a buffer of
+        // that attempt to the end.
+        const QString suppressions = m_dir->filePath(QStringLiteral("lsan.supp"));
+        QFile file(suppressions);
+        if (!file.open(QIODevice::WriteOnly) || file.write("leak:libdbus-1.so\n") <= 0)
+            return false;
+        file.close();
+        env.insert(QStringLiteral("LSAN_OPTIONS"),
+                   QStringLiteral("suppressions='%1':print_suppressions=0").arg(suppressions));
+        child.process.setProcessEnvironment(env);
+        // A random first display number: parallel runs race for the same one.
+        arguments.prepend(program);
+        arguments = QStringList{QStringLiteral("-a"), QStringLiteral("-n"),
+                                QString::number(QRandomGenerator::global()->bounded(100, 900))} +
+                    arguments;
+        program = xvfb;
+    }
+    child.process.setProcessChannelMode(QProcess::SeparateChannels);
+    child.process.start(program, arguments);
+    return child.process.waitForStarted();
+}
+
+// The process ended by itself, soon, without a sanitizer report.
+void TestWindowStopSignals::checkEnded(Child &child)
+{
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            child.read();
+            return child.process.state() == QProcess::NotRunning;
+        },
+        EndLimitMs);
+    if (!ended) {
+        child.process.kill();
+        child.process.waitForFinished();
+    }
+    const qint64 tookMs = child.sinceSignal.elapsed();
+    const QString report = child.report();
+    QVERIFY2(ended, qPrintable(QStringLiteral("still running after the signal\n") + report));
+    QVERIFY2(child.process.exitStatus() == QProcess::NormalExit && child.process.exitCode() == 0,
+             qPrintable(report));
+    QVERIFY2(!report.contains(QLatin1String("Sanitizer")) &&
+                 !report.contains(QLatin1String("runtime error")),
+             qPrintable(report));
+    QVERIFY2(child.lines.contains(QLatin1String("ended")), qPrintable(report));
+    qInfo("ended %lld ms after the first signal", tookMs);
+}
+
+// The notes are in the file and the library is named for the next start.
+void TestWindowStopSignals::checkKept(const QString &notes)
+{
+    QCOMPARE(storedNotes(m_library, NotedTrip), notes);
+    QSettings settings;
+    settings.sync();
+    QCOMPARE(settings.value(QStringLiteral("defaultlib")).toString(), m_library);
+}
+
+void TestWindowStopSignals::stopSignalEndsTheApplication_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QString>("open"); // what the child says once it is open
+    QTest::addColumn<QList<int>>("stops");
+    const QList<int> term{SIGTERM};
+    QTest::newRow("nothing open") << "nothing open"
+                                  << "idle" << term;
+    QTest::newRow("trip list menu") << "trip list menu"
+                                    << "menu" << term;
+    QTest::newRow("trip list menu, Ctrl+C twice") << "trip list menu"
+                                                  << "menu" << QList<int>{SIGINT, SIGINT};
+    QTest::newRow("cell editor menu, terminal gone") << "cell editor menu"
+                                                     << "menu" << QList<int>{SIGHUP};
+    QTest::newRow("trip information") << "trip information"
+                                      << "trip information" << term;
+    QTest::newRow("drag") << "drag"
+                          << "drag" << term;
+    QTest::newRow("in-use box") << "in-use box"
+                                << "box:The database" << term;
+    QTest::newRow("import") << "import"
+                            << "import held" << term;
+    QTest::newRow("import, two signals") << "import"
+                                         << "import held" << QList<int>{SIGTERM, SIGTERM};
+    QTest::newRow("busy question") << "busy question"
+                                   << "box:Korvane Desktop is currently" << term;
+    QTest::newRow("busy question, two signals")
+        << "busy question"
+        << "box:Korvane Desktop is currently" << QList<int>{SIGTERM, SIGTERM};
+    // Another program holds the library as the application starts on it.
+    QTest::newRow("in-use box at start-up") << "in-use box at start-up"
+                                            << "box:The database" << term;
+}
+
+void TestWindowStopSignals::stopSignalEndsTheApplication()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QString, open);
+    QFETCH(QList<int>, stops);
+
+    // A second library another program holds, for File > Open.
+    const QString held = m_dir->filePath(QStringLiteral("held.kvdl"));
+    QVERIFY(buildLibrary(held, 8, {3, 0}));
+    const QByteArray heldBefore = fileHash(held);
+    const bool atStartup = scenario == QLatin1String("in-use box at start-up");
+    const QByteArray libraryBefore = fileHash(m_library);
+    const QString notesBefore = storedNotes(m_library, NotedTrip);
+    std::optional<OtherProgram> holder;
+    if (scenario == QLatin1String("in-use box") || atStartup) {
+        holder.emplace(atStartup ? m_library : held);
+        QVERIFY(holder->exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    }
+    if (atStartup) {
+        // The library of the last session, which the start-up opens.
+        QSettings settings;
+        settings.setValue(QStringLiteral("defaultlib"), m_library);
+        settings.setValue(QStringLiteral("korvanedesktop_opendefaultlib"), true);
+        settings.sync();
+    }
+    const QString log =
+        writeKeyLog(m_dir->filePath(QStringLiteral("mileagelog.bin")), tripsKeyLog(LogTrips));
+    QVERIFY(!log.isEmpty());
+
+    Child child;
+    if (scenario == QLatin1String("drag") &&
+        QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+        QSKIP("xvfb-run is not installed");
+    QVERIFY(startChild(child, scenario, held, log));
+    QVERIFY2(child.waitFor(open), qPrintable(child.report()));
+    if (scenario == QLatin1String("in-use box") || atStartup)
+        QVERIFY2(
+            child.lines.contains(QStringLiteral("box:") + inUseText(atStartup ? m_library : held)),
+            qPrintable(child.report()));
+    if (scenario == QLatin1String("busy question"))
+        QVERIFY2(child.lines.contains(QStringLiteral("box:") +
+                                      QString(BusyText).replace(QLatin1Char('\n'), "\\n")),
+                 qPrintable(child.report()));
+    for (const int number : stops)
+        child.signal(number);
+    checkEnded(child);
+    if (QTest::currentTestFailed())
+        return;
+    if (atStartup) {
+        // The library never opened; nothing was typed.
+        holder.reset();
+        QCOMPARE(fileHash(m_library), libraryBefore);
+        checkKept(notesBefore);
+        QCOMPARE(child.count(QStringLiteral("box:")), 1);
+        return;
+    }
+    checkKept(Notes);
+    // The signal itself asked nothing.
+    QCOMPARE(child.count(QStringLiteral("box:")),
+             scenario == QLatin1String("in-use box") || scenario == QLatin1String("busy question")
+                 ? 1
+                 : 0);
+    const int trips = storedTrips(m_library);
+    QVERIFY2(trips == LibraryTrips || trips == LibraryTrips + LogTrips,
+             qPrintable(QString::number(trips)));
+    QCOMPARE(rowsOnFile(m_library, QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+    holder.reset();
+    QCOMPARE(fileHash(held), heldBefore);
+}
+
+// Another program holds the library as the signal comes: the quit waits for it, a second signal
+// calls nothing off, and the notes are saved once the other program lets go.
+void TestWindowStopSignals::secondSignalWhileSavingWaits()
+{
+    Child child;
+    QVERIFY(startChild(child, QStringLiteral("nothing open")));
+    QVERIFY2(child.waitFor(QStringLiteral("idle")), qPrintable(child.report()));
+    {
+        OtherProgram holder(m_library);
+        QVERIFY(holder.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        child.signal(SIGTERM);
+        // The save meets the other program: the user would be told, and it is tried again.
+        QVERIFY2(child.waitFor(QStringLiteral("box:") + LibraryBusy, 0, EndLimitMs),
+                 qPrintable(child.report()));
+        const int told = child.lines.size();
+        child.signal(SIGTERM);
+        // Two tries after the second signal: the event loop has taken it by then.
+        QVERIFY2(child.waitFor(QStringLiteral("box:") + LibraryBusy, told, EndLimitMs),
+                 qPrintable(child.report()));
+        const int again = child.lines.size();
+        QVERIFY2(child.waitFor(QStringLiteral("box:") + LibraryBusy, again, EndLimitMs),
+                 qPrintable(child.report()));
+        QCOMPARE(child.process.state(), QProcess::Running);
+    }
+    checkEnded(child);
+    if (QTest::currentTestFailed())
+        return;
+    checkKept(Notes);
+    QCOMPARE(storedTrips(m_library), LibraryTrips);
+}
+
+// A stop signal while an update is written to a USB key: nothing is asked, the quit waits for the
+// write, and the key holds the whole new file. The window runs in the test's own process, with
+// the application's wiring.
+void TestWindowStopSignals::signalWhileUpdateIsWritten()
+{
+    QStringList asked;
+    kvprompt::setAnswerer([&asked](const kvPromptRequest &request) {
+        asked << request.text;
+        return 0;
+    });
+    const QString updateFile = m_dir->filePath(QStringLiteral("new.kvsu"));
+    const QByteArray oldUpdate = kvuPackage(1000, 'o');
+    const QByteArray newUpdate = kvuPackage(300000, 'n');
+    QVERIFY(writeFileAt(m_dir->path(), QStringLiteral("new.kvsu"), newUpdate));
+    kvprompt::setFileDialogAnswerer(
+        [updateFile](const kvFileDialogRequest &) { return updateFile; });
+
+    KorvaneDesktopSetup setup = simulatedWindowSetup();
+    setup.deviceTickIntervalMs = TestTickMs;
+    auto *volumes = static_cast<FakeVolumeSource *>(setup.volumeSource);
+    {
+        E2eWindow window(setup);
+        kvQuitWithLastWindow(&window);
+        kvQuitOnStopSignals(&window);
+        window.show();
+        const QString root = volumes->drive(QStringLiteral("key"));
+        QVERIFY(writeZrtSystemFile(root, zrtKeySystemFile()));
+        QVERIFY(writeFileAt(root, UpdateName, oldUpdate));
+        volumes->mount(QStringLiteral("key"));
+        QTRY_VERIFY_WITH_TIMEOUT(window.panel() && window.panel()->isInitialized(), EndLimitMs);
+
+        volumes->holdWrites(true);
+        auto *update = window.panel()->findChild<QPushButton *>(QStringLiteral("checkForUpdates"));
+        QTRY_VERIFY(update && update->isEnabled());
+        QTest::mouseClick(update, Qt::LeftButton, Qt::ShiftModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(volumes->heldWrites(), 1, EndLimitMs);
+        QVERIFY(window.panel()->isBusy());
+
+        // The write goes on only once the quit has stopped the device thread and waits for it.
+        QElapsedTimer waited;
+        waited.start();
+        std::thread releaser([&] {
+            while (!window.deviceApi()->isFinished() && !waited.hasExpired(2 * EndLimitMs))
+                QThread::msleep(2);
+            volumes->holdWrites(false);
+        });
+        QTimer::singleShot(0, &window, [] { std::raise(SIGTERM); });
+        QTimer limit;
+        QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        limit.start(2 * EndLimitMs);
+        const int code = QCoreApplication::exec();
+        releaser.join();
+        QCOMPARE(code, 0);
+        QVERIFY(!waited.hasExpired(2 * EndLimitMs));
+        QCOMPARE(asked, QStringList());
+        QVERIFY(!window.deviceApi()->isRunning());
+        QCOMPARE(readFileAt(root, UpdateName), newUpdate);
+    }
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc == 7 && qstrcmp(argv[1], ChildArgument) == 0)
+        return runStoppedWindow(argc, argv);
+    std::optional<QTemporaryDir> home;
+    kvtest::prepareEnvironment(home);
+    QApplication app(argc, argv);
+    kvtest::prepareApplication(app);
+    TestWindowStopSignals tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_window_stop_signals.moc"
