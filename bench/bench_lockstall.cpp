@@ -5,9 +5,12 @@
 // control is back in the event loop; an iteration's time is the longest of the three
 // ("search_ms", "click_ms", "search3_ms" each).
 #include "bench/benchwidgetsmain.h"
+#include "library/kvimportrecords.h"
 #include "library/kvlockwait.h"
 #include "library/kvprompt.h"
 #include "shell/korvanedesktop.h"
+#include "shell/kvcollectionwidget.h"
+#include "views/focusawarelineedit.h"
 #include "tests/support/fakevolumesource.h"
 #include "tests/support/librarybuilder.h"
 #include "tests/support/logrecordbuilder.h"

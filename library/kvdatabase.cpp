@@ -100,22 +100,39 @@ bool createNewLibrary(QSqlDatabase db)
     return true;
 }
 
-// What the open's check finds in an existing file: nothing wrong (missing tables are created),
-// another program holding it, or no sound library (error tells which statement failed).
-kvdb::OpenFailure examineLibrary(QSqlDatabase db, QSqlError *error)
+// The schema version of a file whose pages SQLite finds sound; 0 when they are not, or it has
+// no version (error tells which statement failed). The pages come first: a damaged file may
+// still give its version and then show no rows.
+int soundVersion(QSqlDatabase db, QSqlError *error)
 {
-    // The pages first: a damaged file may still give its version and then show no rows.
-    const int v = pagesSound(db, error) ? storedVersion(db, error) : 0;
-    if (v < 1)
-        return heldByAnother(*error) ? kvdb::OpenFailure::InUse : kvdb::OpenFailure::Corrupted;
-    // A file written by a newer release is left untouched; the caller refuses it.
-    if (v > kvdb::SchemaVersion)
-        return kvdb::OpenFailure::None;
+    return pagesSound(db, error) ? storedVersion(db, error) : 0;
+}
+
+// Why a file without a sound version was refused: another program holding it, or no library.
+kvdb::OpenFailure unsoundFailure(const QSqlError &error)
+{
+    return heldByAnother(error) ? kvdb::OpenFailure::InUse : kvdb::OpenFailure::Corrupted;
+}
+
+void createMissingTables(QSqlDatabase db)
+{
     const QStringList present = db.tables();
     for (const QString &table : kvdb::TableNames) {
         if (!present.contains(table))
             createTable(table, db);
     }
+}
+
+// What the open's check finds in an existing file: nothing wrong (missing tables are created),
+// another program holding it, or no sound library (error tells which statement failed).
+kvdb::OpenFailure examineLibrary(QSqlDatabase db, QSqlError *error)
+{
+    const int v = soundVersion(db, error);
+    if (v < 1)
+        return unsoundFailure(*error);
+    // A file written by a newer release is left untouched; the caller refuses it.
+    if (v <= kvdb::SchemaVersion)
+        createMissingTables(db);
     return kvdb::OpenFailure::None;
 }
 
@@ -155,9 +172,9 @@ bool hasSortIndex(QSqlDatabase db)
 // read.
 kvdb::OpenFailure prepareExistingLibrary(QSqlDatabase db, QSqlError *error)
 {
-    const int v = pagesSound(db, error) ? storedVersion(db, error) : 0;
+    const int v = soundVersion(db, error);
     if (v < 1)
-        return heldByAnother(*error) ? kvdb::OpenFailure::InUse : kvdb::OpenFailure::Corrupted;
+        return unsoundFailure(*error);
     if (v > kvdb::SchemaVersion)
         return kvdb::OpenFailure::None;
     const QStringList present = db.tables();
@@ -170,14 +187,9 @@ kvdb::OpenFailure prepareExistingLibrary(QSqlDatabase db, QSqlError *error)
         kvdb::OpenFailure failure = kvdb::OpenFailure::None;
         const int now = storedVersion(db, error);
         if (now < 1) {
-            failure =
-                heldByAnother(*error) ? kvdb::OpenFailure::InUse : kvdb::OpenFailure::Corrupted;
+            failure = unsoundFailure(*error);
         } else if (now <= kvdb::SchemaVersion) {
-            const QStringList tables = db.tables();
-            for (const QString &table : kvdb::TableNames) {
-                if (!tables.contains(table))
-                    createTable(table, db);
-            }
+            createMissingTables(db);
             if (!upgradeDatabase(db, error))
                 failure = failureOf(*error);
         }

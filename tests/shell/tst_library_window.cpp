@@ -254,8 +254,8 @@ private Q_SLOTS:
     void createAskedBeforeReplacingAppendedName_data();
     void createAskedBeforeReplacingAppendedName();
     void createReplacesChosenFile();
+    void createFailureKeepsOldFile_data();
     void createFailureKeepsOldFile();
-    void createFailureKeepsTheLibraryAnotherProgramHolds();
 
     void closeStoresEdits();
     void closeFailureAsks();
@@ -613,66 +613,53 @@ void TestLibraryWindow::createReplacesChosenFile()
              QStringLiteral("TR-1"));
 }
 
+void TestLibraryWindow::createFailureKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("held"); // else the chosen file's folder is read-only
+    QTest::newRow("a file in a read-only folder") << false;
+    // The library that is open is never closed for a new one that cannot be made.
+    QTest::newRow("a folder that is gone, the open library held by another program") << true;
+}
+
+// The new library cannot be made: the user is told, the file chosen (if any) is left as it
+// was, nothing is left beside it, and the library that was open is open with its trips.
 void TestLibraryWindow::createFailureKeepsOldFile()
 {
+    QFETCH(bool, held);
     QTemporaryDir folder;
     const QString existing = buildTripLibrary(folder.filePath(QStringLiteral("old.kvdl")), 6);
     const QString open = buildTripLibrary(newPath(), 2);
     QVERIFY(belongsTo(open, QStringLiteral("LM-9")));
     const QByteArray hash = kvtest::fileHash(existing);
     Prompts prompts;
-    prompts.files << existing;
+    prompts.files << (held ? folder.filePath(QStringLiteral("gone/new.kvdl")) : existing);
     installVehicleRunner(true);
     Window window;
     window.connectPanel(Device_Api::LmDevice, QStringLiteral("LM-9"));
     QVERIFY(window.libraryOpen(open));
-    {
+    if (held) {
+        kvtest::LockingProgram other(open);
+        QVERIFY(other.take(kvtest::LockingProgram::Lock::Exclusive));
+        QVERIFY(!window.action_NewLibrary());
+    } else {
         kvtest::ReadOnlyFolder readOnly(folder.path());
         if (!readOnly.isEffective())
             QSKIP("The folder cannot be made read-only here");
         QVERIFY(!window.action_NewLibrary());
     }
     QCOMPARE(kvtest::fileHash(existing), hash);
-    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+    QCOMPARE(QDir(folder.path())
+                 .entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("old.kvdl")});
     QCOMPARE(prompts.asked.size(), 1);
     QVERIFY(prompts.asked.first().text.contains(QStringLiteral("could not be created")));
-    // The library that was open is open again, with its trips.
+    // The library that was open is open, with its trips.
     QCOMPARE(window.libraryInfo.path(), open);
     QCOMPARE(window.mileageLogView->proxyModel()->rowCount(), 2);
     QCOMPARE(window.libraryStatus->text(),
              QStringLiteral("Name: ") + QFileInfo(open).completeBaseName());
     QVERIFY(window.closeLibraryAction->isEnabled());
     QVERIFY(readDevices().isEmpty());
-}
-
-// Another program holds the open library to itself while the user creates a library in a
-// folder that is gone: the user is told the new library could not be created, and the library
-// that was open simply stays open with its trips (it is never closed for a new one that does not
-// exist), also once the other program has let go.
-void TestLibraryWindow::createFailureKeepsTheLibraryAnotherProgramHolds()
-{
-    const QString open = buildTripLibrary(newPath(), 2);
-    QVERIFY(belongsTo(open, QStringLiteral("LM-9")));
-    Prompts prompts;
-    prompts.files << m_dir.filePath(QStringLiteral("gone/new.kvdl"));
-    installVehicleRunner(true);
-    Window window;
-    window.connectPanel(Device_Api::LmDevice, QStringLiteral("LM-9"));
-    QVERIFY(window.libraryOpen(open));
-    {
-        kvtest::LockingProgram other(open);
-        QVERIFY(other.take(kvtest::LockingProgram::Lock::Exclusive));
-        QVERIFY(!window.action_NewLibrary());
-    }
-    QCOMPARE(prompts.asked.size(), 1);
-    QVERIFY(prompts.asked.first().text.contains(QStringLiteral("could not be created")));
-    QCOMPARE(window.libraryInfo.path(), open);
-    QCOMPARE(window.mileageLogView->proxyModel()->rowCount(), 2);
-    QCOMPARE(window.libraryStatus->text(),
-             QStringLiteral("Name: ") + QFileInfo(open).completeBaseName());
-    QVERIFY(window.closeLibraryAction->isEnabled());
-    QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("gone"))));
     QVERIFY(window.libraryClose());
 }
 
