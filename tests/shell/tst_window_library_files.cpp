@@ -7,6 +7,7 @@
 #include "shell/korvanedesktop.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
+#include "support/lockingprogram.h"
 #include "support/testdevicepanel.h"
 #include "support/windowsetup.h"
 #include "views/kvmileagelogview.h"
@@ -20,6 +21,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -54,12 +57,14 @@ struct Prompts
 {
     QStringList told;
     QStringList files;
+    // Runs before a box is answered, and gives its answer (else the first button).
+    std::function<int(const kvPromptRequest &)> onAsk;
 
     Prompts()
     {
         kvprompt::setAnswerer([this](const kvPromptRequest &request) {
             told << request.text;
-            return 0;
+            return onAsk ? onAsk(request) : 0;
         });
         kvprompt::setFileDialogAnswerer([this](const kvFileDialogRequest &) {
             return files.isEmpty() ? QString() : files.takeFirst();
@@ -79,6 +84,13 @@ struct Prompts
         kvprompt::setDialogRunner({});
     }
 };
+
+QString inUseText(const QString &path)
+{
+    return QStringLiteral("The database \"%1\" is in use by another program and cannot be opened. "
+                          "Close the other program and try again.")
+        .arg(path);
+}
 
 QString damagedText(const QString &path)
 {
@@ -140,6 +152,7 @@ private Q_SLOTS:
     void refusedFileIsLeftAsItWas_data();
     void refusedFileIsLeftAsItWas();
     void fileHeldByAnotherProgram();
+    void previousLibraryHeldWhenOpenedAgain();
     void newLibraryIsTheOwners();
 
 private:
@@ -197,6 +210,41 @@ void TestWindowLibraryFiles::refusedFileIsLeftAsItWas()
     QCOMPARE(fileHash(file), before);
 }
 
+// File > Open of a file whose rows cannot be read, which is found only once the library open
+// before was closed for it; meanwhile another program has taken that library. The user hears
+// that it is in use and may try again; once the other program let go, "Try again" opens it with
+// its trips.
+void TestWindowLibraryFiles::previousLibraryHeldWhenOpenedAgain()
+{
+    const QString good = m_dir.filePath(QStringLiteral("good.kvdl"));
+    QVERIFY(buildLibrary(good, 8, {4, 1}));
+    const QString file = m_dir.filePath(QStringLiteral("unreadable rows.kvdl"));
+    QVERIFY(makeFixture(RowsUnreadable, file));
+    Prompts prompts;
+    Window window;
+    window.show();
+    QVERIFY(window.libraryOpen(good));
+    kvtest::LockingProgram other(good);
+    QStringList buttons;
+    prompts.onAsk = [&](const kvPromptRequest &request) {
+        if (request.text == damagedText(file)) {
+            if (!other.take(kvtest::LockingProgram::Lock::Exclusive))
+                return -1;
+            return 0;
+        }
+        for (const kvPromptButton &button : request.buttons)
+            buttons << button.text;
+        other.letGo();
+        return 1;
+    };
+    prompts.files << file;
+    window.openLibraryAction->trigger();
+    QCOMPARE(prompts.told, (QStringList{damagedText(file), inUseText(good)}));
+    QCOMPARE(buttons, (QStringList{"Cancel", "Try again"}));
+    QCOMPARE(window.libraryInfo.path(), good);
+    QCOMPARE(window.tripRows(), 4);
+}
+
 void TestWindowLibraryFiles::fileHeldByAnotherProgram()
 {
     const QString file = m_dir.filePath(QStringLiteral("held.kvdl"));
@@ -215,11 +263,7 @@ void TestWindowLibraryFiles::fileHeldByAnotherProgram()
 
         prompts.files << file;
         window.openLibraryAction->trigger();
-        QCOMPARE(prompts.told,
-                 QStringList{QStringLiteral("The database \"%1\" is in use by another program and "
-                                            "cannot be opened. Close the other program and try "
-                                            "again.")
-                                 .arg(file)});
+        QCOMPARE(prompts.told, QStringList{inUseText(file)});
         QVERIFY(!window.libraryInfo.isOpen());
         QCOMPARE(fileHash(file), before);
 
