@@ -4,10 +4,8 @@
 // open's time over it (goal: at most 2), and "check_ms" the page check opening runs.
 #include "bench/benchfixtures.h"
 #include "bench/benchwidgetsmain.h"
-#include "devicelink/volumesource.h"
+#include "bench/benchwindow.h"
 #include "shell/korvanedesktop.h"
-#include "tests/support/fakevolumesource.h"
-#include "tests/support/simbridgebackend.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,13 +25,7 @@ void BM_LibraryOpen(benchmark::State &state)
     if (!kvbench::buildLargeLibrary(path))
         qFatal("cannot build the library");
 
-    KorvaneDesktopSetup setup;
-    setup.bridgeBackend = std::make_shared<kvtest::SimBridgeBackend>();
-    setup.volumeSource = new kvtest::FakeVolumeSource;
-    setup.mapShapePath.clear();
-    setup.mapIsoCodesPath.clear();
-    setup.postalFolder = dir.path();
-    KorvaneDesktop window(nullptr, setup);
+    KorvaneDesktop window(nullptr, kvbench::simulatedWindowSetup(dir.path()));
     window.show();
     QCoreApplication::processEvents();
 

@@ -5,16 +5,15 @@
 // control is back in the event loop; an iteration's time is the longest of the three
 // ("search_ms", "click_ms", "search3_ms" each).
 #include "bench/benchwidgetsmain.h"
+#include "bench/benchwindow.h"
 #include "library/kvimportrecords.h"
 #include "library/kvlockwait.h"
 #include "library/kvprompt.h"
 #include "shell/korvanedesktop.h"
 #include "shell/kvcollectionwidget.h"
-#include "views/focusawarelineedit.h"
-#include "tests/support/fakevolumesource.h"
 #include "tests/support/librarybuilder.h"
 #include "tests/support/logrecordbuilder.h"
-#include "tests/support/simbridgebackend.h"
+#include "views/focusawarelineedit.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,13 +76,7 @@ void BM_ActionWhileOwnImportCommits(benchmark::State &state)
     kvprompt::setAnswerer([](const kvPromptRequest &) { return 0; });
     kvprompt::setFileDialogAnswerer([log](const kvFileDialogRequest &) { return log; });
 
-    KorvaneDesktopSetup setup;
-    setup.bridgeBackend = std::make_shared<kvtest::SimBridgeBackend>();
-    setup.volumeSource = new kvtest::FakeVolumeSource;
-    setup.mapShapePath.clear();
-    setup.mapIsoCodesPath.clear();
-    setup.postalFolder = dir.path();
-    Window window(setup);
+    Window window(kvbench::simulatedWindowSetup(dir.path()));
     window.show();
     if (!window.libraryOpen(path))
         qFatal("the library did not open");
