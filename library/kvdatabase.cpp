@@ -161,8 +161,8 @@ bool beginExclusive(QSqlDatabase db, QSqlError *error)
 bool hasSortIndex(QSqlDatabase db)
 {
     QSqlQuery q(db);
-    return q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND name=%1")
-                      .arg(QLatin1String("'records_sortid'"))) &&
+    return q.exec(QStringLiteral(
+               "SELECT 1 FROM sqlite_master WHERE type='index' AND name='records_sortid'")) &&
            q.next();
 }
 

@@ -346,6 +346,7 @@ private:
 
     // Library open, create and close.
     static void closeDefaultConnection();
+    static void closeConnection(const QString &name);
     void tellUser(const QString &text);
     // Builds the views of the library just opened; when its rows could not be read, the
     // library is closed again and the result tells why.

@@ -31,7 +31,11 @@
 
 void KorvaneDesktop::closeDefaultConnection()
 {
-    const QString name = QString::fromLatin1(QSqlDatabase::defaultConnection);
+    closeConnection(QString::fromLatin1(QSqlDatabase::defaultConnection));
+}
+
+void KorvaneDesktop::closeConnection(const QString &name)
+{
     if (!QSqlDatabase::contains(name))
         return;
     {
@@ -118,11 +122,7 @@ KorvaneDesktop::LibraryOpening KorvaneDesktop::openLibraryFileInWindow(const QSt
                                  QSqlDatabase::database(trial, false))
                           .toInt();
         }
-        {
-            QSqlDatabase db = QSqlDatabase::database(trial, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(trial);
+        closeConnection(trial);
         if (failure != kvdb::OpenFailure::None)
             return tellOpenFailure(path, failure);
         if (version > kvdb::SchemaVersion) {
@@ -317,10 +317,13 @@ bool KorvaneDesktop::action_NewLibrary()
     };
     // The new library is made complete beside the chosen name before anything else changes:
     // when it cannot be made, the library open now simply stays open.
-    const QString made = buildLibraryFile(name, keys);
-    if (made.isEmpty()) {
+    const auto tellNotCreated = [this] {
         tellUser(tr("The new database could not be created. Please verify that the folder is "
                     "writable and has enough free space."));
+    };
+    const QString made = buildLibraryFile(name, keys);
+    if (made.isEmpty()) {
+        tellNotCreated();
         enableLibraryMenu();
         return false;
     }
@@ -339,8 +342,7 @@ bool KorvaneDesktop::action_NewLibrary()
     placed = placed && replaceFile(made, name);
     if (!placed) {
         QFile::remove(made);
-        tellUser(tr("The new database could not be created. Please verify that the folder is "
-                    "writable and has enough free space."));
+        tellNotCreated();
         reopenPreviousLibrary(previous);
         enableLibraryMenu();
         return false;
@@ -389,13 +391,7 @@ QString KorvaneDesktop::buildLibraryFile(const QString &path, const QMap<QString
             ok = ok && setSetting(key, keys.value(key), db);
         }
     }
-    if (QSqlDatabase::contains(connection)) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(connection, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(connection);
-    }
+    closeConnection(connection);
     if (!ok) {
         QFile::remove(temporary);
         return QString();
@@ -574,7 +570,7 @@ kvdb::DeviceMatch KorvaneDesktop::readDeviceMatch(const QVariant &identity)
         if (match != kvdb::DeviceMatch::Unread)
             return match;
         // Neither this device's nor another's: the user may try again once the other program
-        // let go. Not while the window is on its way out, nor for a device or library gone.
+        // let go. Not while the window is on its way out, nor for a library gone.
         if (m_quitStage != QuitStage::None || !libraryInfo.isOpen())
             return match;
         const bool held = heldByAnother(error) || writeLockHeldElsewhere(QSqlDatabase::database());
@@ -589,7 +585,9 @@ kvdb::DeviceMatch KorvaneDesktop::readDeviceMatch(const QVariant &identity)
              1,
              0,
              this});
-        if (answer != 1 || !libraryInfo.isOpen())
+        // Nor for a device that went while the box was open.
+        if (answer != 1 || !libraryInfo.isOpen() || !currentDevicePanel ||
+            currentDevicePanel->deviceId() != identity)
             return kvdb::DeviceMatch::Unread;
     }
 }

@@ -16,12 +16,15 @@
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
 #include "support/lockingprogram.h"
+#include "support/modaldriver.h"
 #include "support/panelprobe.h"
 #include "support/shownboxes.h"
 #include "support/windowsetup.h"
 #include "support/windowtexts.h"
 #include "support/zrtkeyfiles.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -41,6 +44,8 @@ constexpr int Wait = 20000;
 const QString KeyId = QStringLiteral("1.2.3.4.5.6.7.8");
 const QString OtherId = QStringLiteral("7.7.7.7.7.7.7.7");
 const QString Driver = QStringLiteral("Anna de Vries");
+const QString Lost = QStringLiteral("The connection with the Korvane device was lost before the "
+                                    "current operation was finished.");
 
 const QString RepeatUnchecked = QStringLiteral(
     "Korvane Desktop cannot check now whether this log data has been imported before.");
@@ -72,7 +77,10 @@ public:
     explicit Window(KorvaneDesktopSetup setup)
         : KorvaneDesktop(nullptr, std::move(setup))
     {}
+    using KorvaneDesktop::closeLibraryAction;
     using KorvaneDesktop::libraryInfo;
+    using KorvaneDesktop::newLibraryAction;
+    using KorvaneDesktop::openLibraryAction;
 
     Device_Base *panel() const { return currentDevicePanel; }
     bool waitForPanel() const
@@ -87,6 +95,11 @@ public:
             return false;
         QTest::mouseClick(button, Qt::LeftButton);
         return true;
+    }
+    bool fileActionsFree() const
+    {
+        return newLibraryAction->isEnabled() && openLibraryAction->isEnabled() &&
+               closeLibraryAction->isEnabled();
     }
     bool ownerShown() const
     {
@@ -110,6 +123,7 @@ struct Desk
         window = std::make_unique<Window>(setup);
         window->show();
     }
+    void unplugKey() { volumes->unmount(QStringLiteral("e")); }
     bool plugKey()
     {
         const QString root = volumes->drive(QStringLiteral("e"));
@@ -180,6 +194,8 @@ private Q_SLOTS:
     void cleanup();
 
     void repeatedLogIsAskedAboutInTheRealBox();
+    void keyGoesWhileTheRealBoxIsOpen_data();
+    void keyGoesWhileTheRealBoxIsOpen();
     void checksumLandsWithTheRows();
     void matchUnreadKeepsTheLibrary_data();
     void matchUnreadKeepsTheLibrary();
@@ -256,6 +272,74 @@ void TestWindowDeviceLock::repeatedLogIsAskedAboutInTheRealBox()
     QTRY_VERIFY_WITH_TIMEOUT(!window.panel()->isBusy(), Wait);
     QVERIFY(!shownBox(RepeatUnchecked) && !shownBox(ImportedBefore));
     QCOMPARE(imports.count(), 0);
+    QCOMPARE(storedTrips(path), 3);
+}
+
+void TestWindowDeviceLock::keyGoesWhileTheRealBoxIsOpen_data()
+{
+    QTest::addColumn<bool>("atImport"); // the box of the import's repeat check, else of the match
+    QTest::newRow("the import's check") << true;
+    QTest::newRow("the match at plug-in") << false;
+}
+
+// Another program holds the library while the window checks it for the key: the real box says
+// so. The key is pulled out while the box is open: the box asks nothing more about the gone key
+// (its "Try again" reads nothing for it), nothing is imported, the library stays open and File
+// is free again.
+void TestWindowDeviceLock::keyGoesWhileTheRealBoxIsOpen()
+{
+    QFETCH(bool, atImport);
+    Desk desk;
+    Window &window = *desk.window;
+    const QString path = library(KeyId, importChecksumText(desk.log));
+    QVERIFY(!path.isEmpty());
+    QVERIFY(window.libraryOpen(path));
+    LockingProgram other(path);
+    QSignalSpy imports(window.importer(), &kvImportRecords::importStart);
+    const QString text =
+        atImport ? RepeatUnchecked : matchUnchecked(QFileInfo(path).completeBaseName());
+    QStringList seen;
+    bool pulled = false;
+    // The real boxes' own loops run this step; the match's box is modal.
+    ModalDriver driver([&] {
+        // A gone key's operation is told as cut off; "Ok".
+        if (QMessageBox *lost = openBox(); lost && lost->text() == Lost) {
+            seen << lost->text();
+            clickButton(lost, QString());
+            return;
+        }
+        QMessageBox *box = shownBox(text);
+        if (!box)
+            return;
+        if (!pulled) {
+            seen << box->text();
+            pulled = true;
+            desk.unplugKey();
+        } else if (!window.panel()) {
+            clickBoxButton(box, QStringLiteral("Try again"));
+        }
+    });
+    if (atImport) {
+        QVERIFY(desk.plugKey());
+        QVERIFY(window.waitForPanel());
+        QObject::connect(
+            window.panel(), &Device_Base::importToLibraryStarted, window.panel(),
+            [&other] { QVERIFY(other.take(LockingProgram::Lock::Exclusive)); },
+            Qt::DirectConnection);
+        QVERIFY(window.clickImport());
+    } else {
+        QVERIFY(other.take(LockingProgram::Lock::Exclusive));
+        QVERIFY(desk.plugKey());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(
+        pulled && !window.panel() && !shownBox(text) && !QApplication::activeModalWidget(), Wait);
+    // The operation the import had begun was cut off by the key's going, and told; the match
+    // began none.
+    QCOMPARE(seen, atImport ? (QStringList{text, Lost}) : QStringList{text});
+    QCOMPARE(imports.count(), 0);
+    QCOMPARE(window.libraryInfo.path(), path);
+    QVERIFY(window.fileActionsFree());
+    other.letGo();
     QCOMPARE(storedTrips(path), 3);
 }
 

@@ -19,6 +19,7 @@
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
 #include "support/logrecordbuilder.h"
+#include "support/modaldriver.h"
 #include "support/tripedits.h"
 #include "support/windowsetup.h"
 #include "support/windowtexts.h"
@@ -31,6 +32,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -147,6 +149,7 @@ private Q_SLOTS:
     void noActionWaitsLongForTheImportsCommit();
     void closeWhileTheWindowImportsAsks_data();
     void closeWhileTheWindowImportsAsks();
+    void importEndsWhileTheRealCloseQuestionIsOpen();
 
 private:
     // Trips 1 to 3 ("trip <id>"), alerts 1 and 2 ("alert <id>"), a folder "Work" holding trip 1
@@ -706,6 +709,43 @@ void TestWindowOwnWrites::closeWhileTheWindowImportsAsks()
     QCOMPARE(asked, QStringList{CloseDuringImport});
     QCOMPARE(kvtest::rowsOnFile(path, "SELECT count(*) FROM records"),
              QStringList{QString::number(trips)});
+    QCOMPARE(storedTrips(path).value(1), QStringLiteral("2:to Utrecht"));
+}
+
+// The real question about closing during the import, with its own loop: the import ends while it
+// is open, and the user then answers "Close anyhow". The import's rows are all in the file, the
+// notes too, and nothing else is asked.
+void TestWindowOwnWrites::importEndsWhileTheRealCloseQuestionIsOpen()
+{
+    constexpr int LogTrips = 200;
+    const QString path = newLibrary();
+    auto window = kvtest::openLibraryWindow<Window>(path, true);
+    QVERIFY(window);
+    QVERIFY(kvtest::type(window->mileageLogView, 2, RemarksColumn, QStringLiteral("to Utrecht")));
+    kvImportRecords *importer = window->importer();
+    kvtest::ImportHold hold(importer, 10);
+    kvtest::QueuedFiles files;
+    files.queued << keyLog(LogTrips);
+    QStringList seen;
+    kvtest::ModalDriver driver([&] {
+        QMessageBox *box = kvtest::openBox();
+        if (!box)
+            return;
+        if (seen.isEmpty()) {
+            seen << box->text();
+            hold.release();
+        } else if (!importer->isImporting()) {
+            kvtest::clickButton(box, QStringLiteral("Close anyhow"));
+        }
+    });
+    window->importMileageLogFile();
+    QVERIFY(hold.waitUntilHeld(Wait));
+    window->closeLibraryAction->trigger();
+    QCOMPARE(seen, QStringList{CloseDuringImport});
+    QVERIFY(!window->libraryInfo.isOpen());
+    QVERIFY(importer->importSucceeded());
+    QCOMPARE(kvtest::rowsOnFile(path, "SELECT count(*) FROM records"),
+             QStringList{QString::number(3 + LogTrips)});
     QCOMPARE(storedTrips(path).value(1), QStringLiteral("2:to Utrecht"));
 }
 

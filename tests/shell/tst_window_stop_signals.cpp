@@ -264,12 +264,17 @@ int runStoppedWindow(int argc, char *argv[])
         }
     });
     QTimer quitWhileImporting;
-    if (scenario == QLatin1String("busy question")) {
-        QObject::connect(&quitWhileImporting, &QTimer::timeout, window, [&] {
+    // "busy question": the user quits while the import runs; "close question": closes the
+    // library.
+    const bool closes = scenario == QLatin1String("close question");
+    if (scenario == QLatin1String("busy question") || closes) {
+        QObject::connect(&quitWhileImporting, &QTimer::timeout, window, [&, closes] {
             if (!import.held())
                 return;
             quitWhileImporting.stop();
-            windowAction(window, QStringLiteral("Quit"))->trigger();
+            windowAction(window,
+                         closes ? QStringLiteral("Close current database") : QStringLiteral("Quit"))
+                ->trigger();
         });
         quitWhileImporting.start(10);
     }
@@ -506,6 +511,8 @@ void TestWindowStopSignals::stopSignalEndsTheApplication_data()
     QTest::newRow("busy question, two signals")
         << "busy question"
         << "box:Korvane Desktop is currently" << QList<int>{SIGTERM, SIGTERM};
+    QTest::newRow("close question") << "close question"
+                                    << "box:Log data is still being imported" << term;
     // Another program holds the library as the application starts on it.
     QTest::newRow("in-use box at start-up") << "in-use box at start-up"
                                             << "box:The database" << term;
@@ -570,7 +577,9 @@ void TestWindowStopSignals::stopSignalEndsTheApplication()
     checkKept(Notes);
     // The signal itself asked nothing.
     QCOMPARE(child.count(QStringLiteral("box:")),
-             scenario == QLatin1String("in-use box") || scenario == QLatin1String("busy question")
+             scenario == QLatin1String("in-use box") ||
+                     scenario == QLatin1String("busy question") ||
+                     scenario == QLatin1String("close question")
                  ? 1
                  : 0);
     const int trips = storedTrips(m_library);
