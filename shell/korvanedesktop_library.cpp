@@ -423,6 +423,10 @@ bool KorvaneDesktop::libraryClose()
             models.append(model);
     }
     if (!kvTableModel::submitAllOf(models)) {
+        // A stop shows nothing (nobody may be there to answer): it tries again, or ends without
+        // these edits.
+        if (m_stopQuit != StopQuit::None)
+            return false;
         // The model whose write failed holds the error.
         QSqlError error;
         for (const kvTableModel *model : std::as_const(models)) {
