@@ -627,14 +627,12 @@ void KorvaneDesktop::quitApplication()
     // by another program, say) is tried again at the next start.
     if (!libraryInfo.isOpen() && m_libraryClosedByUser)
         QSettings().remove(QStringLiteral("defaultlib"));
-    // A running import is rolled back (the log stays on the device) before the library goes.
-    if (m_importer && m_importer->isRunning())
-        m_importer->abortAndWait();
     writeAppSettings();
+    // A running import is rolled back (the log stays on the device) before the library goes.
     // The user may keep the library open when its changes could not be saved: then the
     // window, the library and the device detection all stay as they are. A stop signal tries
     // again for a while; then the window goes, and its library with it, unsaved.
-    if (!libraryClose() && m_stopQuit != StopQuit::GivingUp) {
+    if (!endLibrary(LibraryEnd::Quit) && m_stopQuit != StopQuit::GivingUp) {
         m_quitStage = QuitStage::None;
         return;
     }

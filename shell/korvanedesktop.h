@@ -372,6 +372,38 @@ private:
     // Before the open library is closed for the user's Close, Open or Create: while the window's
     // own import writes into it, asks whether to stop that import; false to keep it open.
     bool confirmStopImport();
+    // How the open library ends: by the user's or a device's answer (asked during the window's
+    // own import), or by the quit (asks nothing; a running import is rolled back).
+    enum class LibraryEnd { Asked, Quit };
+    // The one end of the open library: every close or replacement (the File menu, a device's
+    // answer, a failed open, a stop signal, the quit) passes here. False when the library stays
+    // open: kept for its running import, or its changes could not be saved.
+    bool endLibrary(LibraryEnd how);
+    // The changes the library's close would write: typed cells, an open cell editor, a folder name
+    // being typed.
+    bool closeWritesChanges() const;
+    // Closes the open library after its import has ended; see endLibrary.
+    bool closeLibraryNow();
+
+    // While a dialog that shows the open library's values is open (Preferences, the rule editor,
+    // the trip information: they write them back as they close), or a library change asks its own
+    // question, the library is held: a device's answer that would close or replace it waits.
+    struct LibraryHold
+    {
+        explicit LibraryHold(KorvaneDesktop *window);
+        ~LibraryHold();
+        LibraryHold(const LibraryHold &) = delete;
+        LibraryHold &operator=(const LibraryHold &) = delete;
+        QPointer<KorvaneDesktop> window;
+    };
+    int m_libraryHolds = 0;
+    QList<std::function<void()>> m_afterLibraryHolds;
+    // Runs one of those dialogs modally, holding the library while it is open.
+    int runLibraryDialog(QDialog *dialog);
+    // A change of the library that a device's question decided: made now, or once the library is
+    // no longer held; given up when by then the device has gone or another library is open.
+    void changeLibraryWhenFree(std::function<void()> change);
+    void runLibraryChangesWaiting();
     bool checkDeviceLibraryMatch();
     // Whether the open library belongs to the device of this identity. A read that fails
     // (another program holds the file) is told, with the choice to try again; Unread when the

@@ -205,10 +205,13 @@ void KorvaneDesktop::deviceLibraryAnswer(int answer, quint64 session, const QStr
     // Asked for a device that has gone (or was replaced) since: the answer means nothing now.
     if (session != m_deviceSession || !currentDevicePanel || currentDeviceType == 0)
         return;
-    if (answer == 1)
-        libraryOpen(path);
-    else
+    if (answer == 1) {
+        // Not under a dialog that shows the open library's values, nor during another change of
+        // the library: its store lands in the library it was read from first.
+        changeLibraryWhenFree([this, path] { libraryOpen(path); });
+    } else {
         checkDeviceLibraryMatch();
+    }
 }
 
 void KorvaneDesktop::device_ImportLogData()

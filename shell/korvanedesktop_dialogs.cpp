@@ -26,7 +26,7 @@ void KorvaneDesktop::openPreferencesDialog()
         connect(&dialog, &kvPreferencesDialog::devicePreferencesChanged, currentDevicePanel.data(),
                 &Device_Base::updateOptions);
     }
-    kvprompt::runDialog(&dialog);
+    runLibraryDialog(&dialog);
 }
 
 void KorvaneDesktop::checkForDesktopUpdates()

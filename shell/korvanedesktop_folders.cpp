@@ -145,7 +145,7 @@ void KorvaneDesktop::addEmptyFolder()
 
 void KorvaneDesktop::runSmartFolderDialog(kvSmartSelectionDialog *dialog)
 {
-    if (kvprompt::runDialog(dialog) == QDialog::Accepted)
+    if (runLibraryDialog(dialog) == QDialog::Accepted)
         setEnabled(true);
     dialog->deleteLater();
 }

@@ -5,6 +5,7 @@
 #include "devicepanels/device_base.h"
 #include "library/kvdatabase.h"
 #include "library/kvdeviceentry.h"
+#include "library/kvfilelocks.h"
 #include "library/kvhelpers.h"
 #include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
@@ -131,7 +132,7 @@ KorvaneDesktop::LibraryOpening KorvaneDesktop::openLibraryFileInWindow(const QSt
         }
         // The user may keep the open library while its import runs, or when its changes could
         // not be saved.
-        if (!confirmStopImport() || !libraryClose())
+        if (!endLibrary(LibraryEnd::Asked))
             return LibraryOpening::Failed;
     }
 
@@ -247,7 +248,7 @@ kvdb::OpenFailure KorvaneDesktop::takeLibraryIntoUse(const QString &path)
     for (const kvTableModel *model : {mileageLogModel, alertBookModel}) {
         const QSqlError error = model ? model->lastError() : QSqlError();
         if (error.isValid()) {
-            libraryClose();
+            endLibrary(LibraryEnd::Asked);
             if (heldByAnother(error))
                 return kvdb::OpenFailure::InUse;
             return damagedFile(error) ? kvdb::OpenFailure::Corrupted
@@ -330,7 +331,7 @@ bool KorvaneDesktop::action_NewLibrary()
     // The library open now comes back when the new one cannot be taken into use after it was
     // closed: the user never ends with none because another could not be opened.
     const QString previous = libraryInfo.isOpen() ? libraryInfo.path() : QString();
-    if (!confirmStopImport() || !libraryClose()) {
+    if (!endLibrary(LibraryEnd::Asked)) {
         QFile::remove(made);
         enableLibraryMenu();
         return false;
@@ -401,13 +402,63 @@ QString KorvaneDesktop::buildLibraryFile(const QString &path, const QMap<QString
 
 bool KorvaneDesktop::libraryClose()
 {
+    return endLibrary(LibraryEnd::Asked);
+}
+
+bool KorvaneDesktop::endLibrary(LibraryEnd how)
+{
     if (!libraryInfo.isOpen())
         return true;
+    if (how == LibraryEnd::Asked && m_importer && m_importer->isRunning()) {
+        const QString library = libraryInfo.path();
+        bool stop = false;
+        {
+            // A device's answer given meanwhile waits for this one.
+            const LibraryHold hold(this);
+            stop = confirmStopImport();
+        }
+        // Meanwhile the import may have ended, or the window closed the library for a stop.
+        if (!stop || !libraryInfo.isOpen() || libraryInfo.path() != library)
+            return false;
+        // The import is given up only for a close that can happen: the changes the close saves
+        // need the file, which another program that is at it now would refuse once the import
+        // is gone.
+        if (m_importer->isRunning() && closeWritesChanges() && otherProcessLocksFile(library)) {
+            kvprompt::ask({QMessageBox::Warning,
+                           QCoreApplication::applicationName(),
+                           tr("The database cannot be closed now: your changes to it cannot be "
+                              "saved while another program is using it. The import goes on."),
+                           QString(),
+                           {{tr("Ok"), QMessageBox::AcceptRole}},
+                           0,
+                           0,
+                           this});
+            return false;
+        }
+    }
     // The window's own import into this library is rolled back first, as a quit does (the log
-    // stays where it came from): it holds the file until its end, so the save below could only
-    // wait and fail.
+    // stays where it came from): it holds the file until its end, so the save could only wait and
+    // fail.
     if (m_importer && m_importer->isRunning())
         m_importer->abortAndWait();
+    return closeLibraryNow();
+}
+
+bool KorvaneDesktop::closeWritesChanges() const
+{
+    if (folderNameEditor || activeCellEditor)
+        return true;
+    for (const kvTableModel *model : {mileageLogModel, alertBookModel}) {
+        if (model && model->isDirty())
+            return true;
+    }
+    return false;
+}
+
+bool KorvaneDesktop::closeLibraryNow()
+{
+    if (!libraryInfo.isOpen())
+        return true;
     // An insert still being written ends first; when it failed, the user hears it now. The
     // text being typed in a cell is kept by that reload and by the save below.
     kvTableModel::tellFailedWrites();
@@ -480,8 +531,60 @@ bool KorvaneDesktop::libraryClose()
 void KorvaneDesktop::action_CloseLibrary()
 {
     // Closed by the user: a quit before another library is open forgets it.
-    if (confirmStopImport() && libraryClose())
+    if (endLibrary(LibraryEnd::Asked))
         m_libraryClosedByUser = true;
+}
+
+KorvaneDesktop::LibraryHold::LibraryHold(KorvaneDesktop *w)
+    : window(w)
+{
+    ++w->m_libraryHolds;
+}
+
+KorvaneDesktop::LibraryHold::~LibraryHold()
+{
+    if (window && --window->m_libraryHolds == 0 && !window->m_afterLibraryHolds.isEmpty()) {
+        // Once control is back in the event loop: what held the library (a dialog's store, its
+        // caller) finishes first.
+        QTimer::singleShot(0, window.data(),
+                           [w = window.data()] { w->runLibraryChangesWaiting(); });
+    }
+}
+
+int KorvaneDesktop::runLibraryDialog(QDialog *dialog)
+{
+    const LibraryHold hold(this);
+    return kvprompt::runDialog(dialog);
+}
+
+void KorvaneDesktop::changeLibraryWhenFree(std::function<void()> change)
+{
+    if (m_libraryHolds == 0) {
+        change();
+        return;
+    }
+    const quint64 session = m_deviceSession;
+    const QString library = libraryInfo.isOpen() ? libraryInfo.path() : QString();
+    m_afterLibraryHolds << [this, session, library, change = std::move(change)] {
+        // Decided for a device that has gone since, or about a library that is no longer the
+        // one open: it means nothing now.
+        const QString open = libraryInfo.isOpen() ? libraryInfo.path() : QString();
+        if (session != m_deviceSession || !currentDevicePanel || open != library)
+            return;
+        change();
+    };
+}
+
+void KorvaneDesktop::runLibraryChangesWaiting()
+{
+    // Held again meanwhile: the changes wait for that hold's end. The quit ends everything.
+    if (m_libraryHolds > 0)
+        return;
+    const QList<std::function<void()>> changes = std::exchange(m_afterLibraryHolds, {});
+    if (m_quitStage != QuitStage::None)
+        return;
+    for (const std::function<void()> &change : changes)
+        change();
 }
 
 bool KorvaneDesktop::confirmStopImport()
@@ -527,43 +630,44 @@ bool KorvaneDesktop::checkDeviceLibraryMatch()
     if (!currentDevicePanel || !libraryInfo.isOpen())
         return false;
 
-    const int answer = kvprompt::ask(
-        {QMessageBox::Warning,
-         QCoreApplication::applicationName(),
-         tr("The Log data of this Korvane device does not belong to the current database. If "
-            "this is correct we strongly suggest you create a new database or use the "
-            "corresponding database for the Log data of this Korvane device, as importing the "
-            "Log data into the current database might seriously impair your administration!",
-            "Database and Korvane device not matching message"),
-         tr("How would you like to proceed?", "Database and Korvane device not matching message"),
-         {{tr("Cancel"), QMessageBox::RejectRole},
-          {tr("Use current database"), QMessageBox::AcceptRole},
-          {tr("Open other database"), QMessageBox::AcceptRole},
-          {tr("Create new database"), QMessageBox::AcceptRole}},
-         0,
-         0,
-         this});
-
-    switch (answer) {
-    case 1:
-        // The device may have gone while the box was open.
-        if (currentDevicePanel && libraryInfo.isOpen())
-            return bindLibraryToDevice(currentDevicePanel->deviceId(), currentDeviceType);
-        libraryClose();
-        return false;
-    case 2:
-        // Run once the event loop is reached again, not inside the caller's open or import.
-        if (libraryClose())
-            QTimer::singleShot(0, this, &KorvaneDesktop::action_OpenLibrary);
-        return false;
-    case 3:
-        if (libraryClose())
-            QTimer::singleShot(0, this, &KorvaneDesktop::action_NewLibrary);
-        return false;
-    default:
-        libraryClose();
-        return false;
+    int answer = -1;
+    {
+        // A device's answer given meanwhile waits for this one.
+        const LibraryHold hold(this);
+        answer = kvprompt::ask(
+            {QMessageBox::Warning,
+             QCoreApplication::applicationName(),
+             tr("The Log data of this Korvane device does not belong to the current database. If "
+                "this is correct we strongly suggest you create a new database or use the "
+                "corresponding database for the Log data of this Korvane device, as importing the "
+                "Log data into the current database might seriously impair your administration!",
+                "Database and Korvane device not matching message"),
+             tr("How would you like to proceed?",
+                "Database and Korvane device not matching message"),
+             {{tr("Cancel"), QMessageBox::RejectRole},
+              {tr("Use current database"), QMessageBox::AcceptRole},
+              {tr("Open other database"), QMessageBox::AcceptRole},
+              {tr("Create new database"), QMessageBox::AcceptRole}},
+             0,
+             0,
+             this});
     }
+
+    // The device may have gone while the box was open.
+    if (answer == 1 && currentDevicePanel && libraryInfo.isOpen())
+        return bindLibraryToDevice(currentDevicePanel->deviceId(), currentDeviceType);
+    // The other answers close the library, once no dialog shows its values any more and after
+    // the question about the window's own import; the next dialog runs once the event loop is
+    // reached again, not inside the caller's open or import.
+    changeLibraryWhenFree([this, answer] {
+        if (!endLibrary(LibraryEnd::Asked))
+            return;
+        if (answer == 2)
+            QTimer::singleShot(0, this, &KorvaneDesktop::action_OpenLibrary);
+        else if (answer == 3)
+            QTimer::singleShot(0, this, &KorvaneDesktop::action_NewLibrary);
+    });
+    return false;
 }
 
 kvdb::DeviceMatch KorvaneDesktop::readDeviceMatch(const QVariant &identity)

@@ -60,5 +60,5 @@ void KorvaneDesktop::openTripInfo(int proxyRow)
     // The view's selection follows the trip shown.
     connect(&dialog, &kvGetInfoDialog::itemChanged, view, &kvMileagelogView::changeSelectedRow);
     connect(&dialog, &kvGetInfoDialog::editsDropped, this, &KorvaneDesktop::noteDroppedEdits);
-    kvprompt::runDialog(&dialog);
+    runLibraryDialog(&dialog);
 }

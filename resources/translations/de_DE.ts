@@ -1350,6 +1350,10 @@ Wenn Sie die Datenbank jetzt schließen, wird der Import abgebrochen und keine s
         <source>The database could not be set up for this Korvane device, so the Log data cannot be imported into it now. You will be asked again.</source>
         <translation>Die Datenbank konnte nicht für dieses Korvane-Gerät eingerichtet werden, daher können die Protokolldaten jetzt nicht in sie importiert werden. Sie werden erneut gefragt.</translation>
     </message>
+    <message>
+        <source>The database cannot be closed now: your changes to it cannot be saved while another program is using it. The import goes on.</source>
+        <translation>Die Datenbank kann jetzt nicht geschlossen werden: Ihre Änderungen können nicht gespeichert werden, solange ein anderes Programm sie verwendet. Der Import wird fortgesetzt.</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>

@@ -1350,6 +1350,10 @@ Si cierra ahora la base de datos, la importación se detiene y no se añade ning
         <source>The database could not be set up for this Korvane device, so the Log data cannot be imported into it now. You will be asked again.</source>
         <translation>No se ha podido configurar la base de datos para este dispositivo Korvane, así que ahora no se pueden importar en ella los datos de registro. Se le volverá a preguntar.</translation>
     </message>
+    <message>
+        <source>The database cannot be closed now: your changes to it cannot be saved while another program is using it. The import goes on.</source>
+        <translation>La base de datos no se puede cerrar ahora: sus cambios no se pueden guardar mientras otro programa la esté usando. La importación continúa.</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>

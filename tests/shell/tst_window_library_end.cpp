@@ -1,0 +1,443 @@
+// A USB key plugged in while the user works on the open library: its question is answered with a
+// real click while Preferences, the rule editor or the trip information shows that library's
+// values, or while the window imports a log into it. The library is neither closed nor replaced
+// under the dialog: what the user typed there lands in the library it was read from, the key's
+// own library keeps its own values, and the change follows once the dialog is closed. During the
+// window's own import, an answer that closes the library asks first, as File > Close does. The
+// boxes and dialogs are the real ones, running their own loops; the files and the registry are
+// read back on the test's own connection.
+#include "devicepanels/device_base.h"
+#include "library/kvdatabase.h"
+#include "library/kvdeviceentry.h"
+#include "library/kvimportrecords.h"
+#include "library/kvprompt.h"
+#include "library/kvrulecodes.h"
+#include "shell/korvanedesktop.h"
+#include "shell/kvpreferencesdialog.h"
+#include "support/fakevolumesource.h"
+#include "support/importhold.h"
+#include "support/kvtestmain.h"
+#include "support/librarybuilder.h"
+#include "support/lockingprocess.h"
+#include "support/logrecordbuilder.h"
+#include "support/modaldriver.h"
+#include "support/shownboxes.h"
+#include "support/tripedits.h"
+#include "support/windowsetup.h"
+#include "support/zrtkeyfiles.h"
+#include "views/kvgetinfodialog.h"
+#include "views/kvmileagelogview.h"
+#include "views/kvsmartselectiondialog.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+#include <functional>
+#include <optional>
+
+using namespace kvtest;
+
+namespace {
+
+constexpr int Wait = 20000;
+
+const QString KeyId = QStringLiteral("1.2.3.4.5.6.7.8");
+const QString OtherId = QStringLiteral("7.7.7.7.7.7.7.7");
+const QString OpenKeysLibrary = QStringLiteral(
+    "Would you like to open the corresponding database for the current Korvane device?");
+const QString Mismatch =
+    QStringLiteral("The Log data of this Korvane device does not belong to the current database.");
+const QString CannotClose =
+    QStringLiteral("The database cannot be closed now: your changes to it cannot be saved while "
+                   "another program is using it. The import goes on.");
+constexpr int RemarksColumn = 22;
+const QString CloseDuringImport =
+    QStringLiteral("Log data is still being imported into this database.\n\nIf you close the "
+                   "database now, the import stops and none of its log data is added.");
+
+class Window : public KorvaneDesktop
+{
+public:
+    explicit Window(KorvaneDesktopSetup setup)
+        : KorvaneDesktop(nullptr, std::move(setup))
+    {}
+    using KorvaneDesktop::closeLibraryAction;
+    using KorvaneDesktop::libraryInfo;
+    using KorvaneDesktop::mileageLogView;
+
+    QString openLibrary() const { return libraryInfo.isOpen() ? libraryInfo.path() : QString(); }
+};
+
+// The window, shown, over fake volumes; the key (identity KeyId, with a log) is plugged in by
+// plugKey().
+struct Desk
+{
+    FakeVolumeSource *volumes = nullptr;
+    std::unique_ptr<Window> window;
+
+    Desk()
+    {
+        KorvaneDesktopSetup setup = simulatedWindowSetup();
+        volumes = static_cast<FakeVolumeSource *>(setup.volumeSource);
+        window = std::make_unique<Window>(setup);
+        window->show();
+    }
+    bool plugKey()
+    {
+        const QString root = volumes->drive(QStringLiteral("e"));
+        if (!writeZrtSystemFile(root, zrtKeySystemFile()) ||
+            !writeFileAt(root, ZrtKeyLog, zrtTripAndAlertLog()))
+            return false;
+        volumes->mount(QStringLiteral("e"));
+        return true;
+    }
+};
+
+QString stored(const QString &path, const QString &select)
+{
+    return rowsOnFile(path, select).value(0);
+}
+
+QString ownerName(const QString &path)
+{
+    return stored(path, QStringLiteral("SELECT value FROM settings WHERE name='%1'")
+                            .arg(QLatin1String(kvdb::KeyOwnerName)));
+}
+
+QString registeredDriver(const QString &identifier)
+{
+    for (const kvDeviceEntry &entry : readDevices()) {
+        if (entry.identifier.toString() == identifier)
+            return entry.database.toString() + QLatin1Char(' ') + entry.driver.toString();
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestWindowLibraryEnd : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void dialogFinishesBeforeTheLibraryChanges_data();
+    void dialogFinishesBeforeTheLibraryChanges();
+    void keysAnswerAsksDuringTheImport_data();
+    void keysAnswerAsksDuringTheImport();
+    void closeAnyhowOnlyForAClose_data();
+    void closeAnyhowOnlyForAClose();
+
+private:
+    // A library of three trips ("trip 1" to "trip 3") bound to the device deviceId, its driver
+    // and its smart folder 1 of that name.
+    QString library(const QString &deviceId, const QString &driver, const QString &smartFolder);
+    std::optional<QTemporaryDir> m_dir;
+    int m_count = 0;
+};
+
+void TestWindowLibraryEnd::init()
+{
+    m_dir.emplace();
+    QVERIFY(m_dir->isValid());
+    settingsOfReturningUser();
+    QSettings().setValue(QStringLiteral("defaultLocale"), QStringLiteral("en_US"));
+}
+
+void TestWindowLibraryEnd::cleanup()
+{
+    kvprompt::setAnswerer({});
+    kvprompt::setFileDialogAnswerer({});
+    QSettings().clear();
+}
+
+QString TestWindowLibraryEnd::library(const QString &deviceId, const QString &driver,
+                                      const QString &smartFolder)
+{
+    const QString path = m_dir->filePath(QStringLiteral("car%1.kvdl").arg(++m_count));
+    const QString setting = QStringLiteral("INSERT OR REPLACE INTO settings VALUES ('%1', '%2')");
+    const QStringList statements = {
+        setting.arg(QLatin1String(kvdb::KeyMatchedId), deviceId),
+        setting.arg(QLatin1String(kvdb::KeyOwnerName), driver),
+        QStringLiteral("UPDATE records SET remarks = 'trip ' || id"),
+        QStringLiteral("UPDATE smartcollections SET name = '%1' WHERE id = 1").arg(smartFolder),
+        QStringLiteral("DELETE FROM smartfilters WHERE id = 1"),
+        QStringLiteral("INSERT INTO smartfilters VALUES (1, 'remarks', %1, %2, 'trip', 0)")
+            .arg(kvRule::Contains)
+            .arg(kvRule::Text),
+    };
+    return buildLibrary(path, kvdb::SchemaVersion, {3, 0}) && execOnFile(path, statements)
+               ? path
+               : QString();
+}
+
+void TestWindowLibraryEnd::dialogFinishesBeforeTheLibraryChanges_data()
+{
+    QTest::addColumn<QString>("dialog");   // what the user has open
+    QTest::addColumn<bool>("keyKnown");    // the key's library is registered (B), or none is
+    QTest::addColumn<QString>("question"); // the key's question
+    QTest::addColumn<QString>("answer");   // clicked in it
+    QTest::addColumn<bool>("endsInB");     // the key's library is open at the end, else none
+    QTest::newRow("Preferences, Yes") << "preferences" << true << OpenKeysLibrary << "Yes" << true;
+    QTest::newRow("rule editor, Yes") << "rules" << true << OpenKeysLibrary << "Yes" << true;
+    QTest::newRow("trip information, Yes") << "trip" << true << OpenKeysLibrary << "Yes" << true;
+    QTest::newRow("trip information, unknown key, Cancel")
+        << "trip" << false << Mismatch << "Cancel" << false;
+    QTest::newRow("Preferences, unknown key, Create new database")
+        << "preferences" << false << Mismatch << "Create new database" << false;
+}
+
+// Library A is open with a dialog showing its values; the user types into it, plugs in the key
+// and answers its question; A is still open while the dialog is, and OK stores what was typed in
+// A. Then the key's answer is carried out.
+void TestWindowLibraryEnd::dialogFinishesBeforeTheLibraryChanges()
+{
+    QFETCH(QString, dialog);
+    QFETCH(bool, keyKnown);
+    QFETCH(QString, question);
+    QFETCH(QString, answer);
+    QFETCH(bool, endsInB);
+    const QString a = library(OtherId, QStringLiteral("Anna"), QStringLiteral("A trips"));
+    const QString b = library(KeyId, QStringLiteral("Bert"), QStringLiteral("B holidays"));
+    QVERIFY(!a.isEmpty() && !b.isEmpty());
+    const QString bTrips = stored(b, "SELECT group_concat(remarks) FROM records");
+    if (keyKnown)
+        registerDevice(2, KeyId, b, QStringLiteral("Bert"), QString(), QString(), QString());
+    // The new library's file dialog, should one come, is cancelled.
+    QueuedFiles files;
+    Desk desk;
+    Window &window = *desk.window;
+    QVERIFY(window.libraryOpen(a));
+
+    const QString typed = QStringLiteral("Typed by the user");
+    int stage = 0;
+    QString openUnderDialog;
+    ModalDriver driver([&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        switch (stage) {
+        case 0: {
+            // The dialog is up: the user types, then plugs in the key.
+            QWidget *field = nullptr;
+            if (auto *preferences = qobject_cast<kvPreferencesDialog *>(modal))
+                field = preferences->findChild<QLineEdit *>("lineEditOwner");
+            else if (auto *rules = qobject_cast<kvSmartSelectionDialog *>(modal))
+                field = rules->findChild<QLineEdit *>("selectionName");
+            else if (auto *trip = qobject_cast<kvGetInfoDialog *>(modal))
+                field = trip->findChild<QTextEdit *>("wRemarks");
+            if (!field || !modal->isVisible())
+                return;
+            if (auto *line = qobject_cast<QLineEdit *>(field))
+                line->setText(typed);
+            else
+                static_cast<QTextEdit *>(field)->setPlainText(typed);
+            stage = desk.plugKey() ? 1 : -1;
+            return;
+        }
+        case 1:
+            if (QMessageBox *box = shownBox(question)) {
+                ++stage;
+                clickBoxButton(box, answer);
+            }
+            return;
+        case 2: {
+            if (shownBox(question))
+                return;
+            // The answer is given; the dialog is still open, on the library it was read from.
+            auto *open = qobject_cast<QDialog *>(modal);
+            if (!open || qobject_cast<QMessageBox *>(modal))
+                return;
+            openUnderDialog = window.openLibrary();
+            ++stage;
+            const char *ok = qobject_cast<kvPreferencesDialog *>(open)      ? "pushButton"
+                             : qobject_cast<kvSmartSelectionDialog *>(open) ? "pushButton_2"
+                                                                            : "wOk";
+            clickThroughWindow(open->findChild<QPushButton *>(ok));
+            return;
+        }
+        default:
+            return;
+        }
+    });
+
+    QVERIFY(window.mileageLogView);
+    if (dialog == "preferences")
+        window.openPreferencesDialog();
+    else if (dialog == "rules")
+        window.editSmartFolder(1);
+    else
+        window.openTripInfo(0);
+    QCOMPARE(stage, 3);
+    QCOMPARE(openUnderDialog, a);
+
+    // The answer follows the dialog.
+    QTRY_COMPARE_WITH_TIMEOUT(window.openLibrary(), endsInB ? b : QString(), Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), Wait);
+    desk.window.reset();
+
+    if (dialog == "preferences") {
+        QCOMPARE(ownerName(a), typed);
+        QCOMPARE(ownerName(b), QStringLiteral("Bert"));
+    } else if (dialog == "rules") {
+        QCOMPARE(stored(a, "SELECT name FROM smartcollections WHERE id=1"), typed);
+        QCOMPARE(stored(b, "SELECT name FROM smartcollections WHERE id=1"),
+                 QStringLiteral("B holidays"));
+    } else {
+        QCOMPARE(
+            stored(a, QStringLiteral("SELECT count(*) FROM records WHERE remarks='%1'").arg(typed)),
+            QStringLiteral("1"));
+        QCOMPARE(stored(b, "SELECT group_concat(remarks) FROM records"), bTrips);
+    }
+    QCOMPARE(registeredDriver(KeyId), keyKnown ? b + QStringLiteral(" Bert") : QString());
+}
+
+void TestWindowLibraryEnd::keysAnswerAsksDuringTheImport_data()
+{
+    QTest::addColumn<QString>("answer");       // to the key's mismatch question
+    QTest::addColumn<QString>("importAnswer"); // to the question about the running import
+    QTest::newRow("Cancel, keep the import") << "Cancel"
+                                             << "Cancel";
+    QTest::newRow("Open other database, keep the import") << "Open other database"
+                                                          << "Cancel";
+    QTest::newRow("Create new database, keep the import") << "Create new database"
+                                                          << "Cancel";
+    QTest::newRow("Cancel, close anyhow") << "Cancel"
+                                          << "Close anyhow";
+    QTest::newRow("Open other database, close anyhow") << "Open other database"
+                                                       << "Close anyhow";
+}
+
+// The window imports a log file of 2,000 trips into library A when a key of another library is
+// plugged in and its question answered with one that closes A: the window asks about the import
+// first. Keeping the import keeps A open and the import lands whole; "Close anyhow" stops it, and
+// A holds none of the log. The next dialog of "Open other database" comes only after a close.
+void TestWindowLibraryEnd::keysAnswerAsksDuringTheImport()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, importAnswer);
+    constexpr int LogTrips = 2000;
+    const QString a = library(OtherId, QStringLiteral("Anna"), QStringLiteral("A trips"));
+    QVERIFY(!a.isEmpty());
+    int fileDialogs = 0;
+    QStringList queued = {writeKeyLog(m_dir->filePath("log.bin"), tripsKeyLog(LogTrips))};
+    kvprompt::setFileDialogAnswerer([&](const kvFileDialogRequest &) {
+        ++fileDialogs;
+        return queued.isEmpty() ? QString() : queued.takeFirst();
+    });
+    Desk desk;
+    Window &window = *desk.window;
+    QVERIFY(window.libraryOpen(a));
+    kvImportRecords *importer = window.importer();
+    // Held with a tenth of its rows written, and let go once the user is asked about it.
+    ImportHold hold(importer, 10);
+    QSignalSpy finished(importer, &kvImportRecords::importFinished);
+    window.importMileageLogFile();
+    QVERIFY(hold.waitUntilHeld(Wait));
+    fileDialogs = 0;
+
+    QStringList asked;
+    ModalDriver driver([&] {
+        QMessageBox *box = shownBox(asked.isEmpty() ? Mismatch : CloseDuringImport);
+        if (!box || asked.size() >= 2)
+            return;
+        asked << box->text();
+        if (asked.size() == 1) {
+            clickBoxButton(box, answer);
+        } else {
+            hold.release();
+            clickBoxButton(box, importAnswer);
+        }
+    });
+    QVERIFY(desk.plugKey());
+    QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 2, Wait);
+    QVERIFY(asked.at(1) == CloseDuringImport);
+
+    int trips = 3;
+    if (importAnswer == "Cancel") {
+        QVERIFY(finished.wait(Wait));
+        QVERIFY(importer->importSucceeded());
+        QCOMPARE(window.openLibrary(), a);
+        trips += LogTrips;
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!importer->isImporting(), Wait);
+        QVERIFY(!importer->importSucceeded());
+        QTRY_COMPARE_WITH_TIMEOUT(fileDialogs, answer == "Open other database" ? 1 : 0, Wait);
+        QCOMPARE(window.openLibrary(), QString());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), Wait);
+    // Nothing more was asked, and no dialog came for a library that stayed open.
+    QCOMPARE(asked.size(), 2);
+    if (importAnswer == "Cancel")
+        QCOMPARE(fileDialogs, 0);
+    desk.window.reset();
+    QCOMPARE(stored(a, "SELECT count(*) FROM records"), QString::number(trips));
+}
+
+void TestWindowLibraryEnd::closeAnyhowOnlyForAClose_data()
+{
+    QTest::addColumn<bool>("typed"); // notes typed before the close, to be saved by it
+    QTest::newRow("notes typed") << true;
+    QTest::newRow("nothing typed") << false;
+}
+
+// The window imports a log of 2,000 trips while another program reads the library; the user
+// closes it and answers "Close anyhow". With notes to save, the close cannot happen while the
+// other program is at the file: the user is told, and the import goes on and lands whole once it
+// has let go; the notes are saved by a later close. With nothing to save the close happens, and
+// the import is given up.
+void TestWindowLibraryEnd::closeAnyhowOnlyForAClose()
+{
+    QFETCH(bool, typed);
+    constexpr int LogTrips = 2000;
+    const QString a = library(OtherId, QStringLiteral("Anna"), QStringLiteral("A trips"));
+    QVERIFY(!a.isEmpty());
+    QueuedFiles files;
+    files.queued << writeKeyLog(m_dir->filePath("log.bin"), tripsKeyLog(LogTrips));
+    Desk desk;
+    Window &window = *desk.window;
+    QVERIFY(window.libraryOpen(a));
+    const int trip = stored(a, "SELECT min(id) FROM records").toInt();
+    if (typed)
+        QVERIFY(type(window.mileageLogView, trip, RemarksColumn, QStringLiteral("to Utrecht")));
+    kvImportRecords *importer = window.importer();
+    ImportHold hold(importer, 10);
+    QSignalSpy finished(importer, &kvImportRecords::importFinished);
+    window.importMileageLogFile();
+    QVERIFY(hold.waitUntilHeld(Wait));
+    LockingProcess other(a);
+    QVERIFY(other.take(LockingProgram::Lock::Read));
+
+    QStringList asked;
+    kvprompt::setAnswerer([&](const kvPromptRequest &request) {
+        asked << request.text;
+        hold.release();
+        return request.text == CloseDuringImport ? 1 : 0;
+    });
+    window.closeLibraryAction->trigger();
+    if (typed) {
+        QCOMPARE(asked, (QStringList{CloseDuringImport, CannotClose}));
+        QCOMPARE(window.openLibrary(), a);
+        other.letGo();
+        QVERIFY(finished.wait(Wait));
+        QVERIFY(importer->importSucceeded());
+        QVERIFY(window.libraryClose());
+        QCOMPARE(stored(a, "SELECT count(*) FROM records"), QString::number(3 + LogTrips));
+        QCOMPARE(stored(a, QStringLiteral("SELECT remarks FROM records WHERE id=%1").arg(trip)),
+                 QStringLiteral("to Utrecht"));
+    } else {
+        QCOMPARE(asked, QStringList{CloseDuringImport});
+        QCOMPARE(window.openLibrary(), QString());
+        QVERIFY(!importer->importSucceeded());
+        other.letGo();
+        QCOMPARE(stored(a, "SELECT count(*) FROM records"), QStringLiteral("3"));
+    }
+    QCOMPARE(asked.size(), typed ? 2 : 1);
+}
+
+KV_TEST_MAIN(TestWindowLibraryEnd)
+#include "tst_window_library_end.moc"
