@@ -1350,6 +1350,42 @@ Wenn Sie die Datenbank jetzt schließen, wird der Import abgebrochen und keine s
         <source>The database could not be set up for this Korvane device, so the Log data cannot be imported into it now. You will be asked again.</source>
         <translation>Die Datenbank konnte nicht für dieses Korvane-Gerät eingerichtet werden, daher können die Protokolldaten jetzt nicht in sie importiert werden. Sie werden erneut gefragt.</translation>
     </message>
+    <message>
+        <source>Korvane Desktop is waiting for another program to let go of the library &quot;%1&quot;, to save your changes.</source>
+        <translation>Korvane Desktop wartet, bis ein anderes Programm die Bibliothek „%1“ freigibt, um Ihre Änderungen zu speichern.</translation>
+    </message>
+    <message>
+        <source>Trip record %1: added</source>
+        <translation>Fahrteintrag Nr. %1: hinzugefügt</translation>
+    </message>
+    <message>
+        <source>Alert record %1: added</source>
+        <translation>Warnungseintrag Nr. %1: hinzugefügt</translation>
+    </message>
+    <message>
+        <source>Trip record %1: removed</source>
+        <translation>Fahrteintrag Nr. %1: gelöscht</translation>
+    </message>
+    <message>
+        <source>Alert record %1: removed</source>
+        <translation>Warnungseintrag Nr. %1: gelöscht</translation>
+    </message>
+    <message>
+        <source>Trip record %1: %2</source>
+        <translation>Fahrteintrag Nr. %1: %2</translation>
+    </message>
+    <message>
+        <source>Alert record %1: %2</source>
+        <translation>Warnungseintrag Nr. %1: %2</translation>
+    </message>
+    <message>
+        <source>Korvane Desktop ended without saving these changes to the library &quot;%1&quot;:</source>
+        <translation>Korvane Desktop wurde beendet, ohne diese Änderungen in der Bibliothek „%1“ zu speichern:</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Grund: %1</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>

@@ -1350,6 +1350,42 @@ Si cierra ahora la base de datos, la importación se detiene y no se añade ning
         <source>The database could not be set up for this Korvane device, so the Log data cannot be imported into it now. You will be asked again.</source>
         <translation>No se ha podido configurar la base de datos para este dispositivo Korvane, así que ahora no se pueden importar en ella los datos de registro. Se le volverá a preguntar.</translation>
     </message>
+    <message>
+        <source>Korvane Desktop is waiting for another program to let go of the library &quot;%1&quot;, to save your changes.</source>
+        <translation>Korvane Desktop espera a que otro programa libere la biblioteca &quot;%1&quot; para guardar sus cambios.</translation>
+    </message>
+    <message>
+        <source>Trip record %1: added</source>
+        <translation>Registro de trayecto n.º %1: añadido</translation>
+    </message>
+    <message>
+        <source>Alert record %1: added</source>
+        <translation>Registro de alerta n.º %1: añadido</translation>
+    </message>
+    <message>
+        <source>Trip record %1: removed</source>
+        <translation>Registro de trayecto n.º %1: eliminado</translation>
+    </message>
+    <message>
+        <source>Alert record %1: removed</source>
+        <translation>Registro de alerta n.º %1: eliminado</translation>
+    </message>
+    <message>
+        <source>Trip record %1: %2</source>
+        <translation>Registro de trayecto n.º %1: %2</translation>
+    </message>
+    <message>
+        <source>Alert record %1: %2</source>
+        <translation>Registro de alerta n.º %1: %2</translation>
+    </message>
+    <message>
+        <source>Korvane Desktop ended without saving these changes to the library &quot;%1&quot;:</source>
+        <translation>Korvane Desktop se cerró sin guardar estos cambios en la biblioteca &quot;%1&quot;:</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Motivo: %1</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>

@@ -1350,6 +1350,42 @@ Als u de database nu sluit, stopt de import en worden er geen van de loggegevens
         <source>The database could not be set up for this Korvane device, so the Log data cannot be imported into it now. You will be asked again.</source>
         <translation>De database kon niet voor dit Korvane-apparaat worden ingesteld, dus de loggegevens kunnen er nu niet in worden geïmporteerd. Dit wordt u later opnieuw gevraagd.</translation>
     </message>
+    <message>
+        <source>Korvane Desktop is waiting for another program to let go of the library &quot;%1&quot;, to save your changes.</source>
+        <translation>Korvane Desktop wacht tot een ander programma de bibliotheek &quot;%1&quot; vrijgeeft, om uw wijzigingen op te slaan.</translation>
+    </message>
+    <message>
+        <source>Trip record %1: added</source>
+        <translation>Ritrecord %1: toegevoegd</translation>
+    </message>
+    <message>
+        <source>Alert record %1: added</source>
+        <translation>Meldingrecord %1: toegevoegd</translation>
+    </message>
+    <message>
+        <source>Trip record %1: removed</source>
+        <translation>Ritrecord %1: verwijderd</translation>
+    </message>
+    <message>
+        <source>Alert record %1: removed</source>
+        <translation>Meldingrecord %1: verwijderd</translation>
+    </message>
+    <message>
+        <source>Trip record %1: %2</source>
+        <translation>Ritrecord %1: %2</translation>
+    </message>
+    <message>
+        <source>Alert record %1: %2</source>
+        <translation>Meldingrecord %1: %2</translation>
+    </message>
+    <message>
+        <source>Korvane Desktop ended without saving these changes to the library &quot;%1&quot;:</source>
+        <translation>Korvane Desktop is afgesloten zonder deze wijzigingen in de bibliotheek &quot;%1&quot; op te slaan:</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Reden: %1</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>
