@@ -347,7 +347,8 @@ struct Child
     bool waitForError(const QString &text, int timeoutMs)
     {
         const QByteArray wanted = text.toLocal8Bit();
-        QTest::qWaitFor(
+        // Read once more below, whatever ended the wait.
+        [[maybe_unused]] const bool ended = QTest::qWaitFor(
             [&] {
                 read();
                 return errors.contains(wanted) || process.state() == QProcess::NotRunning;
@@ -657,7 +658,7 @@ void TestWindowStopSignals::stopWaitsForAnotherProgramToLetGo()
                  qPrintable(QStringLiteral("told %1 ms after the signal").arg(toldMs)));
         child.signal(SIGTERM);
         // Still there as the other program lets go.
-        QTest::qWaitFor(
+        [[maybe_unused]] const bool held = QTest::qWaitFor(
             [&] {
                 child.read();
                 return child.process.state() != QProcess::Running ||
