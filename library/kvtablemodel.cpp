@@ -833,6 +833,31 @@ QList<kvTableModel::PendingEdit> kvTableModel::pendingEdits(const Renumbering *r
     return edits;
 }
 
+QList<kvTableModel::PendingChange> kvTableModel::pendingChanges() const
+{
+    QList<PendingChange> changes;
+    const QString key = keyField();
+    for (const PendingEdit &edit : pendingEdits()) {
+        PendingChange change;
+        // A new row is known by its own values; a stored one as the edit found it.
+        const QSqlRecord &row = edit.kind == PendingEdit::Insert ? edit.values : edit.stored;
+        change.kind = edit.kind == PendingEdit::Insert   ? PendingChange::Added
+                      : edit.kind == PendingEdit::Delete ? PendingChange::Removed
+                                                         : PendingChange::Changed;
+        change.key = key.isEmpty() ? QVariant() : row.value(key);
+        if (!m_numberField.isEmpty() && row.contains(m_numberField))
+            change.number = row.value(m_numberField);
+        if (edit.kind == PendingEdit::Update) {
+            for (int column = 0; column < edit.values.count(); ++column) {
+                if (edit.values.isGenerated(column))
+                    change.fields << edit.values.fieldName(column);
+            }
+        }
+        changes.append(change);
+    }
+    return changes;
+}
+
 bool kvTableModel::write(const QList<PendingEdit> &edits, int &gone,
                          QList<std::pair<QVariant, QVariant>> &moved)
 {

@@ -182,6 +182,19 @@ public:
     // stored a row under the same key meanwhile).
     bool isNewKey(const QVariant &key) const;
 
+    // One edit not yet written, as the user would name it: the row's key and number (as stored
+    // when the edit began; a new row's own) and, for a change, the fields it changes.
+    struct PendingChange
+    {
+        enum Kind { Added, Changed, Removed };
+        Kind kind = Changed;
+        QVariant key;
+        QVariant number; // the field setRowIdentity() numbers rows by; invalid without one
+        QStringList fields;
+    };
+    // Every edit waiting to be written, also those held through a failed load.
+    QList<PendingChange> pendingChanges() const;
+
 Q_SIGNALS:
     // The model is about to take its pending edits, to write them or to lay them over the rows
     // loaded again: a view hands over the text of an open cell editor now (connected directly).

@@ -650,6 +650,19 @@ bool KorvaneDesktop::quitOnStopSignal(bool giveUpUnsaved)
     if (m_quitStage == QuitStage::None) {
         m_stopQuit = giveUpUnsaved ? StopQuit::GivingUp : StopQuit::Saving;
         quitApplication();
+        if (m_quitStage == QuitStage::None && m_stopQuit == StopQuit::Saving) {
+            // Not saved. Another program usually lets go of the library within seconds, and the
+            // session's own kill bounds the wait: tried again until then. Any other failure
+            // stays, however long the stop waits.
+            if (heldByAnotherProgram(unsavedChangesError())) {
+                tellStopWaits();
+            } else {
+                m_stopQuit = StopQuit::GivingUp;
+                quitApplication();
+            }
+        }
+        if (m_quitStage == QuitStage::Done)
+            tellEndedWithoutEdits(unsavedChangesError().text());
         m_stopQuit = StopQuit::None;
     }
     return m_quitStage == QuitStage::Done;

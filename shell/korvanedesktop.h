@@ -470,4 +470,23 @@ private:
     // The print and CSV jobs with their dialogs, page drawing and file write.
     kvReportActions *m_reports = nullptr;
     std::unique_ptr<Device_Api> m_deviceApi;
+
+private:
+    // ---- tables read again once the file is free; what a stop saves or ends without -------
+    // A table whose load met another program's lock is read again, from the event loop, until
+    // it is read: the list does not stay empty until the user clicks.
+    void watchUnreadTables();
+    class QTimer *m_unreadRetry = nullptr;
+    // Why the library's changes could not be saved (the error of the model whose write failed),
+    // and whether that was another program holding the file.
+    QSqlError unsavedChangesError() const;
+    bool heldByAnotherProgram(const QSqlError &error) const;
+    // On standard error: once, that the stop waits for the library to be let go; and the edits
+    // the application ends without (reason: why), once.
+    void tellStopWaits();
+    void tellEndedWithoutEdits(const QString &reason);
+    bool m_stopWaitTold = false;
+    bool m_endedWithoutTold = false;
+    // The application object names what a window destroyed without its quit leaves unsaved.
+    friend class kvApplication;
 };

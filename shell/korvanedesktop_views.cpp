@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +40,7 @@
 #include <QStackedLayout>
 #include <QTimer>
 
+#include <cstdio>
 #include <functional>
 #include <utility>
 
@@ -55,6 +57,8 @@ const QString tripHeaderStyle =
                    "border-right:1px solid #bfc9cd; background-color: #cbd4d8; color: #57676f; "
                    "selection-background-color:#cbd4d8; selection-color:#57676f; }");
 constexpr int HeaderHeight = 28;
+// How often a table another program kept from being read is tried again.
+constexpr int UnreadRetryMs = 300;
 
 // The Edit menu serves text editors only; a combo box of the trip type has nothing to cut or
 // paste.
@@ -247,6 +251,10 @@ void KorvaneDesktop::rebuildMileageLogModel()
     mileageLogModel->select();
     connect(mileageLogModel, &kvTableModel::editsDroppedAtSave, this,
             &KorvaneDesktop::noteDroppedEdits);
+    // A reload that meets another program's lock (the one after an import, say) is tried
+    // again once the file may be free, not left empty until the user clicks.
+    connect(mileageLogModel, &QAbstractItemModel::modelReset, this,
+            &KorvaneDesktop::watchUnreadTables);
     applyHeaderTitles();
     m_importer->setMileageLogModel(mileageLogModel);
 
@@ -266,6 +274,8 @@ void KorvaneDesktop::createAlertBookView()
     alertBookModel->select();
     connect(alertBookModel, &kvTableModel::editsDroppedAtSave, this,
             &KorvaneDesktop::noteDroppedEdits);
+    connect(alertBookModel, &QAbstractItemModel::modelReset, this,
+            &KorvaneDesktop::watchUnreadTables);
     applyHeaderTitles();
 
     alertBookView = new kvAlertBookView(centralWidget());
@@ -384,6 +394,8 @@ void KorvaneDesktop::tearDownLibraryViews()
     m_libraryConnections.clear();
 
     activeCellEditor = nullptr;
+    if (m_unreadRetry)
+        m_unreadRetry->stop();
     deleteAllViews();
     deleteAlertBookView();
     layoutFolderList();
@@ -516,6 +528,115 @@ void KorvaneDesktop::reloadUnreadTables()
         if (model && model->loadFailed() && model->select())
             updateFooterMessage();
     }
+}
+
+void KorvaneDesktop::watchUnreadTables()
+{
+    // Only a lock lets go by itself; a table that failed otherwise is read again by the next
+    // click, search or reload.
+    bool locked = false;
+    for (const kvTableModel *model : {mileageLogModel, alertBookModel}) {
+        if (model && model->loadFailed() && heldByAnotherProgram(model->lastError()))
+            locked = true;
+    }
+    if (!locked) {
+        if (m_unreadRetry)
+            m_unreadRetry->stop();
+        return;
+    }
+    if (!m_unreadRetry) {
+        m_unreadRetry = new QTimer(this);
+        // Each try waits a frame or two for the lock at most: the window stays responsive.
+        m_unreadRetry->setInterval(UnreadRetryMs);
+        connect(m_unreadRetry, &QTimer::timeout, this, &KorvaneDesktop::reloadUnreadTables);
+    }
+    if (!m_unreadRetry->isActive())
+        m_unreadRetry->start();
+}
+
+QSqlError KorvaneDesktop::unsavedChangesError() const
+{
+    // A save clears both models' errors first: the one set now is the save's.
+    QSqlError error;
+    for (const kvTableModel *model : {mileageLogModel, alertBookModel}) {
+        if (model && model->lastError().isValid())
+            error = model->lastError();
+    }
+    return error;
+}
+
+bool KorvaneDesktop::heldByAnotherProgram(const QSqlError &error) const
+{
+    return heldByAnother(error) || writeLockHeldElsewhere(QSqlDatabase::database(
+                                       QLatin1String(QSqlDatabase::defaultConnection), false));
+}
+
+namespace {
+
+void writeErrorLine(const QString &line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+void KorvaneDesktop::tellStopWaits()
+{
+    if (std::exchange(m_stopWaitTold, true))
+        return;
+    writeErrorLine(tr("Korvane Desktop is waiting for another program to let go of the library "
+                      "\"%1\", to save your changes.")
+                       .arg(QDir::toNativeSeparators(libraryInfo.path())));
+}
+
+void KorvaneDesktop::tellEndedWithoutEdits(const QString &reason)
+{
+    if (!libraryInfo.isOpen() || m_endedWithoutTold)
+        return;
+    QStringList lines;
+    const auto name = [&lines](const kvTableModel *model, bool trips,
+                               const QHash<QString, kvColumnInfo *> &columns) {
+        if (!model)
+            return;
+        for (const kvTableModel::PendingChange &change : model->pendingChanges()) {
+            // The record number the list shows: a trip's number, an alert's key.
+            const QVariant shown = trips && change.number.isValid() ? change.number : change.key;
+            const QString number = shown.toString();
+            switch (change.kind) {
+            case kvTableModel::PendingChange::Added:
+                lines << (trips ? tr("Trip record %1: added") : tr("Alert record %1: added"))
+                             .arg(number);
+                break;
+            case kvTableModel::PendingChange::Removed:
+                lines << (trips ? tr("Trip record %1: removed") : tr("Alert record %1: removed"))
+                             .arg(number);
+                break;
+            case kvTableModel::PendingChange::Changed: {
+                QStringList titles;
+                for (const QString &field : change.fields) {
+                    const kvColumnInfo *column = columns.value(field);
+                    titles << (column ? column->title() : field);
+                }
+                lines << (trips ? tr("Trip record %1: %2") : tr("Alert record %1: %2"))
+                             .arg(number, titles.join(QStringLiteral(", ")));
+                break;
+            }
+            }
+        }
+    };
+    name(mileageLogModel, true, mileageLogColumns);
+    name(alertBookModel, false, alertBookColumns);
+    if (lines.isEmpty())
+        return;
+    m_endedWithoutTold = true;
+    writeErrorLine(tr("Korvane Desktop ended without saving these changes to the library "
+                      "\"%1\":")
+                       .arg(QDir::toNativeSeparators(libraryInfo.path())));
+    for (const QString &line : std::as_const(lines))
+        writeErrorLine(QStringLiteral("  ") + line);
+    if (!reason.trimmed().isEmpty())
+        writeErrorLine(tr("Reason: %1").arg(reason.trimmed()));
 }
 
 void KorvaneDesktop::tellTableUnread(const QSqlError &error)

@@ -279,9 +279,7 @@ void kvStopSignals::tryQuit()
     if (!inWindowLoop())
         return;
     m_lastTry.start();
-    if (!m_quitTries.isValid())
-        m_quitTries.start();
-    if (m_window->quitOnStopSignal(m_quitTries.hasExpired(SaveLimitMs)))
+    if (m_window->quitOnStopSignal(false))
         m_steps.stop();
 }
 
@@ -328,7 +326,10 @@ kvApplication::kvApplication(int &argc, char **argv, KorvaneDesktopSetup setup)
 kvApplication::~kvApplication()
 {
     // The window stops the device thread and the import before it goes; nothing may still
-    // run when the application object is destroyed.
+    // run when the application object is destroyed. Edits its quit did not save (the event
+    // loop ended some other way) go with it: the user learns which.
+    if (m_mainWindow)
+        m_mainWindow->tellEndedWithoutEdits(QString());
     delete m_mainWindow;
     kvLibraryPrefetch::discard();
 }

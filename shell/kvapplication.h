@@ -84,6 +84,7 @@ void kvQuitWithLastWindow(KorvaneDesktop *window);
 // that opens while the stop is under way; the window's quit runs only once control is back in
 // the window's own event loop (never inside another loop, which the quit would pull the views
 // from under), asks nothing, saves the edits and keeps the library named for the next start.
+// While another program holds the library it waits for it, and says so on standard error.
 // Further signals change nothing. Watches as long as it lives.
 class kvStopSignals : public QObject
 {
@@ -91,9 +92,9 @@ class kvStopSignals : public QObject
 public:
     // How often a stop under way looks for loops to end and tries the quit.
     static constexpr int StepMs = 20;
-    // How long a stop tries to save edits that cannot be saved now (another program holds the
-    // library) before the application ends without them, and how often.
-    static constexpr int SaveLimitMs = 5000;
+    // How often a stop tries again to save edits that cannot be saved now (another program holds
+    // the library). It keeps trying as long as the session lets the process live: a holder
+    // usually lets go within seconds, and the session's own kill bounds the wait.
     static constexpr int SaveRetryMs = 250;
 
     explicit kvStopSignals(QObject *parent = nullptr);
@@ -114,7 +115,6 @@ private:
     bool m_stopRequested = false;
     bool m_quitPosted = false;
     QTimer m_steps;
-    QElapsedTimer m_quitTries;
     QElapsedTimer m_lastTry;
 };
 

@@ -1354,6 +1354,42 @@ Wenn Sie die Datenbank jetzt schließen, wird der Import abgebrochen und keine s
         <source>The database cannot be closed now: your changes to it cannot be saved while another program is using it. The import goes on.</source>
         <translation>Die Datenbank kann jetzt nicht geschlossen werden: Ihre Änderungen können nicht gespeichert werden, solange ein anderes Programm sie verwendet. Der Import wird fortgesetzt.</translation>
     </message>
+    <message>
+        <source>Korvane Desktop is waiting for another program to let go of the library &quot;%1&quot;, to save your changes.</source>
+        <translation>Korvane Desktop wartet, bis ein anderes Programm die Bibliothek „%1“ freigibt, um Ihre Änderungen zu speichern.</translation>
+    </message>
+    <message>
+        <source>Trip record %1: added</source>
+        <translation>Fahrteintrag Nr. %1: hinzugefügt</translation>
+    </message>
+    <message>
+        <source>Alert record %1: added</source>
+        <translation>Warnungseintrag Nr. %1: hinzugefügt</translation>
+    </message>
+    <message>
+        <source>Trip record %1: removed</source>
+        <translation>Fahrteintrag Nr. %1: gelöscht</translation>
+    </message>
+    <message>
+        <source>Alert record %1: removed</source>
+        <translation>Warnungseintrag Nr. %1: gelöscht</translation>
+    </message>
+    <message>
+        <source>Trip record %1: %2</source>
+        <translation>Fahrteintrag Nr. %1: %2</translation>
+    </message>
+    <message>
+        <source>Alert record %1: %2</source>
+        <translation>Warnungseintrag Nr. %1: %2</translation>
+    </message>
+    <message>
+        <source>Korvane Desktop ended without saving these changes to the library &quot;%1&quot;:</source>
+        <translation>Korvane Desktop wurde beendet, ohne diese Änderungen in der Bibliothek „%1“ zu speichern:</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Grund: %1</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>

@@ -1354,6 +1354,42 @@ Si cierra ahora la base de datos, la importación se detiene y no se añade ning
         <source>The database cannot be closed now: your changes to it cannot be saved while another program is using it. The import goes on.</source>
         <translation>La base de datos no se puede cerrar ahora: sus cambios no se pueden guardar mientras otro programa la esté usando. La importación continúa.</translation>
     </message>
+    <message>
+        <source>Korvane Desktop is waiting for another program to let go of the library &quot;%1&quot;, to save your changes.</source>
+        <translation>Korvane Desktop espera a que otro programa libere la biblioteca &quot;%1&quot; para guardar sus cambios.</translation>
+    </message>
+    <message>
+        <source>Trip record %1: added</source>
+        <translation>Registro de trayecto n.º %1: añadido</translation>
+    </message>
+    <message>
+        <source>Alert record %1: added</source>
+        <translation>Registro de alerta n.º %1: añadido</translation>
+    </message>
+    <message>
+        <source>Trip record %1: removed</source>
+        <translation>Registro de trayecto n.º %1: eliminado</translation>
+    </message>
+    <message>
+        <source>Alert record %1: removed</source>
+        <translation>Registro de alerta n.º %1: eliminado</translation>
+    </message>
+    <message>
+        <source>Trip record %1: %2</source>
+        <translation>Registro de trayecto n.º %1: %2</translation>
+    </message>
+    <message>
+        <source>Alert record %1: %2</source>
+        <translation>Registro de alerta n.º %1: %2</translation>
+    </message>
+    <message>
+        <source>Korvane Desktop ended without saving these changes to the library &quot;%1&quot;:</source>
+        <translation>Korvane Desktop se cerró sin guardar estos cambios en la biblioteca &quot;%1&quot;:</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Motivo: %1</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>

@@ -1354,6 +1354,42 @@ Als u de database nu sluit, stopt de import en worden er geen van de loggegevens
         <source>The database cannot be closed now: your changes to it cannot be saved while another program is using it. The import goes on.</source>
         <translation>De database kan nu niet worden gesloten: uw wijzigingen kunnen niet worden opgeslagen zolang een ander programma de database gebruikt. De import gaat door.</translation>
     </message>
+    <message>
+        <source>Korvane Desktop is waiting for another program to let go of the library &quot;%1&quot;, to save your changes.</source>
+        <translation>Korvane Desktop wacht tot een ander programma de bibliotheek &quot;%1&quot; vrijgeeft, om uw wijzigingen op te slaan.</translation>
+    </message>
+    <message>
+        <source>Trip record %1: added</source>
+        <translation>Ritrecord %1: toegevoegd</translation>
+    </message>
+    <message>
+        <source>Alert record %1: added</source>
+        <translation>Meldingrecord %1: toegevoegd</translation>
+    </message>
+    <message>
+        <source>Trip record %1: removed</source>
+        <translation>Ritrecord %1: verwijderd</translation>
+    </message>
+    <message>
+        <source>Alert record %1: removed</source>
+        <translation>Meldingrecord %1: verwijderd</translation>
+    </message>
+    <message>
+        <source>Trip record %1: %2</source>
+        <translation>Ritrecord %1: %2</translation>
+    </message>
+    <message>
+        <source>Alert record %1: %2</source>
+        <translation>Meldingrecord %1: %2</translation>
+    </message>
+    <message>
+        <source>Korvane Desktop ended without saving these changes to the library &quot;%1&quot;:</source>
+        <translation>Korvane Desktop is afgesloten zonder deze wijzigingen in de bibliotheek &quot;%1&quot; op te slaan:</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Reden: %1</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>

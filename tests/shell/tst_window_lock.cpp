@@ -74,6 +74,7 @@ public:
     using KorvaneDesktop::folderNameEditor;
     using KorvaneDesktop::libraryInfo;
     using KorvaneDesktop::mileageLogEntry;
+    using KorvaneDesktop::mileageLogModel;
     using KorvaneDesktop::mileageLogView;
     using KorvaneDesktop::newFolderAction;
     using KorvaneDesktop::newSmartFolderAction;
@@ -333,8 +334,9 @@ void TestWindowLock::closeKeepsEditsWhileAnotherProgramWrites()
 }
 
 // The window's import has written its trip; before its end reaches the window another program
-// locks readers out. The reload does not wait for it: it says another program is writing, and
-// the notes typed before are saved by the close.
+// locks readers out for a short while. The reload does not wait for it: it says another program
+// is writing, and the trip list, empty meanwhile, is read again once the file is free, without a
+// click, the notes typed before still on it; the close saves them.
 void TestWindowLock::importEndsWhileAnotherProgramLocksTheFile()
 {
     BoxAnswers boxes(false);
@@ -357,7 +359,23 @@ void TestWindowLock::importEndsWhileAnotherProgramLocksTheFile()
         VERIFY_NO_STALL(stall);
     }
     QTRY_COMPARE(boxes.texts, QStringList{LibraryBusy});
+    kvMileagelogView *view = window->mileageLogView;
+    QCOMPARE(view->model()->rowCount(), 0);
+    {
+        // The list is tried again while the file is held, without the window standing still.
+        StallWatch stall;
+        QSignalSpy reset(window->mileageLogModel, &QAbstractItemModel::modelReset);
+        QVERIFY(reset.wait(Wait));
+        QVERIFY(reset.wait(Wait));
+        VERIFY_NO_STALL(stall);
+    }
+    QCOMPARE(view->model()->rowCount(), 0);
     QVERIFY(other.exec("ROLLBACK"));
+    // No user action: every trip is listed again within 2 s.
+    QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), 4, 2000);
+    QCOMPARE(shown(view, 2, RemarksColumn), "typed before the import");
+    QVERIFY(kvtest::shownIndex(view, 4, 0).isValid());
+    QCOMPARE(boxes.texts, QStringList{LibraryBusy});
     QVERIFY(window->libraryClose());
     QCOMPARE(boxes.texts, QStringList{LibraryBusy});
     QCOMPARE(storedTrips(path),

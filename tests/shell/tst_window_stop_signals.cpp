@@ -78,6 +78,26 @@ const QString BusyText = QStringLiteral(
     "Korvane Desktop is currently processing information.\n\nQuitting Korvane Desktop now might "
     "result in loss of important data!");
 
+// What the stop says on standard error while another program holds the library, and when it
+// ends without edits.
+QString waitingText(const QString &path)
+{
+    return QStringLiteral("Korvane Desktop is waiting for another program to let go of the "
+                          "library \"%1\", to save your changes.")
+        .arg(path);
+}
+QString endedWithoutText(const QString &path)
+{
+    return QStringLiteral("Korvane Desktop ended without saving these changes to the library "
+                          "\"%1\":")
+        .arg(path);
+}
+// How long the other program holds the library after the signal: longer than a stop used to
+// wait before it ended without the notes.
+constexpr int HeldAfterSignalMs = 8000;
+// "At once": well before the other program lets go, on a loaded machine.
+constexpr int ToldWithinMs = HeldAfterSignalMs / 2;
+
 QString inUseText(const QString &path)
 {
     return QStringLiteral("The database \"%1\" is in use by another program and cannot be "
@@ -295,6 +315,7 @@ struct Child
 
     void read()
     {
+        errors += process.readAllStandardError();
         partial += process.readAllStandardOutput();
         qsizetype end;
         while ((end = partial.indexOf('\n')) >= 0) {
@@ -322,6 +343,20 @@ struct Child
         read();
         return ended && said();
     }
+    // Waits until the child wrote text on standard error.
+    bool waitForError(const QString &text, int timeoutMs)
+    {
+        const QByteArray wanted = text.toLocal8Bit();
+        // Read once more below, whatever ended the wait.
+        [[maybe_unused]] const bool ended = QTest::qWaitFor(
+            [&] {
+                read();
+                return errors.contains(wanted) || process.state() == QProcess::NotRunning;
+            },
+            timeoutMs);
+        read();
+        return errors.contains(wanted);
+    }
     int count(const QString &prefix) const
     {
         int n = 0;
@@ -340,7 +375,6 @@ struct Child
     QString report()
     {
         read();
-        errors += process.readAllStandardError();
         // The head of a sanitizer report, else the last words.
         const qsizetype report = errors.indexOf("Sanitizer");
         const QByteArray shown =
@@ -373,7 +407,9 @@ private Q_SLOTS:
     void cleanup();
     void stopSignalEndsTheApplication_data();
     void stopSignalEndsTheApplication();
-    void secondSignalWhileSavingWaits();
+    void stopWaitsForAnotherProgramToLetGo_data();
+    void stopWaitsForAnotherProgramToLetGo();
+    void stopNamesTheEditsItCannotSave();
     void signalWhileUpdateIsWritten();
 
 private:
@@ -590,35 +626,86 @@ void TestWindowStopSignals::stopSignalEndsTheApplication()
     QCOMPARE(fileHash(held), heldBefore);
 }
 
-// Another program holds the library as the signal comes: the quit waits for it, a second signal
-// calls nothing off, and the notes are saved once the other program lets go.
-void TestWindowStopSignals::secondSignalWhileSavingWaits()
+// Another program holds the library as the signal comes, and for 8 s after it: the quit says at
+// once on standard error that it waits, shows no box, a second signal calls nothing off, and the
+// notes are saved once the other program lets go. Also with the trip list's real menu open as the
+// signal comes.
+void TestWindowStopSignals::stopWaitsForAnotherProgramToLetGo_data()
 {
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QString>("open");
+    QTest::newRow("nothing open") << "nothing open"
+                                  << "idle";
+    QTest::newRow("trip list menu") << "trip list menu"
+                                    << "menu";
+}
+
+void TestWindowStopSignals::stopWaitsForAnotherProgramToLetGo()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QString, open);
     Child child;
-    QVERIFY(startChild(child, QStringLiteral("nothing open")));
-    QVERIFY2(child.waitFor(QStringLiteral("idle")), qPrintable(child.report()));
+    QVERIFY(startChild(child, scenario));
+    QVERIFY2(child.waitFor(open), qPrintable(child.report()));
+    const QString waiting = waitingText(m_library);
     {
         OtherProgram holder(m_library);
         QVERIFY(holder.exec(QStringLiteral("BEGIN EXCLUSIVE")));
         child.signal(SIGTERM);
-        // The save meets the other program: the user would be told, and it is tried again.
-        QVERIFY2(child.waitFor(QStringLiteral("box:") + LibraryBusy, 0, EndLimitMs),
-                 qPrintable(child.report()));
-        const int told = child.lines.size();
+        QVERIFY2(child.waitForError(waiting, EndLimitMs), qPrintable(child.report()));
+        const qint64 toldMs = child.sinceSignal.elapsed();
+        QVERIFY2(toldMs < ToldWithinMs,
+                 qPrintable(QStringLiteral("told %1 ms after the signal").arg(toldMs)));
         child.signal(SIGTERM);
-        // Two tries after the second signal: the event loop has taken it by then.
-        QVERIFY2(child.waitFor(QStringLiteral("box:") + LibraryBusy, told, EndLimitMs),
-                 qPrintable(child.report()));
-        const int again = child.lines.size();
-        QVERIFY2(child.waitFor(QStringLiteral("box:") + LibraryBusy, again, EndLimitMs),
-                 qPrintable(child.report()));
-        QCOMPARE(child.process.state(), QProcess::Running);
+        // Still there as the other program lets go.
+        [[maybe_unused]] const bool held = QTest::qWaitFor(
+            [&] {
+                child.read();
+                return child.process.state() != QProcess::Running ||
+                       child.sinceSignal.hasExpired(HeldAfterSignalMs);
+            },
+            2 * HeldAfterSignalMs);
+        QVERIFY2(child.process.state() == QProcess::Running, qPrintable(child.report()));
+        qInfo("told %lld ms after the signal", toldMs);
     }
     checkEnded(child);
     if (QTest::currentTestFailed())
         return;
     checkKept(Notes);
     QCOMPARE(storedTrips(m_library), LibraryTrips);
+    QCOMPARE(child.count(QStringLiteral("box:")), 0);
+    QCOMPARE(child.errors.count(waiting.toLocal8Bit()), 1);
+    QVERIFY2(!child.errors.contains(endedWithoutText(m_library).toLocal8Bit()),
+             qPrintable(child.report()));
+}
+
+// The save fails for another reason than a lock (the other program made the trips refuse every
+// change): waiting would not mend it, so the stop ends at once and names on standard error the
+// trip and the field it ends without.
+void TestWindowStopSignals::stopNamesTheEditsItCannotSave()
+{
+    const QString trip =
+        rowsOnFile(m_library,
+                   QStringLiteral("SELECT sortid FROM records WHERE id=%1").arg(NotedTrip))
+            .value(0);
+    QVERIFY(!trip.isEmpty());
+    Child child;
+    QVERIFY(startChild(child, QStringLiteral("nothing open")));
+    QVERIFY2(child.waitFor(QStringLiteral("idle")), qPrintable(child.report()));
+    QVERIFY(execOnFile(m_library, {QStringLiteral("CREATE TRIGGER refused BEFORE UPDATE ON records "
+                                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END")}));
+    child.signal(SIGTERM);
+    checkEnded(child);
+    if (QTest::currentTestFailed())
+        return;
+    const QString report = child.report();
+    QVERIFY2(child.errors.contains(endedWithoutText(m_library).toLocal8Bit()), qPrintable(report));
+    QVERIFY2(
+        child.errors.contains(QStringLiteral("  Trip record %1: Notes\n").arg(trip).toLocal8Bit()),
+        qPrintable(report));
+    QVERIFY2(!child.errors.contains(waitingText(m_library).toLocal8Bit()), qPrintable(report));
+    QCOMPARE(child.count(QStringLiteral("box:")), 0);
+    QVERIFY(storedNotes(m_library, NotedTrip) != Notes);
 }
 
 // A stop signal while an update is written to a USB key: nothing is asked, the quit waits for the
