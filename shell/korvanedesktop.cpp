@@ -631,7 +631,7 @@ void KorvaneDesktop::quitApplication()
     // A running import is rolled back (the log stays on the device) before the library goes.
     // The user may keep the library open when its changes could not be saved: then the
     // window, the library and the device detection all stay as they are. A stop signal tries
-    // again for a while; then the window goes, and its library with it, unsaved.
+    // again while another program holds the file, and otherwise ends without them.
     if (!endLibrary(LibraryEnd::Quit) && m_stopQuit != StopQuit::GivingUp) {
         m_quitStage = QuitStage::None;
         return;
