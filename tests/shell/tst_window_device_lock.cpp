@@ -124,14 +124,7 @@ struct Desk
         window->show();
     }
     void unplugKey() { volumes->unmount(QStringLiteral("e")); }
-    bool plugKey()
-    {
-        const QString root = volumes->drive(QStringLiteral("e"));
-        if (!writeZrtSystemFile(root, zrtKeySystemFile()) || !writeFileAt(root, ZrtKeyLog, log))
-            return false;
-        volumes->mount(QStringLiteral("e"));
-        return true;
-    }
+    bool plugKey() { return plugZrtKey(volumes, zrtKeySystemFile(), log); }
 };
 
 // Boxes answered by the prompt helper: each request recorded, the answers given in turn (else

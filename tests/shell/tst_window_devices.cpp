@@ -100,13 +100,7 @@ struct Rig
     }
 
     // The key with its software and identity KeyId, announced as a volume arriving.
-    bool plugKey()
-    {
-        if (!writeZrtSystemFile(volumes->drive(QStringLiteral("e")), zrtKeySystemFile()))
-            return false;
-        volumes->mount(QStringLiteral("e"));
-        return true;
-    }
+    bool plugKey() { return plugZrtKey(volumes, zrtKeySystemFile()); }
     void unplugKey() { volumes->unmount(QStringLiteral("e")); }
 
     bool waitForPanel() const

@@ -87,15 +87,7 @@ struct Desk
         window = std::make_unique<Window>(setup);
         window->show();
     }
-    bool plugKey()
-    {
-        const QString root = volumes->drive(QStringLiteral("e"));
-        if (!writeZrtSystemFile(root, zrtKeySystemFile()) ||
-            !writeFileAt(root, ZrtKeyLog, zrtTripAndAlertLog()))
-            return false;
-        volumes->mount(QStringLiteral("e"));
-        return true;
-    }
+    bool plugKey() { return plugZrtKey(volumes, zrtKeySystemFile(), zrtTripAndAlertLog()); }
 };
 
 QString stored(const QString &path, const QString &select)

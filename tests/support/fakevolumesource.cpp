@@ -1,6 +1,7 @@
 #include "support/fakevolumesource.h"
 
 #include "devicelink/zrt_layer.h"
+#include "support/zrtkeyfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,6 +125,15 @@ bool writeFileAt(const QString &root, const QString &relativePath, const QByteAr
 bool writeZrtSystemFile(const QString &root, const QByteArray &content)
 {
     return writeFileAt(root, QStringLiteral(".Korvane/system"), content);
+}
+
+bool plugZrtKey(FakeVolumeSource *volumes, const QByteArray &system, const QByteArray &log)
+{
+    const QString root = volumes->drive(QStringLiteral("e"));
+    if (!writeZrtSystemFile(root, system) || (!log.isEmpty() && !writeFileAt(root, ZrtKeyLog, log)))
+        return false;
+    volumes->mount(QStringLiteral("e"));
+    return true;
 }
 
 QByteArray readFileAt(const QString &root, const QString &relativePath)

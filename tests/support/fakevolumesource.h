@@ -56,6 +56,9 @@ bool writeZrtSystemFile(const QString &root, const QByteArray &content);
 // Writes root/relativePath, creating its folders.
 bool writeFileAt(const QString &root, const QString &relativePath, const QByteArray &content);
 QByteArray readFileAt(const QString &root, const QString &relativePath);
+// A USB key plugged in at drive "e" of volumes: its system file, and its mileage log when one is
+// given, written there before it arrives. False when they could not be written.
+bool plugZrtKey(FakeVolumeSource *volumes, const QByteArray &system, const QByteArray &log = {});
 
 // A barrier for "no ready()": a marker timer started now with the key's ready delay fires
 // after every ready() that was scheduled before it. True once it fired.
