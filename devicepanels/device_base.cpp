@@ -402,6 +402,20 @@ void Device_Base::showOwnerRows(bool libraryOpen)
     }
 }
 
+bool Device_Base::endedAsImportedMeanwhile(const std::function<void()> &askAgain)
+{
+    if (!m_importThread || !m_importThread->alreadyImported())
+        return false;
+    if (isDeviceGone()) {
+        endOperation();
+        return true;
+    }
+    // Nothing of it was written: no "successfully imported", no offer to erase the unit.
+    Q_EMIT clearProgress(QString());
+    askAgain();
+    return true;
+}
+
 QString Device_Base::importFailedText(const QString &text) const
 {
     if (m_importThread && heldByAnother(m_importThread->lastError()))
@@ -416,6 +430,10 @@ void Device_Base::readLastImportChecksum(std::function<void(const QString &)> th
     QVariant stored;
     QSqlError error;
     if (readSetting(QString::fromLatin1(kvdb::KeyLastChecksum), library, &stored, &error)) {
+        // The import reads it again under its write lock: a log imported since (by another
+        // window or program) is not written twice unasked.
+        if (m_importThread)
+            m_importThread->setCheckedChecksum(stored.toString());
         then(stored.toString());
         return;
     }

@@ -131,9 +131,16 @@ protected:
     // Reads the checksum of the log imported last into the open library, for the check before
     // an import, and hands it to then. A read that fails (another program holds the library) is
     // no "never imported": the user is told and may try again; stopped runs when they do not,
-    // or when the device went meanwhile.
+    // or when the device went meanwhile. The import thread is told what was read: it checks that
+    // again once it holds the library's write lock (kvImportRecords::alreadyImported()).
     void readLastImportChecksum(std::function<void(const QString &)> then,
                                 std::function<void()> stopped);
+
+    // After an import of this panel that did not succeed: when it wrote nothing because its log
+    // had landed in the library meanwhile (another window or program imported it while this one
+    // waited for the file), the user decides again as before any repeated import (askAgain),
+    // or, the device gone, the operation just ends. True when so.
+    bool endedAsImportedMeanwhile(const std::function<void()> &askAgain);
 
     // The words of a failed log import: the panel's own, and that another program kept the
     // library from the import when it did.

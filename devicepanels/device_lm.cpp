@@ -347,22 +347,30 @@ void Device_Lm::checkDuplicity()
         endOperation();
         return;
     }
+    m_logRead = false;
+    askBeforeRepeatedImport();
+}
+
+void Device_Lm::askBeforeRepeatedImport()
+{
     readLastImportChecksum(
         [this](const QString &stored) {
             if (importChecksumText(m_headerData) == stored)
                 ask(DuplicateImport, &Device_Lm::duplicateImportMsgResult);
             else
-                action_readData();
+                duplicateImportMsgResult(1);
         },
         [this] { endOperation(); });
 }
 
 void Device_Lm::duplicateImportMsgResult(int answer)
 {
-    if (answer == 1)
-        action_readData();
-    else
+    if (answer != 1)
         endOperation();
+    else if (m_logRead) // asked again after an import that found it imported meanwhile
+        importLog();
+    else
+        action_readData();
 }
 
 void Device_Lm::action_readData()
@@ -381,6 +389,12 @@ void Device_Lm::action_importData()
         importFailed();
         return;
     }
+    m_logRead = true;
+    importLog();
+}
+
+void Device_Lm::importLog()
+{
     saveLogDump(m_logData, QStringLiteral("lm"));
     kvImportRecords *import = importThread();
     if (!import) {
@@ -406,7 +420,8 @@ void Device_Lm::progressImportFinished()
         return; // not an import of this panel
     m_importing = false;
     if (!importThread() || !importThread()->importSucceeded()) {
-        importFailed();
+        if (!endedAsImportedMeanwhile([this] { askBeforeRepeatedImport(); }))
+            importFailed();
         return;
     }
     endOperation();

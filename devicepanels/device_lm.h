@@ -105,6 +105,10 @@ private:
     static void tellUpdateLoaded();
     // Ends a write that did not happen: the operation, the queue and the unpacked files.
     void abandonWrite();
+    // The repeat check on the header read from the unit, then the log's read and import (or not).
+    void askBeforeRepeatedImport();
+    // Dumps and imports the log read from the unit.
+    void importLog();
     // The warning after a refused write: the file failed its check, or the write did not start.
     // The unit went away while a request waited for its end: no done() will come.
     void deviceLost();
@@ -118,6 +122,8 @@ private:
     int m_contentCode = -1;
     QByteArray m_logData;
     QByteArray m_headerData;
+    // Whether m_logData holds the log of the import under way (read from the unit already).
+    bool m_logRead = false;
     QString m_pendingUpdateName;
     QByteArray m_pendingUpdateData;
     QString m_manualUpdatePath;

@@ -137,6 +137,11 @@ void Device_Trelle::action_importData()
     }
     // The log stays on the unit until an import the unit saw end: one pulled out before its
     // erase offers the same log again.
+    askBeforeRepeatedImport();
+}
+
+void Device_Trelle::askBeforeRepeatedImport()
+{
     const QString question =
         tr("The log data stored on this Trelle has already been imported. Importing the log "
            "data again could create duplicate entries.\n\nDo you want to proceed anyhow?");
@@ -164,6 +169,8 @@ void Device_Trelle::progressImportStarted()
 
 void Device_Trelle::logImportEnded(bool succeeded)
 {
+    if (!succeeded && endedAsImportedMeanwhile([this] { askBeforeRepeatedImport(); }))
+        return;
     if (!succeeded) {
         importFailed();
         return;

@@ -38,6 +38,8 @@ protected:
 private:
     void importLogData();
     void importFailed();
+    // The repeat check on the log read from the unit, then its import (or not).
+    void askBeforeRepeatedImport();
 
     QByteArray m_logData; // the log of the current import, whose checksum it stores
 };

@@ -178,6 +178,11 @@ void Device_ZRT::checkDuplicity()
         endOperation();
         return;
     }
+    askBeforeRepeatedImport();
+}
+
+void Device_ZRT::askBeforeRepeatedImport()
+{
     checkRepeatedImport(m_logData,
                         tr("The log data stored on this USB key has already been imported. "
                            "Importing the log data again could create duplicate entries.\n\nDo "
@@ -222,6 +227,8 @@ void Device_ZRT::progressImportStarted()
 
 void Device_ZRT::logImportEnded(bool succeeded)
 {
+    if (!succeeded && endedAsImportedMeanwhile([this] { askBeforeRepeatedImport(); }))
+        return;
     if (!succeeded) {
         importFailed();
         return;

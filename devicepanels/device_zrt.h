@@ -48,6 +48,8 @@ private:
                        std::function<void(bool accepted)> onRefused);
     void keyRequestEnded();
     void importFailed();
+    // The repeat check on the log read from the key, then its import (or not).
+    void askBeforeRepeatedImport();
 
     QByteArray m_logData;
 

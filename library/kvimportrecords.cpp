@@ -103,6 +103,11 @@ void kvImportRecords::setLogChecksum(const QString &checksum)
     m_checksum = checksum;
 }
 
+void kvImportRecords::setCheckedChecksum(const QString &stored)
+{
+    m_checkedChecksum = stored;
+}
+
 void kvImportRecords::setAlertMode(int mode)
 {
     m_alertMode = mode;
@@ -134,8 +139,10 @@ bool kvImportRecords::startImport()
     m_importRecords = std::exchange(m_records, {});
     m_importAlertMode = m_alertMode;
     m_importChecksum = std::exchange(m_checksum, {});
+    m_importCheckedChecksum = std::exchange(m_checkedChecksum, {});
     m_abortRequested = false;
     m_succeeded = false;
+    m_alreadyImported = false;
     m_lastError = QSqlError();
     m_runMode = 1;
     start();
@@ -229,6 +236,11 @@ bool kvImportRecords::importMileageLog()
             if (ok)
                 writing.emplace(kvOwnWrites::Kind::Import);
         }
+        // What the check before the import read may be out of date by now: another window or
+        // program may have imported this very log since. Read again under the lock, before a
+        // row is written.
+        if (ok)
+            ok = !logImportedMeanwhile(db, &beginError);
         if (ok) {
             const qsizetype cacheKiB = std::clamp(m_importRecords.size() * ImportCacheKiBPerRecord,
                                                   MinImportCacheKiB, MaxImportCacheKiB);
@@ -237,7 +249,7 @@ bool kvImportRecords::importMileageLog()
             if (!ok)
                 beginError = cache.lastError();
         }
-        if (!ok) {
+        if (!ok && !m_alreadyImported.load()) {
             qWarning() << "Log import: cannot open the library:" << beginError.text();
             m_lastError = beginError;
         }
@@ -305,6 +317,22 @@ bool kvImportRecords::importMileageLog()
     if (ok)
         emit actionProgress(100, tag);
     return ok;
+}
+
+bool kvImportRecords::logImportedMeanwhile(QSqlDatabase db, QSqlError *error)
+{
+    if (m_importChecksum.isEmpty())
+        return false;
+    QVariant stored;
+    // Under the write lock nothing keeps this read out; a failure is a failed import, never
+    // "not imported yet".
+    if (!readSetting(QString::fromLatin1(kvdb::KeyLastChecksum), db, &stored, error))
+        return true;
+    // The user agreed to import it again when the check before found it already.
+    const bool imported =
+        stored.toString() == m_importChecksum && m_importCheckedChecksum != m_importChecksum;
+    m_alreadyImported = imported;
+    return imported;
 }
 
 void kvImportRecords::openPostalConnections()

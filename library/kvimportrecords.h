@@ -45,6 +45,12 @@ public:
     // last import checksum in the transaction that writes the rows, so the file holds both or
     // neither. Empty: nothing is stored.
     void setLogChecksum(const QString &checksum);
+    // The library's last import checksum as the check before this import read it (the user was
+    // asked when it named this log). Another window or program may import the same log in
+    // between: once it holds the write lock the import reads the stored checksum again, and a
+    // log that has landed there since is not written (alreadyImported()). Used up by
+    // startImport; without it a log whose checksum is stored is never written.
+    void setCheckedChecksum(const QString &stored);
     void setAlertMode(int mode);
     void setMileageLogModel(QAbstractItemModel *model);
     void setAlertBookModel(QAbstractItemModel *model);
@@ -72,6 +78,10 @@ public:
     // Whether the last import wrote and committed every row. Valid once importFinished() came;
     // false after a failed or aborted import, which leaves the library as it was.
     bool importSucceeded() const { return m_succeeded.load(); }
+    // Whether the last import wrote nothing because, under its write lock, the library named its
+    // log as imported last while the check before it had read something else. Not a success;
+    // the library is as it was. Valid once importFinished() came.
+    bool alreadyImported() const { return m_alreadyImported.load(); }
     // Why the last import failed, when a statement on the library said so (a lock, a full
     // disk); no error after an abort. Valid once importFinished() came.
     QSqlError lastError() const { return m_lastError; }
@@ -101,6 +111,9 @@ protected:
 private:
     void announceFinished();
     bool importMileageLog();
+    // Under the write lock: true when this log has landed in the library since the check before
+    // the import (alreadyImported() set), or when that could not be read (error tells why).
+    bool logImportedMeanwhile(QSqlDatabase db, QSqlError *error);
     // Valid only in the import thread while an import runs (it reads the thread's connections).
     kvLocation findNearestPostalCode(quint32 longitude, quint32 latitude, int defaultRadius,
                                      const QString &defaultCountry);
@@ -129,13 +142,16 @@ private:
     QList<LogRecord> m_records;
     int m_alertMode = 0;
     QString m_checksum;
+    QString m_checkedChecksum;
     // Taken over by startImport; touched only by the import thread while it runs.
     QList<LogRecord> m_importRecords;
     int m_importAlertMode = 0;
     QString m_importChecksum;
+    QString m_importCheckedChecksum;
     std::atomic<int> m_runMode{0};
     std::atomic<bool> m_abortRequested{false};
     std::atomic<bool> m_succeeded{false};
+    std::atomic<bool> m_alreadyImported{false};
     std::atomic<bool> m_finishPending{false};
     QPointer<QAbstractItemModel> m_mileageLogModel;
     QPointer<QAbstractItemModel> m_alertBookModel;

@@ -26,6 +26,7 @@
 #include "support/librarybuilder.h"
 #include "support/lmrig.h"
 #include "support/logrecordbuilder.h"
+#include "support/otherimport.h"
 #include "support/panelprobe.h"
 #include "support/triplogbuilder.h"
 #include "support/zipbuilder.h"
@@ -202,6 +203,8 @@ private Q_SLOTS:
 
     void importThenEraseOrRepeat_data();
     void importThenEraseOrRepeat();
+    void logImportedMeanwhileIsAskedAgain_data();
+    void logImportedMeanwhileIsAskedAgain();
     void failedImport_data();
     void failedImport();
     void buttonRule_data();
@@ -398,6 +401,49 @@ kvFirmwareUpdateDialog *TestDeviceLm::checkAndLoad(LmPanel *panel)
 }
 
 // ---- log import ------------------------------------------------------------------------------
+
+void TestDeviceLm::logImportedMeanwhileIsAskedAgain_data()
+{
+    QTest::addColumn<int>("answer"); // to the repeat question: 0 "No", 1 "Yes"
+    QTest::newRow("No") << 0;
+    QTest::newRow("Yes") << 1;
+}
+
+// Another program commits the unit's log (a trip and its checksum) while the panel's import
+// starts, after the check before it read the library: the import writes nothing and the repeat
+// question comes instead of the erase offer. "Yes" imports the log already read from the unit,
+// which is not read again; "No" leaves the other program's rows alone.
+void TestDeviceLm::logImportedMeanwhileIsAskedAgain()
+{
+    QFETCH(int, answer);
+    const QByteArray dump = mileageDump(4);
+    LmRig rig;
+    rig.unit->setBankData(1, dump);
+    openLibrary();
+    auto panel = connectedPanel(rig);
+    QVERIFY(panel);
+    OtherImport other(m_libraryPath, importChecksumText(dump.left(100)));
+    QVERIFY(other.written());
+    int started = 0;
+    connect(m_import.get(), &kvImportRecords::importStart, panel.get(), [&] {
+        if (++started == 1)
+            QVERIFY(other.commit());
+    });
+    m_answers.insert(DuplicateText, answer);
+    panel->startLogDataImport();
+    QVERIFY(waitForPrompt(DuplicateText));
+    const int reads = rig.unit->commandCount(LM_Layer::CmdRead);
+    if (answer == 1)
+        QVERIFY(waitForPrompt(ClearAfterImportText));
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isBusy(), Wait);
+    QCOMPARE(promptCount(DuplicateText), 1);
+    QCOMPARE(promptCount(ClearAfterImportText), answer);
+    QCOMPARE(promptCount(ImportFailedText), 0);
+    QCOMPARE(started, 1 + answer);
+    QCOMPARE(rig.unit->commandCount(LM_Layer::CmdRead), reads);
+    QCOMPARE(rowCount("records"), 1 + 4 * answer);
+    QVERIFY(!rig.unit->bankErased(1));
+}
 
 void TestDeviceLm::importThenEraseOrRepeat_data()
 {

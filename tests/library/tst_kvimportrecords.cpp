@@ -6,6 +6,7 @@
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
 #include "support/logrecordbuilder.h"
+#include "support/otherimport.h"
 #include "support/postalcodedatabasebuilder.h"
 #include "support/shapefilebuilder.h"
 #include "support/triplogbuilder.h"
@@ -193,6 +194,8 @@ private Q_SLOTS:
     void failedInsertRollsBack();
     void readersAreLetInUntilTheCommit();
     void waitsForAnotherProgramsWrite();
+    void logImportedMeanwhileIsNotWritten_data();
+    void logImportedMeanwhileIsNotWritten();
     void abortRollsBackAndIsCleared();
     void destructorAbortsAndWaits();
     void importStartedWhileLocationsLoadWaits();
@@ -560,6 +563,51 @@ void TestKvImportRecords::waitsForAnotherProgramsWrite()
     QCOMPARE(count("settings WHERE name = 'theirs'"), 1);
     QSqlDatabase::database(other).close();
     QSqlDatabase::removeDatabase(other);
+}
+
+void TestKvImportRecords::logImportedMeanwhileIsNotWritten_data()
+{
+    QTest::addColumn<QString>("checked");   // the stored checksum the check before the import read
+    QTest::addColumn<QString>("committed"); // the checksum another program commits meanwhile
+    QTest::addColumn<bool>("written");
+    QTest::newRow("this log, imported meanwhile") << QString() << QStringLiteral("L") << false;
+    QTest::newRow("checked, then imported meanwhile")
+        << QStringLiteral("K") << QStringLiteral("L") << false;
+    QTest::newRow("another log imported meanwhile") << QString() << QStringLiteral("K") << true;
+    QTest::newRow("repeated knowingly") << QStringLiteral("L") << QStringLiteral("L") << true;
+}
+
+// Another program holds the write lock, with the checksum it stores, when the import (of the log
+// whose checksum is "L") starts, and commits while the import waits for the file. A log that
+// landed there after the check read the library is not written, and the import says so; the
+// other program's rows stay as they are.
+void TestKvImportRecords::logImportedMeanwhileIsNotWritten()
+{
+    QFETCH(QString, checked);
+    QFETCH(QString, committed);
+    QFETCH(bool, written);
+    OtherImport other(QSqlDatabase::database().databaseName(), committed);
+    QVERIFY(other.written());
+    m_import->setRecords(parseMileageLogFile(kvtest::tripsKeyLog(20)));
+    m_import->setLogChecksum(QStringLiteral("L"));
+    if (!checked.isNull())
+        m_import->setCheckedChecksum(checked);
+    bool started = false;
+    connect(m_import.get(), &kvImportRecords::importStart, this, [&] { started = true; });
+    QSignalSpy finished(m_import.get(), &kvImportRecords::importFinished);
+    QVERIFY(m_import->startImport());
+    QTRY_VERIFY(started);
+    QVERIFY(other.commit());
+    QVERIFY(finished.wait(60000));
+    disconnect(m_import.get(), &kvImportRecords::importStart, this, nullptr);
+    QCOMPARE(m_import->importSucceeded(), written);
+    QCOMPARE(m_import->alreadyImported(), !written);
+    // Nothing went wrong with the library.
+    QVERIFY(!m_import->lastError().isValid());
+    QCOMPARE(count("records"), written ? 21 : 1);
+    QCOMPARE(
+        getSetting(QString::fromLatin1(kvdb::KeyLastChecksum), QSqlDatabase::database()).toString(),
+        written ? QStringLiteral("L") : committed);
 }
 
 void TestKvImportRecords::abortRollsBackAndIsCleared()
