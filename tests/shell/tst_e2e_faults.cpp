@@ -15,6 +15,7 @@
 #include "shell/korvanedesktop.h"
 #include "shell/mainprogressview.h"
 #include "support/fakevolumesource.h"
+#include "support/foldervolumesource.h"
 #include "support/importhold.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
@@ -131,33 +132,6 @@ QStringList told(const PromptRecorder &prompts)
 {
     return promptTexts(prompts.asked);
 }
-
-// A USB drive at a fixed folder, which outlives the process that had it mounted.
-class FolderVolumeSource : public VolumeSource
-{
-public:
-    explicit FolderVolumeSource(const QString &root)
-        : m_root(root)
-    {}
-    QStringList roots() const override
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_mounted ? QStringList{m_root} : QStringList();
-    }
-    void mount()
-    {
-        {
-            QMutexLocker lock(&m_mutex);
-            m_mounted = true;
-        }
-        Q_EMIT arrived(m_root);
-    }
-
-private:
-    const QString m_root;
-    mutable QMutex m_mutex;
-    bool m_mounted = false;
-};
 
 KorvaneDesktopSetup windowSetup(VolumeSource *volumes = nullptr)
 {

@@ -13,6 +13,7 @@
 #include "library/kvprompt.h"
 #include "shell/korvanedesktop.h"
 #include "support/fakevolumesource.h"
+#include "support/importwindow.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
 #include "support/lockingprogram.h"
@@ -71,36 +72,15 @@ QString matchUnchecked(const QString &name)
         .arg(name);
 }
 
-class Window : public KorvaneDesktop
+class Window : public ImportWindow
 {
 public:
-    explicit Window(KorvaneDesktopSetup setup)
-        : KorvaneDesktop(nullptr, std::move(setup))
-    {}
+    using ImportWindow::ImportWindow;
     using KorvaneDesktop::closeLibraryAction;
     using KorvaneDesktop::libraryInfo;
     using KorvaneDesktop::newLibraryAction;
     using KorvaneDesktop::openLibraryAction;
 
-    Device_Base *panel() const { return currentDevicePanel; }
-    bool waitForPanel() const
-    {
-        return QTest::qWaitFor([this] { return panel() && panel()->isInitialized(); }, Wait);
-    }
-    // The panel's import button, clicked as the user would; false when it can't be.
-    bool clickImport() const
-    {
-        auto *button = panel() ? panel()->findChild<QPushButton *>("syncLog") : nullptr;
-        if (!button || !QTest::qWaitFor([button] { return button->isEnabled(); }, Wait))
-            return false;
-        QTest::mouseClick(button, Qt::LeftButton);
-        return true;
-    }
-    bool fileActionsFree() const
-    {
-        return newLibraryAction->isEnabled() && openLibraryAction->isEnabled() &&
-               closeLibraryAction->isEnabled();
-    }
     bool ownerShown() const
     {
         const auto *label = panel() ? panel()->findChild<QLabel *>("lab_ownerName") : nullptr;
