@@ -488,8 +488,9 @@ void TestWindowIdentity::storedTripsDroppedDuringTheImportAreTold()
              (QStringList{"1", "2"}));
 }
 
-// File > Close while the window's own import writes: the import is rolled back, as a quit does,
-// and the close saves the user's edits at once; it never offers to close without them.
+// File > Close while the window's own import writes, answered "Close anyhow": the import is
+// rolled back, as a quit does, and the close saves the user's edits at once; it never offers to
+// close without them.
 void TestWindowIdentity::closeDuringTheWindowsImport()
 {
     const QString path = newLibrary();
@@ -504,8 +505,10 @@ void TestWindowIdentity::closeDuringTheWindowsImport()
     window->importMileageLogFile();
     QVERIFY(hold.waitUntilHeld(Wait));
 
+    prompts.answers << 1;
     QVERIFY(window->libraryClose());
-    QVERIFY(!prompts.wasAsked(qPrintable(EditsNotSaved)));
+    QCOMPARE(prompts.asked.size(), 1);
+    QVERIFY(prompts.asked.first().text.startsWith("Log data is still being imported"));
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, Wait);
     QVERIFY(!window->importer()->importSucceeded());
     QCOMPARE(storedTrips(path),

@@ -372,19 +372,22 @@ void TestWindowLibraryEnd::keysAnswerAsksDuringTheImport()
 
 void TestWindowLibraryEnd::closeAnyhowOnlyForAClose_data()
 {
-    QTest::addColumn<bool>("typed"); // notes typed before the close, to be saved by it
-    QTest::newRow("notes typed") << true;
-    QTest::newRow("nothing typed") << false;
+    QTest::addColumn<bool>("typed");     // notes typed before the close, to be saved by it
+    QTest::addColumn<bool>("exclusive"); // the other program locks readers out too, else reads
+    QTest::newRow("notes typed, another program reading") << true << false;
+    QTest::newRow("notes typed, another program holding the file") << true << true;
+    QTest::newRow("nothing typed, another program reading") << false << false;
 }
 
-// The window imports a log of 2,000 trips while another program reads the library; the user
-// closes it and answers "Close anyhow". With notes to save, the close cannot happen while the
-// other program is at the file: the user is told, and the import goes on and lands whole once it
-// has let go; the notes are saved by a later close. With nothing to save the close happens, and
-// the import is given up.
+// The window imports a log of 2,000 trips while another program reads the library (or holds it
+// whole, the import waiting for it); the user closes it and answers "Close anyhow". With notes to
+// save, the close cannot happen while the other program is at the file: the user is told, and the
+// import goes on and lands whole once it has let go; the notes are saved by a later close. With
+// nothing to save the close happens, and the import is given up.
 void TestWindowLibraryEnd::closeAnyhowOnlyForAClose()
 {
     QFETCH(bool, typed);
+    QFETCH(bool, exclusive);
     constexpr int LogTrips = 2000;
     const QString a = library(OtherId, QStringLiteral("Anna"), QStringLiteral("A trips"));
     QVERIFY(!a.isEmpty());
@@ -397,17 +400,25 @@ void TestWindowLibraryEnd::closeAnyhowOnlyForAClose()
     if (typed)
         QVERIFY(type(window.mileageLogView, trip, RemarksColumn, QStringLiteral("to Utrecht")));
     kvImportRecords *importer = window.importer();
-    ImportHold hold(importer, 10);
+    // Held with a tenth of its rows written, or before it reaches the file that the other
+    // program then takes whole.
+    std::optional<ImportHold> hold;
+    if (exclusive)
+        hold.emplace(importer);
+    else
+        hold.emplace(importer, 10);
     QSignalSpy finished(importer, &kvImportRecords::importFinished);
     window.importMileageLogFile();
-    QVERIFY(hold.waitUntilHeld(Wait));
+    QVERIFY(hold->waitUntilHeld(Wait));
     LockingProcess other(a);
-    QVERIFY(other.take(LockingProgram::Lock::Read));
+    QVERIFY(other.take(exclusive ? LockingProgram::Lock::Exclusive : LockingProgram::Lock::Read));
+    if (exclusive)
+        hold->release();
 
     QStringList asked;
     kvprompt::setAnswerer([&](const kvPromptRequest &request) {
         asked << request.text;
-        hold.release();
+        hold->release();
         return request.text == CloseDuringImport ? 1 : 0;
     });
     window.closeLibraryAction->trigger();

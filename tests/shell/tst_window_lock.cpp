@@ -248,8 +248,6 @@ void TestWindowLock::closeKeepsEditsWhileAnotherProgramWrites_data()
         << false << QStringList{"BEGIN", "SELECT count(*) FROM records"} << false << false << false;
     QTest::newRow("quit, the real box; an import ends while it is open")
         << true << locksOut << false << true << true;
-    QTest::newRow("close during the window's import")
-        << false << locksOut << true << false << false;
     QTest::newRow("quit during the window's import, the real box")
         << true << locksOut << true << true << false;
 }
@@ -258,7 +256,7 @@ void TestWindowLock::closeKeepsEditsWhileAnotherProgramWrites_data()
 // window's own import, the import waits for it) when the user closes the library or quits. The
 // window does not wait: it says another program is writing, stays open with the notes, and a
 // close once the other program is done saves them. The window's import is rolled back by the
-// close (the reload at its end meets the lock too, and says so); an import that starts and ends
+// quit (the reload at its end meets the lock too, and says so); an import that starts and ends
 // while the box is open is kept.
 void TestWindowLock::closeKeepsEditsWhileAnotherProgramWrites()
 {
