@@ -1350,6 +1350,10 @@ Wenn Sie die Datenbank jetzt schließen, wird der Import abgebrochen und keine s
         <source>The database could not be set up for this Korvane device, so the Log data cannot be imported into it now. You will be asked again.</source>
         <translation>Die Datenbank konnte nicht für dieses Korvane-Gerät eingerichtet werden, daher können die Protokolldaten jetzt nicht in sie importiert werden. Sie werden erneut gefragt.</translation>
     </message>
+    <message>
+        <source>The vehicle data for the printout could not be read from the library.</source>
+        <translation>Die Fahrzeugdaten für den Ausdruck konnten nicht aus der Bibliothek gelesen werden.</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>

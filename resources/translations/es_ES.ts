@@ -1350,6 +1350,10 @@ Si cierra ahora la base de datos, la importación se detiene y no se añade ning
         <source>The database could not be set up for this Korvane device, so the Log data cannot be imported into it now. You will be asked again.</source>
         <translation>No se ha podido configurar la base de datos para este dispositivo Korvane, así que ahora no se pueden importar en ella los datos de registro. Se le volverá a preguntar.</translation>
     </message>
+    <message>
+        <source>The vehicle data for the printout could not be read from the library.</source>
+        <translation>No se han podido leer de la biblioteca los datos del vehículo para la impresión.</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>

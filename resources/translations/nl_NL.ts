@@ -1350,6 +1350,10 @@ Als u de database nu sluit, stopt de import en worden er geen van de loggegevens
         <source>The database could not be set up for this Korvane device, so the Log data cannot be imported into it now. You will be asked again.</source>
         <translation>De database kon niet voor dit Korvane-apparaat worden ingesteld, dus de loggegevens kunnen er nu niet in worden geïmporteerd. Dit wordt u later opnieuw gevraagd.</translation>
     </message>
+    <message>
+        <source>The vehicle data for the printout could not be read from the library.</source>
+        <translation>De voertuiggegevens voor de afdruk konden niet uit de bibliotheek worden gelezen.</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>
