@@ -91,8 +91,12 @@ struct DialogAnswers
     int csvDialogs = 0;
     int printDialogs = 0;
 
-    DialogAnswers()
+    // A printout goes to the PDF file printTo, made anew.
+    explicit DialogAnswers(const QString &printTo = QString())
+        : pdfFile(printTo)
     {
+        if (!pdfFile.isEmpty())
+            QFile::remove(pdfFile);
         kvprompt::setDialogRunner([this](QDialog *dialog) { return run(dialog); });
     }
     ~DialogAnswers() { kvprompt::setDialogRunner({}); }
@@ -421,9 +425,7 @@ void TestReportActionsWindow::printManyPages()
     const QString path = buildLibrary(newPath(), 300, 0, 0);
     QVERIFY(!path.isEmpty());
     Prompts prompts;
-    DialogAnswers dialogs;
-    dialogs.pdfFile = m_dir.filePath(QStringLiteral("trips.pdf"));
-    QFile::remove(dialogs.pdfFile);
+    DialogAnswers dialogs(m_dir.filePath(QStringLiteral("trips.pdf")));
     Window window;
     QVERIFY(window.libraryOpen(path));
     window.click(window.mileageLogEntry);
@@ -565,9 +567,7 @@ void TestReportActionsWindow::printWhileAnotherProgramHoldsTheFile()
                                   "'V70')")}));
     }
     Prompts prompts;
-    DialogAnswers dialogs;
-    dialogs.pdfFile = m_dir.filePath(QStringLiteral("held.pdf"));
-    QFile::remove(dialogs.pdfFile);
+    DialogAnswers dialogs(m_dir.filePath(QStringLiteral("held.pdf")));
     Window window;
     QVERIFY(window.libraryOpen(path));
     window.show();
