@@ -1,24 +1,34 @@
 #include "library/kvcollections.h"
+#include "library/kvdatabase.h"
 #include "library/sqlitestatement.h"
 
 #include <QSqlQuery>
 
 namespace {
 
+// Keeps why a statement failed for a caller that asked (a lock tells as SQLite's busy code).
+bool failed(const QSqlError &why, QSqlError *error)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
 // Runs one statement with positional values; true when it executed.
-bool run(QSqlDatabase db, const QString &sql, const QVariantList &values,
+bool run(QSqlDatabase db, const QString &sql, const QVariantList &values, QSqlError *error,
          QVariant *lastInsertId = nullptr)
 {
     QSqlQuery query(db);
     if (!query.prepare(sql))
-        return false;
+        return failed(query.lastError(), error);
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values.at(i));
-    const bool ok = query.exec();
-    if (ok && lastInsertId)
+    if (!query.exec())
+        return failed(query.lastError(), error);
+    if (lastInsertId)
         *lastInsertId = query.lastInsertId();
     query.finish();
-    return ok;
+    return true;
 }
 
 // One transaction around a composite write: a transaction of its own, or a savepoint inside
@@ -26,13 +36,17 @@ bool run(QSqlDatabase db, const QString &sql, const QVariantList &values,
 class WriteTransaction
 {
 public:
-    explicit WriteTransaction(QSqlDatabase db)
+    WriteTransaction(QSqlDatabase db, QSqlError *error)
         : m_db(db)
+        , m_error(error)
     {
+        QSqlQuery savepoint(m_db);
         if (m_db.transaction())
             m_mode = Own;
-        else if (QSqlQuery(m_db).exec(QStringLiteral("SAVEPOINT kv_collections")))
+        else if (savepoint.exec(QStringLiteral("SAVEPOINT kv_collections")))
             m_mode = Savepoint;
+        else
+            failed(savepoint.lastError(), m_error);
     }
     ~WriteTransaction()
     {
@@ -47,10 +61,15 @@ public:
     bool commit()
     {
         bool ok = false;
-        if (m_mode == Own)
-            ok = m_db.commit();
-        else if (m_mode == Savepoint)
-            ok = QSqlQuery(m_db).exec(QStringLiteral("RELEASE kv_collections"));
+        if (m_mode == Own) {
+            // A reader of another program keeps the commit waiting: that is a lock, and only
+            // the statement's own error says so.
+            ok = commitTransaction(m_db, m_error);
+        } else if (m_mode == Savepoint) {
+            QSqlQuery release(m_db);
+            ok = release.exec(QStringLiteral("RELEASE kv_collections")) ||
+                 failed(release.lastError(), m_error);
+        }
         if (ok)
             m_mode = None;
         return ok;
@@ -58,6 +77,7 @@ public:
 
 private:
     QSqlDatabase m_db;
+    QSqlError *m_error;
     enum { None, Own, Savepoint } m_mode = None;
 };
 
@@ -69,40 +89,36 @@ kvCollectionInfo folderOf(const QSqlQuery &query)
 
 } // namespace
 
-int addCollection(const QString &name, QSqlDatabase db)
+int addCollection(const QString &name, QSqlDatabase db, QSqlError *error)
 {
-    QSqlQuery query(db);
-    if (!query.prepare(QStringLiteral("INSERT INTO collections VALUES(?,?,0)")))
+    QVariant id;
+    if (!run(db, QStringLiteral("INSERT INTO collections VALUES(?,?,0)"), {QVariant(), name}, error,
+             &id))
         return 0;
-    query.bindValue(1, name);
-    if (!query.exec())
-        return 0;
-    const int id = query.lastInsertId().toInt();
-    query.finish();
-    return id;
+    return id.toInt();
 }
 
-bool renameCollection(int collectionId, const QString &name, QSqlDatabase db)
+bool renameCollection(int collectionId, const QString &name, QSqlDatabase db, QSqlError *error)
 {
-    return run(db, QStringLiteral("UPDATE collections SET name=? WHERE id=?"),
-               {name, collectionId});
+    return run(db, QStringLiteral("UPDATE collections SET name=? WHERE id=?"), {name, collectionId},
+               error);
 }
 
-bool removeCollection(int collectionId, QSqlDatabase db)
+bool removeCollection(int collectionId, QSqlDatabase db, QSqlError *error)
 {
-    WriteTransaction transaction(db);
+    WriteTransaction transaction(db, error);
     if (!transaction.isOpen())
         return false;
     // Membership rows without their folder would be left behind for good: both or neither.
-    return clearCollection(collectionId, db) &&
-           run(db, QStringLiteral("DELETE FROM collections WHERE id=?"), {collectionId}) &&
+    return clearCollection(collectionId, db, error) &&
+           run(db, QStringLiteral("DELETE FROM collections WHERE id=?"), {collectionId}, error) &&
            transaction.commit();
 }
 
-bool clearCollection(int collectionId, QSqlDatabase db)
+bool clearCollection(int collectionId, QSqlDatabase db, QSqlError *error)
 {
     return run(db, QStringLiteral("DELETE FROM collections_records WHERE collectionid=?"),
-               {collectionId});
+               {collectionId}, error);
 }
 
 kvCollectionInfo loadCollection(const QVariant &collectionId, QSqlDatabase db)
@@ -145,7 +161,7 @@ bool addRecordToCollection(int collectionId, int recordId, QSqlDatabase db)
     if (already)
         return true;
     return run(db, QStringLiteral("INSERT INTO collections_records VALUES(?,?)"),
-               {recordId, collectionId});
+               {recordId, collectionId}, nullptr);
 }
 
 bool removeRecordFromCollection(int collectionId, int recordId, QSqlDatabase db)
@@ -192,44 +208,40 @@ QList<int> recordIdsOfCollection(int collectionId, QSqlDatabase db, QSqlError *e
     return ids;
 }
 
-int addSmartCollection(const kvCollectionInfo &info, QSqlDatabase db)
+int addSmartCollection(const kvCollectionInfo &info, QSqlDatabase db, QSqlError *error)
 {
-    WriteTransaction transaction(db);
+    WriteTransaction transaction(db, error);
     if (!transaction.isOpen())
         return 0;
-    QSqlQuery query(db);
-    if (!query.prepare(QStringLiteral("INSERT INTO smartcollections VALUES(?,?,?)")))
+    QVariant inserted;
+    if (!run(db, QStringLiteral("INSERT INTO smartcollections VALUES(?,?,?)"),
+             {QVariant(), info.name(), info.matchType()}, error, &inserted))
         return 0;
-    query.bindValue(1, info.name());
-    query.bindValue(2, info.matchType());
-    if (!query.exec())
-        return 0;
-    const int id = query.lastInsertId().toInt();
-    query.finish();
-    if (id <= 0 || !saveSmartFilters(id, info.rules(), db) || !transaction.commit())
+    const int id = inserted.toInt();
+    if (id <= 0 || !saveSmartFilters(id, info.rules(), db, error) || !transaction.commit())
         return 0;
     return id;
 }
 
-bool updateSmartCollection(const kvCollectionInfo &info, QSqlDatabase db)
+bool updateSmartCollection(const kvCollectionInfo &info, QSqlDatabase db, QSqlError *error)
 {
-    WriteTransaction transaction(db);
+    WriteTransaction transaction(db, error);
     if (!transaction.isOpen())
         return false;
     return run(db, QStringLiteral("UPDATE smartcollections SET name=?,type=? WHERE id=?"),
-               {info.name(), info.matchType(), info.id()}) &&
-           deleteSmartFilters(info.id(), db) && saveSmartFilters(info.id(), info.rules(), db) &&
-           transaction.commit();
+               {info.name(), info.matchType(), info.id()}, error) &&
+           deleteSmartFilters(info.id(), db, error) &&
+           saveSmartFilters(info.id(), info.rules(), db, error) && transaction.commit();
 }
 
-bool removeSmartCollection(int smartCollectionId, QSqlDatabase db)
+bool removeSmartCollection(int smartCollectionId, QSqlDatabase db, QSqlError *error)
 {
-    WriteTransaction transaction(db);
+    WriteTransaction transaction(db, error);
     if (!transaction.isOpen())
         return false;
-    return run(db, QStringLiteral("DELETE FROM `smartcollections` where id=?"),
-               {smartCollectionId}) &&
-           deleteSmartFilters(smartCollectionId, db) && transaction.commit();
+    return run(db, QStringLiteral("DELETE FROM `smartcollections` where id=?"), {smartCollectionId},
+               error) &&
+           deleteSmartFilters(smartCollectionId, db, error) && transaction.commit();
 }
 
 namespace {
@@ -275,25 +287,29 @@ QList<kvCollectionInfo> loadSmartCollections(QSqlDatabase db)
     return loadSmart(db, QStringLiteral("SELECT * FROM `smartcollections`"), {});
 }
 
-bool saveSmartFilters(int smartCollectionId, const QList<kvSmartFilter> &rules, QSqlDatabase db)
+bool saveSmartFilters(int smartCollectionId, const QList<kvSmartFilter> &rules, QSqlDatabase db,
+                      QSqlError *error)
 {
     for (int i = 0; i < rules.size(); ++i) {
-        if (!insertSmartFilter(smartCollectionId, i, rules.at(i), db))
+        if (!insertSmartFilter(smartCollectionId, i, rules.at(i), db, error))
             return false;
     }
     return true;
 }
 
-bool insertSmartFilter(int smartCollectionId, int index, const kvSmartFilter &rule, QSqlDatabase db)
+bool insertSmartFilter(int smartCollectionId, int index, const kvSmartFilter &rule, QSqlDatabase db,
+                       QSqlError *error)
 {
     return run(db, QStringLiteral("INSERT INTO smartfilters VALUES(?,?,?,?,?,?)"),
                {smartCollectionId, rule.column(), rule.filterOperator(), rule.operatorType(),
-                rule.value(), index});
+                rule.value(), index},
+               error);
 }
 
-bool deleteSmartFilters(int smartCollectionId, QSqlDatabase db)
+bool deleteSmartFilters(int smartCollectionId, QSqlDatabase db, QSqlError *error)
 {
-    return run(db, QStringLiteral("DELETE FROM smartfilters WHERE id=?"), {smartCollectionId});
+    return run(db, QStringLiteral("DELETE FROM smartfilters WHERE id=?"), {smartCollectionId},
+               error);
 }
 
 QList<kvSmartFilter> loadSmartFilters(int smartCollectionId, QSqlDatabase db)

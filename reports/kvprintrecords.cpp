@@ -6,6 +6,9 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTextDocument>
 #include <QTime>
 
@@ -112,16 +115,45 @@ struct TripKey
 
 } // namespace
 
-kvPrintOwner kvPrintOwner::fromLibrary(QSqlDatabase db)
+bool kvPrintOwner::read(QSqlDatabase db, kvPrintOwner *owner, QSqlError *error)
 {
-    kvPrintOwner owner;
+    *owner = kvPrintOwner();
     if (!db.isOpen())
-        return owner;
-    owner.driver = getSetting(QString::fromLatin1(kvdb::KeyOwnerName), db).toString();
-    owner.license = getSetting(QString::fromLatin1(kvdb::KeyOwnerLicense), db).toString();
-    owner.carBrand = getSetting(QString::fromLatin1(kvdb::KeyOwnerCarBrand), db).toString();
-    owner.carType = getSetting(QString::fromLatin1(kvdb::KeyOwnerCarType), db).toString();
-    return owner;
+        return true;
+    // One statement, so that the four values come from one state of the file.
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    bool read = query.prepare(QStringLiteral("SELECT name, value FROM settings WHERE name IN "
+                                             "(?, ?, ?, ?)"));
+    const QList<std::pair<const char *, QString *>> keys = {
+        {kvdb::KeyOwnerName, &owner->driver},
+        {kvdb::KeyOwnerLicense, &owner->license},
+        {kvdb::KeyOwnerCarBrand, &owner->carBrand},
+        {kvdb::KeyOwnerCarType, &owner->carType}};
+    for (int i = 0; read && i < keys.size(); ++i)
+        query.bindValue(i, QString::fromLatin1(keys.at(i).first));
+    read = read && query.exec();
+    QSet<QString> seen;
+    while (read && query.next()) {
+        const QString name = query.value(0).toString();
+        // The first row of a key counts, as for any other read of a setting.
+        if (seen.contains(name))
+            continue;
+        seen.insert(name);
+        for (const auto &[key, value] : keys) {
+            if (name == QLatin1String(key))
+                *value = query.value(1).toString();
+        }
+    }
+    // A step that met a lock ends the rows early: that is no owner without vehicle data.
+    if (read && query.lastError().isValid())
+        read = false;
+    if (!read) {
+        if (error)
+            *error = query.lastError();
+        *owner = kvPrintOwner();
+    }
+    return read;
 }
 
 kvPrintRecords::kvPrintRecords(QObject *parent)

@@ -20,8 +20,11 @@ struct kvPrintOwner
     QString carBrand;
     QString carType;
 
-    // Reads the four settings of the library open on db (call it in the thread that owns db).
-    static kvPrintOwner fromLibrary(QSqlDatabase db);
+    // Reads the four settings of the library open on db into owner (call it in the thread that
+    // owns db); missing settings are empty, and so is everything when no library is open. False
+    // when the read failed (another program holding the file, say): error then tells why and
+    // owner is empty, which is no owner without vehicle data.
+    static bool read(QSqlDatabase db, kvPrintOwner *owner, QSqlError *error = nullptr);
 };
 
 // What the texts of a printout are built with: the print type, the owner data, the unit and the

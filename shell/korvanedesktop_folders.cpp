@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QStackedLayout>
 
 namespace {
@@ -127,9 +128,10 @@ void KorvaneDesktop::addEmptyFolder()
     kvTableModel::waitForWrites();
     QSqlDatabase db = QSqlDatabase::database();
     const QString name = newFolderName();
-    const int id = addCollection(name, db);
+    QSqlError error;
+    const int id = addCollection(name, db, &error);
     if (id <= 0) {
-        if (!tellIfLibraryBusy(this))
+        if (!tellIfLibraryBusy(this, error))
             tellUser(tr("The folder \"%1\" could not be created.\nThe library may be read-only "
                         "or damaged.")
                          .arg(name));
@@ -251,10 +253,12 @@ void KorvaneDesktop::removeFolder(int id, int kind)
         // An insert still being written ends first.
         kvTableModel::waitForWrites();
         QSqlDatabase db = QSqlDatabase::database();
-        const bool removed = kind == kvCollectionInfo::Folder ? removeCollection(id, db)
-                                                              : removeSmartCollection(id, db);
+        QSqlError error;
+        const bool removed = kind == kvCollectionInfo::Folder
+                                 ? removeCollection(id, db, &error)
+                                 : removeSmartCollection(id, db, &error);
         if (!removed) {
-            if (!tellIfLibraryBusy(this))
+            if (!tellIfLibraryBusy(this, error))
                 tellUser(tr("The folder \"%1\" could not be deleted.\nThe library may be "
                             "read-only or damaged.")
                              .arg(view->collection().name()));
@@ -425,10 +429,12 @@ bool KorvaneDesktop::finishFolderEdit()
     // An insert still being written ends first.
     kvTableModel::waitForWrites();
     QSqlDatabase db = QSqlDatabase::database();
+    QSqlError error;
     const bool stored = folder.kind() == kvCollectionInfo::Folder
-                            ? renameCollection(folder.id(), newName, db)
-                            : updateSmartCollection(folder, db);
-    if (!stored && writeLockHeldElsewhere(db)) {
+                            ? renameCollection(folder.id(), newName, db, &error)
+                            : updateSmartCollection(folder, db, &error);
+    // A reader of another program that kept the commit waiting shows in the error only.
+    if (!stored && (heldByAnother(error) || writeLockHeldElsewhere(db))) {
         keepFolderEdit([this] { tellLibraryBusy(this); });
         return false;
     }

@@ -14,6 +14,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -187,9 +188,51 @@ void kvReportActions::setExportBusy(bool busy)
     emit busyChanged();
 }
 
+bool kvReportActions::readOwner(kvPrintOwner *owner)
+{
+    const QPointer<kvReportActions> self(this);
+    for (;;) {
+        QSqlError error;
+        QString path;
+        {
+            // No handle on the connection outlives the read: the box's loop may close it.
+            const QSqlDatabase library =
+                QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+            if (kvPrintOwner::read(library, owner, &error))
+                return true;
+            path = library.databaseName();
+        }
+        // A read refused by a lock is no owner without vehicle data: never printed blank.
+        const int answer = kvprompt::ask(
+            {QMessageBox::Warning,
+             QCoreApplication::applicationName(),
+             QCoreApplication::translate("KorvaneDesktop",
+                                         "The vehicle data for the printout could not be read "
+                                         "from the library."),
+             heldByAnother(error) ? libraryHeldText() : QString(),
+             {{QCoreApplication::translate("KorvaneDesktop", "Cancel"), QMessageBox::RejectRole},
+              {QCoreApplication::translate("KorvaneDesktop", "Try again"),
+               QMessageBox::AcceptRole}},
+             1,
+             0,
+             m_window});
+        if (!self || answer != 1 || m_printBusy)
+            return false;
+        // The box's loop may have closed or replaced the library: its rows are not printed.
+        const QSqlDatabase now = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+        if (!now.isOpen() || now.databaseName() != path)
+            return false;
+    }
+}
+
 bool kvReportActions::print(const QList<RecordRow> &rows, int printType)
 {
     if (m_printBusy)
+        return false;
+    // Everything the job needs from the library and the settings is read here, in the thread
+    // that owns the connection.
+    kvPrintOwner owner;
+    if (!readOwner(&owner))
         return false;
     setPrintBusy(true);
     m_printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
@@ -197,12 +240,9 @@ bool kvReportActions::print(const QList<RecordRow> &rows, int printType)
     emit progressStarted(QCoreApplication::translate("KorvaneDesktop", "Generating print layout"),
                          PrintTag);
 
-    // Everything the job needs from the library and the settings is read here, in the thread
-    // that owns the connection.
-    const QSqlDatabase library = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
     m_printJob->setRecords(rows);
     m_printJob->setPrintType(printType);
-    m_printJob->setOwner(kvPrintOwner::fromLibrary(library));
+    m_printJob->setOwner(owner);
     m_printJob->setMiles(kvUnits::miles());
     const QRect pageRect = m_printer->pageRect(QPrinter::DevicePixel).toRect();
     m_printJob->setPageSize(QSizeF(pageRect.width(), pageRect.height()));

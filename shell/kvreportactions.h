@@ -116,7 +116,8 @@ public:
 
     // Lays out the rows (print type 0 trips, 1 alerts) with the owner data of the library
     // open on the default connection; when done, asks for the printer and prints. False
-    // when a printout is already under way.
+    // when a printout is already under way, or the owner data could not be read (the user
+    // was asked whether to try again).
     bool print(const QList<RecordRow> &rows, int printType);
     // Asks for the layout, builds the CSV text of the trip rows and asks where to save it,
     // proposing a name after libraryName. False when cancelled or an export is under way.
@@ -137,6 +138,9 @@ signals:
     void exportFinished(bool written);
 
 private:
+    // Reads the owner data of the library open on the default connection, asking whether to
+    // try again while it cannot be read; false when the user gave up or the library changed.
+    bool readOwner(kvPrintOwner *owner);
     void doPrint();
     void writeCsvToFile();
     void endPrint(bool printed);

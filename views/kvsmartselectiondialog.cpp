@@ -666,14 +666,15 @@ bool kvSmartSelectionDialog::store(const kvCollectionInfo &folder, int *id)
     kvTableModel::waitForWrites();
     QSqlDatabase db = QSqlDatabase::database();
     bool stored = false;
+    QSqlError error;
     if (isEditing()) {
-        stored = updateSmartCollection(folder, db);
+        stored = updateSmartCollection(folder, db, &error);
         *id = folder.id();
     } else {
-        *id = addSmartCollection(folder, db);
+        *id = addSmartCollection(folder, db, &error);
         stored = *id > 0;
     }
-    if (!stored && !tellIfLibraryBusy(this)) {
+    if (!stored && !tellIfLibraryBusy(this, error)) {
         kvprompt::tell(QMessageBox::Warning, QString(),
                        tr("The smart folder \"%1\" could not be saved.\nThe library may be "
                           "read-only or damaged; nothing was changed.")

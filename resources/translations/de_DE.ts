@@ -1390,6 +1390,10 @@ Wenn Sie die Datenbank jetzt schließen, wird der Import abgebrochen und keine s
         <source>Reason: %1</source>
         <translation>Grund: %1</translation>
     </message>
+    <message>
+        <source>The vehicle data for the printout could not be read from the library.</source>
+        <translation>Die Fahrzeugdaten für den Ausdruck konnten nicht aus der Bibliothek gelesen werden.</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>

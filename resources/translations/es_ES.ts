@@ -1390,6 +1390,10 @@ Si cierra ahora la base de datos, la importación se detiene y no se añade ning
         <source>Reason: %1</source>
         <translation>Motivo: %1</translation>
     </message>
+    <message>
+        <source>The vehicle data for the printout could not be read from the library.</source>
+        <translation>No se han podido leer de la biblioteca los datos del vehículo para la impresión.</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>

@@ -1390,6 +1390,10 @@ Als u de database nu sluit, stopt de import en worden er geen van de loggegevens
         <source>Reason: %1</source>
         <translation>Reden: %1</translation>
     </message>
+    <message>
+        <source>The vehicle data for the printout could not be read from the library.</source>
+        <translation>De voertuiggegevens voor de afdruk konden niet uit de bibliotheek worden gelezen.</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>

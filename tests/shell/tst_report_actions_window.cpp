@@ -16,9 +16,11 @@
 #include "support/csvreader.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
+#include "support/lockingprogram.h"
 #include "support/pdftools.h"
 #include "support/testdevicepanel.h"
 #include "support/windowsetup.h"
+#include "support/windowtexts.h"
 #include "views/kvmileagelogproxymodel.h"
 #include "views/kvmileagelogview.h"
 
@@ -89,8 +91,12 @@ struct DialogAnswers
     int csvDialogs = 0;
     int printDialogs = 0;
 
-    DialogAnswers()
+    // A printout goes to the PDF file printTo, made anew.
+    explicit DialogAnswers(const QString &printTo = QString())
+        : pdfFile(printTo)
     {
+        if (!pdfFile.isEmpty())
+            QFile::remove(pdfFile);
         kvprompt::setDialogRunner([this](QDialog *dialog) { return run(dialog); });
     }
     ~DialogAnswers() { kvprompt::setDialogRunner({}); }
@@ -189,6 +195,8 @@ private Q_SLOTS:
     void quitWhileLayingOut();
     void printManyPages_data();
     void printManyPages();
+    void printWhileAnotherProgramHoldsTheFile_data();
+    void printWhileAnotherProgramHoldsTheFile();
 
 private:
     QTemporaryDir m_dir;
@@ -417,9 +425,7 @@ void TestReportActionsWindow::printManyPages()
     const QString path = buildLibrary(newPath(), 300, 0, 0);
     QVERIFY(!path.isEmpty());
     Prompts prompts;
-    DialogAnswers dialogs;
-    dialogs.pdfFile = m_dir.filePath(QStringLiteral("trips.pdf"));
-    QFile::remove(dialogs.pdfFile);
+    DialogAnswers dialogs(m_dir.filePath(QStringLiteral("trips.pdf")));
     Window window;
     QVERIFY(window.libraryOpen(path));
     window.click(window.mileageLogEntry);
@@ -517,6 +523,148 @@ void TestReportActionsWindow::printManyPages()
     QCOMPARE(printedTrips, shown);
     QVERIFY(text.indexOf(QStringLiteral("Summary")) > text.lastIndexOf(shown.last()));
     QVERIFY(text.contains(QStringLiteral("over 300 trips")));
+}
+
+void TestReportActionsWindow::printWhileAnotherProgramHoldsTheFile_data()
+{
+    QTest::addColumn<bool>("vehicleData"); // the library has an owner and a vehicle
+    QTest::addColumn<bool>("held");        // another program holds the file when Print is chosen
+    QTest::addColumn<QString>("answer");   // the button the user clicks once it let go
+    QTest::addColumn<bool>("realBox");
+    QTest::addColumn<bool>("closed"); // the library is closed while the box is open
+
+    QTest::newRow("vehicle data") << true << false << QString() << false << false;
+    QTest::newRow("no vehicle data") << false << false << QString() << false << false;
+    QTest::newRow("held, tried again once let go") << true << true << "Try again" << false << false;
+    QTest::newRow("held, tried again once let go, real box")
+        << true << true << "Try again" << true << false;
+    QTest::newRow("held, cancelled") << true << true << "Cancel" << false << false;
+    QTest::newRow("held, library closed meanwhile, real box")
+        << true << true << "Try again" << true << true;
+}
+
+// Another program holds the library for a moment when the user prints: the printout is not
+// made with blank vehicle data. The user is told the library is in use and may try again; the
+// printout then shows the driver, the licence plate and the vehicle.
+void TestReportActionsWindow::printWhileAnotherProgramHoldsTheFile()
+{
+    QFETCH(bool, vehicleData);
+    QFETCH(bool, held);
+    QFETCH(QString, answer);
+    QFETCH(bool, realBox);
+    QFETCH(bool, closed);
+    const QString path = buildLibrary(newPath(), 4, 0, 0);
+    QVERIFY(!path.isEmpty());
+    if (vehicleData) {
+        QVERIFY(kvtest::execOnFile(
+            path, {QStringLiteral("INSERT INTO settings VALUES ('korvanedevice_ownername', "
+                                  "'Jan de Vries')"),
+                   QStringLiteral("INSERT INTO settings VALUES ('korvanedevice_ownerlicense', "
+                                  "'AB-123-C')"),
+                   QStringLiteral("INSERT INTO settings VALUES ('korvanedevice_ownercarbrand', "
+                                  "'Volvo')"),
+                   QStringLiteral("INSERT INTO settings VALUES ('korvanedevice_ownercartype', "
+                                  "'V70')")}));
+    }
+    Prompts prompts;
+    DialogAnswers dialogs(m_dir.filePath(QStringLiteral("held.pdf")));
+    Window window;
+    QVERIFY(window.libraryOpen(path));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.click(window.mileageLogEntry);
+    QVERIFY(window.printMenuAction->isEnabled());
+
+    kvtest::LockingProgram other(path);
+    if (held)
+        QVERIFY(other.take(kvtest::LockingProgram::Lock::Exclusive));
+    QList<kvPromptRequest> boxes;
+    // The other program lets go while the box is open; the user then clicks answer.
+    const auto answerBox = [&](const kvPromptRequest &request) {
+        boxes << request;
+        other.letGo();
+        if (closed)
+            window.libraryClose();
+        for (int i = 0; i < request.buttons.size(); ++i) {
+            if (request.buttons.at(i).text == answer)
+                return i;
+        }
+        return -1;
+    };
+    QTimer clicker;
+    if (realBox) {
+        kvprompt::setAnswerer({});
+        connect(&clicker, &QTimer::timeout, &window, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            clicker.stop();
+            // The real box lists its buttons in the order it lays them out.
+            kvPromptRequest shown;
+            shown.text = box->text();
+            shown.informativeText = box->informativeText();
+            QAbstractButton *cancel = nullptr;
+            QAbstractButton *tryAgain = nullptr;
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == QLatin1String("Cancel"))
+                    cancel = button;
+                else if (button->text() == QLatin1String("Try again"))
+                    tryAgain = button;
+            }
+            QVERIFY(cancel && tryAgain && box->buttons().size() == 2);
+            shown.buttons = {kvPromptButton{cancel->text()}, kvPromptButton{tryAgain->text()}};
+            const int index = answerBox(shown);
+            (index == 0 ? cancel : tryAgain)->click();
+        });
+        clicker.start(20);
+    } else {
+        kvprompt::setAnswerer(answerBox);
+    }
+
+    kvReportActions *reports = window.reportActions();
+    QSignalSpy printed(reports, &kvReportActions::printFinished);
+    window.printMenuAction->trigger();
+    if (held) {
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().text,
+                 QStringLiteral("The vehicle data for the printout could not be read from the "
+                                "library."));
+        QCOMPARE(boxes.first().informativeText, kvtest::LibraryBusy);
+        QCOMPARE(boxes.first().buttons.size(), 2);
+        QCOMPARE(boxes.first().buttons.at(0).text, QStringLiteral("Cancel"));
+        QCOMPARE(boxes.first().buttons.at(1).text, QStringLiteral("Try again"));
+    } else {
+        QVERIFY(boxes.isEmpty());
+    }
+    if (answer == QLatin1String("Cancel") || closed) {
+        // Nothing started: no layout, no print dialog, and Print stays at hand while the
+        // library is open.
+        QVERIFY(!reports->isPrintBusy());
+        QVERIFY(!window.progressView()->hasEntry(QStringLiteral("gen_print_layout")));
+        QCOMPARE(window.printMenuAction->isEnabled(), !closed);
+        QCOMPARE(dialogs.printDialogs, 0);
+        QVERIFY(!QFile::exists(dialogs.pdfFile));
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY(!closed || !window.libraryInfo.isOpen());
+        if (!closed)
+            QVERIFY(window.libraryClose());
+        return;
+    }
+    QVERIFY(printed.wait(60000));
+    QCOMPARE(printed.first().first().toBool(), true);
+    QCOMPARE(dialogs.printDialogs, 1);
+    QCOMPARE(boxes.size(), held ? 1 : 0);
+    QVERIFY(window.libraryClose());
+
+    if (kvtest::pdfPageCount(dialogs.pdfFile) < 0)
+        QSKIP("pdfinfo is not available");
+    // The header as printed, its blanks as one.
+    const QString text =
+        kvtest::pdfText(dialogs.pdfFile).replace(QChar(0xa0), QLatin1Char(' ')).simplified();
+    for (const QString &label : QStringList{"Driver:", "License:", "Vehicle:"})
+        QVERIFY2(text.contains(label), qPrintable(text));
+    for (const QString &value : QStringList{"Jan de Vries", "AB-123-C", "Volvo V70"})
+        QVERIFY2(text.contains(value) == vehicleData, qPrintable(text));
 }
 
 KV_TEST_MAIN(TestReportActionsWindow)

@@ -15,8 +15,10 @@
 #include "support/importhold.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
+#include "support/lockingprogram.h"
 #include "support/tripedits.h"
 #include "support/windowsetup.h"
+#include "support/windowtexts.h"
 #include "views/focusawarelineedit.h"
 #include "views/kvcollectionlabel.h"
 #include "views/kvmileagelogproxymodel.h"
@@ -42,6 +44,7 @@
 #include <QStackedLayout>
 #include <QTemporaryDir>
 #include <QTimeEdit>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -63,6 +66,7 @@ public:
     using KorvaneDesktop::folderNameEditor;
     using KorvaneDesktop::folderViews;
     using KorvaneDesktop::footerText;
+    using KorvaneDesktop::libraryInfo;
     using KorvaneDesktop::libraryList;
     using KorvaneDesktop::mileageLogEntry;
     using KorvaneDesktop::mileageLogView;
@@ -244,6 +248,9 @@ private Q_SLOTS:
     void renameSmartFolderKeepsRules();
     void renameEditorWidth();
     void renameFromContextMenu();
+
+    void changeWhileAReaderHoldsTheFile_data();
+    void changeWhileAReaderHoldsTheFile();
 
 private:
     // A library with the Variety trips, plain folders and smart folders by name; opened.
@@ -1152,6 +1159,106 @@ void TestWindowFolders::renameFromContextMenu()
     QCOMPARE(window.editedFolderItem, window.folderList->item(1));
     QCOMPARE(window.folderNameEditor->text(), QStringLiteral("Home"));
     QVERIFY(window.libraryClose());
+}
+
+void TestWindowFolders::changeWhileAReaderHoldsTheFile_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("storedAfter"); // folders, then smart folders, on file
+    QTest::newRow("new folder") << "new folder" << QStringList{"Work", "Unnamed folder", "Smart"};
+    QTest::newRow("folder name") << "rename" << QStringList{"Office", "Smart"};
+    QTest::newRow("folder deleted") << "delete" << QStringList{"Smart"};
+    QTest::newRow("new smart folder") << "smart folder" << QStringList{"Work", "Smart", "Picked"};
+}
+
+// Another program reads the library for 3 s: every write of the window waits for it at its
+// commit. The window says the library is in use (not that it is damaged), keeps what the user
+// typed (the name in its editor, the rule editor open) and stores it once the reader is gone.
+void TestWindowFolders::changeWhileAReaderHoldsTheFile()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, storedAfter);
+    Window window;
+    QVERIFY(openLibrary(window, {QStringLiteral("Work")}, {QStringLiteral("Smart")}));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QString path = window.libraryInfo.path();
+    const auto stored = [&path] {
+        return kvtest::rowsOnFile(path,
+                                  QStringLiteral("SELECT name FROM collections ORDER BY id")) +
+               kvtest::rowsOnFile(path,
+                                  QStringLiteral("SELECT name FROM smartcollections ORDER BY id"));
+    };
+    const QStringList storedBefore = stored();
+    const auto told = [this] {
+        QStringList texts;
+        for (const kvPromptRequest &request : std::as_const(m_asked))
+            texts << request.text;
+        return texts;
+    };
+
+    kvtest::LockingProgram reader(path);
+    QVERIFY(reader.take(kvtest::LockingProgram::Lock::Read));
+    QTimer::singleShot(3000, &window, [&reader] { reader.letGo(); });
+
+    if (change == QLatin1String("smart folder")) {
+        kvprompt::setDialogRunner([&](QDialog *dialog) {
+            ++m_dialogs;
+            const RuleForm form(dialog);
+            form.name->setText(QStringLiteral("Picked"));
+            form.setRule(0, QStringLiteral("Notes"), QStringLiteral("contains"),
+                         QStringLiteral("Remark"));
+            form.ok->click();
+            [&] {
+                QCOMPARE(told(), QStringList{kvtest::LibraryBusy});
+                // Still open, with what the user entered.
+                QCOMPARE(dialog->result(), int(QDialog::Rejected));
+                QCOMPARE(form.name->text(), QStringLiteral("Picked"));
+                QCOMPARE(stored(), storedBefore);
+                QTRY_VERIFY_WITH_TIMEOUT(!reader.holds(), 10000);
+            }();
+            form.ok->click();
+            if (dialog->result() != QDialog::Accepted)
+                dialog->reject();
+            return dialog->result();
+        });
+        window.newSmartFolderAction->trigger();
+        QCOMPARE(m_dialogs, 1);
+    } else {
+        std::function<void()> attempt;
+        std::function<void()> kept;
+        if (change == QLatin1String("new folder")) {
+            attempt = [&] { window.newFolderAction->trigger(); };
+            kept = [&] { QCOMPARE(window.entryNames(), (QStringList{"Work", "Smart"})); };
+        } else if (change == QLatin1String("delete")) {
+            const int work = window.viewOf(QStringLiteral("Work"))->collection().id();
+            attempt = [&window, work] { window.removeFolderFromList(work); };
+            kept = [&] { QCOMPARE(window.entryNames(), (QStringList{"Work", "Smart"})); };
+        } else {
+            window.folder_insertEditor(window.entry(QStringLiteral("Work")));
+            QPointer<QLineEdit> editor = window.folderNameEditor;
+            QVERIFY(editor);
+            editor->setText(QStringLiteral("Office"));
+            attempt = [editor] { QTest::keyClick(editor, Qt::Key_Return); };
+            kept = [&window, editor] {
+                QVERIFY(editor && editor->isVisible());
+                QCOMPARE(window.folderNameEditor, editor.data());
+                QCOMPARE(editor->text(), QStringLiteral("Office"));
+            };
+        }
+        attempt();
+        QCOMPARE(told(), QStringList{kvtest::LibraryBusy});
+        kept();
+        QCOMPARE(stored(), storedBefore);
+        QTRY_VERIFY_WITH_TIMEOUT(!reader.holds(), 10000);
+        // The typed name waits in its editor until the library closes; the others are clicked
+        // again.
+        if (change != QLatin1String("rename"))
+            attempt();
+    }
+    QVERIFY(window.libraryClose());
+    QCOMPARE(told(), QStringList{kvtest::LibraryBusy});
+    QCOMPARE(stored(), storedAfter);
 }
 
 KV_TEST_MAIN(TestWindowFolders)
