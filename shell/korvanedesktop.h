@@ -397,6 +397,7 @@ private:
         QPointer<KorvaneDesktop> window;
     };
     int m_libraryHolds = 0;
+    bool m_stopRequested = false;
     QList<std::function<void()>> m_afterLibraryHolds;
     // Runs one of those dialogs modally, holding the library while it is open.
     int runLibraryDialog(QDialog *dialog);
@@ -459,6 +460,9 @@ public:
     // library) keeps the application open, to be tried again, unless giveUpUnsaved. True once
     // the quit is done.
     bool quitOnStopSignal(bool giveUpUnsaved);
+    // A stop signal came: a change of the library that waits for a dialog is given up, so the
+    // stop saves and names the library the user had open.
+    void stopRequested();
 
 private:
     enum class StopQuit { None, Saving, GivingUp };

@@ -557,8 +557,16 @@ int KorvaneDesktop::runLibraryDialog(QDialog *dialog)
     return kvprompt::runDialog(dialog);
 }
 
+void KorvaneDesktop::stopRequested()
+{
+    m_stopRequested = true;
+    m_afterLibraryHolds.clear();
+}
+
 void KorvaneDesktop::changeLibraryWhenFree(std::function<void()> change)
 {
+    if (m_stopRequested)
+        return;
     if (m_libraryHolds == 0) {
         change();
         return;
@@ -581,7 +589,7 @@ void KorvaneDesktop::runLibraryChangesWaiting()
     if (m_libraryHolds > 0)
         return;
     const QList<std::function<void()>> changes = std::exchange(m_afterLibraryHolds, {});
-    if (m_quitStage != QuitStage::None)
+    if (m_quitStage != QuitStage::None || m_stopRequested)
         return;
     for (const std::function<void()> &change : changes)
         change();

@@ -212,6 +212,8 @@ void kvStopSignals::setWindow(KorvaneDesktop *window)
 {
     m_window = window;
     m_windowLoopLevel = QThread::currentThread()->loopLevel() + 1;
+    if (m_stopRequested && window)
+        window->stopRequested();
 }
 
 void kvStopSignals::signalled()
@@ -223,6 +225,8 @@ void kvStopSignals::signalled()
     // starts the quit again nor calls it off.
     if (std::exchange(m_stopRequested, true))
         return;
+    if (m_window)
+        m_window->stopRequested();
     m_steps.start();
     step();
 }

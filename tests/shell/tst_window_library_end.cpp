@@ -13,6 +13,7 @@
 #include "library/kvprompt.h"
 #include "library/kvrulecodes.h"
 #include "shell/korvanedesktop.h"
+#include "shell/kvapplication.h"
 #include "shell/kvpreferencesdialog.h"
 #include "support/fakevolumesource.h"
 #include "support/importhold.h"
@@ -37,6 +38,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
+#include <csignal>
 #include <functional>
 #include <optional>
 
@@ -71,6 +73,7 @@ public:
     using KorvaneDesktop::mileageLogView;
 
     QString openLibrary() const { return libraryInfo.isOpen() ? libraryInfo.path() : QString(); }
+    Device_Base *panel() const { return currentDevicePanel; }
 };
 
 // The window, shown, over fake volumes; the key (identity KeyId, with a log) is plugged in by
@@ -88,6 +91,7 @@ struct Desk
         window->show();
     }
     bool plugKey() { return plugZrtKey(volumes, zrtKeySystemFile(), zrtTripAndAlertLog()); }
+    void unplugKey() { volumes->unmount(QStringLiteral("e")); }
 };
 
 QString stored(const QString &path, const QString &select)
@@ -123,6 +127,8 @@ private Q_SLOTS:
     void dialogFinishesBeforeTheLibraryChanges();
     void keysAnswerAsksDuringTheImport_data();
     void keysAnswerAsksDuringTheImport();
+    void waitingAnswerGivenUp_data();
+    void waitingAnswerGivenUp();
     void closeAnyhowOnlyForAClose_data();
     void closeAnyhowOnlyForAClose();
 
@@ -368,6 +374,79 @@ void TestWindowLibraryEnd::keysAnswerAsksDuringTheImport()
         QCOMPARE(fileDialogs, 0);
     desk.window.reset();
     QCOMPARE(stored(a, "SELECT count(*) FROM records"), QString::number(trips));
+}
+
+void TestWindowLibraryEnd::waitingAnswerGivenUp_data()
+{
+    QTest::addColumn<bool>("bySignal"); // a stop signal comes, else the key is pulled out
+    QTest::newRow("key pulled out") << false;
+    QTest::newRow("SIGTERM") << true;
+}
+
+// The key's "Yes" waits for Preferences to close. The key is pulled out before OK, or a stop
+// signal ends Preferences and the application: the answer means nothing any more. Library A
+// stays open (what was typed stored in it by OK), or the stop saves A and names it for the next
+// start; the key's library is never opened.
+void TestWindowLibraryEnd::waitingAnswerGivenUp()
+{
+    QFETCH(bool, bySignal);
+    const QString a = library(OtherId, QStringLiteral("Anna"), QStringLiteral("A trips"));
+    const QString b = library(KeyId, QStringLiteral("Bert"), QStringLiteral("B holidays"));
+    QVERIFY(!a.isEmpty() && !b.isEmpty());
+    registerDevice(2, KeyId, b, QStringLiteral("Bert"), QString(), QString(), QString());
+    Desk desk;
+    Window &window = *desk.window;
+    kvQuitOnStopSignals(&window);
+    QVERIFY(window.libraryOpen(a));
+
+    const QString typed = QStringLiteral("Typed by the user");
+    int stage = 0;
+    ModalDriver driver([&] {
+        auto *preferences = qobject_cast<kvPreferencesDialog *>(QApplication::activeModalWidget());
+        if (!preferences || !preferences->isVisible())
+            return;
+        if (stage == 0) {
+            preferences->findChild<QLineEdit *>("lineEditOwner")->setText(typed);
+            stage = desk.plugKey() ? 1 : -1;
+        } else if (stage == 1) {
+            if (QMessageBox *box = shownBox(OpenKeysLibrary)) {
+                stage = 2;
+                clickBoxButton(box, QStringLiteral("Yes"));
+            }
+        } else if (stage == 2 && !shownBox(OpenKeysLibrary)) {
+            stage = 3;
+            if (bySignal)
+                std::raise(SIGTERM);
+            else
+                desk.unplugKey();
+        } else if (stage == 3 && !bySignal && !window.panel()) {
+            stage = 4;
+            clickThroughWindow(preferences->findChild<QPushButton *>("pushButton"));
+        }
+    });
+
+    if (bySignal) {
+        QTimer::singleShot(0, &window, &KorvaneDesktop::openPreferencesDialog);
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        limit.start(Wait);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(stage, 3);
+        QCOMPARE(QSettings().value(QStringLiteral("defaultlib")).toString(), a);
+    } else {
+        window.openPreferencesDialog();
+        QCOMPARE(stage, 4);
+        // The waiting answer would have run before this.
+        bool later = false;
+        QTimer::singleShot(0, [&later] { later = true; });
+        QTRY_VERIFY(later);
+        QCOMPARE(window.openLibrary(), a);
+        desk.window.reset();
+        QCOMPARE(ownerName(a), typed);
+    }
+    QCOMPARE(ownerName(b), QStringLiteral("Bert"));
+    QCOMPARE(registeredDriver(KeyId), b + QStringLiteral(" Bert"));
 }
 
 void TestWindowLibraryEnd::closeAnyhowOnlyForAClose_data()
