@@ -613,6 +613,12 @@ void KorvaneDesktop::quitApplication()
     // close of the window as the application quits lands here again and changes nothing.
     if (m_quitStage != QuitStage::None)
         return;
+    // A dialog that shows the library's values (Preferences under the update's dialog, say)
+    // finishes first: what its OK stores lands before the library closes. A stop has ended it.
+    if (m_libraryHolds > 0 && m_stopQuit == StopQuit::None) {
+        whenLibraryFree([this] { quitApplication(); });
+        return;
+    }
     m_quitStage = QuitStage::Running;
     // The self-update asks before it starts the installer; it is not asked twice. A stop signal
     // asks nothing: nobody may be there to answer.

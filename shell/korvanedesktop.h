@@ -55,6 +55,7 @@ class kvMileagelogView;
 class kvReportActions;
 class kvSearchLineEdit;
 class kvSmartSelectionDialog;
+class kvSoftwareUpdateDialog;
 class kvTableModel;
 class kvTimeEditDelegate;
 
@@ -382,6 +383,8 @@ private:
     // The changes the library's close would write: typed cells, an open cell editor, a folder name
     // being typed.
     bool closeWritesChanges() const;
+    // Why a stop could not store the folder name being typed (invalid: stored, or no edit).
+    QSqlError m_folderNameError;
     // Closes the open library after its import has ended; see endLibrary.
     bool closeLibraryNow();
 
@@ -401,11 +404,17 @@ private:
     QList<std::function<void()>> m_afterLibraryHolds;
     // Runs one of those dialogs modally, holding the library while it is open.
     int runLibraryDialog(QDialog *dialog);
-    // A change of the library that a device's question decided: made now, or once the library is
-    // no longer held; given up when by then the device has gone or another library is open.
-    void changeLibraryWhenFree(std::function<void()> change);
+    // A change of the library (a device's answer, the update's quit): made now, or once the
+    // library is no longer held, after the changes that wait already. Given up when a quit or a
+    // stop is under way; each change checks itself, when it runs, what it was decided about.
+    void whenLibraryFree(std::function<void()> change);
     void runLibraryChangesWaiting();
     bool checkDeviceLibraryMatch();
+    // The answer to the device-library question, asked for the device of that connection about
+    // the library at path.
+    void answerLibraryMismatch(int answer, quint64 session, const QString &library);
+    // Creates a library for the device of that connection; false when none was created.
+    bool createLibrary(quint64 session);
     // Whether the open library belongs to the device of this identity. A read that fails
     // (another program holds the file) is told, with the choice to try again; Unread when the
     // user gave up.
@@ -436,6 +445,8 @@ private:
     void unlockLibraryMenuAfterDevice();
     // The answer to "open the device's library?", for the connection it was asked in.
     void deviceLibraryAnswer(int answer, quint64 session, const QString &path);
+    // Starts the accepted update's program and quits, asking first while something is busy.
+    void startDesktopUpdate(const QPointer<kvSoftwareUpdateDialog> &dialog);
     // Set when the busy question was already answered with "Quit anyhow".
     bool m_quitConfirmed = false;
     // The quit runs once: Qt closes every window as the application quits, and the window's

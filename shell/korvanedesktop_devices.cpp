@@ -206,9 +206,15 @@ void KorvaneDesktop::deviceLibraryAnswer(int answer, quint64 session, const QStr
     if (session != m_deviceSession || !currentDevicePanel || currentDeviceType == 0)
         return;
     if (answer == 1) {
-        // Not under a dialog that shows the open library's values, nor during another change of
-        // the library: its store lands in the library it was read from first.
-        changeLibraryWhenFree([this, path] { libraryOpen(path); });
+        // Not under a dialog that shows the open library's values, nor inside another change of
+        // the library: its store lands in the library it was read from first. A close that held
+        // the answer does not drop it: the device's library opens after it.
+        whenLibraryFree([this, session, path] {
+            if (session != m_deviceSession || !currentDevicePanel)
+                return;
+            if (!libraryInfo.isOpen() || libraryInfo.path() != path)
+                libraryOpen(path);
+        });
     } else {
         checkDeviceLibraryMatch();
     }

@@ -8,6 +8,7 @@
 #include "shell/kvpreferencesdialog.h"
 #include "shell/kvsoftwareupdatedialog.h"
 
+#include <QPointer>
 #include <QSettings>
 
 void KorvaneDesktop::openAboutDialog()
@@ -78,11 +79,25 @@ void KorvaneDesktop::desktopUpdateDialogResult(int result)
     auto *dialog = qobject_cast<kvSoftwareUpdateDialog *>(sender());
     if (!dialog)
         return;
-    dialog->deleteLater();
-    if (result != QDialog::Accepted)
+    if (result != QDialog::Accepted) {
+        dialog->deleteLater();
         return;
+    }
+    // The update quits: a dialog that shows the library's values (Preferences, open as the
+    // start-up check's dialog came over it) is closed by the user first, so what its OK stores
+    // lands; the installer starts only then.
+    whenLibraryFree([this, accepted = QPointer<kvSoftwareUpdateDialog>(dialog)] {
+        startDesktopUpdate(accepted);
+    });
+}
+
+void KorvaneDesktop::startDesktopUpdate(const QPointer<kvSoftwareUpdateDialog> &dialog)
+{
+    if (!dialog)
+        return;
+    dialog->deleteLater();
     // Asked before the start: the installer would already run when the user cancels after it.
-    if (!confirmQuitWhenBusy())
+    if (!confirmQuitWhenBusy() || !dialog)
         return;
     const QString program = dialog->startableProgram();
     if (!program.isEmpty() && kvSoftwareUpdateDialog::startProgram(program, {})) {

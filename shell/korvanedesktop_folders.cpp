@@ -405,14 +405,21 @@ bool KorvaneDesktop::finishFolderEdit()
     }
     kvCollectionInfo folder = view->collection();
     const QString newName = folderNameEditor->text();
+    // A stop asks nothing: a name it cannot store stays in its editor, to be tried again while
+    // another program holds the file, or named on standard error as the stop ends without it.
+    const bool stopping = m_stopRequested || m_stopQuit != StopQuit::None;
 
     // Every name another folder or smart folder bears is refused, and so is a blank one: the
     // list could not tell such folders apart.
     if (newName.trimmed().isEmpty()) {
+        if (stopping)
+            return false;
         refuseFolderName(tr("Please enter a name for the folder."));
         return true;
     }
     if (folderNameExists(newName, folder.id(), folder.kind())) {
+        if (stopping)
+            return false;
         refuseFolderName(tr("There already is a folder with the name: \"%1\".\nPlease use a "
                             "name that doesn't exist yet.")
                              .arg(newName));
@@ -421,7 +428,8 @@ bool KorvaneDesktop::finishFolderEdit()
 
     // While an import or another program holds the file, the name waits in its editor.
     if (kvImportRecords::isAnyRunning()) {
-        keepFolderEdit([this] { kvMileagelogView::tellImportRunning(this); });
+        if (!stopping)
+            keepFolderEdit([this] { kvMileagelogView::tellImportRunning(this); });
         return false;
     }
     const QString oldName = folder.name();
@@ -433,6 +441,10 @@ bool KorvaneDesktop::finishFolderEdit()
     const bool stored = folder.kind() == kvCollectionInfo::Folder
                             ? renameCollection(folder.id(), newName, db, &error)
                             : updateSmartCollection(folder, db, &error);
+    if (!stored && stopping) {
+        m_folderNameError = error;
+        return false;
+    }
     // A reader of another program that kept the commit waiting shows in the error only.
     if (!stored && (heldByAnother(error) || writeLockHeldElsewhere(db))) {
         keepFolderEdit([this] { tellLibraryBusy(this); });

@@ -84,16 +84,21 @@ bool KorvaneDesktop::libraryOpen(const QString &path)
         updatePrintMenu(nullptr);
         return false;
     }
-    // Another program may let go of the file in a moment: the user may try again, as long as
-    // the window is not on its way out by then.
-    LibraryOpening opening;
-    while ((opening = openLibraryFileInWindow(path)) == LibraryOpening::InUse) {
-        if (m_quitStage != QuitStage::None || !askTryOpenAgain(path))
+    {
+        // Its boxes are the library change's own: a device's answer given meanwhile waits for
+        // them.
+        const LibraryHold hold(this);
+        // Another program may let go of the file in a moment: the user may try again, as long as
+        // the window is not on its way out by then.
+        LibraryOpening opening;
+        while ((opening = openLibraryFileInWindow(path)) == LibraryOpening::InUse) {
+            if (m_quitStage != QuitStage::None || !askTryOpenAgain(path))
+                return false;
+        }
+        if (opening != LibraryOpening::Opened)
             return false;
+        showOpenedLibrary();
     }
-    if (opening != LibraryOpening::Opened)
-        return false;
-    showOpenedLibrary();
     return checkDeviceLibraryMatch();
 }
 
@@ -263,6 +268,14 @@ kvdb::OpenFailure KorvaneDesktop::takeLibraryIntoUse(const QString &path)
 
 bool KorvaneDesktop::action_NewLibrary()
 {
+    return createLibrary(m_deviceSession);
+}
+
+bool KorvaneDesktop::createLibrary(quint64 session)
+{
+    // Its dialogs and boxes are the library change's own: a device's answer given meanwhile
+    // waits for them.
+    const LibraryHold hold(this);
     if (currentDeviceType == 0) {
         kvprompt::ask({QMessageBox::Warning,
                        QCoreApplication::applicationName(),
@@ -275,6 +288,17 @@ bool KorvaneDesktop::action_NewLibrary()
                        this});
         return false;
     }
+    // The library is for the device it was asked for: one plugged in since gets nothing of it.
+    const auto deviceGone = [this, session] {
+        if (session == m_deviceSession && currentDevicePanel)
+            return false;
+        tellUser(tr("The new database was not created: the Korvane device it was meant for is no "
+                    "longer connected."));
+        enableLibraryMenu();
+        return true;
+    };
+    if (deviceGone())
+        return false;
 
     QString name = kvprompt::chooseFile({kvFileDialogRequest::SaveFile, tr("Create new database"),
                                          documentsDir(), tr("Database files (*.kvdl)"), this});
@@ -283,10 +307,13 @@ bool KorvaneDesktop::action_NewLibrary()
         return false;
     }
 
+    if (deviceGone())
+        return false;
+
     kvDeviceRegistration registration;
     if (kvprompt::runDialog(&registration) != QDialog::Accepted)
         return false;
-    if (!currentDevicePanel)
+    if (deviceGone())
         return false;
     const QVariant deviceId = currentDevicePanel->deviceId();
     const int typeCode = knownDeviceCode(currentDeviceType);
@@ -307,6 +334,9 @@ bool KorvaneDesktop::action_NewLibrary()
                            this}) != 1)
             return false;
     }
+
+    if (deviceGone())
+        return false;
 
     const QMap<QString, QVariant> keys = {
         {QStringLiteral("korvanedevice_registered"), true},
@@ -409,21 +439,19 @@ bool KorvaneDesktop::endLibrary(LibraryEnd how)
 {
     if (!libraryInfo.isOpen())
         return true;
+    // Every box of the end holds the library: a device's answer given while one is open runs
+    // after the last of them, never inside one.
+    const LibraryHold hold(this);
     if (how == LibraryEnd::Asked && m_importer && m_importer->isRunning()) {
         const QString library = libraryInfo.path();
-        bool stop = false;
-        {
-            // A device's answer given meanwhile waits for this one.
-            const LibraryHold hold(this);
-            stop = confirmStopImport();
-        }
+        const bool stop = confirmStopImport();
         // Meanwhile the import may have ended, or the window closed the library for a stop.
         if (!stop || !libraryInfo.isOpen() || libraryInfo.path() != library)
             return false;
         // The import is given up only for a close that can happen: the changes the close saves
         // need the file, which another program that is at it now would refuse once the import
         // is gone.
-        if (m_importer->isRunning() && closeWritesChanges() && otherProcessLocksFile(library)) {
+        if (m_importer->isRunning() && closeWritesChanges() && otherProcessBlocksWrite(library)) {
             kvprompt::ask({QMessageBox::Warning,
                            QCoreApplication::applicationName(),
                            tr("The database cannot be closed now: your changes to it cannot be "
@@ -462,8 +490,11 @@ bool KorvaneDesktop::closeLibraryNow()
     // An insert still being written ends first; when it failed, the user hears it now. The
     // text being typed in a cell is kept by that reload and by the save below.
     kvTableModel::tellFailedWrites();
-    // A folder name that waits to be stored keeps the library open with it.
-    if (!finishFolderEdit())
+    // A folder name that waits to be stored keeps the library open with it. A stop saves the
+    // typed cells all the same, and waits for the name as for them.
+    m_folderNameError = QSqlError();
+    const bool nameStored = finishFolderEdit();
+    if (!nameStored && m_stopQuit == StopQuit::None)
         return false;
 
     // Both models' edits in one transaction; a failure leaves every edit pending in both, so
@@ -501,6 +532,8 @@ bool KorvaneDesktop::closeLibraryNow()
         if (answer != 1)
             return false;
     }
+    if (!nameStored)
+        return false;
 
     tearDownLibraryViews();
     closeDefaultConnection();
@@ -563,24 +596,19 @@ void KorvaneDesktop::stopRequested()
     m_afterLibraryHolds.clear();
 }
 
-void KorvaneDesktop::changeLibraryWhenFree(std::function<void()> change)
+void KorvaneDesktop::whenLibraryFree(std::function<void()> change)
 {
-    if (m_stopRequested)
+    // The application is on its way out: no library is opened or closed for an answer now.
+    if (m_stopRequested || m_quitStage != QuitStage::None)
         return;
-    if (m_libraryHolds == 0) {
+    if (m_libraryHolds == 0 && m_afterLibraryHolds.isEmpty()) {
         change();
         return;
     }
-    const quint64 session = m_deviceSession;
-    const QString library = libraryInfo.isOpen() ? libraryInfo.path() : QString();
-    m_afterLibraryHolds << [this, session, library, change = std::move(change)] {
-        // Decided for a device that has gone since, or about a library that is no longer the
-        // one open: it means nothing now.
-        const QString open = libraryInfo.isOpen() ? libraryInfo.path() : QString();
-        if (session != m_deviceSession || !currentDevicePanel || open != library)
-            return;
-        change();
-    };
+    // In the order given: an earlier answer runs first.
+    m_afterLibraryHolds << std::move(change);
+    if (m_libraryHolds == 0)
+        QTimer::singleShot(0, this, &KorvaneDesktop::runLibraryChangesWaiting);
 }
 
 void KorvaneDesktop::runLibraryChangesWaiting()
@@ -589,10 +617,11 @@ void KorvaneDesktop::runLibraryChangesWaiting()
     if (m_libraryHolds > 0)
         return;
     const QList<std::function<void()>> changes = std::exchange(m_afterLibraryHolds, {});
-    if (m_quitStage != QuitStage::None || m_stopRequested)
-        return;
-    for (const std::function<void()> &change : changes)
+    for (const std::function<void()> &change : changes) {
+        if (m_quitStage != QuitStage::None || m_stopRequested)
+            return;
         change();
+    }
 }
 
 bool KorvaneDesktop::confirmStopImport()
@@ -625,7 +654,16 @@ bool KorvaneDesktop::checkDeviceLibraryMatch()
         return false;
     if (currentDeviceType == 0 || !currentDevicePanel)
         return true;
-    switch (readDeviceMatch(currentDevicePanel->deviceId())) {
+    // What is asked about: this device and this library. Checked again when the answer acts.
+    const quint64 session = m_deviceSession;
+    const QVariant identity = currentDevicePanel->deviceId();
+    const int deviceType = currentDeviceType;
+    const QString library = libraryInfo.path();
+    const auto same = [this, session, library] {
+        return session == m_deviceSession && currentDevicePanel && libraryInfo.isOpen() &&
+               libraryInfo.path() == library;
+    };
+    switch (readDeviceMatch(identity)) {
     case kvdb::DeviceMatch::Belongs:
         return true;
     case kvdb::DeviceMatch::Unread:
@@ -635,7 +673,7 @@ bool KorvaneDesktop::checkDeviceLibraryMatch()
         break;
     }
     // The device may have gone while the "in use" box was open.
-    if (!currentDevicePanel || !libraryInfo.isOpen())
+    if (!same())
         return false;
 
     int answer = -1;
@@ -661,21 +699,32 @@ bool KorvaneDesktop::checkDeviceLibraryMatch()
              this});
     }
 
-    // The device may have gone while the box was open.
-    if (answer == 1 && currentDevicePanel && libraryInfo.isOpen())
-        return bindLibraryToDevice(currentDevicePanel->deviceId(), currentDeviceType);
+    // Bound only to the device it was asked about: one plugged in while the box was open gets
+    // nothing, and has its own question.
+    if (answer == 1 && same())
+        return bindLibraryToDevice(identity, deviceType);
     // The other answers close the library, once no dialog shows its values any more and after
     // the question about the window's own import; the next dialog runs once the event loop is
     // reached again, not inside the caller's open or import.
-    changeLibraryWhenFree([this, answer] {
-        if (!endLibrary(LibraryEnd::Asked))
-            return;
-        if (answer == 2)
-            QTimer::singleShot(0, this, &KorvaneDesktop::action_OpenLibrary);
-        else if (answer == 3)
-            QTimer::singleShot(0, this, &KorvaneDesktop::action_NewLibrary);
-    });
+    whenLibraryFree(
+        [this, answer, session, library] { answerLibraryMismatch(answer, session, library); });
     return false;
+}
+
+void KorvaneDesktop::answerLibraryMismatch(int answer, quint64 session, const QString &library)
+{
+    const QString open = libraryInfo.isOpen() ? libraryInfo.path() : QString();
+    // Another library opened since was asked about as it opened.
+    if (!open.isEmpty() && open != library)
+        return;
+    // The library asked about is closed, unless the close that held the answer closed it
+    // already; it may be kept for its import or for changes that cannot be saved now.
+    if (!open.isEmpty() && !endLibrary(LibraryEnd::Asked))
+        return;
+    if (answer == 2)
+        QTimer::singleShot(0, this, &KorvaneDesktop::action_OpenLibrary);
+    else if (answer == 3)
+        QTimer::singleShot(0, this, [this, session] { createLibrary(session); });
 }
 
 kvdb::DeviceMatch KorvaneDesktop::readDeviceMatch(const QVariant &identity)

@@ -556,12 +556,16 @@ void KorvaneDesktop::watchUnreadTables()
 
 QSqlError KorvaneDesktop::unsavedChangesError() const
 {
-    // A save clears both models' errors first: the one set now is the save's.
-    QSqlError error;
+    // A save clears both models' errors first: the one set now is the save's. The folder name
+    // typed is stored before them.
+    QSqlError error = m_folderNameError;
     for (const kvTableModel *model : {mileageLogModel, alertBookModel}) {
         if (model && model->lastError().isValid())
             error = model->lastError();
     }
+    // Another program's lock is the one reason to wait, whichever write met it.
+    if (!heldByAnother(error) && heldByAnother(m_folderNameError))
+        return m_folderNameError;
     return error;
 }
 
@@ -627,6 +631,12 @@ void KorvaneDesktop::tellEndedWithoutEdits(const QString &reason)
     };
     name(mileageLogModel, true, mileageLogColumns);
     name(alertBookModel, false, alertBookColumns);
+    // The name typed for a folder, still in its editor.
+    const auto *edited = dynamic_cast<const kvCollectionWidgetItem *>(editedFolderItem);
+    if (folderNameEditor && edited && edited->view()) {
+        lines << tr("Folder \"%1\": the new name \"%2\"")
+                     .arg(edited->view()->collection().name(), folderNameEditor->text());
+    }
     if (lines.isEmpty())
         return;
     m_endedWithoutTold = true;

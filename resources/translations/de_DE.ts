@@ -1394,6 +1394,14 @@ Wenn Sie die Datenbank jetzt schließen, wird der Import abgebrochen und keine s
         <source>The vehicle data for the printout could not be read from the library.</source>
         <translation>Die Fahrzeugdaten für den Ausdruck konnten nicht aus der Bibliothek gelesen werden.</translation>
     </message>
+    <message>
+        <source>The new database was not created: the Korvane device it was meant for is no longer connected.</source>
+        <translation>Die neue Datenbank wurde nicht angelegt: Das Korvane-Gerät, für das sie bestimmt war, ist nicht mehr angeschlossen.</translation>
+    </message>
+    <message>
+        <source>Folder &quot;%1&quot;: the new name &quot;%2&quot;</source>
+        <translation>Ordner „%1“: der neue Name „%2“</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>

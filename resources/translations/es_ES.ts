@@ -1394,6 +1394,14 @@ Si cierra ahora la base de datos, la importación se detiene y no se añade ning
         <source>The vehicle data for the printout could not be read from the library.</source>
         <translation>No se han podido leer de la biblioteca los datos del vehículo para la impresión.</translation>
     </message>
+    <message>
+        <source>The new database was not created: the Korvane device it was meant for is no longer connected.</source>
+        <translation>La nueva base de datos no se ha creado: el dispositivo Korvane al que estaba destinada ya no está conectado.</translation>
+    </message>
+    <message>
+        <source>Folder &quot;%1&quot;: the new name &quot;%2&quot;</source>
+        <translation>Carpeta &quot;%1&quot;: el nombre nuevo &quot;%2&quot;</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>

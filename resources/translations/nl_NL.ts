@@ -1394,6 +1394,14 @@ Als u de database nu sluit, stopt de import en worden er geen van de loggegevens
         <source>The vehicle data for the printout could not be read from the library.</source>
         <translation>De voertuiggegevens voor de afdruk konden niet uit de bibliotheek worden gelezen.</translation>
     </message>
+    <message>
+        <source>The new database was not created: the Korvane device it was meant for is no longer connected.</source>
+        <translation>De nieuwe database is niet aangemaakt: het Korvane-apparaat waarvoor ze bedoeld was, is niet meer aangesloten.</translation>
+    </message>
+    <message>
+        <source>Folder &quot;%1&quot;: the new name &quot;%2&quot;</source>
+        <translation>Map &quot;%1&quot;: de nieuwe naam &quot;%2&quot;</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>

@@ -9,12 +9,16 @@
 #include "library/kvprompt.h"
 #include "shell/korvanedesktop.h"
 #include "shell/kvapplication.h"
+#include "shell/kvpreferencesdialog.h"
 #include "shell/kvsoftwareupdatedialog.h"
 #include "support/hostileini.h"
+#include "support/keydesk.h"
 #include "support/kvtesthttpserver.h"
 #include "support/kvtestmain.h"
+#include "support/modaldriver.h"
 #include "support/promptrecorder.h"
 #include "support/rendercheck.h"
+#include "support/shownboxes.h"
 #include "support/testdevicepanel.h"
 #include "support/windowsetup.h"
 #include "support/zipbuilder.h"
@@ -24,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
@@ -124,6 +129,7 @@ private Q_SLOTS:
     void refusedPackage();
     void unverifiedPackageOpensItsFolder_data();
     void unverifiedPackageOpensItsFolder();
+    void updateWaitsForPreferences();
     void busyQuestionComesBeforeTheStart_data();
     void busyQuestionComesBeforeTheStart();
     void failedStartIsTold_data();
@@ -367,7 +373,10 @@ void TestSoftwareUpdate::silentFetchFailureShowsTheBox()
 {
     serve(false, QStringLiteral("3.0.0"));
     m_server->setPathMode(QStringLiteral("/updates/versions"), kvtest::KvTestHttpServer::NotFound);
-    QSettings().setValue(QStringLiteral("korvanedesktop_checkforupdates"), true);
+    QSettings settings;
+    settings.setValue(QStringLiteral("korvanedesktop_checkforupdates"), true);
+    // OK shows no restart notice.
+    settings.setValue(QStringLiteral("defaultLocale"), QStringLiteral("en_US"));
     Window window;
     Prompts prompts;
     window.startSilentUpdateCheck();
@@ -721,6 +730,80 @@ void TestSoftwareUpdate::unverifiedPackageOpensItsFolder()
     // The folder the user was shown stays, with the tested package in it.
     QVERIFY(QFileInfo(folder + QStringLiteral("/setup")).isFile());
     QVERIFY(QFileInfo(folder + QStringLiteral("/setup.zip")).isFile());
+}
+
+// Preferences is open on the library with a new driver typed when the start-up check's dialog
+// offers an update over it; "Update now", then "Ok" to the close question. The application does
+// not close under Preferences: the update starts and the application quits once the user has
+// closed it, with OK storing the driver in the library first. Real dialogs and boxes, clicked.
+void TestSoftwareUpdate::updateWaitsForPreferences()
+{
+    serve(true, QStringLiteral("2.2.3"), packageHash());
+    const QString library = kvtest::buildBoundLibrary(
+        m_root.filePath(QStringLiteral("car-") + QFileInfo(m_tmp->path()).fileName() +
+                        QStringLiteral(".kvdl")),
+        kvtest::OtherId, QStringLiteral("Anna"), QStringLiteral("Trips"));
+    QVERIFY(!library.isEmpty());
+    QSettings settings;
+    settings.setValue(QStringLiteral("korvanedesktop_checkforupdates"), true);
+    // OK shows no restart notice.
+    settings.setValue(QStringLiteral("defaultLocale"), QStringLiteral("en_US"));
+    Window window;
+    window.show();
+    QVERIFY(window.libraryOpen(library));
+    Starts starts;
+    const QString typed = QStringLiteral("Bert");
+    int stage = 0;
+    bool endedUnderPreferences = false;
+    kvtest::ModalDriver driver([&] {
+        auto *preferences = qobject_cast<kvPreferencesDialog *>(QApplication::activeModalWidget());
+        kvSoftwareUpdateDialog *update = updateDialog();
+        switch (stage) {
+        case 0:
+            if (!preferences || !preferences->isVisible())
+                return;
+            preferences->findChild<QLineEdit *>("lineEditOwner")->setText(typed);
+            window.startSilentUpdateCheck();
+            stage = 1;
+            return;
+        case 1:
+            if (update && update->isVisible() &&
+                update->state() == kvSoftwareUpdateDialog::State::Offered) {
+                kvtest::clickThroughWindow(update->form()->pushButton);
+                stage = 2;
+            }
+            return;
+        case 2:
+            if (QMessageBox *box = kvtest::shownBox(QString::fromLatin1(CloseText))) {
+                kvtest::clickBoxButton(box, QStringLiteral("Ok"));
+                stage = 3;
+            }
+            return;
+        case 3:
+            if (kvtest::shownBox(QString::fromLatin1(CloseText)) || (update && update->isVisible()))
+                return;
+            if (!preferences)
+                return;
+            endedUnderPreferences = !starts.programs.isEmpty() || !window.deviceApi()->isRunning();
+            kvtest::clickThroughWindow(preferences->findChild<QPushButton *>("pushButton"));
+            stage = 4;
+            return;
+        default:
+            return;
+        }
+    });
+    // The application's own event loop, which the quit ends.
+    QTimer::singleShot(0, &window, &KorvaneDesktop::openPreferencesDialog);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    limit.start(30000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(stage, 4);
+    QVERIFY(!endedUnderPreferences);
+    QCOMPARE(starts.programs.size(), 1);
+    QVERIFY(!window.deviceApi()->isRunning()); // quitApplication ran
+    QCOMPARE(kvtest::ownerName(library), typed);
 }
 
 void TestSoftwareUpdate::busyQuestionComesBeforeTheStart_data()

@@ -15,8 +15,8 @@
 #include "shell/korvanedesktop.h"
 #include "shell/kvapplication.h"
 #include "shell/kvpreferencesdialog.h"
-#include "support/fakevolumesource.h"
 #include "support/importhold.h"
+#include "support/keydesk.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
 #include "support/lockingprocess.h"
@@ -25,6 +25,7 @@
 #include "support/shownboxes.h"
 #include "support/tripedits.h"
 #include "support/windowsetup.h"
+#include "support/windowtexts.h"
 #include "support/zrtkeyfiles.h"
 #include "views/kvgetinfodialog.h"
 #include "views/kvmileagelogview.h"
@@ -48,72 +49,7 @@ namespace {
 
 constexpr int Wait = 20000;
 
-const QString KeyId = QStringLiteral("1.2.3.4.5.6.7.8");
-const QString OtherId = QStringLiteral("7.7.7.7.7.7.7.7");
-const QString OpenKeysLibrary = QStringLiteral(
-    "Would you like to open the corresponding database for the current Korvane device?");
-const QString Mismatch =
-    QStringLiteral("The Log data of this Korvane device does not belong to the current database.");
-const QString CannotClose =
-    QStringLiteral("The database cannot be closed now: your changes to it cannot be saved while "
-                   "another program is using it. The import goes on.");
 constexpr int RemarksColumn = 22;
-const QString CloseDuringImport =
-    QStringLiteral("Log data is still being imported into this database.\n\nIf you close the "
-                   "database now, the import stops and none of its log data is added.");
-
-class Window : public KorvaneDesktop
-{
-public:
-    explicit Window(KorvaneDesktopSetup setup)
-        : KorvaneDesktop(nullptr, std::move(setup))
-    {}
-    using KorvaneDesktop::closeLibraryAction;
-    using KorvaneDesktop::libraryInfo;
-    using KorvaneDesktop::mileageLogView;
-
-    QString openLibrary() const { return libraryInfo.isOpen() ? libraryInfo.path() : QString(); }
-    Device_Base *panel() const { return currentDevicePanel; }
-};
-
-// The window, shown, over fake volumes; the key (identity KeyId, with a log) is plugged in by
-// plugKey().
-struct Desk
-{
-    FakeVolumeSource *volumes = nullptr;
-    std::unique_ptr<Window> window;
-
-    Desk()
-    {
-        KorvaneDesktopSetup setup = simulatedWindowSetup();
-        volumes = static_cast<FakeVolumeSource *>(setup.volumeSource);
-        window = std::make_unique<Window>(setup);
-        window->show();
-    }
-    bool plugKey() { return plugZrtKey(volumes, zrtKeySystemFile(), zrtTripAndAlertLog()); }
-    void unplugKey() { volumes->unmount(QStringLiteral("e")); }
-};
-
-QString stored(const QString &path, const QString &select)
-{
-    return rowsOnFile(path, select).value(0);
-}
-
-QString ownerName(const QString &path)
-{
-    return stored(path, QStringLiteral("SELECT value FROM settings WHERE name='%1'")
-                            .arg(QLatin1String(kvdb::KeyOwnerName)));
-}
-
-QString registeredDriver(const QString &identifier)
-{
-    for (const kvDeviceEntry &entry : readDevices()) {
-        if (entry.identifier.toString() == identifier)
-            return entry.database.toString() + QLatin1Char(' ') + entry.driver.toString();
-    }
-    return QString();
-}
-
 } // namespace
 
 class TestWindowLibraryEnd : public QObject
@@ -158,21 +94,8 @@ void TestWindowLibraryEnd::cleanup()
 QString TestWindowLibraryEnd::library(const QString &deviceId, const QString &driver,
                                       const QString &smartFolder)
 {
-    const QString path = m_dir->filePath(QStringLiteral("car%1.kvdl").arg(++m_count));
-    const QString setting = QStringLiteral("INSERT OR REPLACE INTO settings VALUES ('%1', '%2')");
-    const QStringList statements = {
-        setting.arg(QLatin1String(kvdb::KeyMatchedId), deviceId),
-        setting.arg(QLatin1String(kvdb::KeyOwnerName), driver),
-        QStringLiteral("UPDATE records SET remarks = 'trip ' || id"),
-        QStringLiteral("UPDATE smartcollections SET name = '%1' WHERE id = 1").arg(smartFolder),
-        QStringLiteral("DELETE FROM smartfilters WHERE id = 1"),
-        QStringLiteral("INSERT INTO smartfilters VALUES (1, 'remarks', %1, %2, 'trip', 0)")
-            .arg(kvRule::Contains)
-            .arg(kvRule::Text),
-    };
-    return buildLibrary(path, kvdb::SchemaVersion, {3, 0}) && execOnFile(path, statements)
-               ? path
-               : QString();
+    return buildBoundLibrary(m_dir->filePath(QStringLiteral("car%1.kvdl").arg(++m_count)), deviceId,
+                             driver, smartFolder);
 }
 
 void TestWindowLibraryEnd::dialogFinishesBeforeTheLibraryChanges_data()
@@ -186,9 +109,9 @@ void TestWindowLibraryEnd::dialogFinishesBeforeTheLibraryChanges_data()
     QTest::newRow("rule editor, Yes") << "rules" << true << OpenKeysLibrary << "Yes" << true;
     QTest::newRow("trip information, Yes") << "trip" << true << OpenKeysLibrary << "Yes" << true;
     QTest::newRow("trip information, unknown key, Cancel")
-        << "trip" << false << Mismatch << "Cancel" << false;
+        << "trip" << false << LibraryMismatch << "Cancel" << false;
     QTest::newRow("Preferences, unknown key, Create new database")
-        << "preferences" << false << Mismatch << "Create new database" << false;
+        << "preferences" << false << LibraryMismatch << "Create new database" << false;
 }
 
 // Library A is open with a dialog showing its values; the user types into it, plugs in the key
@@ -204,13 +127,13 @@ void TestWindowLibraryEnd::dialogFinishesBeforeTheLibraryChanges()
     const QString a = library(OtherId, QStringLiteral("Anna"), QStringLiteral("A trips"));
     const QString b = library(KeyId, QStringLiteral("Bert"), QStringLiteral("B holidays"));
     QVERIFY(!a.isEmpty() && !b.isEmpty());
-    const QString bTrips = stored(b, "SELECT group_concat(remarks) FROM records");
+    const QString bTrips = storedOn(b, "SELECT group_concat(remarks) FROM records");
     if (keyKnown)
         registerDevice(2, KeyId, b, QStringLiteral("Bert"), QString(), QString(), QString());
     // The new library's file dialog, should one come, is cancelled.
     QueuedFiles files;
     Desk desk;
-    Window &window = *desk.window;
+    DeskWindow &window = *desk.window;
     QVERIFY(window.libraryOpen(a));
 
     const QString typed = QStringLiteral("Typed by the user");
@@ -282,14 +205,15 @@ void TestWindowLibraryEnd::dialogFinishesBeforeTheLibraryChanges()
         QCOMPARE(ownerName(a), typed);
         QCOMPARE(ownerName(b), QStringLiteral("Bert"));
     } else if (dialog == "rules") {
-        QCOMPARE(stored(a, "SELECT name FROM smartcollections WHERE id=1"), typed);
-        QCOMPARE(stored(b, "SELECT name FROM smartcollections WHERE id=1"),
+        QCOMPARE(storedOn(a, "SELECT name FROM smartcollections WHERE id=1"), typed);
+        QCOMPARE(storedOn(b, "SELECT name FROM smartcollections WHERE id=1"),
                  QStringLiteral("B holidays"));
     } else {
         QCOMPARE(
-            stored(a, QStringLiteral("SELECT count(*) FROM records WHERE remarks='%1'").arg(typed)),
+            storedOn(a,
+                     QStringLiteral("SELECT count(*) FROM records WHERE remarks='%1'").arg(typed)),
             QStringLiteral("1"));
-        QCOMPARE(stored(b, "SELECT group_concat(remarks) FROM records"), bTrips);
+        QCOMPARE(storedOn(b, "SELECT group_concat(remarks) FROM records"), bTrips);
     }
     QCOMPARE(registeredDriver(KeyId), keyKnown ? b + QStringLiteral(" Bert") : QString());
 }
@@ -328,7 +252,7 @@ void TestWindowLibraryEnd::keysAnswerAsksDuringTheImport()
         return queued.isEmpty() ? QString() : queued.takeFirst();
     });
     Desk desk;
-    Window &window = *desk.window;
+    DeskWindow &window = *desk.window;
     QVERIFY(window.libraryOpen(a));
     kvImportRecords *importer = window.importer();
     // Held with a tenth of its rows written, and let go once the user is asked about it.
@@ -340,7 +264,7 @@ void TestWindowLibraryEnd::keysAnswerAsksDuringTheImport()
 
     QStringList asked;
     ModalDriver driver([&] {
-        QMessageBox *box = shownBox(asked.isEmpty() ? Mismatch : CloseDuringImport);
+        QMessageBox *box = shownBox(asked.isEmpty() ? LibraryMismatch : CloseDuringImport);
         if (!box || asked.size() >= 2)
             return;
         asked << box->text();
@@ -373,7 +297,7 @@ void TestWindowLibraryEnd::keysAnswerAsksDuringTheImport()
     if (importAnswer == "Cancel")
         QCOMPARE(fileDialogs, 0);
     desk.window.reset();
-    QCOMPARE(stored(a, "SELECT count(*) FROM records"), QString::number(trips));
+    QCOMPARE(storedOn(a, "SELECT count(*) FROM records"), QString::number(trips));
 }
 
 void TestWindowLibraryEnd::waitingAnswerGivenUp_data()
@@ -395,7 +319,7 @@ void TestWindowLibraryEnd::waitingAnswerGivenUp()
     QVERIFY(!a.isEmpty() && !b.isEmpty());
     registerDevice(2, KeyId, b, QStringLiteral("Bert"), QString(), QString(), QString());
     Desk desk;
-    Window &window = *desk.window;
+    DeskWindow &window = *desk.window;
     kvQuitOnStopSignals(&window);
     QVERIFY(window.libraryOpen(a));
 
@@ -451,47 +375,70 @@ void TestWindowLibraryEnd::waitingAnswerGivenUp()
 
 void TestWindowLibraryEnd::closeAnyhowOnlyForAClose_data()
 {
-    QTest::addColumn<bool>("typed");     // notes typed before the close, to be saved by it
-    QTest::addColumn<bool>("exclusive"); // the other program locks readers out too, else reads
-    QTest::newRow("notes typed, another program reading") << true << false;
-    QTest::newRow("notes typed, another program holding the file") << true << true;
-    QTest::newRow("nothing typed, another program reading") << false << false;
+    QTest::addColumn<bool>("typed");  // notes typed before the close, to be saved by it
+    QTest::addColumn<bool>("wal");    // the library is in WAL journal mode, else a rollback journal
+    QTest::addColumn<int>("lock");    // what the other program holds (LockingProgram::Lock)
+    QTest::addColumn<bool>("closes"); // the close happens, else it is refused and told
+    const int reading = int(LockingProgram::Lock::Read);
+    QTest::newRow("notes typed, another program reading") << true << false << reading << false;
+    QTest::newRow("notes typed, another program holding the file")
+        << true << false << int(LockingProgram::Lock::Exclusive) << false;
+    QTest::newRow("nothing typed, another program reading") << false << false << reading << true;
+    // A WAL reader never blocks the save; another writer does.
+    QTest::newRow("WAL, notes typed, another program reading") << true << true << reading << true;
+    QTest::newRow("WAL, notes typed, another program with the file open")
+        << true << true << int(LockingProgram::Lock::Open) << true;
+    QTest::newRow("WAL, notes typed, another program writing")
+        << true << true << int(LockingProgram::Lock::Write) << false;
 }
 
-// The window imports a log of 2,000 trips while another program reads the library (or holds it
-// whole, the import waiting for it); the user closes it and answers "Close anyhow". With notes to
-// save, the close cannot happen while the other program is at the file: the user is told, and the
-// import goes on and lands whole once it has let go; the notes are saved by a later close. With
-// nothing to save the close happens, and the import is given up.
+// The window imports a log of 2,000 trips while another program is at the library; the user
+// closes it and answers "Close anyhow". When the other program's lock would refuse the save of the
+// notes typed (any lock in rollback-journal mode, a writer's in WAL mode), the close cannot
+// happen: the user is told, and the import goes on and lands whole once it has let go; the notes
+// are saved by a later close. Otherwise the close happens, with the notes, and the import is given
+// up.
 void TestWindowLibraryEnd::closeAnyhowOnlyForAClose()
 {
     QFETCH(bool, typed);
-    QFETCH(bool, exclusive);
+    QFETCH(bool, wal);
+    QFETCH(int, lock);
+    QFETCH(bool, closes);
     constexpr int LogTrips = 2000;
     const QString a = library(OtherId, QStringLiteral("Anna"), QStringLiteral("A trips"));
     QVERIFY(!a.isEmpty());
+    // Another tool can switch a library to WAL; the file keeps it.
+    if (wal) {
+        OtherProgram tool(a);
+        QVERIFY(tool.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+    }
+    QCOMPARE(rowsOnFile(a, QStringLiteral("PRAGMA journal_mode")),
+             QStringList{wal ? "wal" : "delete"});
     QueuedFiles files;
     files.queued << writeKeyLog(m_dir->filePath("log.bin"), tripsKeyLog(LogTrips));
     Desk desk;
-    Window &window = *desk.window;
+    DeskWindow &window = *desk.window;
     QVERIFY(window.libraryOpen(a));
-    const int trip = stored(a, "SELECT min(id) FROM records").toInt();
+    const int trip = storedOn(a, "SELECT min(id) FROM records").toInt();
     if (typed)
         QVERIFY(type(window.mileageLogView, trip, RemarksColumn, QStringLiteral("to Utrecht")));
     kvImportRecords *importer = window.importer();
-    // Held with a tenth of its rows written, or before it reaches the file that the other
-    // program then takes whole.
+    // Held with a tenth of its rows written, or before it reaches the file when the other program
+    // then takes the write lock.
+    const auto other = LockingProgram::Lock(lock);
+    const bool importWaits =
+        other == LockingProgram::Lock::Exclusive || other == LockingProgram::Lock::Write;
     std::optional<ImportHold> hold;
-    if (exclusive)
+    if (importWaits)
         hold.emplace(importer);
     else
         hold.emplace(importer, 10);
     QSignalSpy finished(importer, &kvImportRecords::importFinished);
     window.importMileageLogFile();
     QVERIFY(hold->waitUntilHeld(Wait));
-    LockingProcess other(a);
-    QVERIFY(other.take(exclusive ? LockingProgram::Lock::Exclusive : LockingProgram::Lock::Read));
-    if (exclusive)
+    LockingProcess program(a);
+    QVERIFY(program.take(other));
+    if (importWaits)
         hold->release();
 
     QStringList asked;
@@ -501,24 +448,25 @@ void TestWindowLibraryEnd::closeAnyhowOnlyForAClose()
         return request.text == CloseDuringImport ? 1 : 0;
     });
     window.closeLibraryAction->trigger();
-    if (typed) {
-        QCOMPARE(asked, (QStringList{CloseDuringImport, CannotClose}));
+    if (!closes) {
+        QCOMPARE(asked, (QStringList{CloseDuringImport, CannotCloseDuringImport}));
         QCOMPARE(window.openLibrary(), a);
-        other.letGo();
+        program.letGo();
         QVERIFY(finished.wait(Wait));
         QVERIFY(importer->importSucceeded());
         QVERIFY(window.libraryClose());
-        QCOMPARE(stored(a, "SELECT count(*) FROM records"), QString::number(3 + LogTrips));
-        QCOMPARE(stored(a, QStringLiteral("SELECT remarks FROM records WHERE id=%1").arg(trip)),
-                 QStringLiteral("to Utrecht"));
+        QCOMPARE(storedOn(a, "SELECT count(*) FROM records"), QString::number(3 + LogTrips));
     } else {
         QCOMPARE(asked, QStringList{CloseDuringImport});
         QCOMPARE(window.openLibrary(), QString());
         QVERIFY(!importer->importSucceeded());
-        other.letGo();
-        QCOMPARE(stored(a, "SELECT count(*) FROM records"), QStringLiteral("3"));
+        program.letGo();
+        QCOMPARE(storedOn(a, "SELECT count(*) FROM records"), QStringLiteral("3"));
     }
-    QCOMPARE(asked.size(), typed ? 2 : 1);
+    if (typed) {
+        QCOMPARE(storedOn(a, QStringLiteral("SELECT remarks FROM records WHERE id=%1").arg(trip)),
+                 QStringLiteral("to Utrecht"));
+    }
 }
 
 KV_TEST_MAIN(TestWindowLibraryEnd)

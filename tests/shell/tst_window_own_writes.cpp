@@ -124,10 +124,6 @@ QStringList columnsShown(const QTableView *view, bool widths = true)
     return shown;
 }
 
-const QString CloseDuringImport =
-    QStringLiteral("Log data is still being imported into this database.\n\nIf you close the "
-                   "database now, the import stops and none of its log data is added.");
-
 } // namespace
 
 class TestWindowOwnWrites : public QObject
@@ -692,7 +688,7 @@ void TestWindowOwnWrites::closeWhileTheWindowImportsAsks()
         boxes.files << another;
         window->openLibraryAction->trigger();
     }
-    QCOMPARE(asked, QStringList{CloseDuringImport});
+    QCOMPARE(asked, QStringList{kvtest::CloseDuringImport});
     int trips = 3;
     if (answer == 0) {
         QCOMPARE(window->libraryInfo.path(), path);
@@ -706,7 +702,7 @@ void TestWindowOwnWrites::closeWhileTheWindowImportsAsks()
         QTRY_VERIFY_WITH_TIMEOUT(!importer->isImporting(), Wait);
         QVERIFY(!importer->importSucceeded());
     }
-    QCOMPARE(asked, QStringList{CloseDuringImport});
+    QCOMPARE(asked, QStringList{kvtest::CloseDuringImport});
     QCOMPARE(kvtest::rowsOnFile(path, "SELECT count(*) FROM records"),
              QStringList{QString::number(trips)});
     QCOMPARE(storedTrips(path).value(1), QStringLiteral("2:to Utrecht"));
@@ -741,7 +737,7 @@ void TestWindowOwnWrites::importEndsWhileTheRealCloseQuestionIsOpen()
     window->importMileageLogFile();
     QVERIFY(hold.waitUntilHeld(Wait));
     window->closeLibraryAction->trigger();
-    QCOMPARE(seen, QStringList{CloseDuringImport});
+    QCOMPARE(seen, QStringList{kvtest::CloseDuringImport});
     QVERIFY(!window->libraryInfo.isOpen());
     QVERIFY(importer->importSucceeded());
     QCOMPARE(kvtest::rowsOnFile(path, "SELECT count(*) FROM records"),

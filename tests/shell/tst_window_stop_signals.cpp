@@ -31,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -72,6 +73,10 @@ const QString Notes = QStringLiteral("to Utrecht, for the client");
 // From the signal to the end of the process, on a machine loaded with builds and tests.
 constexpr int EndLimitMs = 30000;
 constexpr int StartLimitMs = 60000;
+
+// The smart folder of the library, and the new name typed for it.
+const QString FolderName = QStringLiteral("Work");
+const QString TypedFolderName = QStringLiteral("Trips for the client");
 
 const QString UpdateName = QStringLiteral("Korvane_update.kvsu");
 const QString BusyText = QStringLiteral(
@@ -275,6 +280,26 @@ int runStoppedWindow(int argc, char *argv[])
             QMouseEvent move(QEvent::MouseMove, to, view->viewport()->mapToGlobal(to), Qt::NoButton,
                              Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(view->viewport(), &move);
+        } else if (scenario == QLatin1String("folder name typed")) {
+            // Typed into the name editor of the folder list, not yet stored by Return or by
+            // leaving it.
+            auto *folders =
+                window->findChild<QListWidget *>(QStringLiteral("col_mileagelogfolders"));
+            const QList<QListWidgetItem *> entries =
+                folders ? folders->findItems(FolderName, Qt::MatchExactly)
+                        : QList<QListWidgetItem *>();
+            if (entries.isEmpty()) {
+                say(QStringLiteral("no folder entry"));
+                return;
+            }
+            window->folder_insertEditor(entries.first());
+            auto *editor = folders->findChild<QLineEdit *>(QStringLiteral("inlineEdit"));
+            if (!editor) {
+                say(QStringLiteral("no name editor"));
+                return;
+            }
+            editor->setText(TypedFolderName);
+            say(QStringLiteral("folder name typed"));
         } else if (scenario == QLatin1String("in-use box")) {
             windowAction(window, QStringLiteral("Open existing database..."))->trigger();
         } else {
@@ -410,6 +435,8 @@ private Q_SLOTS:
     void stopWaitsForAnotherProgramToLetGo_data();
     void stopWaitsForAnotherProgramToLetGo();
     void stopNamesTheEditsItCannotSave();
+    void stopSavesTheFolderNameTyped_data();
+    void stopSavesTheFolderNameTyped();
     void signalWhileUpdateIsWritten();
 
 private:
@@ -706,6 +733,80 @@ void TestWindowStopSignals::stopNamesTheEditsItCannotSave()
     QVERIFY2(!child.errors.contains(waitingText(m_library).toLocal8Bit()), qPrintable(report));
     QCOMPARE(child.count(QStringLiteral("box:")), 0);
     QVERIFY(storedNotes(m_library, NotedTrip) != Notes);
+}
+
+void TestWindowStopSignals::stopSavesTheFolderNameTyped_data()
+{
+    QTest::addColumn<bool>("refused"); // the library refuses the name, else another program reads
+    QTest::newRow("another program reading") << false;
+    QTest::newRow("the library refuses the name") << true;
+}
+
+// Notes are typed into a trip and a new name into the folder list's editor when the stop comes.
+// While another program reads the library (for 8 s after the signal), the stop waits for it, says
+// so once on standard error and shows no box; then it saves the notes and the folder name alike.
+// A name the library refuses (waiting would not mend it) ends the application with the notes
+// saved and the name named on standard error.
+void TestWindowStopSignals::stopSavesTheFolderNameTyped()
+{
+    QFETCH(bool, refused);
+    const auto folderName = [this] {
+        return rowsOnFile(m_library, QStringLiteral("SELECT name FROM smartcollections WHERE id=1"))
+            .value(0);
+    };
+    QCOMPARE(folderName(), FolderName);
+    if (refused) {
+        QVERIFY(execOnFile(
+            m_library, {QStringLiteral("CREATE TRIGGER refused BEFORE UPDATE ON smartcollections "
+                                       "BEGIN SELECT RAISE(ABORT, 'refused'); END")}));
+    }
+    Child child;
+    QVERIFY(startChild(child, QStringLiteral("folder name typed")));
+    QVERIFY2(child.waitFor(QStringLiteral("folder name typed")), qPrintable(child.report()));
+    const QString waiting = waitingText(m_library);
+    {
+        std::optional<OtherProgram> reader;
+        if (!refused) {
+            reader.emplace(m_library);
+            QVERIFY(reader->exec(QStringLiteral("BEGIN")));
+            QVERIFY(reader->exec(QStringLiteral("SELECT count(*) FROM records")));
+        }
+        // Neither was stored before the signal.
+        QCOMPARE(folderName(), FolderName);
+        QVERIFY(storedNotes(m_library, NotedTrip) != Notes);
+        child.signal(SIGTERM);
+        if (!refused) {
+            QVERIFY2(child.waitForError(waiting, EndLimitMs), qPrintable(child.report()));
+            [[maybe_unused]] const bool held = QTest::qWaitFor(
+                [&] {
+                    child.read();
+                    return child.process.state() != QProcess::Running ||
+                           child.sinceSignal.hasExpired(HeldAfterSignalMs);
+                },
+                2 * HeldAfterSignalMs);
+            QVERIFY2(child.process.state() == QProcess::Running, qPrintable(child.report()));
+        }
+    }
+    checkEnded(child);
+    if (QTest::currentTestFailed())
+        return;
+    checkKept(Notes);
+    QCOMPARE(child.count(QStringLiteral("box:")), 0);
+    const QString report = child.report();
+    const QByteArray unsavedName = QStringLiteral("  Folder \"%1\": the new name \"%2\"\n")
+                                       .arg(FolderName, TypedFolderName)
+                                       .toLocal8Bit();
+    if (refused) {
+        QCOMPARE(folderName(), FolderName);
+        QVERIFY2(child.errors.contains(endedWithoutText(m_library).toLocal8Bit()),
+                 qPrintable(report));
+        QVERIFY2(child.errors.contains(unsavedName), qPrintable(report));
+    } else {
+        QCOMPARE(folderName(), TypedFolderName);
+        QCOMPARE(child.errors.count(waiting.toLocal8Bit()), 1);
+        QVERIFY2(!child.errors.contains(endedWithoutText(m_library).toLocal8Bit()),
+                 qPrintable(report));
+    }
 }
 
 // A stop signal while an update is written to a USB key: nothing is asked, the quit waits for the

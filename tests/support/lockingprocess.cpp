@@ -20,6 +20,7 @@ bool LockingProcess::take(LockingProgram::Lock lock)
     letGo();
     const char *kind = lock == LockingProgram::Lock::Read    ? "read"
                        : lock == LockingProgram::Lock::Write ? "write"
+                       : lock == LockingProgram::Lock::Open  ? "open"
                                                              : "exclusive";
     m_process.start(QStringLiteral(KV_TEST_LOCK_HOLDER), {m_path, QString::fromLatin1(kind)});
     if (!m_process.waitForStarted(Wait))

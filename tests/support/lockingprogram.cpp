@@ -80,6 +80,9 @@ void LockingProgram::serve()
                 case Lock::Exclusive:
                     result = exec(QStringLiteral("BEGIN EXCLUSIVE"));
                     break;
+                case Lock::Open:
+                    result = exec(QStringLiteral("SELECT count(*) FROM settings"));
+                    break;
                 }
                 if (!result)
                     exec(QStringLiteral("ROLLBACK"));

@@ -17,6 +17,7 @@ public:
         Read,      // a read transaction that has read: writers wait at their commit
         Write,     // the write lock (BEGIN IMMEDIATE): other writers wait
         Exclusive, // the whole file: readers wait too
+        Open,      // the file open, read once, no transaction (in WAL mode a shared lock stays)
     };
 
     explicit LockingProgram(const QString &path);

@@ -29,4 +29,18 @@ inline const QString ImportWriting =
     QStringLiteral("The running import is writing to the library; try again when it has "
                    "finished.");
 
+inline const QString OpenKeysLibrary = QStringLiteral(
+    "Would you like to open the corresponding database for the current Korvane device?");
+inline const QString LibraryMismatch =
+    QStringLiteral("The Log data of this Korvane device does not belong to the current database.");
+inline const QString CloseDuringImport =
+    QStringLiteral("Log data is still being imported into this database.\n\nIf you close the "
+                   "database now, the import stops and none of its log data is added.");
+inline const QString CannotCloseDuringImport =
+    QStringLiteral("The database cannot be closed now: your changes to it cannot be saved while "
+                   "another program is using it. The import goes on.");
+inline const QString NewLibraryDeviceGone =
+    QStringLiteral("The new database was not created: the Korvane device it was meant for is no "
+                   "longer connected.");
+
 } // namespace kvtest
