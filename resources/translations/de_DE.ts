@@ -1394,6 +1394,12 @@ Wenn Sie die Datenbank jetzt schließen, wird der Import abgebrochen und keine s
         <source>The vehicle data for the printout could not be read from the library.</source>
         <translation>Die Fahrzeugdaten für den Ausdruck konnten nicht aus der Bibliothek gelesen werden.</translation>
     </message>
+    <message>
+        <source>The folder &quot;%1&quot; is no longer in the library: it was deleted in another window or by another program.
+Your change was not saved.</source>
+        <translation>Der Ordner „%1“ ist nicht mehr in der Bibliothek: Er wurde in einem anderen Fenster oder von einem anderen Programm gelöscht.
+Ihre Änderung wurde nicht gespeichert.</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>

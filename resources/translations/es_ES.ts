@@ -1394,6 +1394,12 @@ Si cierra ahora la base de datos, la importación se detiene y no se añade ning
         <source>The vehicle data for the printout could not be read from the library.</source>
         <translation>No se han podido leer de la biblioteca los datos del vehículo para la impresión.</translation>
     </message>
+    <message>
+        <source>The folder &quot;%1&quot; is no longer in the library: it was deleted in another window or by another program.
+Your change was not saved.</source>
+        <translation>La carpeta &quot;%1&quot; ya no está en la biblioteca: se eliminó en otra ventana o desde otro programa.
+Su cambio no se ha guardado.</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>
