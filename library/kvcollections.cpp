@@ -4,6 +4,8 @@
 
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 namespace {
 
 // Keeps why a statement failed for a caller that asked (a lock tells as SQLite's busy code).
@@ -40,10 +42,20 @@ public:
         : m_db(db)
         , m_error(error)
     {
-        QSqlQuery savepoint(m_db);
-        if (m_db.transaction())
+        // A transaction of its own holds the write lock from its start: what it reads before
+        // it writes (is the folder there, is the name free) stays so until it commits.
+        sqlite3 *connection = SqliteStatement::connectionOf(m_db);
+        if (connection && sqlite3_get_autocommit(connection) != 0) {
+            if (beginWriteTransaction(m_db, m_error))
+                m_mode = Own;
+            return;
+        }
+        if (!connection && m_db.transaction()) {
             m_mode = Own;
-        else if (savepoint.exec(QStringLiteral("SAVEPOINT kv_collections")))
+            return;
+        }
+        QSqlQuery savepoint(m_db);
+        if (savepoint.exec(QStringLiteral("SAVEPOINT kv_collections")))
             m_mode = Savepoint;
         else
             failed(savepoint.lastError(), m_error);
@@ -134,7 +146,7 @@ kvCollectionInfo loadCollection(const QVariant &collectionId, QSqlDatabase db)
     return info;
 }
 
-QList<kvCollectionInfo> loadCollections(QSqlDatabase db)
+QList<kvCollectionInfo> loadCollections(QSqlDatabase db, QSqlError *error)
 {
     QList<kvCollectionInfo> folders;
     QSqlQuery query(db);
@@ -142,26 +154,20 @@ QList<kvCollectionInfo> loadCollections(QSqlDatabase db)
         while (query.next())
             folders.append(folderOf(query));
     }
+    if (error)
+        *error = query.lastError();
     query.finish();
     return folders;
 }
 
 bool addRecordToCollection(int collectionId, int recordId, QSqlDatabase db)
 {
-    QSqlQuery present(db);
-    if (!present.prepare(QStringLiteral(
-            "SELECT 1 FROM collections_records WHERE id=? AND collectionid=? LIMIT 1")))
-        return false;
-    present.bindValue(0, recordId);
-    present.bindValue(1, collectionId);
-    if (!present.exec())
-        return false;
-    const bool already = present.next();
-    present.finish();
-    if (already)
-        return true;
-    return run(db, QStringLiteral("INSERT INTO collections_records VALUES(?,?)"),
-               {recordId, collectionId}, nullptr);
+    // One statement: no row naming a folder that is not there, and none twice.
+    return run(db,
+               QStringLiteral("INSERT INTO collections_records SELECT ?, ? WHERE EXISTS (SELECT 1 "
+                              "FROM collections WHERE id=?) AND NOT EXISTS (SELECT 1 FROM "
+                              "collections_records WHERE id=? AND collectionid=?)"),
+               {recordId, collectionId, collectionId, recordId, collectionId}, nullptr);
 }
 
 bool removeRecordFromCollection(int collectionId, int recordId, QSqlDatabase db)
@@ -228,7 +234,10 @@ bool updateSmartCollection(const kvCollectionInfo &info, QSqlDatabase db, QSqlEr
     WriteTransaction transaction(db, error);
     if (!transaction.isOpen())
         return false;
-    return run(db, QStringLiteral("UPDATE smartcollections SET name=?,type=? WHERE id=?"),
+    const std::optional<bool> there =
+        folderInFile(info.id(), kvCollectionInfo::SmartFolder, db, error);
+    return there && *there &&
+           run(db, QStringLiteral("UPDATE smartcollections SET name=?,type=? WHERE id=?"),
                {info.name(), info.matchType(), info.id()}, error) &&
            deleteSmartFilters(info.id(), db, error) &&
            saveSmartFilters(info.id(), info.rules(), db, error) && transaction.commit();
@@ -246,7 +255,8 @@ bool removeSmartCollection(int smartCollectionId, QSqlDatabase db, QSqlError *er
 
 namespace {
 
-QList<kvCollectionInfo> loadSmart(QSqlDatabase db, const QString &sql, const QVariantList &values)
+QList<kvCollectionInfo> loadSmart(QSqlDatabase db, const QString &sql, const QVariantList &values,
+                                  QSqlError *error = nullptr)
 {
     struct Row
     {
@@ -265,11 +275,17 @@ QList<kvCollectionInfo> loadSmart(QSqlDatabase db, const QString &sql, const QVa
                     {query.value(0).toInt(), query.value(1).toString(), query.value(2).toInt()});
         }
     }
+    QSqlError why = query.lastError();
     query.finish();
     QList<kvCollectionInfo> result;
-    for (const Row &row : rows)
+    for (const Row &row : rows) {
+        if (why.isValid())
+            break;
         result.append(
-            kvCollectionInfo(row.id, row.name, loadSmartFilters(row.id, db), row.matchType));
+            kvCollectionInfo(row.id, row.name, loadSmartFilters(row.id, db, &why), row.matchType));
+    }
+    if (error)
+        *error = why;
     return result;
 }
 
@@ -282,9 +298,9 @@ kvCollectionInfo loadSmartCollection(const QVariant &smartCollectionId, QSqlData
     return found.isEmpty() ? kvCollectionInfo() : found.first();
 }
 
-QList<kvCollectionInfo> loadSmartCollections(QSqlDatabase db)
+QList<kvCollectionInfo> loadSmartCollections(QSqlDatabase db, QSqlError *error)
 {
-    return loadSmart(db, QStringLiteral("SELECT * FROM `smartcollections`"), {});
+    return loadSmart(db, QStringLiteral("SELECT * FROM `smartcollections`"), {}, error);
 }
 
 bool saveSmartFilters(int smartCollectionId, const QList<kvSmartFilter> &rules, QSqlDatabase db,
@@ -312,7 +328,7 @@ bool deleteSmartFilters(int smartCollectionId, QSqlDatabase db, QSqlError *error
                error);
 }
 
-QList<kvSmartFilter> loadSmartFilters(int smartCollectionId, QSqlDatabase db)
+QList<kvSmartFilter> loadSmartFilters(int smartCollectionId, QSqlDatabase db, QSqlError *error)
 {
     QList<kvSmartFilter> rules;
     QSqlQuery query(db);
@@ -325,6 +341,119 @@ QList<kvSmartFilter> loadSmartFilters(int smartCollectionId, QSqlDatabase db)
                                   QVariant(query.value(3).toString()), query.value(4).toString()));
         }
     }
+    if (error)
+        *error = query.lastError();
     query.finish();
     return rules;
+}
+
+std::optional<bool> folderInFile(int id, int kind, QSqlDatabase db, QSqlError *error)
+{
+    if (kind != kvCollectionInfo::Folder && kind != kvCollectionInfo::SmartFolder)
+        return false;
+    QSqlQuery query(db);
+    const bool read =
+        query.prepare(kind == kvCollectionInfo::Folder
+                          ? QStringLiteral("SELECT 1 FROM collections WHERE id=?")
+                          : QStringLiteral("SELECT 1 FROM smartcollections WHERE id=?"));
+    if (read) {
+        query.bindValue(0, id);
+        if (query.exec()) {
+            const bool there = query.next();
+            // A step that met a lock ends the rows early: that is no absent folder.
+            if (!query.lastError().isValid())
+                return there;
+        }
+    }
+    failed(query.lastError(), error);
+    return std::nullopt;
+}
+
+std::optional<QStringList> folderNamesInFile(QSqlDatabase db, QSqlError *error, int exceptId,
+                                             int exceptKind)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (query.prepare(QStringLiteral("SELECT 1, id, name FROM collections UNION ALL "
+                                     "SELECT 2, id, name FROM smartcollections")) &&
+        query.exec()) {
+        QStringList names;
+        while (query.next()) {
+            if (query.value(0).toInt() != exceptKind || query.value(1).toInt() != exceptId)
+                names << query.value(2).toString();
+        }
+        if (!query.lastError().isValid())
+            return names;
+    }
+    failed(query.lastError(), error);
+    return std::nullopt;
+}
+
+int addCollectionNamed(const std::function<QString(const QStringList &taken)> &nameFor,
+                       QString *name, QSqlDatabase db, QSqlError *error)
+{
+    WriteTransaction transaction(db, error);
+    if (!transaction.isOpen())
+        return 0;
+    const std::optional<QStringList> taken = folderNamesInFile(db, error);
+    if (!taken)
+        return 0;
+    *name = nameFor(*taken);
+    const int id = addCollection(*name, db, error);
+    return id > 0 && transaction.commit() ? id : 0;
+}
+
+kvFolderWrite addUniqueSmartCollection(const kvCollectionInfo &info, int *id, QSqlDatabase db,
+                                       QSqlError *error)
+{
+    *id = 0;
+    WriteTransaction transaction(db, error);
+    if (!transaction.isOpen())
+        return kvFolderWrite::Failed;
+    const std::optional<QStringList> taken = folderNamesInFile(db, error);
+    if (!taken)
+        return kvFolderWrite::Failed;
+    if (taken->contains(info.name()))
+        return kvFolderWrite::NameTaken;
+    const int added = addSmartCollection(info, db, error);
+    if (added <= 0 || !transaction.commit())
+        return kvFolderWrite::Failed;
+    *id = added;
+    return kvFolderWrite::Stored;
+}
+
+kvFolderWrite updateFolder(const kvCollectionInfo &info, kvFolderParts parts, QSqlDatabase db,
+                           QSqlError *error)
+{
+    const bool smart = info.kind() == kvCollectionInfo::SmartFolder;
+    WriteTransaction transaction(db, error);
+    if (!transaction.isOpen())
+        return kvFolderWrite::Failed;
+    const std::optional<bool> there = folderInFile(info.id(), info.kind(), db, error);
+    if (!there)
+        return kvFolderWrite::Failed;
+    if (!*there)
+        return kvFolderWrite::Gone;
+    if (parts.name) {
+        const std::optional<QStringList> taken =
+            folderNamesInFile(db, error, info.id(), info.kind());
+        if (!taken)
+            return kvFolderWrite::Failed;
+        if (taken->contains(info.name()))
+            return kvFolderWrite::NameTaken;
+        if (!run(db,
+                 smart ? QStringLiteral("UPDATE smartcollections SET name=? WHERE id=?")
+                       : QStringLiteral("UPDATE collections SET name=? WHERE id=?"),
+                 {info.name(), info.id()}, error))
+            return kvFolderWrite::Failed;
+    }
+    if (smart && parts.matchType &&
+        !run(db, QStringLiteral("UPDATE smartcollections SET type=? WHERE id=?"),
+             {info.matchType(), info.id()}, error))
+        return kvFolderWrite::Failed;
+    if (smart && parts.rules &&
+        !(deleteSmartFilters(info.id(), db, error) &&
+          saveSmartFilters(info.id(), info.rules(), db, error)))
+        return kvFolderWrite::Failed;
+    return transaction.commit() ? kvFolderWrite::Stored : kvFolderWrite::Failed;
 }

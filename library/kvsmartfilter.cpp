@@ -1,11 +1,12 @@
 #include "library/kvsmartfilter.h"
-
 #include "library/kvrulecodes.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -120,6 +121,18 @@ kvSmartFilter::kvSmartFilter(const QString &column, const QVariant &filterOperat
     , m_operatorType(operatorType)
     , m_value(value)
 {}
+
+bool kvSmartFilter::sameRule(const kvSmartFilter &other) const
+{
+    return m_column == other.m_column && m_operator.toInt() == other.m_operator.toInt() &&
+           m_operatorType.toInt() == other.m_operatorType.toInt() && m_value == other.m_value;
+}
+
+bool sameRules(const QList<kvSmartFilter> &a, const QList<kvSmartFilter> &b)
+{
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
+                      [](const kvSmartFilter &x, const kvSmartFilter &y) { return x.sameRule(y); });
+}
 
 QString kvSmartFilter::sqlLiteral(const QString &text)
 {

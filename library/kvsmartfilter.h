@@ -1,6 +1,7 @@
 #pragma once
 // One rule of a smart folder: the trip field it tests, the operator and value type codes
 // (kvrulecodes.h) and the value text as the user typed it.
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -28,6 +29,8 @@ public:
     static QString sqlStartsWith(const QString &column, const QString &text);
 
     bool operator==(const kvSmartFilter &other) const = default;
+    // The same rule, whatever type holds its codes (the file gives them as text).
+    bool sameRule(const kvSmartFilter &other) const;
 
 private:
     QString m_column;
@@ -35,3 +38,6 @@ private:
     QVariant m_operatorType;
     QString m_value;
 };
+
+// Both lists hold the same rules in the same order (sameRule).
+bool sameRules(const QList<kvSmartFilter> &a, const QList<kvSmartFilter> &b);

@@ -4,6 +4,7 @@
 #include "devicelink/volumesource.h"
 #include "devicepanels/device_base.h"
 #include "devicepanels/updateservices.h"
+#include "library/kvcollectioninfo.h"
 #include "library/kvhelpers.h"
 #include "library/kvimportrecords.h"
 #include "library/kvlibraryprefetch.h"
@@ -388,6 +389,8 @@ QWidget *KorvaneDesktop::buildLeftPanel()
 
     connect(folderList, &kvCollectionWidget::collectionChanged, this,
             &KorvaneDesktop::updateCollectionView);
+    connect(folderList, &kvCollectionWidget::collectionGone, this,
+            [this](int id) { folderGoneFromFile(id, kvCollectionInfo::Folder); });
     connect(deviceList, &QListWidget::currentItemChanged, this,
             &KorvaneDesktop::processItemFolderUpdate);
     connect(deviceList, &QListWidget::itemClicked, this, &KorvaneDesktop::folder_removeEditor);

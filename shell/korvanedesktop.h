@@ -329,9 +329,19 @@ private:
     bool folderNameExists(const QString &name, int exceptId, int kind) const;
     // "sequence": the highest number after prefix in the names that begin with it; "found":
     // how many names begin with it.
-    QMap<QString, int> uniqueFolderName(const QString &prefix) const;
+    static QMap<QString, int> uniqueFolderName(const QString &prefix, const QStringList &names);
     QStringList folderNamesExcept(int smartFolderId) const;
-    QString newFolderName() const;
+    // The automatic name of a new folder, differing from every name taken.
+    QString newFolderName(const QStringList &taken) const;
+    static QString folderNameTakenText(const QString &name);
+    // A write to a folder the file no longer holds (another window deleted it) was refused:
+    // the user is told, and the list shows what the file holds.
+    void tellFolderGone(const QString &name);
+    void folderGoneFromFile(int id, int kind);
+    // Makes the folder list what the file holds now: folders gone, new, renamed or with other
+    // rules. False, with nothing changed, when the file could not be read or a name is being
+    // typed.
+    bool readFolderListAgain();
     QListWidgetItem *folderEntryOf(const kvMileagelogView *view) const;
     void runSmartFolderDialog(kvSmartSelectionDialog *dialog);
     void removeFolder(int id, int kind);

@@ -24,6 +24,8 @@
 #include <QSqlError>
 #include <QStackedLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString inlineEditStyle = QStringLiteral(
@@ -42,6 +44,22 @@ kvCollectionInfo folderOf(const QListWidgetItem *item)
     return entry && entry->view() ? entry->view()->collection() : kvCollectionInfo();
 }
 
+// The view of the folder (id, kind) among views; null when none.
+kvMileagelogView *viewOfFolder(const QList<kvMileagelogView *> &views, int id, int kind)
+{
+    for (kvMileagelogView *view : views) {
+        if (view->collection().id() == id && view->collection().kind() == kind)
+            return view;
+    }
+    return nullptr;
+}
+
+bool sameFolder(const kvCollectionInfo &a, const kvCollectionInfo &b)
+{
+    return a.name() == b.name() && a.matchType() == b.matchType() &&
+           sameRules(a.rules(), b.rules());
+}
+
 } // namespace
 
 bool KorvaneDesktop::folderNameExists(const QString &name, int exceptId, int kind) const
@@ -56,13 +74,12 @@ bool KorvaneDesktop::folderNameExists(const QString &name, int exceptId, int kin
     return false;
 }
 
-QMap<QString, int> KorvaneDesktop::uniqueFolderName(const QString &prefix) const
+QMap<QString, int> KorvaneDesktop::uniqueFolderName(const QString &prefix, const QStringList &names)
 {
     static const QRegularExpression number(QStringLiteral("^\\s*(\\d+)\\s*$"));
     int found = 0;
     int sequence = 0;
-    for (int i = 0; i < folderList->count(); ++i) {
-        QString name = folderOf(folderList->item(i)).name();
+    for (QString name : names) {
         if (!name.startsWith(prefix))
             continue;
         ++found;
@@ -87,20 +104,26 @@ QStringList KorvaneDesktop::folderNamesExcept(int smartFolderId) const
     return names;
 }
 
-QString KorvaneDesktop::newFolderName() const
+QString KorvaneDesktop::newFolderName(const QStringList &taken) const
 {
     const QString base = tr("Unnamed folder");
-    const QMap<QString, int> stats = uniqueFolderName(base);
-    if (!folderNameExists(base, 0, kvCollectionInfo::Folder) ||
-        stats.value(QStringLiteral("found")) == 0)
+    const QMap<QString, int> stats = uniqueFolderName(base, taken);
+    if (!taken.contains(base) || stats.value(QStringLiteral("found")) == 0)
         return base;
     // A number too large to read counts as 0 above: step on until the name is free.
     int sequence = stats.value(QStringLiteral("sequence"));
     QString name;
     do {
         name = base + QLatin1Char(' ') + QString::number(++sequence);
-    } while (folderNameExists(name, 0, kvCollectionInfo::Folder));
+    } while (taken.contains(name));
     return name;
+}
+
+QString KorvaneDesktop::folderNameTakenText(const QString &name)
+{
+    return tr("There already is a folder with the name: \"%1\".\nPlease use a name that doesn't "
+              "exist yet.")
+        .arg(name);
 }
 
 QListWidgetItem *KorvaneDesktop::folderEntryOf(const kvMileagelogView *view) const
@@ -127,18 +150,32 @@ void KorvaneDesktop::addEmptyFolder()
     // An insert still being written ends first.
     kvTableModel::waitForWrites();
     QSqlDatabase db = QSqlDatabase::database();
-    const QString name = newFolderName();
+    // The name differs from every name in the file, read under its write lock: another window
+    // may have added a folder since this one read its list.
+    QString name;
+    QStringList taken;
     QSqlError error;
-    const int id = addCollection(name, db, &error);
+    const int id = addCollectionNamed(
+        [this, &taken](const QStringList &names) {
+            taken = names;
+            return newFolderName(names);
+        },
+        &name, db, &error);
     if (id <= 0) {
         if (!tellIfLibraryBusy(this, error))
             tellUser(tr("The folder \"%1\" could not be created.\nThe library may be read-only "
                         "or damaged.")
-                         .arg(name));
+                         .arg(name.isEmpty() ? newFolderName(folderNamesExcept(0)) : name));
         return;
     }
-    folderViews.append(createMileageLogView(loadCollection(id, db)));
-    layoutFolderList();
+    QStringList listed = folderNamesExcept(0);
+    listed.sort();
+    taken.sort();
+    // The file holds folders this window does not list, or no longer holds some it does.
+    if (listed == taken || !readFolderListAgain()) {
+        folderViews.append(createMileageLogView(loadCollection(id, db)));
+        layoutFolderList();
+    }
     printMenuAction->setEnabled(false);
     exportAction->setEnabled(false);
     if (currentListItem)
@@ -181,6 +218,8 @@ void KorvaneDesktop::editSmartFolder(int smartFolderId)
     auto *dialog = new kvSmartSelectionDialog(folder, this);
     connect(dialog, &kvSmartSelectionDialog::updatedSmartSelection, this,
             &KorvaneDesktop::addSmartFolderToList);
+    connect(dialog, &kvSmartSelectionDialog::smartSelectionGone, this,
+            [this](int id) { folderGoneFromFile(id, kvCollectionInfo::SmartFolder); });
     dialog->setFolderNames(folderNamesExcept(smartFolderId));
     runSmartFolderDialog(dialog);
 }
@@ -189,43 +228,27 @@ void KorvaneDesktop::addSmartFolderToList(int smartFolderId)
 {
     if (!libraryInfo.isOpen() || !mileageLogModel)
         return;
-    const kvCollectionInfo folder = loadSmartCollection(smartFolderId, QSqlDatabase::database());
-    kvMileagelogView *folderView = nullptr;
-    if (folder.kind() == kvCollectionInfo::SmartFolder) {
-        for (kvMileagelogView *view : std::as_const(folderViews)) {
-            if (view->collection().id() == folder.id() &&
-                view->collection().kind() == folder.kind())
-                folderView = view;
+    // The whole list as the file holds it now, another window's changes included; failing that,
+    // this one folder.
+    if (!readFolderListAgain()) {
+        const kvCollectionInfo folder =
+            loadSmartCollection(smartFolderId, QSqlDatabase::database());
+        if (folder.kind() == kvCollectionInfo::SmartFolder) {
+            if (kvMileagelogView *view = viewOfFolder(folderViews, folder.id(), folder.kind()))
+                view->setCollection(folder);
+            else
+                folderViews.append(createMileageLogView(folder));
         }
-        if (folderView) {
-            folderView->setCollection(folder);
-        } else {
-            folderView = createMileageLogView(folder);
-            folderViews.append(folderView);
-        }
+        layoutFolderList();
     }
-    layoutFolderList();
-    if (QListWidgetItem *entry = folderEntryOf(folderView)) {
+    if (QListWidgetItem *entry = folderEntryOf(
+            viewOfFolder(folderViews, smartFolderId, kvCollectionInfo::SmartFolder))) {
         printMenuAction->setEnabled(false);
         exportAction->setEnabled(false);
         updatePrintMenu(entry);
         selectListItem(entry);
     }
 }
-
-namespace {
-
-// The view of the folder (id, kind) among views; null when none.
-kvMileagelogView *viewOfFolder(const QList<kvMileagelogView *> &views, int id, int kind)
-{
-    for (kvMileagelogView *view : views) {
-        if (view->collection().id() == id && view->collection().kind() == kind)
-            return view;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 void KorvaneDesktop::removeFolderFromList(int folderId)
 {
@@ -300,6 +323,69 @@ void KorvaneDesktop::updateCollectionView(int folderId)
         if (currentListItem)
             updatePrintMenu(currentListItem);
     }
+}
+
+void KorvaneDesktop::tellFolderGone(const QString &name)
+{
+    // A stop asks nothing: nobody may be there to answer.
+    if (m_stopQuit != StopQuit::None)
+        return;
+    tellUser(tr("The folder \"%1\" is no longer in the library: it was deleted in another "
+                "window or by another program.\nYour change was not saved.")
+                 .arg(name));
+}
+
+void KorvaneDesktop::folderGoneFromFile(int id, int kind)
+{
+    const kvMileagelogView *view = viewOfFolder(folderViews, id, kind);
+    tellFolderGone(view ? view->collection().name() : QString());
+    readFolderListAgain();
+}
+
+bool KorvaneDesktop::readFolderListAgain()
+{
+    // A name being typed stays in its editor: the entries are not rebuilt under it.
+    if (!libraryInfo.isOpen() || !mileageLogModel || folderNameEditor)
+        return false;
+    QSqlDatabase db = QSqlDatabase::database();
+    QSqlError error;
+    QList<kvCollectionInfo> folders = loadCollections(db, &error);
+    if (!error.isValid())
+        folders += loadSmartCollections(db, &error);
+    // A lock is no empty list: the list stays as it is.
+    if (error.isValid())
+        return false;
+
+    QList<kvMileagelogView *> gone;
+    for (kvMileagelogView *view : std::as_const(folderViews)) {
+        const kvCollectionInfo shown = view->collection();
+        const auto stored =
+            std::find_if(folders.cbegin(), folders.cend(), [&shown](const kvCollectionInfo &f) {
+                return f.id() == shown.id() && f.kind() == shown.kind();
+            });
+        if (stored == folders.cend())
+            gone << view;
+        else if (!sameFolder(*stored, shown))
+            view->setCollection(*stored);
+    }
+    for (const kvCollectionInfo &folder : std::as_const(folders)) {
+        if (!viewOfFolder(folderViews, folder.id(), folder.kind()))
+            folderViews.append(createMileageLogView(folder));
+    }
+    for (kvMileagelogView *view : std::as_const(gone))
+        folderViews.removeOne(view);
+    const bool shownGone =
+        std::find(gone.cbegin(), gone.cend(), viewStack->currentWidget()) != gone.cend();
+    // The entries go before the views they point at.
+    layoutFolderList();
+    for (kvMileagelogView *view : std::as_const(gone)) {
+        if (activeCellEditor && view->isAncestorOf(activeCellEditor))
+            activeCellEditor = nullptr;
+        delete view;
+    }
+    if (shownGone)
+        selectListItem(mileageLogEntry);
+    return true;
 }
 
 int KorvaneDesktop::folderEditorWidth(const QString &text) const
@@ -420,9 +506,7 @@ bool KorvaneDesktop::finishFolderEdit()
     if (folderNameExists(newName, folder.id(), folder.kind())) {
         if (stopping)
             return false;
-        refuseFolderName(tr("There already is a folder with the name: \"%1\".\nPlease use a "
-                            "name that doesn't exist yet.")
-                             .arg(newName));
+        refuseFolderName(folderNameTakenText(newName));
         return true;
     }
 
@@ -438,28 +522,37 @@ bool KorvaneDesktop::finishFolderEdit()
     kvTableModel::waitForWrites();
     QSqlDatabase db = QSqlDatabase::database();
     QSqlError error;
-    const bool stored = folder.kind() == kvCollectionInfo::Folder
-                            ? renameCollection(folder.id(), newName, db, &error)
-                            : updateSmartCollection(folder, db, &error);
+    // The name only: another window may have changed a smart folder's rules meanwhile. Checked
+    // against the file, which may hold the name, or no longer this folder, by now.
+    const kvFolderWrite written = updateFolder(folder, kvFolderParts{.name = true}, db, &error);
+    const bool stored = written == kvFolderWrite::Stored;
     if (!stored && stopping) {
         m_folderNameError = error;
         return false;
     }
+    if (written == kvFolderWrite::NameTaken) {
+        refuseFolderName(folderNameTakenText(newName));
+        return true;
+    }
     // A reader of another program that kept the commit waiting shows in the error only.
-    if (!stored && (heldByAnother(error) || writeLockHeldElsewhere(db))) {
+    if (written == kvFolderWrite::Failed && (heldByAnother(error) || writeLockHeldElsewhere(db))) {
         keepFolderEdit([this] { tellLibraryBusy(this); });
         return false;
     }
     dropFolderEditor();
     if (stored) {
         view->setCollection(folder);
+    } else if (written == kvFolderWrite::Gone) {
+        tellFolderGone(oldName);
     } else {
         // The old name stays; keeping the editor open would only fail again.
         tellUser(tr("The folder \"%1\" could not be renamed.\nThe library may be read-only or "
                     "damaged.")
                      .arg(oldName));
     }
-    layoutFolderList();
+    // What the file holds now, the other window's changes included.
+    if (!readFolderListAgain())
+        layoutFolderList();
     pasteAction->setEnabled(false);
     cutAction->setEnabled(false);
     return true;

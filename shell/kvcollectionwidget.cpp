@@ -291,7 +291,10 @@ void kvCollectionWidget::handleDrop(QDropEvent *event)
     event->acceptProposedAction();
     // Told once the drag has ended: a box now would run inside the drag's own loop.
     m_dropError = QSqlError();
-    if (storeDrop(event->mimeData(), folderId) == DropOutcome::Failed) {
+    const DropOutcome outcome = storeDrop(event->mimeData(), folderId);
+    if (outcome == DropOutcome::Gone)
+        QTimer::singleShot(0, this, [this, folderId] { emit collectionGone(folderId); });
+    if (outcome == DropOutcome::Failed) {
         // Whether another program held the file is asked now, while it may still hold it.
         const bool busy =
             heldByAnother(m_dropError) || writeLockHeldElsewhere(QSqlDatabase::database());
@@ -313,7 +316,10 @@ void kvCollectionWidget::dropEvent(QDropEvent *event)
 
 bool kvCollectionWidget::dropRecords(const QMimeData *data, int folderId)
 {
-    return storeDrop(data, folderId) == DropOutcome::Stored;
+    const DropOutcome outcome = storeDrop(data, folderId);
+    if (outcome == DropOutcome::Gone)
+        emit collectionGone(folderId);
+    return outcome == DropOutcome::Stored;
 }
 
 kvCollectionWidget::DropOutcome kvCollectionWidget::storeDrop(const QMimeData *data, int folderId)
@@ -353,8 +359,16 @@ kvCollectionWidget::DropOutcome kvCollectionWidget::storeDrop(const QMimeData *d
         return saved;
     for (kvRowIdentity &trip : dropped)
         trip.key = follower.keyNow(trip.key);
-    if (!db.transaction())
+    // The folder is read under the write lock, in the transaction that files the trips: another
+    // window may have deleted it.
+    if (!beginWriteTransaction(db, &m_dropError))
         return DropOutcome::Failed;
+    const std::optional<bool> folderThere =
+        folderInFile(folderId, kvCollectionInfo::Folder, db, &m_dropError);
+    if (!folderThere || !*folderThere) {
+        db.rollback();
+        return folderThere ? DropOutcome::Gone : DropOutcome::Failed;
+    }
     // Only the trips as they were dragged join the folder: a membership names a stored trip,
     // and another program may have given a dragged trip's id to another trip meanwhile.
     std::optional<QList<kvTableModel::InFile>> held;

@@ -55,8 +55,9 @@ public:
     // trips the model shows under its ids): a trip gone or replaced under its id meanwhile is
     // passed over, and told as a change not kept. While an import into the folder's trips
     // runs, the drop is refused and told: the import holds the file, and may take a new trip's
-    // id. False when refused or passed over (the rest is stored), or when a statement failed
-    // (nothing stored, nothing announced).
+    // id. A folder the file no longer holds (another window deleted it) gets nothing, and is
+    // announced as gone. False when refused or passed over (the rest is stored), or when a
+    // statement failed (nothing stored, nothing announced).
     bool dropRecords(const QMimeData *data, int folderId);
     // What a drag from source over pos (viewport coordinates) does to the drop frame; true when
     // the entry there takes the drop.
@@ -80,6 +81,8 @@ Q_SIGNALS:
     void removeCollection(int id);
     void removeSmartCollection(int id);
     void collectionChanged(int id);
+    // A drop was refused: the file no longer holds the folder (another window deleted it).
+    void collectionGone(int id);
     void editSmartCollection(int id);
     void editCollectionName();
     void focusLost();
@@ -106,6 +109,7 @@ private:
         Stored,
         Refused, // and told
         Failed,  // not told yet
+        Gone,    // the folder is no longer in the file; not told yet
     };
     DropOutcome storeDrop(const QMimeData *data, int folderId);
     kvMileagelogView *currentView() const;

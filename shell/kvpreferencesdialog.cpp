@@ -25,6 +25,9 @@ const char KeyOwnerName[] = "korvanedevice_ownername";
 const char KeyCarBrand[] = "korvanedevice_ownercarbrand";
 const char KeyLicense[] = "korvanedevice_ownerlicense";
 const char KeyCarType[] = "korvanedevice_ownercartype";
+const char KeyTrelleVersion[] = "korvanetrelle_hwversion";
+const char KeyQxVersion[] = "korvanedevice_qxversion";
+const char KeyLmVersion[] = "korvanedevice_lmversion";
 
 // The five switches with their defaults, in the order they are written.
 struct Switch
@@ -112,22 +115,19 @@ kvPreferencesDialog::kvPreferencesDialog(bool libraryOpen, QWidget *parent)
         boxes.at(i)->setChecked(
             settings.value(key(Switches[i].key), Switches[i].fallback).toBool());
 
-    const QList<QPair<QLineEdit *, const char *>> vehicle = {{ui->lineEditOwner, KeyOwnerName},
-                                                             {ui->lineEditCarBrand, KeyCarBrand},
-                                                             {ui->lineEditCarLicense, KeyLicense},
-                                                             {ui->lineEditCarType, KeyCarType}};
     QStringList vehicleKeys;
-    for (const auto &[edit, settingKey] : vehicle)
-        vehicleKeys << key(settingKey);
+    for (const auto &[settingKey, edit] : vehicleFields())
+        vehicleKeys << settingKey;
     QHash<QString, QString> stored;
     // Unread (another program locks the library), the fields stay empty and disabled: OK then
     // leaves the stored data as it is instead of writing blanks over it.
     m_vehicleDataShown = m_libraryOpen && readLibrarySettings(vehicleKeys, &stored);
     if (m_libraryOpen && !m_vehicleDataShown)
         tellIfLibraryBusy(parent);
-    for (const auto &[edit, settingKey] : vehicle) {
+    for (const auto &[settingKey, edit] : vehicleFields()) {
         if (m_vehicleDataShown) {
-            edit->setText(stored.value(key(settingKey)));
+            m_vehicleDataRead.insert(settingKey, stored.value(settingKey));
+            edit->setText(stored.value(settingKey));
             edit->setContextMenuPolicy(Qt::NoContextMenu);
         } else {
             edit->clear();
@@ -219,24 +219,45 @@ bool kvPreferencesDialog::writeApplicationSettings(bool *metricDiffers, bool *lo
     return written;
 }
 
-// The vehicle data and the registered flag in one transaction: all five keys or none.
-bool kvPreferencesDialog::writeLibrarySettings(QSqlError *error)
+QList<QPair<QString, QLineEdit *>> kvPreferencesDialog::vehicleFields() const
+{
+    return {{key(KeyOwnerName), ui->lineEditOwner},
+            {key(KeyCarBrand), ui->lineEditCarBrand},
+            {key(KeyLicense), ui->lineEditCarLicense},
+            {key(KeyCarType), ui->lineEditCarType}};
+}
+
+// The vehicle data the user changed, and the registered flag, in one transaction under the
+// file's write lock: a value another window changed meanwhile, and this dialog did not, stays.
+// stored gets the values as the file holds them then, and the device keys.
+bool kvPreferencesDialog::writeLibrarySettings(QHash<QString, QString> *stored, QSqlError *error)
 {
     QSqlDatabase db = QSqlDatabase::database();
-    const QString owner = ui->lineEditOwner->text();
-    const QString brand = ui->lineEditCarBrand->text();
-    const QString license = ui->lineEditCarLicense->text();
-    const QString type = ui->lineEditCarType->text();
-    const bool registered =
-        !owner.isEmpty() || !brand.isEmpty() || !license.isEmpty() || !type.isEmpty();
+    QStringList keys = {key(KeyTrelleVersion), key(KeyQxVersion), key(KeyLmVersion)};
+    QHash<QString, QString> changed;
+    for (const auto &[settingKey, edit] : vehicleFields()) {
+        keys << settingKey;
+        if (edit->text() != m_vehicleDataRead.value(settingKey))
+            changed.insert(settingKey, edit->text());
+    }
+    // Nothing to write: the values as stored are read, without waiting for the write lock.
+    if (changed.isEmpty())
+        return readLibrarySettings(keys, stored);
     // An insert still being written ends first.
     kvTableModel::waitForWrites();
-    if (!db.transaction())
+    if (!beginWriteTransaction(db, error))
         return false;
-    const bool ok =
-        setSetting(key(KeyRegistered), registered, db) &&
-        setSetting(key(KeyOwnerName), owner, db) && setSetting(key(KeyCarBrand), brand, db) &&
-        setSetting(key(KeyLicense), license, db) && setSetting(key(KeyCarType), type, db);
+    bool ok = readLibrarySettings(keys, stored);
+    for (auto it = changed.cbegin(); ok && it != changed.cend(); ++it) {
+        stored->insert(it.key(), it.value());
+        ok = setSetting(it.key(), it.value(), db, error);
+    }
+    if (ok) {
+        bool registered = false;
+        for (const auto &[settingKey, edit] : vehicleFields())
+            registered = registered || !stored->value(settingKey).isEmpty();
+        ok = setSetting(key(KeyRegistered), registered, db, error);
+    }
     if (!ok || !commitTransaction(db, error)) {
         db.rollback();
         return false;
@@ -271,24 +292,26 @@ void kvPreferencesDialog::saveSettings()
         // import or another program holds the library.
         if (kvMileagelogView::refuseWhileAnImportWrites(this))
             return;
-        if (QSqlError error; !writeLibrarySettings(&error)) {
+        QHash<QString, QString> stored;
+        if (QSqlError error; !writeLibrarySettings(&stored, &error)) {
             if (!tellIfLibraryBusy(this, error))
                 kvprompt::tell(QMessageBox::Warning, QString(),
                                tr("The vehicle information could not be saved in the database."),
                                tr("Ok"), this);
             return;
         }
-        QSqlDatabase db = QSqlDatabase::database();
-        const QString trelle = getSetting(QStringLiteral("korvanetrelle_hwversion"), db).toString();
-        const QString qx = getSetting(QStringLiteral("korvanedevice_qxversion"), db).toString();
-        const QString lm = getSetting(QStringLiteral("korvanedevice_lmversion"), db).toString();
+        const QString trelle = stored.value(key(KeyTrelleVersion));
         const bool isTrelle = !trelle.isEmpty();
-        const QString identifier = isTrelle ? trelle : QStringLiteral("%1:%2").arg(qx, lm);
+        const QString identifier =
+            isTrelle ? trelle
+                     : QStringLiteral("%1:%2").arg(stored.value(key(KeyQxVersion)),
+                                                   stored.value(key(KeyLmVersion)));
         const QString database = databaseOfDevice(identifier).toString();
+        // The known device gets the data as the file holds it now.
         if (!database.isEmpty()) {
-            registerDevice(isTrelle ? 1 : 0, identifier, database, ui->lineEditOwner->text(),
-                           ui->lineEditCarBrand->text(), ui->lineEditCarType->text(),
-                           ui->lineEditCarLicense->text());
+            registerDevice(isTrelle ? 1 : 0, identifier, database, stored.value(key(KeyOwnerName)),
+                           stored.value(key(KeyCarBrand)), stored.value(key(KeyCarType)),
+                           stored.value(key(KeyLicense)));
         }
         Q_EMIT registrationChanged(true);
     }

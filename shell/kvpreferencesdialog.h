@@ -6,9 +6,13 @@
 #include "library/kvdeviceentry.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
+#include <QPair>
 #include <QSqlError>
 #include <QStringList>
+
+class QLineEdit;
 
 namespace Ui {
 class PreferencesDialog;
@@ -38,8 +42,10 @@ private:
     void refreshRegionLabels();
     void fillKnownDevices();
     bool writeApplicationSettings(bool *metricDiffers, bool *localeDiffers);
-    // False when they could not be stored; error (when given) tells why the commit failed.
-    bool writeLibrarySettings(QSqlError *error = nullptr);
+    // False when they could not be stored; error (when given) tells why.
+    bool writeLibrarySettings(QHash<QString, QString> *stored, QSqlError *error = nullptr);
+    // The four vehicle keys with their line edits.
+    QList<QPair<QString, QLineEdit *>> vehicleFields() const;
 
     Ui::PreferencesDialog *ui;
     const QStringList m_languageNames;
@@ -49,5 +55,7 @@ private:
     // The vehicle data was read from the library and is shown to be changed; only then is it
     // written back.
     bool m_vehicleDataShown = false;
+    // The vehicle data as read then: OK writes only what differs from it.
+    QHash<QString, QString> m_vehicleDataRead;
     QList<kvDeviceEntry> m_devices;
 };

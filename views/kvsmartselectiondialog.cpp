@@ -611,11 +611,7 @@ void kvSmartSelectionDialog::saveSmartCollection()
     if (name.trimmed().isEmpty())
         return;
     if (folderNames.contains(name)) {
-        kvprompt::tell(QMessageBox::Information, QString(),
-                       tr("There already is a folder with the name: \"%1\".\nPlease use a name "
-                          "that doesn't exist yet.")
-                           .arg(name),
-                       tr("Ok"));
+        tellNameTaken(name);
         return;
     }
 
@@ -648,7 +644,18 @@ void kvSmartSelectionDialog::saveSmartCollection()
     const int matchType = rules.size() == 1 ? 0 : form->comboBox->currentIndex();
     const int id = isEditing() ? collection.id() : 0;
     int storedId = 0;
-    if (!store(kvCollectionInfo(id, name, rules, matchType), &storedId))
+    const kvFolderWrite written = store(kvCollectionInfo(id, name, rules, matchType), &storedId);
+    if (written == kvFolderWrite::NameTaken) {
+        tellNameTaken(name);
+        return;
+    }
+    if (written == kvFolderWrite::Gone) {
+        // Nothing left to write the rules to; the user is told, and this dialog closes.
+        emit smartSelectionGone(collection.id());
+        reject();
+        return;
+    }
+    if (written != kvFolderWrite::Stored)
         return;
     if (isEditing())
         emit updatedSmartSelection(storedId);
@@ -657,29 +664,44 @@ void kvSmartSelectionDialog::saveSmartCollection()
     accept();
 }
 
-bool kvSmartSelectionDialog::store(const kvCollectionInfo &folder, int *id)
+void kvSmartSelectionDialog::tellNameTaken(const QString &name)
+{
+    kvprompt::tell(QMessageBox::Information, QString(),
+                   tr("There already is a folder with the name: \"%1\".\nPlease use a name that "
+                      "doesn't exist yet.")
+                       .arg(name),
+                   tr("Ok"));
+}
+
+kvFolderWrite kvSmartSelectionDialog::store(const kvCollectionInfo &folder, int *id)
 {
     // The dialog stays open with the rules while an import or another program holds the file.
     if (kvMileagelogView::refuseWhileAnImportWrites(this))
-        return false;
+        return kvFolderWrite::Failed;
     // An insert still being written ends first.
     kvTableModel::waitForWrites();
     QSqlDatabase db = QSqlDatabase::database();
-    bool stored = false;
     QSqlError error;
+    kvFolderWrite written = kvFolderWrite::Failed;
     if (isEditing()) {
-        stored = updateSmartCollection(folder, db, &error);
+        // What the user changed, and nothing else: another window may have changed the rest
+        // since this dialog read the folder.
+        const kvFolderParts changed{
+            .name = folder.name() != collection.name(),
+            .matchType = folder.matchType() != collection.matchType(),
+            .rules = !sameRules(folder.rules(), collection.rules()),
+        };
+        written = updateFolder(folder, changed, db, &error);
         *id = folder.id();
     } else {
-        *id = addSmartCollection(folder, db, &error);
-        stored = *id > 0;
+        written = addUniqueSmartCollection(folder, id, db, &error);
     }
-    if (!stored && !tellIfLibraryBusy(this, error)) {
+    if (written == kvFolderWrite::Failed && !tellIfLibraryBusy(this, error)) {
         kvprompt::tell(QMessageBox::Warning, QString(),
                        tr("The smart folder \"%1\" could not be saved.\nThe library may be "
                           "read-only or damaged; nothing was changed.")
                            .arg(folder.name()),
                        tr("Ok"), this);
     }
-    return stored;
+    return written;
 }

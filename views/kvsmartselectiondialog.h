@@ -3,6 +3,7 @@
 // whether a trip must match all rules or any. Ok stores the folder in the default connection's
 // library and emits its id; nothing is written before Ok.
 #include "library/kvcollectioninfo.h"
+#include "library/kvcollections.h"
 #include "library/kvsmartfilter.h"
 
 #include <QDialog>
@@ -42,6 +43,9 @@ public:
 signals:
     void updatedSmartSelection(int id);
     void addedSmartSelection(int id);
+    // Ok found the edited smart folder no longer in the file (another window deleted it):
+    // nothing was stored, and the dialog closes.
+    void smartSelectionGone(int id);
 
 public slots:
     void saveSmartCollection();
@@ -63,8 +67,9 @@ private:
     QListWidgetItem *itemOfButton(QObject *button) const;
     QPushButton *removeButtonOf(int row) const;
     bool isEditing() const { return collection.kind() != kvCollectionInfo::None; }
-    // Stores the folder; false (after telling the user) when the library refused it.
-    bool store(const kvCollectionInfo &folder, int *id);
+    // Stores the folder, as checked against the file; a failure is told here.
+    kvFolderWrite store(const kvCollectionInfo &folder, int *id);
+    void tellNameTaken(const QString &name);
 
     std::unique_ptr<Ui_SmartSelectionDialog> form;
     QStringList folderNames;

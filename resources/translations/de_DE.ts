@@ -1402,6 +1402,12 @@ Wenn Sie die Datenbank jetzt schließen, wird der Import abgebrochen und keine s
         <source>Folder &quot;%1&quot;: the new name &quot;%2&quot;</source>
         <translation>Ordner „%1“: der neue Name „%2“</translation>
     </message>
+    <message>
+        <source>The folder &quot;%1&quot; is no longer in the library: it was deleted in another window or by another program.
+Your change was not saved.</source>
+        <translation>Der Ordner „%1“ ist nicht mehr in der Bibliothek: Er wurde in einem anderen Fenster oder von einem anderen Programm gelöscht.
+Ihre Änderung wurde nicht gespeichert.</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>

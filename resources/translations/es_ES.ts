@@ -1402,6 +1402,12 @@ Si cierra ahora la base de datos, la importación se detiene y no se añade ning
         <source>Folder &quot;%1&quot;: the new name &quot;%2&quot;</source>
         <translation>Carpeta &quot;%1&quot;: el nombre nuevo &quot;%2&quot;</translation>
     </message>
+    <message>
+        <source>The folder &quot;%1&quot; is no longer in the library: it was deleted in another window or by another program.
+Your change was not saved.</source>
+        <translation>La carpeta &quot;%1&quot; ya no está en la biblioteca: se eliminó en otra ventana o desde otro programa.
+Su cambio no se ha guardado.</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>

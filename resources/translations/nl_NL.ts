@@ -1402,6 +1402,12 @@ Als u de database nu sluit, stopt de import en worden er geen van de loggegevens
         <source>Folder &quot;%1&quot;: the new name &quot;%2&quot;</source>
         <translation>Map &quot;%1&quot;: de nieuwe naam &quot;%2&quot;</translation>
     </message>
+    <message>
+        <source>The folder &quot;%1&quot; is no longer in the library: it was deleted in another window or by another program.
+Your change was not saved.</source>
+        <translation>De map &quot;%1&quot; staat niet meer in de bibliotheek: ze is in een ander venster of door een ander programma verwijderd.
+Uw wijziging is niet opgeslagen.</translation>
+    </message>
 </context>
 <context>
     <name>LicenseDialog</name>

@@ -154,6 +154,7 @@ private Q_SLOTS:
     void smartFolderRulesReplacedAndRemoved();
     void smartFolderWritesAllOrNothing();
     void writersReportFailures();
+    void noRowNamesAMissingFolder();
     void folderFilters();
     void rulesSelectSameRowsInSqlAndMemory_data();
     void rulesSelectSameRowsInSqlAndMemory();
@@ -393,6 +394,24 @@ void TestKvCollections::writersReportFailures()
     QVERIFY(column0("SELECT id FROM collections_records").isEmpty());
     QVERIFY(removeSmartCollection(smart, db()));
     QVERIFY(loadSmartCollections(db()).isEmpty());
+}
+
+// Another window deleted the folder (or smart folder) this one still lists: a membership or a
+// smart folder's rules written for it would name no folder.
+void TestKvCollections::noRowNamesAMissingFolder()
+{
+    const int work = addCollection("Work", db());
+    const int long_ = addSmartCollection(
+        kvCollectionInfo(-1, "Long", {kvSmartFilter("distance", 12, 2, "40")}, 0), db());
+    QVERIFY(removeCollection(work, db()));
+    QVERIFY(removeSmartCollection(long_, db()));
+
+    addRecordToCollection(work, 4, db());
+    QVERIFY(!updateSmartCollection(
+        kvCollectionInfo(long_, "Far", {kvSmartFilter("distance", 12, 2, "30")}, 0), db()));
+    QVERIFY(column0("SELECT collectionid FROM collections_records").isEmpty());
+    QVERIFY(column0("SELECT id FROM smartfilters").isEmpty());
+    QVERIFY(column0("SELECT id FROM smartcollections").isEmpty());
 }
 
 void TestKvCollections::folderFilters()

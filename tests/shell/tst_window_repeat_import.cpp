@@ -23,17 +23,16 @@
 #include "support/otherimport.h"
 #include "support/panelprobe.h"
 #include "support/shownboxes.h"
+#include "support/windowprogram.h"
 #include "support/windowsetup.h"
 #include "support/zrtkeyfiles.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include <cstdio>
 #include <optional>
 
 using namespace kvtest;
@@ -44,10 +43,9 @@ constexpr int Wait = 60000;
 // The argument that makes this executable one of the two windows.
 constexpr char ChildArgument[] = "--import-window";
 // What a window prints: its import holds the file with rows written (the first), its import
-// has started after its check read the library (the second), a box, and its end.
+// has started after its check read the library (the second), and its end; and its boxes.
 constexpr char HoldingLine[] = "holding";
 constexpr char StartedLine[] = "started";
-constexpr char BoxPrefix[] = "box:";
 constexpr char DoneLine[] = "done";
 
 const QString KeyId = QStringLiteral("1.2.3.4.5.6.7.8");
@@ -101,13 +99,6 @@ QString storedChecksum(const QString &path)
 
 // ---- a window of its own program ---------------------------------------------------------------
 
-void say(const QByteArray &line)
-{
-    std::fputs(line.constData(), stdout);
-    std::fputs("\n", stdout);
-    std::fflush(stdout);
-}
-
 // Opens the window on the library with the key at keyRoot and imports the key's log. Every box
 // is printed and answered with its first button ("No"). The first window holds its import,
 // with rows written, until the file goFile exists; the second says when its import started.
@@ -119,7 +110,7 @@ int importWindow(const QString &role, const QString &libraryPath, const QString 
     int boxes = 0;
     kvprompt::setAnswerer([&boxes](const kvPromptRequest &request) {
         ++boxes;
-        say(BoxPrefix + request.text.toUtf8().replace("\n", "\\n"));
+        sayBox(request.text);
         return 0;
     });
     auto *volumes = new FolderVolumeSource(keyRoot);
@@ -136,13 +127,13 @@ int importWindow(const QString &role, const QString &libraryPath, const QString 
         hold.emplace(importer, 50);
     else
         QObject::connect(importer, &kvImportRecords::importStart, &window,
-                         [] { say(StartedLine); });
+                         [] { sayLine(StartedLine); });
     if (!window.clickImport())
         return 4;
     if (hold) {
         if (!hold->waitUntilHeld(2 * Wait))
             return 5;
-        say(HoldingLine);
+        sayLine(HoldingLine);
         if (!QTest::qWaitFor([&] { return QFile::exists(goFile); }, 2 * Wait))
             return 6;
         hold->release();
@@ -153,61 +144,9 @@ int importWindow(const QString &role, const QString &libraryPath, const QString 
     window.close();
     if (!ended)
         return 7;
-    say(DoneLine);
+    sayLine(DoneLine);
     return 0;
 }
-
-// One of the two windows, started as a program of its own; its lines read as they come.
-struct WindowProgram
-{
-    QProcess process;
-    QStringList lines;
-
-    void start(const QStringList &arguments)
-    {
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QCoreApplication::applicationFilePath(),
-                      QStringList{QString::fromLatin1(ChildArgument)} + arguments);
-    }
-    void read()
-    {
-        while (process.canReadLine())
-            lines << QString::fromUtf8(process.readLine()).chopped(1);
-    }
-    // Waits for the line; false when the program ended without it.
-    bool waitFor(const QString &line)
-    {
-        QTest::qWaitFor(
-            [&] {
-                read();
-                return lines.contains(line) || process.state() == QProcess::NotRunning;
-            },
-            4 * Wait);
-        read();
-        return lines.contains(line);
-    }
-    bool ended()
-    {
-        const bool stopped = process.waitForFinished(4 * Wait);
-        read();
-        return stopped && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    }
-    QStringList boxes() const
-    {
-        QStringList texts;
-        for (const QString &line : lines) {
-            if (line.startsWith(QLatin1String(BoxPrefix)))
-                texts << line.mid(int(qstrlen(BoxPrefix))).replace(QStringLiteral("\\n"), "\n");
-        }
-        return texts;
-    }
-    QString report() const
-    {
-        return QStringLiteral("exit %1, said: %2")
-            .arg(process.exitCode())
-            .arg(lines.join(QStringLiteral(" | ")));
-    }
-};
 
 } // namespace
 
@@ -332,10 +271,10 @@ void TestWindowRepeatImport::twoWindowsImportTheSameKeyLog()
     const QString go = m_dir->filePath(QStringLiteral("go"));
 
     WindowProgram first;
-    first.start({QStringLiteral("first"), path, root, go});
+    first.start(ChildArgument, {QStringLiteral("first"), path, root, go});
     QVERIFY2(first.waitFor(HoldingLine), qPrintable(first.report()));
     WindowProgram second;
-    second.start({QStringLiteral("second"), path, root, go});
+    second.start(ChildArgument, {QStringLiteral("second"), path, root, go});
     QVERIFY2(second.waitFor(StartedLine), qPrintable(second.report()));
     QVERIFY(QFile(go).open(QIODevice::WriteOnly));
 
