@@ -49,6 +49,37 @@ QString tripCount(const QString &path)
     return storedOn(path, QStringLiteral("SELECT count(*) FROM records"));
 }
 
+// A close during the window's import, one step of the user at a time: the key plugged in while
+// the close asks about the import, the key's question answered, then "Close anyhow" (the import
+// let go first). Returns the next step; 3 once "Close anyhow" was clicked.
+int closeAnyhowAfterTheKeysAnswer(int step, Desk &desk, const QString &key, const QString &question,
+                                  const QString &answer, ImportHold &hold)
+{
+    switch (step) {
+    case 0:
+        if (!shownBox(CloseDuringImport))
+            return step;
+        return desk.plugKey(key) ? 1 : -1;
+    case 1:
+        if (QMessageBox *box = shownBox(question)) {
+            clickBoxButton(box, answer);
+            return 2;
+        }
+        return step;
+    case 2:
+        if (shownBox(question))
+            return step;
+        if (QMessageBox *box = shownBox(CloseDuringImport)) {
+            hold.release();
+            clickBoxButton(box, QStringLiteral("Close anyhow"));
+            return 3;
+        }
+        return step;
+    default:
+        return step;
+    }
+}
+
 } // namespace
 
 class TestWindowDeviceAnswers : public QObject
@@ -298,31 +329,8 @@ void TestWindowDeviceAnswers::answerWaitingForTheCloseRunsAfterIt()
     fileDialogs = 0;
 
     int stage = 0;
-    ModalDriver driver([&] {
-        switch (stage) {
-        case 0:
-            if (shownBox(CloseDuringImport))
-                stage = desk.plugKey(key) ? 1 : -1;
-            return;
-        case 1:
-            if (QMessageBox *box = shownBox(question)) {
-                clickBoxButton(box, answer);
-                stage = 2;
-            }
-            return;
-        case 2:
-            if (shownBox(question))
-                return;
-            if (QMessageBox *box = shownBox(CloseDuringImport)) {
-                hold.release();
-                clickBoxButton(box, QStringLiteral("Close anyhow"));
-                stage = 3;
-            }
-            return;
-        default:
-            return;
-        }
-    });
+    ModalDriver driver(
+        [&] { stage = closeAnyhowAfterTheKeysAnswer(stage, desk, key, question, answer, hold); });
     window.closeLibraryAction->trigger();
     QCOMPARE(stage, 3);
     QTRY_VERIFY_WITH_TIMEOUT(!importer->isRunning(), Wait);
@@ -369,23 +377,10 @@ void TestWindowDeviceAnswers::answerWaitsForTheClosesLastBox()
     ModalDriver driver([&] {
         switch (stage) {
         case 0:
-            if (shownBox(CloseDuringImport))
-                stage = desk.plugKey(KeyId) ? 1 : -1;
-            return;
         case 1:
-            if (QMessageBox *box = shownBox(LibraryMismatch)) {
-                clickBoxButton(box, QStringLiteral("Cancel"));
-                stage = 2;
-            }
-            return;
         case 2:
-            if (shownBox(LibraryMismatch))
-                return;
-            if (QMessageBox *box = shownBox(CloseDuringImport)) {
-                hold.release();
-                clickBoxButton(box, QStringLiteral("Close anyhow"));
-                stage = 3;
-            }
+            stage = closeAnyhowAfterTheKeysAnswer(stage, desk, KeyId, LibraryMismatch,
+                                                  QStringLiteral("Cancel"), hold);
             return;
         case 3:
             // Whatever would run once this box's loop is reached has run when the marker has.

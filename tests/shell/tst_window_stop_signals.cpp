@@ -382,6 +382,19 @@ struct Child
         read();
         return errors.contains(wanted);
     }
+    // Whether the child still runs as the other program lets go, HeldAfterSignalMs after the
+    // signal.
+    bool runsWhileHeld()
+    {
+        [[maybe_unused]] const bool held = QTest::qWaitFor(
+            [&] {
+                read();
+                return process.state() != QProcess::Running ||
+                       sinceSignal.hasExpired(HeldAfterSignalMs);
+            },
+            2 * HeldAfterSignalMs);
+        return process.state() == QProcess::Running;
+    }
     int count(const QString &prefix) const
     {
         int n = 0;
@@ -685,14 +698,7 @@ void TestWindowStopSignals::stopWaitsForAnotherProgramToLetGo()
                  qPrintable(QStringLiteral("told %1 ms after the signal").arg(toldMs)));
         child.signal(SIGTERM);
         // Still there as the other program lets go.
-        [[maybe_unused]] const bool held = QTest::qWaitFor(
-            [&] {
-                child.read();
-                return child.process.state() != QProcess::Running ||
-                       child.sinceSignal.hasExpired(HeldAfterSignalMs);
-            },
-            2 * HeldAfterSignalMs);
-        QVERIFY2(child.process.state() == QProcess::Running, qPrintable(child.report()));
+        QVERIFY2(child.runsWhileHeld(), qPrintable(child.report()));
         qInfo("told %lld ms after the signal", toldMs);
     }
     checkEnded(child);
@@ -777,14 +783,7 @@ void TestWindowStopSignals::stopSavesTheFolderNameTyped()
         child.signal(SIGTERM);
         if (!refused) {
             QVERIFY2(child.waitForError(waiting, EndLimitMs), qPrintable(child.report()));
-            [[maybe_unused]] const bool held = QTest::qWaitFor(
-                [&] {
-                    child.read();
-                    return child.process.state() != QProcess::Running ||
-                           child.sinceSignal.hasExpired(HeldAfterSignalMs);
-                },
-                2 * HeldAfterSignalMs);
-            QVERIFY2(child.process.state() == QProcess::Running, qPrintable(child.report()));
+            QVERIFY2(child.runsWhileHeld(), qPrintable(child.report()));
         }
     }
     checkEnded(child);
