@@ -109,15 +109,12 @@ void TestWindowDeviceAnswers::init()
 {
     m_dir.emplace();
     QVERIFY(m_dir->isValid());
-    settingsOfReturningUser();
-    QSettings().setValue(QStringLiteral("defaultLocale"), QStringLiteral("en_US"));
+    startKeyStory();
 }
 
 void TestWindowDeviceAnswers::cleanup()
 {
-    kvprompt::setAnswerer({});
-    kvprompt::setFileDialogAnswerer({});
-    QSettings().clear();
+    endKeyStory();
 }
 
 void TestWindowDeviceAnswers::twoLibraries()

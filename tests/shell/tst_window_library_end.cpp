@@ -80,15 +80,12 @@ void TestWindowLibraryEnd::init()
 {
     m_dir.emplace();
     QVERIFY(m_dir->isValid());
-    settingsOfReturningUser();
-    QSettings().setValue(QStringLiteral("defaultLocale"), QStringLiteral("en_US"));
+    startKeyStory();
 }
 
 void TestWindowLibraryEnd::cleanup()
 {
-    kvprompt::setAnswerer({});
-    kvprompt::setFileDialogAnswerer({});
-    QSettings().clear();
+    endKeyStory();
 }
 
 QString TestWindowLibraryEnd::library(const QString &deviceId, const QString &driver,

@@ -6,6 +6,7 @@
 #include "devicepanels/device_base.h"
 #include "library/kvdatabase.h"
 #include "library/kvdeviceentry.h"
+#include "library/kvprompt.h"
 #include "library/kvrulecodes.h"
 #include "shell/korvanedesktop.h"
 #include "support/fakevolumesource.h"
@@ -14,6 +15,7 @@
 #include "support/zrtkeyfiles.h"
 
 #include <QByteArray>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 
@@ -84,6 +86,20 @@ struct Desk
         return plugKey(identity);
     }
 };
+
+// Each story starts as a returning user in English, and leaves no answerer or setting behind.
+inline void startKeyStory()
+{
+    settingsOfReturningUser();
+    QSettings().setValue(QStringLiteral("defaultLocale"), QStringLiteral("en_US"));
+}
+
+inline void endKeyStory()
+{
+    kvprompt::setAnswerer({});
+    kvprompt::setFileDialogAnswerer({});
+    QSettings().clear();
+}
 
 inline QString storedOn(const QString &path, const QString &select)
 {
