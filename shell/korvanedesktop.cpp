@@ -40,6 +40,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStackedLayout>
+#include <QThread>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -98,6 +99,7 @@ bool titleStripOnScreen(const QRect &frame)
 
 KorvaneDesktop::KorvaneDesktop(QWidget *parent, KorvaneDesktopSetup setup)
     : QMainWindow(parent)
+    , m_ownLoopLevel(QThread::currentThread()->loopLevel())
 {
     libraryInfo.setOpen(false);
     writeFirstStartDefaults();
@@ -617,11 +619,16 @@ void KorvaneDesktop::quitApplication()
     if (m_quitStage != QuitStage::None)
         return;
     // A dialog that shows the library's values (Preferences under the update's dialog, say)
-    // finishes first: what its OK stores lands before the library closes. A stop has ended it.
-    if (m_libraryHolds > 0 && m_stopQuit == StopQuit::None) {
+    // finishes first: what its OK stores lands before the library closes; and a menu, drag or
+    // box whose loop runs returns first, since the close deletes the views it works on. A stop
+    // has ended them all.
+    if (m_stopQuit == StopQuit::None && (m_libraryHolds > 0 || !inOwnEventLoop())) {
         whenLibraryFree([this] { quitApplication(); });
         return;
     }
+    // The quit's question and the close are an end of the library like any other: a device's
+    // answer given meanwhile waits, and runs when the quit is called off.
+    const LibraryHold hold(this);
     m_quitStage = QuitStage::Running;
     // The self-update asks before it starts the installer; it is not asked twice. A stop signal
     // asks nothing: nobody may be there to answer.

@@ -411,14 +411,30 @@ private:
     };
     int m_libraryHolds = 0;
     bool m_stopRequested = false;
-    QList<std::function<void()>> m_afterLibraryHolds;
+    // A change waiting for the library, with the identity of the device whose answer it is (empty
+    // for the update's quit): a newer answer about that device replaces it.
+    struct WaitingChange
+    {
+        QString device;
+        std::function<void()> change;
+    };
+    QList<WaitingChange> m_afterLibraryHolds;
     // Runs one of those dialogs modally, holding the library while it is open.
     int runLibraryDialog(QDialog *dialog);
     // A change of the library (a device's answer, the update's quit): made now, or once the
-    // library is no longer held, after the changes that wait already. Given up when a quit or a
-    // stop is under way; each change checks itself, when it runs, what it was decided about.
-    void whenLibraryFree(std::function<void()> change);
+    // library is free, after the changes that wait already. Free: nothing holds the library, no
+    // quit asks its question, and control is in the window's own event loop, not in the loop of
+    // a menu, a drag, a box or a dialog whose widgets the change may delete. Given up when a stop
+    // or the quit is under way; an answer given for a device gives up the answers about it that
+    // still wait; each change checks itself, when it runs, what it was decided about.
+    void whenLibraryFree(std::function<void()> change, const QString &device = QString());
+    void dropWaitingAnswers(const QString &device);
+    bool libraryFree() const;
     void runLibraryChangesWaiting();
+    // Tries the waiting changes again shortly, while a loop they may not run in is still open.
+    void retryLibraryChanges();
+    class QTimer *m_libraryChangeRetry = nullptr;
+    static constexpr int LibraryChangeRetryMs = 20;
     bool checkDeviceLibraryMatch();
     // The answer to the device-library question, asked for the device of that connection about
     // the library at path.
@@ -453,8 +469,10 @@ private:
     void releaseDevicePanel();
     // Create and Open on, Close as the library, unless a gone panel's import still runs.
     void unlockLibraryMenuAfterDevice();
-    // The answer to "open the device's library?", for the connection it was asked in.
-    void deviceLibraryAnswer(int answer, quint64 session, const QString &path);
+    // The answer to "open the device's library?", for the device of the connection it was asked
+    // in, asked while the library "asked" was open (empty: none).
+    void deviceLibraryAnswer(int answer, quint64 session, const QString &device,
+                             const QString &asked, const QString &path);
     // Starts the accepted update's program and quits, asking first while something is busy.
     void startDesktopUpdate(const QPointer<kvSoftwareUpdateDialog> &dialog);
     // Set when the busy question was already answered with "Quit anyhow".
@@ -484,10 +502,15 @@ public:
     // A stop signal came: a change of the library that waits for a dialog is given up, so the
     // stop saves and names the library the user had open.
     void stopRequested();
+    // The level of the event loop the window runs in (the application's own): a change of the
+    // library runs only there. The level at the window's construction until it is set.
+    void setOwnEventLoopLevel(int level) { m_ownLoopLevel = level; }
+    bool inOwnEventLoop() const;
 
 private:
     enum class StopQuit { None, Saving, GivingUp };
     StopQuit m_stopQuit = StopQuit::None;
+    int m_ownLoopLevel = 0;
 
     QString m_pendingLibraryPath;
     int m_splitterLeft = DefaultSplitterLeft;

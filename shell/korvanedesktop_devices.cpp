@@ -176,6 +176,8 @@ void KorvaneDesktop::device_initDone()
             const QString registered = databaseOfDevice(id).toString();
             if (!registered.isEmpty() && registered != libraryInfo.path()) {
                 const quint64 session = m_deviceSession;
+                const QString device = id.toString();
+                const QString asked = libraryInfo.isOpen() ? libraryInfo.path() : QString();
                 kvprompt::askModeless(
                     {QMessageBox::Information,
                      QCoreApplication::applicationName(),
@@ -186,8 +188,8 @@ void KorvaneDesktop::device_initDone()
                      1,
                      0,
                      nullptr},
-                    this, [this, session, registered](int answer) {
-                        deviceLibraryAnswer(answer, session, registered);
+                    this, [this, session, device, asked, registered](int answer) {
+                        deviceLibraryAnswer(answer, session, device, asked, registered);
                     });
             }
         }
@@ -200,22 +202,31 @@ void KorvaneDesktop::device_initDone()
     unlockLibraryMenuAfterDevice();
 }
 
-void KorvaneDesktop::deviceLibraryAnswer(int answer, quint64 session, const QString &path)
+void KorvaneDesktop::deviceLibraryAnswer(int answer, quint64 session, const QString &device,
+                                         const QString &asked, const QString &path)
 {
     // Asked for a device that has gone (or was replaced) since: the answer means nothing now.
     if (session != m_deviceSession || !currentDevicePanel || currentDeviceType == 0)
         return;
     if (answer == 1) {
         // Not under a dialog that shows the open library's values, nor inside another change of
-        // the library: its store lands in the library it was read from first. A close that held
-        // the answer does not drop it: the device's library opens after it.
-        whenLibraryFree([this, session, path] {
-            if (session != m_deviceSession || !currentDevicePanel)
-                return;
-            if (!libraryInfo.isOpen() || libraryInfo.path() != path)
-                libraryOpen(path);
-        });
+        // the library or a menu's loop: its store lands in the library it was read from first. A
+        // close that held the answer does not drop it: the device's library opens after it. A
+        // library the user opened since stays: it was asked about the device as it opened.
+        whenLibraryFree(
+            [this, session, asked, path] {
+                if (session != m_deviceSession || !currentDevicePanel)
+                    return;
+                const QString open = libraryInfo.isOpen() ? libraryInfo.path() : QString();
+                if (!open.isEmpty() && open != asked)
+                    return;
+                if (open != path)
+                    libraryOpen(path);
+            },
+            device);
     } else {
+        // "No" is the newest answer about the device too.
+        dropWaitingAnswers(device);
         checkDeviceLibraryMatch();
     }
 }

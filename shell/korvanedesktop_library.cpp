@@ -25,6 +25,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QStackedLayout>
+#include <QThread>
 #include <QTimer>
 #include <QUuid>
 
@@ -596,31 +597,77 @@ void KorvaneDesktop::stopRequested()
     m_afterLibraryHolds.clear();
 }
 
-void KorvaneDesktop::whenLibraryFree(std::function<void()> change)
+bool KorvaneDesktop::inOwnEventLoop() const
 {
-    // The application is on its way out: no library is opened or closed for an answer now.
-    if (m_stopRequested || m_quitStage != QuitStage::None)
+    return QThread::currentThread()->loopLevel() <= m_ownLoopLevel;
+}
+
+bool KorvaneDesktop::libraryFree() const
+{
+    return m_libraryHolds == 0 && m_quitStage == QuitStage::None && inOwnEventLoop();
+}
+
+void KorvaneDesktop::whenLibraryFree(std::function<void()> change, const QString &device)
+{
+    // The application is on its way out: no library is opened or closed for an answer now. A quit
+    // that still asks may be called off: what waits for it runs then.
+    if (m_stopRequested || m_quitStage == QuitStage::Done)
         return;
-    if (m_libraryHolds == 0 && m_afterLibraryHolds.isEmpty()) {
+    // The newest answer about a device stands.
+    dropWaitingAnswers(device);
+    if (libraryFree() && m_afterLibraryHolds.isEmpty()) {
         change();
         return;
     }
     // In the order given: an earlier answer runs first.
-    m_afterLibraryHolds << std::move(change);
+    m_afterLibraryHolds << WaitingChange{device, std::move(change)};
     if (m_libraryHolds == 0)
-        QTimer::singleShot(0, this, &KorvaneDesktop::runLibraryChangesWaiting);
+        retryLibraryChanges();
+}
+
+void KorvaneDesktop::dropWaitingAnswers(const QString &device)
+{
+    if (device.isEmpty())
+        return;
+    m_afterLibraryHolds.removeIf(
+        [&device](const WaitingChange &waiting) { return waiting.device == device; });
+}
+
+void KorvaneDesktop::retryLibraryChanges()
+{
+    if (!m_libraryChangeRetry) {
+        m_libraryChangeRetry = new QTimer(this);
+        m_libraryChangeRetry->setSingleShot(true);
+        connect(m_libraryChangeRetry, &QTimer::timeout, this,
+                &KorvaneDesktop::runLibraryChangesWaiting);
+    }
+    if (!m_libraryChangeRetry->isActive())
+        m_libraryChangeRetry->start(inOwnEventLoop() ? 0 : LibraryChangeRetryMs);
 }
 
 void KorvaneDesktop::runLibraryChangesWaiting()
 {
-    // Held again meanwhile: the changes wait for that hold's end. The quit ends everything.
-    if (m_libraryHolds > 0)
+    if (m_quitStage == QuitStage::Done || m_stopRequested) {
+        m_afterLibraryHolds.clear();
         return;
-    const QList<std::function<void()>> changes = std::exchange(m_afterLibraryHolds, {});
-    for (const std::function<void()> &change : changes) {
-        if (m_quitStage != QuitStage::None || m_stopRequested)
+    }
+    // One at a time from the queue: a change may give up the answers about its device that
+    // still wait, or add one, which runs after those given before it.
+    while (!m_afterLibraryHolds.isEmpty()) {
+        // Held again meanwhile: the changes wait for that hold's end. A menu, drag, box or dialog
+        // still runs its loop, or the quit asks its question: tried again once it has returned.
+        if (m_libraryHolds > 0)
             return;
-        change();
+        if (!libraryFree()) {
+            retryLibraryChanges();
+            return;
+        }
+        const WaitingChange waiting = m_afterLibraryHolds.takeFirst();
+        waiting.change();
+        if (m_quitStage == QuitStage::Done || m_stopRequested) {
+            m_afterLibraryHolds.clear();
+            return;
+        }
     }
 }
 
@@ -700,14 +747,18 @@ bool KorvaneDesktop::checkDeviceLibraryMatch()
     }
 
     // Bound only to the device it was asked about: one plugged in while the box was open gets
-    // nothing, and has its own question.
-    if (answer == 1 && same())
+    // nothing, and has its own question. The newest answer about the device stands: one given
+    // before, still waiting, is given up.
+    if (answer == 1 && same()) {
+        dropWaitingAnswers(identity.toString());
         return bindLibraryToDevice(identity, deviceType);
+    }
     // The other answers close the library, once no dialog shows its values any more and after
     // the question about the window's own import; the next dialog runs once the event loop is
-    // reached again, not inside the caller's open or import.
+    // reached again, not inside the caller's open or import, nor in a menu's or drag's loop.
     whenLibraryFree(
-        [this, answer, session, library] { answerLibraryMismatch(answer, session, library); });
+        [this, answer, session, library] { answerLibraryMismatch(answer, session, library); },
+        identity.toString());
     return false;
 }
 

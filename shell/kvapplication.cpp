@@ -211,7 +211,9 @@ kvStopSignals::kvStopSignals(QObject *parent)
 void kvStopSignals::setWindow(KorvaneDesktop *window)
 {
     m_window = window;
-    m_windowLoopLevel = QThread::currentThread()->loopLevel() + 1;
+    // The window runs in the event loop entered next; its changes of the library wait for it too.
+    if (window)
+        window->setOwnEventLoopLevel(QThread::currentThread()->loopLevel() + 1);
     if (m_stopRequested && window)
         window->stopRequested();
 }
@@ -274,7 +276,7 @@ void kvStopSignals::step()
 
 bool kvStopSignals::inWindowLoop() const
 {
-    return m_window && QThread::currentThread()->loopLevel() <= m_windowLoopLevel;
+    return m_window && m_window->inOwnEventLoop();
 }
 
 void kvStopSignals::tryQuit()

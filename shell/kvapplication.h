@@ -111,7 +111,6 @@ private:
     void tryQuit();
 
     QPointer<KorvaneDesktop> m_window;
-    int m_windowLoopLevel = 1;
     bool m_stopRequested = false;
     bool m_quitPosted = false;
     QTimer m_steps;

@@ -14,6 +14,7 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QMimeData>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -168,7 +169,9 @@ void kvCollectionWidget::contextMenuEvent(QContextMenuEvent *event)
 
 void kvCollectionWidget::removeCollection()
 {
-    const kvMileagelogView *view = currentView();
+    // The folder the box asks about: its view goes when its library closes or the folder is
+    // deleted, and another library may hold a folder under the same id.
+    const QPointer<const kvMileagelogView> view = currentView();
     if (!view)
         return;
     const kvCollectionInfo folder = view->collection();
@@ -181,7 +184,7 @@ void kvCollectionWidget::removeCollection()
     request.defaultButton = 1;
     request.escapeButton = 0;
     request.parent = this;
-    if (kvprompt::ask(request) != 1)
+    if (kvprompt::ask(request) != 1 || !view)
         return;
     if (folder.kind() == kvCollectionInfo::Folder)
         emit removeCollection(folder.id());

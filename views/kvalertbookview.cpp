@@ -12,6 +12,7 @@
 #include <QDrag>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPointer>
 #include <QMimeData>
 
 kvAlertBookView::kvAlertBookView(QWidget *parent)
@@ -79,7 +80,8 @@ void kvAlertBookView::removeRecords()
     // The alerts as the user confirms them: the box runs the event loop, and a reload may give
     // their ids to other alerts meanwhile.
     const QList<kvRowIdentity> confirmed = selectedRecords();
-    if (!kvRemoveRecordsMessageBox::confirm(this))
+    const QPointer<kvAlertBookView> self(this);
+    if (!kvRemoveRecordsMessageBox::confirm(this) || !self)
         return;
     kvTableModel::waitForWrites();
     // An import may have started while the box was open.
@@ -94,9 +96,13 @@ void kvAlertBookView::contextMenuEvent(QContextMenuEvent *event)
 {
     if (!model() || model()->rowCount() == 0)
         return;
-    QMenu menu(this);
-    menu.addAction(m_deleteAction);
-    menu.exec(event->globalPos());
+    // Not on this stack as the view's child: what the menu's loop runs must not be able to
+    // delete it twice.
+    QPointer<QMenu> menu = new QMenu(this);
+    menu->addAction(m_deleteAction);
+    menu->exec(event->globalPos());
+    if (menu)
+        menu->deleteLater();
 }
 
 QString kvAlertBookView::dragText() const
@@ -121,6 +127,8 @@ void kvAlertBookView::mouseMoveEvent(QMouseEvent *event)
     auto *mime = new QMimeData;
     mime->setText(text);
     drag->setMimeData(mime);
+    const QPointer<QDrag> ran(drag);
     drag->exec(Qt::MoveAction);
-    drag->deleteLater();
+    if (ran)
+        drag->deleteLater();
 }

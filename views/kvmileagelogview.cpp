@@ -321,13 +321,17 @@ void kvMileagelogView::contextMenuEvent(QContextMenuEvent *event)
 {
     if (m_recordActionsDisabled)
         return;
-    QMenu menu(this);
+    // Not on this stack as the view's child: what the menu's loop runs must not be able to
+    // delete it twice. It goes with the view, or once it has closed.
+    QPointer<QMenu> menu = new QMenu(this);
     const QList<QAction *> actions = recordActions();
     for (QAction *action : actions) {
         if (action->isEnabled())
-            menu.addAction(action);
+            menu->addAction(action);
     }
-    menu.exec(event->globalPos());
+    menu->exec(event->globalPos());
+    if (menu)
+        menu->deleteLater();
 }
 
 void kvMileagelogView::openGetInfo()
@@ -355,7 +359,8 @@ void kvMileagelogView::removeRecords()
     // while the box is open, under whatever id it gets.
     QList<kvRowIdentity> confirmed = selectedRecords();
     const kvKeyFollower follower(tableModel());
-    if (!kvRemoveRecordsMessageBox::confirm(this))
+    const QPointer<kvMileagelogView> self(this);
+    if (!kvRemoveRecordsMessageBox::confirm(this) || !self)
         return;
     // An insert still being written ends first (the file may give the new trip another id
     // then). An import may have started while the box was open: it numbers its trips on from
@@ -703,9 +708,13 @@ void kvMileagelogView::mouseMoveEvent(QMouseEvent *event)
     QDrag *drag = createDrag();
     if (!drag)
         return;
+    const QPointer<kvMileagelogView> self(this);
+    const QPointer<QDrag> ran(drag);
     drag->exec(Qt::CopyAction);
-    drag->deleteLater();
-    emit dragInProgress();
+    if (ran)
+        drag->deleteLater();
+    if (self)
+        emit dragInProgress();
 }
 
 void kvMileagelogView::dragEnterEvent(QDragEnterEvent *event)

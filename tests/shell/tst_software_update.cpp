@@ -36,6 +36,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QThread>
 #include <QTimer>
 #include <QTranslator>
 
@@ -792,7 +793,9 @@ void TestSoftwareUpdate::updateWaitsForPreferences()
             return;
         }
     });
-    // The application's own event loop, which the quit ends.
+    // The application's own event loop, which the quit ends; the window is told it runs there,
+    // as the application tells it.
+    window.setOwnEventLoopLevel(QThread::currentThread()->loopLevel() + 1);
     QTimer::singleShot(0, &window, &KorvaneDesktop::openPreferencesDialog);
     QTimer limit;
     limit.setSingleShot(true);

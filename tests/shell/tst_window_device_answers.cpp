@@ -6,8 +6,10 @@
 // happened, after the close's last box and never inside one. The boxes and dialogs are the real
 // ones, clicked through their windows; the files and the known-devices registry are read back
 // on the test's own connection.
+#include "devicelink/device_api.h"
 #include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
+#include "shell/kvpreferencesdialog.h"
 #include "shell/kvvehicledatadialog.h"
 #include "support/importhold.h"
 #include "support/keydesk.h"
@@ -28,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 using namespace kvtest;
@@ -37,6 +40,25 @@ namespace {
 constexpr int Wait = 20000;
 constexpr int LogTrips = 2000;
 constexpr int RemarksColumn = 22;
+// Longer than the window waits before it tries a waiting change again.
+constexpr int LaterMs = 150;
+
+const QString QuitWhileBusy = QStringLiteral("Quitting Korvane Desktop now might result in loss");
+
+// True once a while has passed after it was made: a change that waits for the library has had
+// its chance to run by then.
+class Later
+{
+public:
+    Later()
+    {
+        QTimer::singleShot(LaterMs, [due = m_due] { *due = true; });
+    }
+    bool due() const { return *m_due; }
+
+private:
+    std::shared_ptr<bool> m_due = std::make_shared<bool>(false);
+};
 
 QString matchedId(const QString &path)
 {
@@ -96,6 +118,9 @@ private Q_SLOTS:
     void answerWaitingForTheCloseRunsAfterIt_data();
     void answerWaitingForTheCloseRunsAfterIt();
     void answerWaitsForTheClosesLastBox();
+    void newestAnswerAboutAKeyStands();
+    void waitedYesKeepsTheLibraryChosenSince();
+    void answerRunsWhenTheQuitIsCalledOff();
 
 private:
     // Library A, bound to neither key, and B, the second key's (registered to it, driver Bert).
@@ -419,6 +444,177 @@ void TestWindowDeviceAnswers::answerWaitsForTheClosesLastBox()
     QCOMPARE(tripCount(m_a), QString::number(3 + LogTrips));
     QCOMPARE(storedOn(m_a, QStringLiteral("SELECT remarks FROM records WHERE id=%1").arg(trip)),
              QStringLiteral("to Utrecht"));
+}
+
+// Preferences open on library A; an unknown key is plugged in and its "does not belong" box
+// answered Cancel, which waits for Preferences. The key is pulled out and plugged in again, and
+// this time "Use current database" binds A to it. That newest answer stands: Preferences' OK
+// leaves A open and bound to the key, not closed by the older Cancel.
+void TestWindowDeviceAnswers::newestAnswerAboutAKeyStands()
+{
+    twoLibraries();
+    Desk desk;
+    DeskWindow &window = *desk.window;
+    QVERIFY(window.libraryOpen(m_a));
+
+    int stage = 0;
+    ModalDriver driver([&] {
+        auto *preferences = qobject_cast<kvPreferencesDialog *>(QApplication::activeModalWidget());
+        switch (stage) {
+        case 0:
+            if (preferences && preferences->isVisible())
+                stage = desk.plugKey(KeyId) ? 1 : -1;
+            return;
+        case 1:
+            if (QMessageBox *box = shownBox(LibraryMismatch)) {
+                clickBoxButton(box, QStringLiteral("Cancel"));
+                stage = 2;
+            }
+            return;
+        case 2:
+            if (preferences)
+                stage = desk.swapKey(KeyId) ? 3 : -1;
+            return;
+        case 3:
+            if (QMessageBox *box = shownBox(LibraryMismatch)) {
+                clickBoxButton(box, QStringLiteral("Use current database"));
+                stage = 4;
+            }
+            return;
+        case 4:
+            if (!preferences)
+                return;
+            clickThroughWindow(preferences->findChild<QPushButton *>(QStringLiteral("pushButton")));
+            stage = 5;
+            return;
+        default:
+            return;
+        }
+    });
+    window.openPreferencesDialog();
+    QCOMPARE(stage, 5);
+    const Later later;
+    QTRY_VERIFY_WITH_TIMEOUT(later.due(), Wait);
+    QCOMPARE(window.openLibrary(), m_a);
+    QVERIFY(!QApplication::activeModalWidget());
+    desk.window.reset();
+    QCOMPARE(matchedId(m_a), KeyId);
+    QCOMPARE(registeredDriver(KeyId), m_a + QStringLiteral(" Anna"));
+}
+
+// The window imports into library A; File > Open, library C chosen, asks about the import; the
+// second key (registered to B) is plugged in meanwhile and its "Yes" waits. "Close anyhow": C
+// opens and asks its own question about the key, answered "Use current database". The waiting
+// Yes was asked about A: it does not take the user away from C, just bound to the key.
+void TestWindowDeviceAnswers::waitedYesKeepsTheLibraryChosenSince()
+{
+    twoLibraries();
+    const QString c = buildBoundLibrary(m_dir->filePath(QStringLiteral("carla.kvdl")), OtherId,
+                                        QStringLiteral("Carla"), QStringLiteral("C work"));
+    QVERIFY(!c.isEmpty());
+    QueuedFiles files;
+    files.queued << writeKeyLog(m_dir->filePath("log.bin"), tripsKeyLog(LogTrips)) << c;
+    Desk desk;
+    DeskWindow &window = *desk.window;
+    QVERIFY(window.libraryOpen(m_a));
+    kvImportRecords *importer = window.importer();
+    ImportHold hold(importer, 10);
+    window.importMileageLogFile();
+    QVERIFY(hold.waitUntilHeld(Wait));
+
+    int stage = 0;
+    ModalDriver driver([&] {
+        switch (stage) {
+        case 0:
+        case 1:
+        case 2:
+            stage = closeAnyhowAfterTheKeysAnswer(stage, desk, SecondKeyId, OpenKeysLibrary,
+                                                  QStringLiteral("Yes"), hold);
+            return;
+        case 3:
+            if (QMessageBox *box = shownBox(LibraryMismatch)) {
+                clickBoxButton(box, QStringLiteral("Use current database"));
+                stage = 4;
+            }
+            return;
+        default:
+            return;
+        }
+    });
+    window.openLibraryAction->trigger();
+    QCOMPARE(stage, 4);
+    const Later later;
+    QTRY_VERIFY_WITH_TIMEOUT(later.due(), Wait);
+    QCOMPARE(window.openLibrary(), c);
+    QVERIFY(!QApplication::activeModalWidget());
+    desk.window.reset();
+    QCOMPARE(matchedId(c), SecondKeyId);
+    QCOMPARE(registeredDriver(SecondKeyId), c + QStringLiteral(" Carla"));
+    QCOMPARE(tripCount(m_a), QStringLiteral("3"));
+}
+
+// The window imports into library A; File > Quit asks whether to quit while it is busy, and
+// meanwhile an unknown key is plugged in and "Create new database" answered. "Cancel" calls the
+// quit off: the answer runs then, asking about the import as a close does, and after "Close
+// anyhow" the new library's file dialog comes.
+void TestWindowDeviceAnswers::answerRunsWhenTheQuitIsCalledOff()
+{
+    twoLibraries();
+    int fileDialogs = 0;
+    QStringList queued = {writeKeyLog(m_dir->filePath("log.bin"), tripsKeyLog(LogTrips))};
+    kvprompt::setFileDialogAnswerer([&](const kvFileDialogRequest &) {
+        ++fileDialogs;
+        return queued.isEmpty() ? QString() : queued.takeFirst();
+    });
+    Desk desk;
+    DeskWindow &window = *desk.window;
+    QVERIFY(window.libraryOpen(m_a));
+    kvImportRecords *importer = window.importer();
+    ImportHold hold(importer, 10);
+    window.importMileageLogFile();
+    QVERIFY(hold.waitUntilHeld(Wait));
+    fileDialogs = 0;
+
+    int stage = 0;
+    ModalDriver driver([&] {
+        switch (stage) {
+        case 0:
+            if (shownBox(QuitWhileBusy))
+                stage = desk.plugKey(KeyId) ? 1 : -1;
+            return;
+        case 1:
+            if (QMessageBox *box = shownBox(LibraryMismatch)) {
+                clickBoxButton(box, QStringLiteral("Create new database"));
+                stage = 2;
+            }
+            return;
+        case 2:
+            if (shownBox(LibraryMismatch))
+                return;
+            if (QMessageBox *box = shownBox(QuitWhileBusy)) {
+                clickBoxButton(box, QStringLiteral("Cancel"));
+                stage = 3;
+            }
+            return;
+        case 3:
+            if (QMessageBox *box = shownBox(CloseDuringImport)) {
+                hold.release();
+                clickBoxButton(box, QStringLiteral("Close anyhow"));
+                stage = 4;
+            }
+            return;
+        default:
+            return;
+        }
+    });
+    window.quitAction->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(stage, 4, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(fileDialogs, 1, Wait);
+    QCOMPARE(window.openLibrary(), QString());
+    QVERIFY(window.deviceApi()->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), Wait);
+    desk.window.reset();
+    QCOMPARE(tripCount(m_a), QStringLiteral("3"));
 }
 
 KV_TEST_MAIN(TestWindowDeviceAnswers)

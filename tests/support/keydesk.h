@@ -37,9 +37,15 @@ public:
     explicit DeskWindow(KorvaneDesktopSetup setup)
         : KorvaneDesktop(nullptr, std::move(setup))
     {}
+    using KorvaneDesktop::alertBookEntry;
+    using KorvaneDesktop::alertBookView;
     using KorvaneDesktop::closeLibraryAction;
+    using KorvaneDesktop::folderList;
+    using KorvaneDesktop::folderViews;
     using KorvaneDesktop::libraryInfo;
     using KorvaneDesktop::mileageLogView;
+    using KorvaneDesktop::openLibraryAction;
+    using KorvaneDesktop::quitAction;
 
     QString openLibrary() const { return libraryInfo.isOpen() ? libraryInfo.path() : QString(); }
     Device_Base *panel() const { return currentDevicePanel; }
@@ -122,11 +128,12 @@ inline QString registeredDriver(const QString &identifier)
     return QString();
 }
 
-// A library of three trips ("trip 1" to "trip 3") at path, bound to the device deviceId, with
-// that driver and its smart folder 1 of that name (its rule: notes contain "trip"). Empty when
-// it could not be built.
+// A library of three trips ("trip 1" to "trip 3", unless content says otherwise) at path, bound to
+// the device deviceId, with that driver and its smart folder 1 of that name (its rule: notes
+// contain "trip"). Empty when it could not be built.
 inline QString buildBoundLibrary(const QString &path, const QString &deviceId,
-                                 const QString &driver, const QString &smartFolder)
+                                 const QString &driver, const QString &smartFolder,
+                                 LibraryContent content = {3, 0})
 {
     const QString setting = QStringLiteral("INSERT OR REPLACE INTO settings VALUES ('%1', '%2')");
     const QStringList statements = {
@@ -139,7 +146,7 @@ inline QString buildBoundLibrary(const QString &path, const QString &deviceId,
             .arg(kvRule::Contains)
             .arg(kvRule::Text),
     };
-    return buildLibrary(path, kvdb::SchemaVersion, {3, 0}) && execOnFile(path, statements)
+    return buildLibrary(path, kvdb::SchemaVersion, content) && execOnFile(path, statements)
                ? path
                : QString();
 }

@@ -16,10 +16,13 @@
 #include <QDrag>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStandardItemModel>
+#include <QTimer>
 
 namespace {
 
@@ -121,6 +124,8 @@ private Q_SLOTS:
     void smartFolderDeletesNothing();
     void dragText();
     void getInfoShortcut();
+    void viewGoesWhileItsMenuRuns_data();
+    void viewGoesWhileItsMenuRuns();
     void cellEditorSignals();
     void alertActions();
     void alertDelete();
@@ -425,6 +430,56 @@ void TestRecordViews::dragText()
     for (int c : {3, 5, 8})
         view.selectionModel()->select(view.model()->index(row, c), QItemSelectionModel::Select);
     QCOMPARE(view.dragText(), QByteArray("41:"));
+}
+
+void TestRecordViews::viewGoesWhileItsMenuRuns_data()
+{
+    QTest::addColumn<bool>("alerts");
+    QTest::newRow("trip view") << false;
+    QTest::newRow("alert view") << true;
+}
+
+// A view deleted while its context menu runs (by whatever that menu's loop runs meanwhile): the
+// menu goes with it and its loop returns, without a crash.
+void TestRecordViews::viewGoesWhileItsMenuRuns()
+{
+    QFETCH(bool, alerts);
+    QList<QVariantMap> alertRows;
+    for (int i = 1; i <= 3; ++i)
+        alertRows << QVariantMap{{"id", i}, {"sortid", i}, {"speed", 10 * i}};
+    kvtest::TripLibrary library(fiveTrips(), alertRows);
+    kvAlertBookProxyModel alertProxy;
+    alertProxy.setSourceModel(library.alerts);
+    QWidget window;
+    kvDataView *view = nullptr;
+    if (alerts) {
+        view = new kvAlertBookView(&window);
+        view->setModel(&alertProxy);
+    } else {
+        view = new kvMileagelogView(library.trips, &window);
+    }
+    window.resize(600, 300);
+    view->resize(600, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    selectIds(*view, {2});
+    const QPoint at =
+        view->viewport()->mapTo(&window, view->visualRect(view->model()->index(0, 2)).center());
+
+    QPointer<QMenu> menu;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (menu || !qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+            return;
+        menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QTest::mouseRelease(window.windowHandle(), Qt::RightButton, {}, at);
+        delete view;
+    });
+    poll.start(10);
+    // Returns once the menu's loop has.
+    QTest::mousePress(window.windowHandle(), Qt::RightButton, {}, at);
+    QVERIFY(!window.findChild<kvDataView *>());
+    QVERIFY(menu.isNull());
 }
 
 void TestRecordViews::getInfoShortcut()
