@@ -42,8 +42,8 @@ private:
     void refreshRegionLabels();
     void fillKnownDevices();
     bool writeApplicationSettings(bool *metricDiffers, bool *localeDiffers);
-    // False when they could not be stored; error (when given) tells why.
-    bool writeLibrarySettings(QHash<QString, QString> *stored, QSqlError *error = nullptr);
+    // The vehicle values whose field differs from what the dialog read, by key.
+    QHash<QString, QString> changedVehicleData() const;
     // The four vehicle keys with their line edits.
     QList<QPair<QString, QLineEdit *>> vehicleFields() const;
 
