@@ -185,8 +185,10 @@ void KorvaneDesktop::addEmptyFolder()
 
 void KorvaneDesktop::runSmartFolderDialog(kvSmartSelectionDialog *dialog)
 {
-    if (runLibraryDialog(dialog) == QDialog::Accepted)
+    const int result = runLibraryDialog(dialog);
+    if (result == QDialog::Accepted)
         setEnabled(true);
+    keepConfirmedValues(dialog->confirmedValues(), result);
     dialog->deleteLater();
 }
 

@@ -8,7 +8,9 @@
 #include "ui_preferencesdialog.h"
 #include "views/kvmileagelogview.h"
 
+#include <QFormLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -306,8 +308,30 @@ QHash<QString, QString> kvPreferencesDialog::changedVehicleData() const
     return changed;
 }
 
+kvConfirmedValues
+kvPreferencesDialog::confirmedValuesOf(const QHash<QString, QString> &changed) const
+{
+    kvConfirmedValues values;
+    values.store = [changed](QSqlError *error) {
+        QHash<QString, QString> stored;
+        if (!writeVehicleData(changed, &stored, error))
+            return false;
+        registerKnownDevice(stored);
+        return true;
+    };
+    for (const auto &[settingKey, edit] : vehicleFields()) {
+        if (!changed.contains(settingKey))
+            continue;
+        const auto *label = qobject_cast<const QLabel *>(ui->formLayout->labelForField(edit));
+        values.lines << tr("Vehicle information: %1 \"%2\"")
+                            .arg(label ? label->text() : settingKey, changed.value(settingKey));
+    }
+    return values;
+}
+
 void kvPreferencesDialog::saveSettings()
 {
+    m_confirmed = {};
     bool metricDiffers = false;
     bool localeDiffers = false;
     if (!writeApplicationSettings(&metricDiffers, &localeDiffers)) {
@@ -331,17 +355,23 @@ void kvPreferencesDialog::saveSettings()
     if (m_vehicleDataShown) {
         const QHash<QString, QString> changed = changedVehicleData();
         // The dialog stays open with what the user typed, so nothing is lost, also while an
-        // import or another program holds the library.
+        // import or another program holds the library. What was confirmed then is kept for a
+        // stop that ends the dialog meanwhile: the box that says so may be where it comes.
+        if (!changed.isEmpty())
+            m_confirmed = confirmedValuesOf(changed);
         if (kvMileagelogView::refuseWhileAnImportWrites(this))
             return;
         QHash<QString, QString> stored;
         if (QSqlError error; !writeVehicleData(changed, &stored, &error)) {
-            if (!tellIfLibraryBusy(this, error))
+            if (!tellIfLibraryBusy(this, error)) {
+                m_confirmed = {};
                 kvprompt::tell(QMessageBox::Warning, QString(),
                                tr("The vehicle information could not be saved in the database."),
                                tr("Ok"), this);
+            }
             return;
         }
+        m_confirmed = {};
         registerKnownDevice(stored);
         Q_EMIT registrationChanged(true);
     }
