@@ -3,6 +3,7 @@
 // panel with the device, library and folder lists; the page stack (empty page, record views,
 // device panels); the footer. It creates and owns the device facade and the worker threads.
 #include "library/kvlibraryinfo.h"
+#include "views/kvconfirmedvalues.h"
 
 #include <QHash>
 #include <QList>
@@ -537,4 +538,15 @@ private:
     bool m_endedWithoutTold = false;
     // The application object names what a window destroyed without its quit leaves unsaved.
     friend class kvApplication;
+
+private:
+    // ---- values a dialog's OK confirmed before a stop ended it ---------------------------------
+    // The values a dialog's OK could not store because the library was held: kept when a stop
+    // ended the dialog (result), dropped when the user cancelled it.
+    void keepConfirmedValues(const kvConfirmedValues &values, int result);
+    // Stores them as the close saves the other edits; false while any is not stored, the reason
+    // in m_confirmedError.
+    bool storeConfirmedValues();
+    QList<kvConfirmedValues> m_confirmedValues;
+    QSqlError m_confirmedError;
 };

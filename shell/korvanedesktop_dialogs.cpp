@@ -27,7 +27,8 @@ void KorvaneDesktop::openPreferencesDialog()
         connect(&dialog, &kvPreferencesDialog::devicePreferencesChanged, currentDevicePanel.data(),
                 &Device_Base::updateOptions);
     }
-    runLibraryDialog(&dialog);
+    const int result = runLibraryDialog(&dialog);
+    keepConfirmedValues(dialog.confirmedValues(), result);
 }
 
 void KorvaneDesktop::checkForDesktopUpdates()

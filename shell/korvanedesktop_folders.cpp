@@ -110,8 +110,9 @@ QString KorvaneDesktop::newFolderName(const QStringList &taken) const
     const QMap<QString, int> stats = uniqueFolderName(base, taken);
     if (!taken.contains(base) || stats.value(QStringLiteral("found")) == 0)
         return base;
-    // A number too large to read counts as 0 above: step on until the name is free.
-    int sequence = stats.value(QStringLiteral("sequence"));
+    // A number too large to read counts as 0 above: step on until the name is free. Wider than
+    // the numbers read, so the step past the largest of them does not overflow.
+    qint64 sequence = stats.value(QStringLiteral("sequence"));
     QString name;
     do {
         name = base + QLatin1Char(' ') + QString::number(++sequence);
@@ -184,8 +185,10 @@ void KorvaneDesktop::addEmptyFolder()
 
 void KorvaneDesktop::runSmartFolderDialog(kvSmartSelectionDialog *dialog)
 {
-    if (runLibraryDialog(dialog) == QDialog::Accepted)
+    const int result = runLibraryDialog(dialog);
+    if (result == QDialog::Accepted)
         setEnabled(true);
+    keepConfirmedValues(dialog->confirmedValues(), result);
     dialog->deleteLater();
 }
 

@@ -492,9 +492,11 @@ bool KorvaneDesktop::closeLibraryNow()
     // text being typed in a cell is kept by that reload and by the save below.
     kvTableModel::tellFailedWrites();
     // A folder name that waits to be stored keeps the library open with it. A stop saves the
-    // typed cells all the same, and waits for the name as for them.
+    // typed cells all the same, and waits for the name as for them, and for what a dialog's OK
+    // confirmed before the stop ended it.
     m_folderNameError = QSqlError();
-    const bool nameStored = finishFolderEdit();
+    const bool confirmedStored = storeConfirmedValues();
+    const bool nameStored = finishFolderEdit() && confirmedStored;
     if (!nameStored && m_stopQuit == StopQuit::None)
         return false;
 

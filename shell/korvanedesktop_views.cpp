@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -557,15 +558,17 @@ void KorvaneDesktop::watchUnreadTables()
 QSqlError KorvaneDesktop::unsavedChangesError() const
 {
     // A save clears both models' errors first: the one set now is the save's. The folder name
-    // typed is stored before them.
-    QSqlError error = m_folderNameError;
+    // typed and a dialog's confirmed values are stored before them.
+    QSqlError error = m_folderNameError.isValid() ? m_folderNameError : m_confirmedError;
     for (const kvTableModel *model : {mileageLogModel, alertBookModel}) {
         if (model && model->lastError().isValid())
             error = model->lastError();
     }
     // Another program's lock is the one reason to wait, whichever write met it.
-    if (!heldByAnother(error) && heldByAnother(m_folderNameError))
-        return m_folderNameError;
+    for (const QSqlError &other : {m_folderNameError, m_confirmedError}) {
+        if (!heldByAnother(error) && heldByAnother(other))
+            error = other;
+    }
     return error;
 }
 
@@ -637,6 +640,8 @@ void KorvaneDesktop::tellEndedWithoutEdits(const QString &reason)
         lines << tr("Folder \"%1\": the new name \"%2\"")
                      .arg(edited->view()->collection().name(), folderNameEditor->text());
     }
+    for (const kvConfirmedValues &values : std::as_const(m_confirmedValues))
+        lines << values.lines;
     if (lines.isEmpty())
         return;
     m_endedWithoutTold = true;
@@ -647,6 +652,30 @@ void KorvaneDesktop::tellEndedWithoutEdits(const QString &reason)
         writeErrorLine(QStringLiteral("  ") + line);
     if (!reason.trimmed().isEmpty())
         writeErrorLine(tr("Reason: %1").arg(reason.trimmed()));
+}
+
+void KorvaneDesktop::keepConfirmedValues(const kvConfirmedValues &values, int result)
+{
+    // Only a stop ends a dialog otherwise than the user did; the user's Cancel gave them up.
+    if (m_stopRequested && result != QDialog::Accepted && !values.isEmpty())
+        m_confirmedValues << values;
+}
+
+bool KorvaneDesktop::storeConfirmedValues()
+{
+    m_confirmedError = QSqlError();
+    for (auto it = m_confirmedValues.begin(); it != m_confirmedValues.end();) {
+        QSqlError error;
+        if (it->store(&error)) {
+            it = m_confirmedValues.erase(it);
+            continue;
+        }
+        // A lock is the reason to wait: it is kept over any other.
+        if (!heldByAnother(m_confirmedError))
+            m_confirmedError = error;
+        ++it;
+    }
+    return m_confirmedValues.isEmpty();
 }
 
 void KorvaneDesktop::tellTableUnread(const QSqlError &error)

@@ -8,11 +8,15 @@
 #include "ui_preferencesdialog.h"
 #include "views/kvmileagelogview.h"
 
+#include <QFormLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace {
 
@@ -48,26 +52,96 @@ QString key(const char *name)
     return QString::fromLatin1(name);
 }
 
+// The four vehicle keys, in the order the registry is checked.
+QStringList vehicleKeys()
+{
+    return {key(KeyOwnerName), key(KeyCarBrand), key(KeyLicense), key(KeyCarType)};
+}
+
 // The stored values of the keys (a key without a row reads as the empty text); false when the
-// library could not be read.
-bool readLibrarySettings(const QStringList &keys, QHash<QString, QString> *values)
+// library could not be read, error (when given) telling why.
+bool readLibrarySettings(const QStringList &keys, QHash<QString, QString> *values,
+                         QSqlError *error = nullptr)
 {
     QSqlQuery query(QSqlDatabase::database());
     query.setForwardOnly(true);
     QStringList marks(keys.size(), QStringLiteral("?"));
-    if (!query.prepare(QStringLiteral("SELECT name, value FROM settings WHERE name IN (%1)")
-                           .arg(marks.join(QLatin1Char(',')))))
-        return false;
+    bool read = query.prepare(QStringLiteral("SELECT name, value FROM settings WHERE name IN (%1)")
+                                  .arg(marks.join(QLatin1Char(','))));
     for (const QString &name : keys)
         query.addBindValue(name);
-    if (!query.exec())
-        return false;
-    while (query.next())
+    read = read && query.exec();
+    while (read && query.next())
         values->insert(query.value(0).toString(), query.value(1).toString());
     // A read that stopped half way is no reading of the data.
-    const bool read = !query.lastError().isValid();
+    read = read && !query.lastError().isValid();
+    if (!read && error)
+        *error = query.lastError();
     query.finish();
     return read;
+}
+
+// Registered: any vehicle value is non-empty.
+bool registeredBy(const QHash<QString, QString> &values)
+{
+    const QStringList keys = vehicleKeys();
+    return std::any_of(keys.cbegin(), keys.cend(),
+                       [&values](const QString &name) { return !values.value(name).isEmpty(); });
+}
+
+// The vehicle values changed, and the registered flag as the file's values then give it, in one
+// transaction under the file's write lock: a value another window changed meanwhile, and the
+// user did not, stays. stored gets the values as the file holds them then, and the device keys.
+bool writeVehicleData(const QHash<QString, QString> &changed, QHash<QString, QString> *stored,
+                      QSqlError *error)
+{
+    const QStringList keys = QStringList{key(KeyTrelleVersion), key(KeyQxVersion),
+                                         key(KeyLmVersion), key(KeyRegistered)} +
+                             vehicleKeys();
+    // Nothing changed: read without waiting for the write lock, and written only when the flag
+    // disagrees with the values (a file written elsewhere).
+    if (changed.isEmpty()) {
+        if (!readLibrarySettings(keys, stored, error))
+            return false;
+        if (stored->contains(key(KeyRegistered)) &&
+            QVariant(stored->value(key(KeyRegistered))).toBool() == registeredBy(*stored))
+            return true;
+        stored->clear();
+    }
+    // An insert still being written ends first.
+    kvTableModel::waitForWrites();
+    QSqlDatabase db = QSqlDatabase::database();
+    if (!beginWriteTransaction(db, error))
+        return false;
+    bool ok = readLibrarySettings(keys, stored, error);
+    for (auto it = changed.cbegin(); ok && it != changed.cend(); ++it) {
+        stored->insert(it.key(), it.value());
+        ok = setSetting(it.key(), it.value(), db, error);
+    }
+    if (ok)
+        ok = setSetting(key(KeyRegistered), registeredBy(*stored), db, error);
+    if (!ok || !commitTransaction(db, error)) {
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+// The known device of the library gets the vehicle data as the file holds it now.
+void registerKnownDevice(const QHash<QString, QString> &stored)
+{
+    const QString trelle = stored.value(key(KeyTrelleVersion));
+    const bool isTrelle = !trelle.isEmpty();
+    const QString identifier = isTrelle
+                                   ? trelle
+                                   : QStringLiteral("%1:%2").arg(stored.value(key(KeyQxVersion)),
+                                                                 stored.value(key(KeyLmVersion)));
+    const QString database = databaseOfDevice(identifier).toString();
+    if (!database.isEmpty()) {
+        registerDevice(isTrelle ? 1 : 0, identifier, database, stored.value(key(KeyOwnerName)),
+                       stored.value(key(KeyCarBrand)), stored.value(key(KeyCarType)),
+                       stored.value(key(KeyLicense)));
+    }
 }
 
 } // namespace
@@ -115,13 +189,10 @@ kvPreferencesDialog::kvPreferencesDialog(bool libraryOpen, QWidget *parent)
         boxes.at(i)->setChecked(
             settings.value(key(Switches[i].key), Switches[i].fallback).toBool());
 
-    QStringList vehicleKeys;
-    for (const auto &[settingKey, edit] : vehicleFields())
-        vehicleKeys << settingKey;
     QHash<QString, QString> stored;
     // Unread (another program locks the library), the fields stay empty and disabled: OK then
     // leaves the stored data as it is instead of writing blanks over it.
-    m_vehicleDataShown = m_libraryOpen && readLibrarySettings(vehicleKeys, &stored);
+    m_vehicleDataShown = m_libraryOpen && readLibrarySettings(vehicleKeys(), &stored);
     if (m_libraryOpen && !m_vehicleDataShown)
         tellIfLibraryBusy(parent);
     for (const auto &[settingKey, edit] : vehicleFields()) {
@@ -227,46 +298,40 @@ QList<QPair<QString, QLineEdit *>> kvPreferencesDialog::vehicleFields() const
             {key(KeyCarType), ui->lineEditCarType}};
 }
 
-// The vehicle data the user changed, and the registered flag, in one transaction under the
-// file's write lock: a value another window changed meanwhile, and this dialog did not, stays.
-// stored gets the values as the file holds them then, and the device keys.
-bool kvPreferencesDialog::writeLibrarySettings(QHash<QString, QString> *stored, QSqlError *error)
+QHash<QString, QString> kvPreferencesDialog::changedVehicleData() const
 {
-    QSqlDatabase db = QSqlDatabase::database();
-    QStringList keys = {key(KeyTrelleVersion), key(KeyQxVersion), key(KeyLmVersion)};
     QHash<QString, QString> changed;
     for (const auto &[settingKey, edit] : vehicleFields()) {
-        keys << settingKey;
         if (edit->text() != m_vehicleDataRead.value(settingKey))
             changed.insert(settingKey, edit->text());
     }
-    // Nothing to write: the values as stored are read, without waiting for the write lock.
-    if (changed.isEmpty())
-        return readLibrarySettings(keys, stored);
-    // An insert still being written ends first.
-    kvTableModel::waitForWrites();
-    if (!beginWriteTransaction(db, error))
-        return false;
-    bool ok = readLibrarySettings(keys, stored);
-    for (auto it = changed.cbegin(); ok && it != changed.cend(); ++it) {
-        stored->insert(it.key(), it.value());
-        ok = setSetting(it.key(), it.value(), db, error);
+    return changed;
+}
+
+kvConfirmedValues
+kvPreferencesDialog::confirmedValuesOf(const QHash<QString, QString> &changed) const
+{
+    kvConfirmedValues values;
+    values.store = [changed](QSqlError *error) {
+        QHash<QString, QString> stored;
+        if (!writeVehicleData(changed, &stored, error))
+            return false;
+        registerKnownDevice(stored);
+        return true;
+    };
+    for (const auto &[settingKey, edit] : vehicleFields()) {
+        if (!changed.contains(settingKey))
+            continue;
+        const auto *label = qobject_cast<const QLabel *>(ui->formLayout->labelForField(edit));
+        values.lines << tr("Vehicle information: %1 \"%2\"")
+                            .arg(label ? label->text() : settingKey, changed.value(settingKey));
     }
-    if (ok) {
-        bool registered = false;
-        for (const auto &[settingKey, edit] : vehicleFields())
-            registered = registered || !stored->value(settingKey).isEmpty();
-        ok = setSetting(key(KeyRegistered), registered, db, error);
-    }
-    if (!ok || !commitTransaction(db, error)) {
-        db.rollback();
-        return false;
-    }
-    return true;
+    return values;
 }
 
 void kvPreferencesDialog::saveSettings()
 {
+    m_confirmed = {};
     bool metricDiffers = false;
     bool localeDiffers = false;
     if (!writeApplicationSettings(&metricDiffers, &localeDiffers)) {
@@ -288,31 +353,26 @@ void kvPreferencesDialog::saveSettings()
     Q_EMIT devicePreferencesChanged();
 
     if (m_vehicleDataShown) {
+        const QHash<QString, QString> changed = changedVehicleData();
         // The dialog stays open with what the user typed, so nothing is lost, also while an
-        // import or another program holds the library.
+        // import or another program holds the library. What was confirmed then is kept for a
+        // stop that ends the dialog meanwhile: the box that says so may be where it comes.
+        if (!changed.isEmpty())
+            m_confirmed = confirmedValuesOf(changed);
         if (kvMileagelogView::refuseWhileAnImportWrites(this))
             return;
         QHash<QString, QString> stored;
-        if (QSqlError error; !writeLibrarySettings(&stored, &error)) {
-            if (!tellIfLibraryBusy(this, error))
+        if (QSqlError error; !writeVehicleData(changed, &stored, &error)) {
+            if (!tellIfLibraryBusy(this, error)) {
+                m_confirmed = {};
                 kvprompt::tell(QMessageBox::Warning, QString(),
                                tr("The vehicle information could not be saved in the database."),
                                tr("Ok"), this);
+            }
             return;
         }
-        const QString trelle = stored.value(key(KeyTrelleVersion));
-        const bool isTrelle = !trelle.isEmpty();
-        const QString identifier =
-            isTrelle ? trelle
-                     : QStringLiteral("%1:%2").arg(stored.value(key(KeyQxVersion)),
-                                                   stored.value(key(KeyLmVersion)));
-        const QString database = databaseOfDevice(identifier).toString();
-        // The known device gets the data as the file holds it now.
-        if (!database.isEmpty()) {
-            registerDevice(isTrelle ? 1 : 0, identifier, database, stored.value(key(KeyOwnerName)),
-                           stored.value(key(KeyCarBrand)), stored.value(key(KeyCarType)),
-                           stored.value(key(KeyLicense)));
-        }
+        m_confirmed = {};
+        registerKnownDevice(stored);
         Q_EMIT registrationChanged(true);
     }
     accept();

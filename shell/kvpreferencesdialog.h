@@ -4,6 +4,7 @@
 // devices. OK writes the application settings together and the library's vehicle data in one
 // transaction; the rest of the system learns of changes only through the signals.
 #include "library/kvdeviceentry.h"
+#include "views/kvconfirmedvalues.h"
 
 #include <QDialog>
 #include <QHash>
@@ -26,6 +27,9 @@ public:
     ~kvPreferencesDialog() override;
 
     Ui::PreferencesDialog *form() const { return ui; }
+    // The vehicle data of the last OK that the library refused only because it was held; empty
+    // when there is none (not confirmed, stored, or refused for another reason).
+    kvConfirmedValues confirmedValues() const { return m_confirmed; }
 
 Q_SIGNALS:
     void metricChanged();
@@ -42,8 +46,9 @@ private:
     void refreshRegionLabels();
     void fillKnownDevices();
     bool writeApplicationSettings(bool *metricDiffers, bool *localeDiffers);
-    // False when they could not be stored; error (when given) tells why.
-    bool writeLibrarySettings(QHash<QString, QString> *stored, QSqlError *error = nullptr);
+    // The vehicle values whose field differs from what the dialog read, by key.
+    QHash<QString, QString> changedVehicleData() const;
+    kvConfirmedValues confirmedValuesOf(const QHash<QString, QString> &changed) const;
     // The four vehicle keys with their line edits.
     QList<QPair<QString, QLineEdit *>> vehicleFields() const;
 
@@ -58,4 +63,5 @@ private:
     // The vehicle data as read then: OK writes only what differs from it.
     QHash<QString, QString> m_vehicleDataRead;
     QList<kvDeviceEntry> m_devices;
+    kvConfirmedValues m_confirmed;
 };

@@ -160,6 +160,20 @@ QTimeEdit *newTimeEdit(const QVariant &value)
     return edit;
 }
 
+// Stores the folder as the editor has it: a new smart folder, or the changed parts of the one
+// edited, checked against the file.
+kvFolderWrite writeSmartFolder(const kvCollectionInfo &folder, bool editing, kvFolderParts changed,
+                               int *id, QSqlError *error)
+{
+    // An insert still being written ends first.
+    kvTableModel::waitForWrites();
+    QSqlDatabase db = QSqlDatabase::database();
+    if (!editing)
+        return addUniqueSmartCollection(folder, id, db, error);
+    *id = folder.id();
+    return updateFolder(folder, changed, db, error);
+}
+
 } // namespace
 
 kvSmartSelectionDialog::kvSmartSelectionDialog(QWidget *parent)
@@ -607,6 +621,7 @@ void kvSmartSelectionDialog::saveAllowed(const QString &text)
 
 void kvSmartSelectionDialog::saveSmartCollection()
 {
+    m_confirmed = {};
     const QString name = form->selectionName->text();
     if (name.trimmed().isEmpty())
         return;
@@ -675,28 +690,25 @@ void kvSmartSelectionDialog::tellNameTaken(const QString &name)
 
 kvFolderWrite kvSmartSelectionDialog::store(const kvCollectionInfo &folder, int *id)
 {
+    // What the user changed, and nothing else: another window may have changed the rest since
+    // this dialog read the folder.
+    const kvFolderParts changed{
+        .name = folder.name() != collection.name(),
+        .matchType = folder.matchType() != collection.matchType(),
+        .rules = !sameRules(folder.rules(), collection.rules()),
+    };
     // The dialog stays open with the rules while an import or another program holds the file.
+    // What was confirmed then is kept for a stop that ends the dialog meanwhile: the box that
+    // says so may be where it comes.
+    m_confirmed = confirmedValuesOf(folder, changed);
     if (kvMileagelogView::refuseWhileAnImportWrites(this))
         return kvFolderWrite::Failed;
-    // An insert still being written ends first.
-    kvTableModel::waitForWrites();
-    QSqlDatabase db = QSqlDatabase::database();
     QSqlError error;
-    kvFolderWrite written = kvFolderWrite::Failed;
-    if (isEditing()) {
-        // What the user changed, and nothing else: another window may have changed the rest
-        // since this dialog read the folder.
-        const kvFolderParts changed{
-            .name = folder.name() != collection.name(),
-            .matchType = folder.matchType() != collection.matchType(),
-            .rules = !sameRules(folder.rules(), collection.rules()),
-        };
-        written = updateFolder(folder, changed, db, &error);
-        *id = folder.id();
-    } else {
-        written = addUniqueSmartCollection(folder, id, db, &error);
-    }
-    if (written == kvFolderWrite::Failed && !tellIfLibraryBusy(this, error)) {
+    const kvFolderWrite written = writeSmartFolder(folder, isEditing(), changed, id, &error);
+    if (written == kvFolderWrite::Failed && tellIfLibraryBusy(this, error))
+        return written;
+    m_confirmed = {};
+    if (written == kvFolderWrite::Failed) {
         kvprompt::tell(QMessageBox::Warning, QString(),
                        tr("The smart folder \"%1\" could not be saved.\nThe library may be "
                           "read-only or damaged; nothing was changed.")
@@ -704,4 +716,28 @@ kvFolderWrite kvSmartSelectionDialog::store(const kvCollectionInfo &folder, int 
                        tr("Ok"), this);
     }
     return written;
+}
+
+kvConfirmedValues kvSmartSelectionDialog::confirmedValuesOf(const kvCollectionInfo &folder,
+                                                            kvFolderParts changed) const
+{
+    kvConfirmedValues values;
+    const bool editing = isEditing();
+    QStringList parts;
+    if (changed.name)
+        parts << tr("the new name \"%1\"").arg(folder.name());
+    if (changed.rules)
+        parts << tr("the rules");
+    if (changed.matchType)
+        parts << tr("whether all or any rule must match");
+    if (editing && parts.isEmpty())
+        return values;
+    values.store = [folder, editing, changed](QSqlError *error) {
+        int id = 0;
+        return writeSmartFolder(folder, editing, changed, &id, error) == kvFolderWrite::Stored;
+    };
+    values.lines << (editing ? tr("Smart folder \"%1\": %2")
+                                   .arg(collection.name(), parts.join(QStringLiteral(", ")))
+                             : tr("Smart folder \"%1\": added").arg(folder.name()));
+    return values;
 }

@@ -5,6 +5,7 @@
 #include "library/kvcollectioninfo.h"
 #include "library/kvcollections.h"
 #include "library/kvsmartfilter.h"
+#include "views/kvconfirmedvalues.h"
 
 #include <QDialog>
 #include <QHash>
@@ -40,6 +41,10 @@ public:
 
     kvCollectionInfo collection;
 
+    // The folder of the last Ok that the library refused only because it was held; empty when
+    // there is none (not confirmed, stored, or refused for another reason).
+    kvConfirmedValues confirmedValues() const { return m_confirmed; }
+
 signals:
     void updatedSmartSelection(int id);
     void addedSmartSelection(int id);
@@ -69,6 +74,8 @@ private:
     bool isEditing() const { return collection.kind() != kvCollectionInfo::None; }
     // Stores the folder, as checked against the file; a failure is told here.
     kvFolderWrite store(const kvCollectionInfo &folder, int *id);
+    kvConfirmedValues confirmedValuesOf(const kvCollectionInfo &folder,
+                                        kvFolderParts changed) const;
     void tellNameTaken(const QString &name);
 
     std::unique_ptr<Ui_SmartSelectionDialog> form;
@@ -80,4 +87,5 @@ private:
     QMap<int, QStringList> operatorTexts;
     QMap<int, QList<int>> operatorCodes;
     QHash<const QWidget *, kvSmartFilter> plainRules;
+    kvConfirmedValues m_confirmed;
 };

@@ -2554,6 +2554,10 @@ Seine Datenbank wird nicht gelöscht.</translation>
         <source>Remove</source>
         <translation>Entfernen</translation>
     </message>
+    <message>
+        <source>Vehicle information: %1 &quot;%2&quot;</source>
+        <translation>Fahrzeugdaten: %1 „%2“</translation>
+    </message>
 </context>
 <context>
     <name>kvPrintRecords</name>
@@ -3089,6 +3093,26 @@ Bitte wählen Sie einen Namen, der noch nicht existiert.</translation>
 The library may be read-only or damaged; nothing was changed.</source>
         <translation>Der intelligente Ordner „%1“ konnte nicht gespeichert werden.
 Die Bibliothek ist möglicherweise schreibgeschützt oder beschädigt; es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>the new name &quot;%1&quot;</source>
+        <translation>der neue Name „%1“</translation>
+    </message>
+    <message>
+        <source>the rules</source>
+        <translation>die Regeln</translation>
+    </message>
+    <message>
+        <source>whether all or any rule must match</source>
+        <translation>ob alle oder eine der Regeln erfüllt sein müssen</translation>
+    </message>
+    <message>
+        <source>Smart folder &quot;%1&quot;: %2</source>
+        <translation>Intelligenter Ordner „%1“: %2</translation>
+    </message>
+    <message>
+        <source>Smart folder &quot;%1&quot;: added</source>
+        <translation>Intelligenter Ordner „%1“: hinzugefügt</translation>
     </message>
 </context>
 <context>

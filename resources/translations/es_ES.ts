@@ -2554,6 +2554,10 @@ Su base de datos no se elimina.</translation>
         <source>Remove</source>
         <translation>Quitar</translation>
     </message>
+    <message>
+        <source>Vehicle information: %1 &quot;%2&quot;</source>
+        <translation>Datos del vehículo: %1 &quot;%2&quot;</translation>
+    </message>
 </context>
 <context>
     <name>kvPrintRecords</name>
@@ -3089,6 +3093,26 @@ Utilice un nombre que aún no exista.</translation>
 The library may be read-only or damaged; nothing was changed.</source>
         <translation>No se ha podido guardar la carpeta inteligente &quot;%1&quot;.
 Puede que la biblioteca sea de solo lectura o esté dañada; no se ha cambiado nada.</translation>
+    </message>
+    <message>
+        <source>the new name &quot;%1&quot;</source>
+        <translation>el nombre nuevo &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>the rules</source>
+        <translation>las reglas</translation>
+    </message>
+    <message>
+        <source>whether all or any rule must match</source>
+        <translation>si se deben cumplir todas las reglas o alguna</translation>
+    </message>
+    <message>
+        <source>Smart folder &quot;%1&quot;: %2</source>
+        <translation>Carpeta inteligente &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>Smart folder &quot;%1&quot;: added</source>
+        <translation>Carpeta inteligente &quot;%1&quot;: añadida</translation>
     </message>
 </context>
 <context>

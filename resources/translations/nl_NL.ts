@@ -2554,6 +2554,10 @@ De database ervan wordt niet verwijderd.</translation>
         <source>Remove</source>
         <translation>Verwijderen</translation>
     </message>
+    <message>
+        <source>Vehicle information: %1 &quot;%2&quot;</source>
+        <translation>Voertuiggegevens: %1 &quot;%2&quot;</translation>
+    </message>
 </context>
 <context>
     <name>kvPrintRecords</name>
@@ -3089,6 +3093,26 @@ Kies een naam die nog niet bestaat.</translation>
 The library may be read-only or damaged; nothing was changed.</source>
         <translation>De slimme map &quot;%1&quot; kon niet worden opgeslagen.
 De bibliotheek is mogelijk alleen-lezen of beschadigd; er is niets gewijzigd.</translation>
+    </message>
+    <message>
+        <source>the new name &quot;%1&quot;</source>
+        <translation>de nieuwe naam &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>the rules</source>
+        <translation>de regels</translation>
+    </message>
+    <message>
+        <source>whether all or any rule must match</source>
+        <translation>of aan alle of aan een van de regels moet worden voldaan</translation>
+    </message>
+    <message>
+        <source>Smart folder &quot;%1&quot;: %2</source>
+        <translation>Slimme map &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>Smart folder &quot;%1&quot;: added</source>
+        <translation>Slimme map &quot;%1&quot;: toegevoegd</translation>
     </message>
 </context>
 <context>

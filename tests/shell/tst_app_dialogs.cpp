@@ -138,6 +138,8 @@ private Q_SLOTS:
     void withoutLibraryVehicleFieldsAreInert();
     void vehicleDataStoredInLibrary_data();
     void vehicleDataStoredInLibrary();
+    void registrationFlagFollowsTheFile_data();
+    void registrationFlagFollowsTheFile();
     void knownDeviceUpdatedOnOk_data();
     void knownDeviceUpdatedOnOk();
     void failingLibraryKeyKeepsAllOldValues();
@@ -397,6 +399,64 @@ void TestAppDialogs::vehicleDataStoredInLibrary()
     QCOMPARE(librarySetting("korvanedevice_ownercarbrand").toString(), typed.at(1));
     QCOMPARE(librarySetting("korvanedevice_ownerlicense").toString(), typed.at(2));
     QCOMPARE(librarySetting("korvanedevice_ownercartype").toString(), typed.at(3));
+}
+
+void TestAppDialogs::registrationFlagFollowsTheFile_data()
+{
+    QTest::addColumn<QString>("flag");          // as the file holds it when the dialog opens
+    QTest::addColumn<QStringList>("stored");    // owner, brand, licence, type on opening
+    QTest::addColumn<QStringList>("meanwhile"); // another connection's change while it is open
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<bool>("registered");
+    const QStringList none = {"", "", "", ""};
+    const QStringList vehicle = {"Jan Smit", "Volvo", "12-AB-34", "V70"};
+    QTest::newRow("flag set without vehicle data")
+        << "true" << none << QStringList() << none << false;
+    // As the window writes it, a number.
+    QTest::newRow("flag cleared with vehicle data")
+        << "0" << vehicle << QStringList() << vehicle << true;
+    QTest::newRow("vehicle data cleared on another connection meanwhile")
+        << "true" << vehicle
+        << QStringList{"UPDATE settings SET value='' WHERE name LIKE 'korvanedevice_owner%'"}
+        << none << false;
+    QTest::newRow("a plate typed on another connection meanwhile")
+        << "true" << none
+        << QStringList{"UPDATE settings SET value='99-XY-11' WHERE "
+                       "name='korvanedevice_ownerlicense'"}
+        << QStringList{"", "", "99-XY-11", ""} << true;
+}
+
+// A file whose "registered" flag disagrees with its vehicle data: OK with nothing changed keeps
+// every value the file holds then (also one changed on another connection while the dialog was
+// open) and makes the flag follow them.
+void TestAppDialogs::registrationFlagFollowsTheFile()
+{
+    QFETCH(QString, flag);
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, meanwhile);
+    QFETCH(QStringList, after);
+    QFETCH(bool, registered);
+    Window window;
+    Prompts prompts;
+    QStringList extra = {
+        QStringLiteral("UPDATE settings SET value='%1' WHERE name='%2'").arg(flag, VehicleKeys[0])};
+    for (int i = 0; i < 4; ++i)
+        extra << QStringLiteral("UPDATE settings SET value='%1' WHERE name='%2'")
+                     .arg(stored.at(i), VehicleKeys[i + 1]);
+    const QString path = openLibrary(window, extra);
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(librarySetting(VehicleKeys[0]).toString(), flag);
+
+    const PreferencesRun run = runPreferences(window, [&](kvPreferencesDialog *) {
+        QVERIFY(meanwhile.isEmpty() || kvtest::execOnFile(path, meanwhile));
+    });
+    QCOMPARE(run.result, int(QDialog::Accepted));
+    QCOMPARE(prompts.asked.size(), 0);
+    QStringList values;
+    for (int i = 1; i < 5; ++i)
+        values << librarySetting(VehicleKeys[i]).toString();
+    QCOMPARE(values, after);
+    QCOMPARE(librarySetting(VehicleKeys[0]).toBool(), registered);
 }
 
 void TestAppDialogs::knownDeviceUpdatedOnOk_data()

@@ -360,6 +360,13 @@ void TestWindowFolders::automaticNames_data()
     QTest::newRow("number too large to read")
         << QStringList{"Unnamed folder", "Unnamed folder 99999999999", "Unnamed folder 1"}
         << QStringList{} << "Unnamed folder 2";
+    // The next number is past what the name's counter held.
+    QTest::newRow("number at the counter's top")
+        << QStringList{"Unnamed folder", "Unnamed folder 2147483647"} << QStringList{}
+        << "Unnamed folder 2147483648";
+    QTest::newRow("past the counter's top, the next name taken")
+        << QStringList{"Unnamed folder", "Unnamed folder 2147483648", "Unnamed folder 2147483647"}
+        << QStringList{} << "Unnamed folder 2147483649";
 }
 
 void TestWindowFolders::automaticNames()

@@ -11,6 +11,7 @@
 #include "library/kvprompt.h"
 #include "shell/korvanedesktop.h"
 #include "shell/kvapplication.h"
+#include "shell/kvpreferencesdialog.h"
 #include "support/e2ewindow.h"
 #include "support/fakevolumesource.h"
 #include "support/kvtestmain.h"
@@ -24,12 +25,15 @@
 #include "support/zrtkeyfiles.h"
 #include "views/kvgetinfodialog.h"
 #include "views/kvmileagelogview.h"
+#include "views/kvsmartselectiondialog.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -103,6 +107,11 @@ constexpr int HeldAfterSignalMs = 8000;
 // "At once": well before the other program lets go, on a loaded machine.
 constexpr int ToldWithinMs = HeldAfterSignalMs / 2;
 
+// The values a user confirms with OK in a dialog while another program reads the library.
+const QString TypedPlate = QStringLiteral("99-XY-11");
+const QDate RuleDate(2024, 5, 17);
+const QString BusyBox = QStringLiteral("box:Another program is using the library; try again.");
+
 QString inUseText(const QString &path)
 {
     return QStringLiteral("The database \"%1\" is in use by another program and cannot be "
@@ -135,8 +144,37 @@ QPoint cellPoint(kvMileagelogView *view, int id, int column)
 // The child's scenario; empty in the test itself.
 QString childScenario;
 
+// A new licence plate in the Preferences, or another date in the rule editor's first rule,
+// confirmed with OK from the dialog's own loop, as a click comes. False when the form is not
+// there.
+bool confirmInDialog(QWidget *dialog)
+{
+    const bool preferences = qobject_cast<kvPreferencesDialog *>(dialog);
+    auto *ok = dialog->findChild<QPushButton *>(preferences ? QStringLiteral("pushButton")
+                                                            : QStringLiteral("pushButton_2"));
+    if (!ok)
+        return false;
+    if (preferences) {
+        auto *plate = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditCarLicense"));
+        if (!plate)
+            return false;
+        plate->setText(TypedPlate);
+    } else {
+        auto *rows = dialog->findChild<QListWidget *>(QStringLiteral("lw"));
+        QWidget *row = rows && rows->count() ? rows->itemWidget(rows->item(0)) : nullptr;
+        QWidget *value = row ? row->layout()->itemAt(2)->widget() : nullptr;
+        auto *date = value ? value->findChild<QDateEdit *>() : nullptr;
+        if (!date)
+            return false;
+        date->setDate(RuleDate);
+    }
+    QTimer::singleShot(0, ok, &QPushButton::click);
+    return true;
+}
+
 // Tells the test what is open, from the start-up on: the menu, each box with its text, the trip
-// information (with the notes typed into it), a drag (a loop of its own with no menu or box).
+// information (with the notes typed into it), the Preferences or the rule editor (with a value
+// confirmed in it), a drag (a loop of its own with no menu or box).
 void lookWhatIsOpen()
 {
     static QSet<QObject *> told;
@@ -152,6 +190,13 @@ void lookWhatIsOpen()
         if (!told.contains(box)) {
             told.insert(box);
             say(QStringLiteral("box:") + box->text().replace(QLatin1Char('\n'), "\\n"));
+            // The user reads the box and goes back to the dialog under it.
+            if (childScenario.endsWith(QLatin1String(", box answered"))) {
+                QTimer::singleShot(0, box, [box] {
+                    box->buttons().constFirst()->click();
+                    say(QStringLiteral("box answered"));
+                });
+            }
         }
     } else if (auto *info = qobject_cast<kvGetInfoDialog *>(modal)) {
         if (!told.contains(info)) {
@@ -159,6 +204,12 @@ void lookWhatIsOpen()
             if (auto *notes = info->findChild<QTextEdit *>(QStringLiteral("wRemarks")))
                 notes->setPlainText(Notes);
             say(QStringLiteral("trip information"));
+        }
+    } else if (qobject_cast<kvPreferencesDialog *>(modal) ||
+               qobject_cast<kvSmartSelectionDialog *>(modal)) {
+        if (!told.contains(modal)) {
+            told.insert(modal);
+            say(confirmInDialog(modal) ? childScenario : QStringLiteral("no form"));
         }
     } else if (!modal && childScenario == QLatin1String("drag") &&
                QThread::currentThread()->loopLevel() > 1) {
@@ -300,6 +351,11 @@ int runStoppedWindow(int argc, char *argv[])
             }
             editor->setText(TypedFolderName);
             say(QStringLiteral("folder name typed"));
+        } else if (scenario.startsWith(QLatin1String("preferences"))) {
+            window->openPreferencesDialog();
+        } else if (scenario == QLatin1String("rule editor")) {
+            // The library's smart folder "Work".
+            window->editSmartFolder(1);
         } else if (scenario == QLatin1String("in-use box")) {
             windowAction(window, QStringLiteral("Open existing database..."))->trigger();
         } else {
@@ -450,6 +506,8 @@ private Q_SLOTS:
     void stopNamesTheEditsItCannotSave();
     void stopSavesTheFolderNameTyped_data();
     void stopSavesTheFolderNameTyped();
+    void stopSavesWhatADialogConfirmed_data();
+    void stopSavesWhatADialogConfirmed();
     void signalWhileUpdateIsWritten();
 
 private:
@@ -457,6 +515,14 @@ private:
                     const QString &logFile = {});
     void checkEnded(Child &child);
     void checkKept(const QString &notes);
+    // A read transaction of another program on the library, from now on.
+    void startReading(std::optional<OtherProgram> &reader);
+    // The stop signal. While reader reads, the stop says once that it waits and is still there
+    // as the reader lets go (8 s after the signal). Then the child ends by itself with the notes
+    // in the file.
+    void stopWhileRead(Child &child, std::optional<OtherProgram> &reader);
+    // What the stop said on standard error: that it waited, or the edit it ended without.
+    void checkToldOnStandardError(Child &child, bool endedWithout, const QString &unsaved);
     std::optional<QTemporaryDir> m_dir;
     QString m_library;
     QString m_postalFolder;
@@ -547,6 +613,41 @@ void TestWindowStopSignals::checkEnded(Child &child)
              qPrintable(report));
     QVERIFY2(child.lines.contains(QLatin1String("ended")), qPrintable(report));
     qInfo("ended %lld ms after the first signal", tookMs);
+}
+
+void TestWindowStopSignals::startReading(std::optional<OtherProgram> &reader)
+{
+    reader.emplace(m_library);
+    QVERIFY(reader->exec(QStringLiteral("BEGIN")));
+    QVERIFY(reader->exec(QStringLiteral("SELECT count(*) FROM records")));
+}
+
+void TestWindowStopSignals::stopWhileRead(Child &child, std::optional<OtherProgram> &reader)
+{
+    child.signal(SIGTERM);
+    if (reader) {
+        QVERIFY2(child.waitForError(waitingText(m_library), EndLimitMs),
+                 qPrintable(child.report()));
+        QVERIFY2(child.runsWhileHeld(), qPrintable(child.report()));
+        reader.reset();
+    }
+    checkEnded(child);
+    if (!QTest::currentTestFailed())
+        checkKept(Notes);
+}
+
+void TestWindowStopSignals::checkToldOnStandardError(Child &child, bool endedWithout,
+                                                     const QString &unsaved)
+{
+    const QString report = child.report();
+    const QByteArray ended = endedWithoutText(m_library).toLocal8Bit();
+    if (endedWithout) {
+        QVERIFY2(child.errors.contains(ended), qPrintable(report));
+        QVERIFY2(child.errors.contains(unsaved.toLocal8Bit()), qPrintable(report));
+    } else {
+        QCOMPARE(child.errors.count(waitingText(m_library).toLocal8Bit()), 1);
+        QVERIFY2(!child.errors.contains(ended), qPrintable(report));
+    }
 }
 
 // The notes are in the file and the library is named for the next start.
@@ -769,43 +870,94 @@ void TestWindowStopSignals::stopSavesTheFolderNameTyped()
     Child child;
     QVERIFY(startChild(child, QStringLiteral("folder name typed")));
     QVERIFY2(child.waitFor(QStringLiteral("folder name typed")), qPrintable(child.report()));
-    const QString waiting = waitingText(m_library);
-    {
-        std::optional<OtherProgram> reader;
-        if (!refused) {
-            reader.emplace(m_library);
-            QVERIFY(reader->exec(QStringLiteral("BEGIN")));
-            QVERIFY(reader->exec(QStringLiteral("SELECT count(*) FROM records")));
-        }
-        // Neither was stored before the signal.
-        QCOMPARE(folderName(), FolderName);
-        QVERIFY(storedNotes(m_library, NotedTrip) != Notes);
-        child.signal(SIGTERM);
-        if (!refused) {
-            QVERIFY2(child.waitForError(waiting, EndLimitMs), qPrintable(child.report()));
-            QVERIFY2(child.runsWhileHeld(), qPrintable(child.report()));
-        }
-    }
-    checkEnded(child);
+    std::optional<OtherProgram> reader;
+    if (!refused)
+        startReading(reader);
+    // Neither was stored before the signal.
+    QCOMPARE(folderName(), FolderName);
+    QVERIFY(storedNotes(m_library, NotedTrip) != Notes);
+    stopWhileRead(child, reader);
     if (QTest::currentTestFailed())
         return;
-    checkKept(Notes);
     QCOMPARE(child.count(QStringLiteral("box:")), 0);
-    const QString report = child.report();
-    const QByteArray unsavedName = QStringLiteral("  Folder \"%1\": the new name \"%2\"\n")
-                                       .arg(FolderName, TypedFolderName)
-                                       .toLocal8Bit();
-    if (refused) {
-        QCOMPARE(folderName(), FolderName);
-        QVERIFY2(child.errors.contains(endedWithoutText(m_library).toLocal8Bit()),
-                 qPrintable(report));
-        QVERIFY2(child.errors.contains(unsavedName), qPrintable(report));
-    } else {
-        QCOMPARE(folderName(), TypedFolderName);
-        QCOMPARE(child.errors.count(waiting.toLocal8Bit()), 1);
-        QVERIFY2(!child.errors.contains(endedWithoutText(m_library).toLocal8Bit()),
-                 qPrintable(report));
+    QCOMPARE(folderName(), refused ? FolderName : TypedFolderName);
+    checkToldOnStandardError(
+        child, refused,
+        QStringLiteral("  Folder \"%1\": the new name \"%2\"\n").arg(FolderName, TypedFolderName));
+}
+
+void TestWindowStopSignals::stopSavesWhatADialogConfirmed_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<bool>("refused");   // the library refuses the value, else the reader lets go
+    QTest::addColumn<QString>("select"); // the value as the file holds it
+    QTest::addColumn<QString>("confirmed");
+    QTest::addColumn<QString>("refusal"); // the trigger that refuses it
+    QTest::addColumn<QString>("unsaved"); // how standard error names it
+    const QString plate =
+        QStringLiteral("SELECT value FROM settings WHERE name='korvanedevice_ownerlicense'");
+    const QString plateRefused = QStringLiteral(
+        "CREATE TRIGGER refused BEFORE INSERT ON settings WHEN "
+        "NEW.name='korvanedevice_ownerlicense' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const QString plateLine =
+        QStringLiteral("  Vehicle information: License plate \"%1\"\n").arg(TypedPlate);
+    const QString rule = QStringLiteral("SELECT value FROM smartfilters WHERE id=1");
+    const QString ruleRefused = QStringLiteral("CREATE TRIGGER refused BEFORE INSERT ON "
+                                               "smartfilters BEGIN SELECT RAISE(ABORT, "
+                                               "'refused'); END");
+    const QString ruleLine = QStringLiteral("  Smart folder \"%1\": the rules\n").arg(FolderName);
+    const QString date = RuleDate.toString(QStringLiteral("yyyyMMdd"));
+    for (const bool refused : {false, true}) {
+        const char *how = refused ? "the library refuses it" : "another program reading";
+        QTest::addRow("preferences, %s", how)
+            << "preferences" << refused << plate << TypedPlate << plateRefused << plateLine;
+        QTest::addRow("rule editor, %s", how)
+            << "rule editor" << refused << rule << date << ruleRefused << ruleLine;
     }
+    // The stop comes while the dialog is open again, the box answered.
+    QTest::newRow("preferences, box answered, another program reading")
+        << "preferences, box answered" << false << plate << TypedPlate << plateRefused << plateLine;
+}
+
+// Another program reads the library as the user confirms a value with OK in the Preferences or
+// the rule editor: "Another program is using the library" is shown, and the stop comes while
+// that box is open (or the dialog, once the box is answered). The confirmed value counts as an
+// edit, as the notes typed into a trip: the stop waits for the other program (saying so once on
+// standard error), then stores both. A value the library refuses (waiting would not mend it) ends
+// the application with the notes saved and the value named on standard error.
+void TestWindowStopSignals::stopSavesWhatADialogConfirmed()
+{
+    QFETCH(QString, scenario);
+    QFETCH(bool, refused);
+    QFETCH(QString, select);
+    QFETCH(QString, confirmed);
+    QFETCH(QString, refusal);
+    QFETCH(QString, unsaved);
+    const QStringList before = rowsOnFile(m_library, select);
+    QVERIFY(!before.contains(confirmed));
+    // Reading from before the start on: the OK's store meets it.
+    std::optional<OtherProgram> reader;
+    startReading(reader);
+    Child child;
+    QVERIFY(startChild(child, scenario));
+    QVERIFY2(child.waitFor(BusyBox), qPrintable(child.report()));
+    QVERIFY2(child.lines.contains(scenario), qPrintable(child.report()));
+    if (scenario.endsWith(QLatin1String("box answered")))
+        QVERIFY2(child.waitFor(QStringLiteral("box answered")), qPrintable(child.report()));
+    QCOMPARE(rowsOnFile(m_library, select), before);
+    if (refused) {
+        // The reader lets go, and from now on the library refuses the value.
+        QVERIFY(reader->exec(refusal));
+        QVERIFY(reader->exec(QStringLiteral("COMMIT")));
+        reader.reset();
+    }
+    stopWhileRead(child, reader);
+    if (QTest::currentTestFailed())
+        return;
+    // The busy box only.
+    QCOMPARE(child.count(QStringLiteral("box:")), 1);
+    QCOMPARE(rowsOnFile(m_library, select), refused ? before : QStringList{confirmed});
+    checkToldOnStandardError(child, refused, unsaved);
 }
 
 // A stop signal while an update is written to a USB key: nothing is asked, the quit waits for the
