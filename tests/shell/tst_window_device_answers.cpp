@@ -334,21 +334,16 @@ void TestWindowDeviceAnswers::answerWaitingForTheCloseRunsAfterIt()
     QFETCH(QString, question);
     QFETCH(QString, answer);
     twoLibraries();
-    int fileDialogs = 0;
-    QStringList queued = {writeKeyLog(m_dir->filePath("log.bin"), tripsKeyLog(LogTrips))};
-    kvprompt::setFileDialogAnswerer([&](const kvFileDialogRequest &) {
-        ++fileDialogs;
-        return queued.isEmpty() ? QString() : queued.takeFirst();
-    });
+    QueuedFiles files;
     Desk desk;
     DeskWindow &window = *desk.window;
     QVERIFY(window.libraryOpen(m_a));
     kvImportRecords *importer = window.importer();
     // Held with a tenth of its rows written, until "Close anyhow".
     ImportHold hold(importer, 10);
-    window.importMileageLogFile();
-    QVERIFY(hold.waitUntilHeld(Wait));
-    fileDialogs = 0;
+    QVERIFY(startHeldImport(window, hold, files,
+                            writeKeyLog(m_dir->filePath("log.bin"), tripsKeyLog(LogTrips)), Wait));
+    const int fileDialogsBefore = files.asked;
 
     int stage = 0;
     ModalDriver driver(
@@ -360,7 +355,7 @@ void TestWindowDeviceAnswers::answerWaitingForTheCloseRunsAfterIt()
     if (answer == "Yes") {
         QTRY_COMPARE_WITH_TIMEOUT(window.openLibrary(), m_b, Wait);
     } else {
-        QTRY_COMPARE_WITH_TIMEOUT(fileDialogs, 1, Wait);
+        QTRY_COMPARE_WITH_TIMEOUT(files.asked, fileDialogsBefore + 1, Wait);
         QCOMPARE(window.openLibrary(), QString());
     }
     QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), Wait);
@@ -379,7 +374,6 @@ void TestWindowDeviceAnswers::answerWaitsForTheClosesLastBox()
 {
     twoLibraries();
     QueuedFiles files;
-    files.queued << writeKeyLog(m_dir->filePath("log.bin"), tripsKeyLog(LogTrips));
     Desk desk;
     DeskWindow &window = *desk.window;
     QVERIFY(window.libraryOpen(m_a));
@@ -388,8 +382,8 @@ void TestWindowDeviceAnswers::answerWaitsForTheClosesLastBox()
     kvImportRecords *importer = window.importer();
     ImportHold hold(importer, 10);
     QSignalSpy finished(importer, &kvImportRecords::importFinished);
-    window.importMileageLogFile();
-    QVERIFY(hold.waitUntilHeld(Wait));
+    QVERIFY(startHeldImport(window, hold, files,
+                            writeKeyLog(m_dir->filePath("log.bin"), tripsKeyLog(LogTrips)), Wait));
     LockingProcess other(m_a);
     QVERIFY(other.take(LockingProgram::Lock::Read));
 
@@ -466,20 +460,16 @@ void TestWindowDeviceAnswers::newestAnswerAboutAKeyStands()
                 stage = desk.plugKey(KeyId) ? 1 : -1;
             return;
         case 1:
-            if (QMessageBox *box = shownBox(LibraryMismatch)) {
-                clickBoxButton(box, QStringLiteral("Cancel"));
+            if (answerBox(LibraryMismatch, QStringLiteral("Cancel")))
                 stage = 2;
-            }
             return;
         case 2:
             if (preferences)
                 stage = desk.swapKey(KeyId) ? 3 : -1;
             return;
         case 3:
-            if (QMessageBox *box = shownBox(LibraryMismatch)) {
-                clickBoxButton(box, QStringLiteral("Use current database"));
+            if (answerBox(LibraryMismatch, QStringLiteral("Use current database")))
                 stage = 4;
-            }
             return;
         case 4:
             if (!preferences)
@@ -513,14 +503,14 @@ void TestWindowDeviceAnswers::waitedYesKeepsTheLibraryChosenSince()
                                         QStringLiteral("Carla"), QStringLiteral("C work"));
     QVERIFY(!c.isEmpty());
     QueuedFiles files;
-    files.queued << writeKeyLog(m_dir->filePath("log.bin"), tripsKeyLog(LogTrips)) << c;
     Desk desk;
     DeskWindow &window = *desk.window;
     QVERIFY(window.libraryOpen(m_a));
-    kvImportRecords *importer = window.importer();
-    ImportHold hold(importer, 10);
-    window.importMileageLogFile();
-    QVERIFY(hold.waitUntilHeld(Wait));
+    ImportHold hold(window.importer(), 10);
+    QVERIFY(startHeldImport(window, hold, files,
+                            writeKeyLog(m_dir->filePath("log.bin"), tripsKeyLog(LogTrips)), Wait));
+    // File > Open chooses C.
+    files.queued << c;
 
     int stage = 0;
     ModalDriver driver([&] {
@@ -532,10 +522,8 @@ void TestWindowDeviceAnswers::waitedYesKeepsTheLibraryChosenSince()
                                                   QStringLiteral("Yes"), hold);
             return;
         case 3:
-            if (QMessageBox *box = shownBox(LibraryMismatch)) {
-                clickBoxButton(box, QStringLiteral("Use current database"));
+            if (answerBox(LibraryMismatch, QStringLiteral("Use current database")))
                 stage = 4;
-            }
             return;
         default:
             return;
@@ -560,20 +548,14 @@ void TestWindowDeviceAnswers::waitedYesKeepsTheLibraryChosenSince()
 void TestWindowDeviceAnswers::answerRunsWhenTheQuitIsCalledOff()
 {
     twoLibraries();
-    int fileDialogs = 0;
-    QStringList queued = {writeKeyLog(m_dir->filePath("log.bin"), tripsKeyLog(LogTrips))};
-    kvprompt::setFileDialogAnswerer([&](const kvFileDialogRequest &) {
-        ++fileDialogs;
-        return queued.isEmpty() ? QString() : queued.takeFirst();
-    });
+    QueuedFiles files;
     Desk desk;
     DeskWindow &window = *desk.window;
     QVERIFY(window.libraryOpen(m_a));
-    kvImportRecords *importer = window.importer();
-    ImportHold hold(importer, 10);
-    window.importMileageLogFile();
-    QVERIFY(hold.waitUntilHeld(Wait));
-    fileDialogs = 0;
+    ImportHold hold(window.importer(), 10);
+    QVERIFY(startHeldImport(window, hold, files,
+                            writeKeyLog(m_dir->filePath("log.bin"), tripsKeyLog(LogTrips)), Wait));
+    const int fileDialogsBefore = files.asked;
 
     int stage = 0;
     ModalDriver driver([&] {
@@ -583,18 +565,14 @@ void TestWindowDeviceAnswers::answerRunsWhenTheQuitIsCalledOff()
                 stage = desk.plugKey(KeyId) ? 1 : -1;
             return;
         case 1:
-            if (QMessageBox *box = shownBox(LibraryMismatch)) {
-                clickBoxButton(box, QStringLiteral("Create new database"));
+            if (answerBox(LibraryMismatch, QStringLiteral("Create new database")))
                 stage = 2;
-            }
             return;
         case 2:
             if (shownBox(LibraryMismatch))
                 return;
-            if (QMessageBox *box = shownBox(QuitWhileBusy)) {
-                clickBoxButton(box, QStringLiteral("Cancel"));
+            if (answerBox(QuitWhileBusy, QStringLiteral("Cancel")))
                 stage = 3;
-            }
             return;
         case 3:
             if (QMessageBox *box = shownBox(CloseDuringImport)) {
@@ -609,7 +587,7 @@ void TestWindowDeviceAnswers::answerRunsWhenTheQuitIsCalledOff()
     });
     window.quitAction->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(stage, 4, Wait);
-    QTRY_COMPARE_WITH_TIMEOUT(fileDialogs, 1, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(files.asked, fileDialogsBefore + 1, Wait);
     QCOMPARE(window.openLibrary(), QString());
     QVERIFY(window.deviceApi()->isRunning());
     QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), Wait);

@@ -3,7 +3,6 @@
 // deletes the view that owns the drag, so the answer waits until the drag has ended, then acts.
 // The drag starts with the mouse through the window; the key's box is real, clicked through its
 // window.
-#include "shell/kvcollectionwidget.h"
 #include "support/keydesk.h"
 #include "support/kvtestmain.h"
 #include "support/modaldriver.h"
@@ -15,7 +14,6 @@
 #include <QApplication>
 #include <QDrag>
 #include <QGuiApplication>
-#include <QListWidget>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -82,18 +80,11 @@ void TestWindowDragAnswers::answerWaitsForTheDrag()
     DeskWindow &window = *desk.window;
     QVERIFY(window.libraryOpen(a));
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    kvDataView *view = window.mileageLogView;
-    if (alerts) {
-        QListWidget *list = window.alertBookEntry->listWidget();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(window.alertBookEntry).center());
-        view = window.alertBookView;
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), Wait);
+    kvDataView *view = window.firstRowClicked(alerts);
+    QVERIFY(view);
     QWindow *top = window.windowHandle();
     const QPoint at =
         view->viewport()->mapTo(&window, view->visualRect(view->model()->index(0, 2)).center());
-    QTest::mouseClick(top, Qt::LeftButton, {}, at);
 
     // The loop level the view went at: 0 is the test's own, where the window's loop would run.
     int viewWentAt = -1;
@@ -114,10 +105,8 @@ void TestWindowDragAnswers::answerWaitsForTheDrag()
             }
             return;
         case 2:
-            if (QMessageBox *box = shownBox(LibraryMismatch)) {
-                clickBoxButton(box, QStringLiteral("Cancel"));
+            if (answerBox(LibraryMismatch, QStringLiteral("Cancel")))
                 stage = 3;
-            }
             return;
         default:
             return;

@@ -242,12 +242,7 @@ void TestWindowLibraryEnd::keysAnswerAsksDuringTheImport()
     constexpr int LogTrips = 2000;
     const QString a = library(OtherId, QStringLiteral("Anna"), QStringLiteral("A trips"));
     QVERIFY(!a.isEmpty());
-    int fileDialogs = 0;
-    QStringList queued = {writeKeyLog(m_dir->filePath("log.bin"), tripsKeyLog(LogTrips))};
-    kvprompt::setFileDialogAnswerer([&](const kvFileDialogRequest &) {
-        ++fileDialogs;
-        return queued.isEmpty() ? QString() : queued.takeFirst();
-    });
+    QueuedFiles files;
     Desk desk;
     DeskWindow &window = *desk.window;
     QVERIFY(window.libraryOpen(a));
@@ -255,9 +250,9 @@ void TestWindowLibraryEnd::keysAnswerAsksDuringTheImport()
     // Held with a tenth of its rows written, and let go once the user is asked about it.
     ImportHold hold(importer, 10);
     QSignalSpy finished(importer, &kvImportRecords::importFinished);
-    window.importMileageLogFile();
-    QVERIFY(hold.waitUntilHeld(Wait));
-    fileDialogs = 0;
+    QVERIFY(startHeldImport(window, hold, files,
+                            writeKeyLog(m_dir->filePath("log.bin"), tripsKeyLog(LogTrips)), Wait));
+    const int fileDialogsBefore = files.asked;
 
     QStringList asked;
     ModalDriver driver([&] {
@@ -285,14 +280,15 @@ void TestWindowLibraryEnd::keysAnswerAsksDuringTheImport()
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(!importer->isImporting(), Wait);
         QVERIFY(!importer->importSucceeded());
-        QTRY_COMPARE_WITH_TIMEOUT(fileDialogs, answer == "Open other database" ? 1 : 0, Wait);
+        QTRY_COMPARE_WITH_TIMEOUT(files.asked - fileDialogsBefore,
+                                  answer == "Open other database" ? 1 : 0, Wait);
         QCOMPARE(window.openLibrary(), QString());
     }
     QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), Wait);
     // Nothing more was asked, and no dialog came for a library that stayed open.
     QCOMPARE(asked.size(), 2);
     if (importAnswer == "Cancel")
-        QCOMPARE(fileDialogs, 0);
+        QCOMPARE(files.asked, fileDialogsBefore);
     desk.window.reset();
     QCOMPARE(storedOn(a, "SELECT count(*) FROM records"), QString::number(trips));
 }

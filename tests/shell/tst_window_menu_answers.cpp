@@ -43,13 +43,6 @@ QMenu *openMenu()
     return qobject_cast<QMenu *>(QApplication::activePopupWidget());
 }
 
-// A click on the viewport at pos, through the window, as the user gives it.
-void clickAt(QWidget *viewport, QPoint pos)
-{
-    QWidget *top = viewport->window();
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, viewport->mapTo(top, pos));
-}
-
 // The right button pressed on the viewport at pos, through the window: the context menu opens
 // and runs its loop, and this returns once the menu has closed. The button is let go by
 // releaseRightButton() once the menu is open, as the user lets it go.
@@ -135,8 +128,13 @@ private:
     // (registered to it, driver Bert); C, the first key's, not registered. Each holds a plain
     // folder 1 with its first trip.
     void threeLibraries();
-    // The trip or alert page of the window shown, its first row clicked; the view.
-    static kvDataView *firstRowClicked(DeskWindow &window, bool alerts);
+    // The menu opened by the right click, the entry chosen, and while its confirmation is open
+    // the key plugged in and its question answered; once the answer has had its chance to act,
+    // what the window shows is noted and the confirmation's "Delete" clicked. Returns once the
+    // menu's loop has, with what was noted.
+    UnderTheMenu deleteAfterTheKeysAnswer(Desk &desk, const RightClick &right, const QString &entry,
+                                          const QString &confirmation, const QString &key,
+                                          const QString &question, const QString &answer);
     std::optional<QTemporaryDir> m_dir;
     QString m_a;
     QString m_b;
@@ -186,19 +184,46 @@ void TestWindowMenuAnswers::threeLibraries()
     registerDevice(2, SecondKeyId, m_b, QStringLiteral("Bert"), QString(), QString(), QString());
 }
 
-kvDataView *TestWindowMenuAnswers::firstRowClicked(DeskWindow &window, bool alerts)
+UnderTheMenu TestWindowMenuAnswers::deleteAfterTheKeysAnswer(
+    Desk &desk, const RightClick &right, const QString &entry, const QString &confirmation,
+    const QString &key, const QString &question, const QString &answer)
 {
-    kvDataView *view = window.mileageLogView;
-    if (alerts) {
-        QListWidget *list = window.alertBookEntry->listWidget();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(window.alertBookEntry).center());
-        view = window.alertBookView;
-    }
-    if (!QTest::qWaitFor([view] { return view->isVisible(); }, Wait))
-        return nullptr;
-    clickAt(view->viewport(), view->visualRect(view->model()->index(0, 2)).center());
-    return view;
+    int stage = 0;
+    UnderTheMenu under;
+    LookLater later;
+    ModalDriver driver([&] {
+        switch (stage) {
+        case 0:
+            if (QMenu *menu = openMenu()) {
+                right.release();
+                stage = chooseEntry(menu, entry) ? 1 : -1;
+            }
+            return;
+        case 1:
+            if (shownBox(confirmation))
+                stage = desk.plugKey(key) ? 2 : -1;
+            return;
+        case 2:
+            if (QMessageBox *box = shownBox(question)) {
+                clickBoxButton(box, answer);
+                later.start();
+                stage = 3;
+            }
+            return;
+        case 3:
+            if (!later.due() || shownBox(question))
+                return;
+            under = {true, QThread::currentThread()->loopLevel() > 0, desk.window->openLibrary(),
+                     m_fileDialogs};
+            clickBoxButton(shownBox(confirmation), QStringLiteral("Delete"));
+            stage = 4;
+            return;
+        default:
+            return;
+        }
+    });
+    right.press();
+    return under;
 }
 
 void TestWindowMenuAnswers::answerWaitsForTheListsMenu_data()
@@ -225,7 +250,7 @@ void TestWindowMenuAnswers::answerWaitsForTheListsMenu()
     Desk desk;
     DeskWindow &window = *desk.window;
     QVERIFY(window.libraryOpen(m_a));
-    kvDataView *view = firstRowClicked(window, alerts);
+    kvDataView *view = window.firstRowClicked(alerts);
     QVERIFY(view);
 
     // The loop level the view went at: 0 is the test's own, where the window's loop would run.
@@ -243,10 +268,8 @@ void TestWindowMenuAnswers::answerWaitsForTheListsMenu()
             stage = desk.plugKey(KeyId) ? 1 : -1;
             return;
         case 1:
-            if (QMessageBox *box = shownBox(LibraryMismatch)) {
-                clickBoxButton(box, answer);
+            if (answerBox(LibraryMismatch, answer))
                 stage = 2;
-            }
             return;
         default:
             return;
@@ -288,7 +311,7 @@ void TestWindowMenuAnswers::answerWaitsForTripInfoFromTheMenu()
     Desk desk;
     DeskWindow &window = *desk.window;
     QVERIFY(window.libraryOpen(m_a));
-    kvDataView *view = firstRowClicked(window, false);
+    kvDataView *view = window.firstRowClicked(false);
     QVERIFY(view);
     const QString trip =
         storedOn(m_a, QStringLiteral("SELECT id FROM records ORDER BY sortid LIMIT 1"));
@@ -313,10 +336,8 @@ void TestWindowMenuAnswers::answerWaitsForTripInfoFromTheMenu()
             stage = desk.plugKey(key) ? 2 : -1;
             return;
         case 2:
-            if (QMessageBox *box = shownBox(question)) {
-                clickBoxButton(box, answer);
+            if (answerBox(question, answer))
                 stage = 3;
-            }
             return;
         case 3:
             if (shownBox(question) || !info)
@@ -362,46 +383,14 @@ void TestWindowMenuAnswers::deleteFromTheMenuStaysInItsLibrary()
     Desk desk;
     DeskWindow &window = *desk.window;
     QVERIFY(window.libraryOpen(m_a));
-    kvDataView *view = firstRowClicked(window, alerts);
+    kvDataView *view = window.firstRowClicked(alerts);
     QVERIFY(view);
 
-    const RightClick right(view->viewport(), view->visualRect(view->model()->index(0, 2)).center());
-    int stage = 0;
-    UnderTheMenu under;
-    LookLater later;
-    ModalDriver driver([&] {
-        switch (stage) {
-        case 0:
-            if (QMenu *menu = openMenu()) {
-                right.release();
-                stage = chooseEntry(menu, QStringLiteral("Delete selected record(s)")) ? 1 : -1;
-            }
-            return;
-        case 1:
-            if (shownBox(DeleteConfirmation))
-                stage = desk.plugKey(SecondKeyId) ? 2 : -1;
-            return;
-        case 2:
-            if (QMessageBox *box = shownBox(OpenKeysLibrary)) {
-                clickBoxButton(box, QStringLiteral("Yes"));
-                later.start();
-                stage = 3;
-            }
-            return;
-        case 3:
-            if (!later.due())
-                return;
-            under = {true, QThread::currentThread()->loopLevel() > 0, window.openLibrary(),
-                     m_fileDialogs};
-            clickBoxButton(shownBox(DeleteConfirmation), QStringLiteral("Delete"));
-            stage = 4;
-            return;
-        default:
-            return;
-        }
-    });
-    right.press();
-    QCOMPARE(stage, 4);
+    const UnderTheMenu under = deleteAfterTheKeysAnswer(
+        desk, RightClick(view->viewport(), view->visualRect(view->model()->index(0, 2)).center()),
+        QStringLiteral("Delete selected record(s)"), DeleteConfirmation, SecondKeyId,
+        OpenKeysLibrary, QStringLiteral("Yes"));
+    QVERIFY(under.looked);
     QVERIFY(under.insideLoop);
     QCOMPARE(under.library, m_a);
     QTRY_COMPARE_WITH_TIMEOUT(window.openLibrary(), m_b, Wait);
@@ -429,44 +418,13 @@ void TestWindowMenuAnswers::deletedFolderIsTheOneAskedAbout()
     }
     QVERIFY(folder);
 
-    const RightClick right(window.folderList->viewport(),
-                           window.folderList->visualItemRect(folder).center());
-    int stage = 0;
-    UnderTheMenu under;
-    LookLater later;
-    ModalDriver driver([&] {
-        switch (stage) {
-        case 0:
-            if (QMenu *menu = openMenu()) {
-                right.release();
-                stage = chooseEntry(menu, QStringLiteral("Delete folder")) ? 1 : -1;
-            }
-            return;
-        case 1:
-            if (shownBox(DeleteFolderQuestion))
-                stage = desk.plugKey(KeyId) ? 2 : -1;
-            return;
-        case 2:
-            if (QMessageBox *box = shownBox(LibraryMismatch)) {
-                clickBoxButton(box, QStringLiteral("Open other database"));
-                later.start();
-                stage = 3;
-            }
-            return;
-        case 3:
-            if (!later.due() || shownBox(LibraryMismatch))
-                return;
-            under = {true, QThread::currentThread()->loopLevel() > 0, window.openLibrary(),
-                     m_fileDialogs};
-            clickBoxButton(shownBox(DeleteFolderQuestion), QStringLiteral("Delete"));
-            stage = 4;
-            return;
-        default:
-            return;
-        }
-    });
-    right.press();
-    QCOMPARE(stage, 4);
+    const UnderTheMenu under =
+        deleteAfterTheKeysAnswer(desk,
+                                 RightClick(window.folderList->viewport(),
+                                            window.folderList->visualItemRect(folder).center()),
+                                 QStringLiteral("Delete folder"), DeleteFolderQuestion, KeyId,
+                                 LibraryMismatch, QStringLiteral("Open other database"));
+    QVERIFY(under.looked);
     QVERIFY(under.insideLoop);
     QCOMPARE(under.library, m_a);
     QCOMPARE(under.fileDialogs, 0);

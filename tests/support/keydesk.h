@@ -9,15 +9,22 @@
 #include "library/kvprompt.h"
 #include "library/kvrulecodes.h"
 #include "shell/korvanedesktop.h"
+#include "shell/kvcollectionwidget.h"
 #include "support/fakevolumesource.h"
+#include "support/importhold.h"
 #include "support/librarybuilder.h"
+#include "support/modaldriver.h"
 #include "support/windowsetup.h"
 #include "support/zrtkeyfiles.h"
+#include "views/kvalertbookview.h"
+#include "views/kvmileagelogview.h"
 
 #include <QByteArray>
+#include <QListWidget>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <memory>
 #include <utility>
@@ -49,6 +56,25 @@ public:
 
     QString openLibrary() const { return libraryInfo.isOpen() ? libraryInfo.path() : QString(); }
     Device_Base *panel() const { return currentDevicePanel; }
+
+    // The trip page, or the alert page clicked in the side list, and its first row clicked
+    // through the window; the page's view, null when it did not show.
+    kvDataView *firstRowClicked(bool alerts)
+    {
+        kvDataView *view = mileageLogView;
+        if (alerts) {
+            QListWidget *list = alertBookEntry->listWidget();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(alertBookEntry).center());
+            view = alertBookView;
+        }
+        if (!QTest::qWaitFor([view] { return view->isVisible(); }, 20000))
+            return nullptr;
+        const QPoint at =
+            view->viewport()->mapTo(this, view->visualRect(view->model()->index(0, 2)).center());
+        QTest::mouseClick(windowHandle(), Qt::LeftButton, {}, at);
+        return view;
+    }
 };
 
 // The window, shown, over fake volumes, with no key plugged in.
@@ -92,6 +118,17 @@ struct Desk
         return plugKey(identity);
     }
 };
+
+// The window's import of the log file at log started from the menu (the file dialog answered with
+// it), and held by hold; false when it was not held in time.
+inline bool startHeldImport(KorvaneDesktop &window, ImportHold &hold, QueuedFiles &files,
+                            const QString &log, int timeoutMs)
+{
+    files.queued.prepend(log);
+    const int asked = files.asked;
+    window.importMileageLogFile();
+    return files.asked == asked + 1 && hold.waitUntilHeld(timeoutMs);
+}
 
 // Each story starts as a returning user in English, and leaves no answerer or setting behind.
 inline void startKeyStory()

@@ -44,13 +44,16 @@ inline void clickButton(QMessageBox *box, const QString &text)
     }
 }
 
-// The file dialog gets the queued files, an empty path when none is left.
+// The file dialog gets the queued files, an empty path when none is left; each one asked is
+// counted.
 struct QueuedFiles
 {
     QStringList queued;
+    int asked = 0;
     QueuedFiles()
     {
         kvprompt::setFileDialogAnswerer([this](const kvFileDialogRequest &) {
+            ++asked;
             return queued.isEmpty() ? QString() : queued.takeFirst();
         });
     }

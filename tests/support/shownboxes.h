@@ -48,6 +48,14 @@ inline bool clickBoxButton(QMessageBox *box, const QString &text)
     return false;
 }
 
+// The shown box whose text holds part answered with the button of that text; false while no such
+// box is shown.
+inline bool answerBox(const QString &part, const QString &button)
+{
+    QMessageBox *box = shownBox(part);
+    return box && clickBoxButton(box, button);
+}
+
 // The menu of the menu bar opened and its entry chosen with the mouse; false when the menu did
 // not open or has no enabled entry of that text.
 inline bool chooseMenuEntry(QMainWindow &window, const QString &menuTitle, const QString &entryText)
