@@ -345,13 +345,11 @@ void KorvaneDesktop::setUpLibraryViews()
     kvWindowLockWait::install(QSqlDatabase::database());
     rebuildMileageLogModel();
     createAlertBookView();
-    // The alert page sorts its alerts and the folders' pages filter their trips once the whole
-    // log has painted: the user sees the log first.
+    // The alert page sorts its alerts once the whole log has painted: the user sees the log
+    // first. A folder's page filters its trips only when it is shown or its rows are needed.
     new AfterFirstPaint(mileageLogView->viewport(), [this] {
         if (alertBookView)
             alertBookView->placeRows();
-        for (const kvMileagelogView *view : std::as_const(folderViews))
-            view->placeRows();
     });
 
     m_libraryConnections << connect(folderCaption, &kvCollectionLabel::dragEntered, folderList,
