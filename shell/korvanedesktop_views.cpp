@@ -195,9 +195,7 @@ kvMileagelogView *KorvaneDesktop::createMileageLogView(const kvCollectionInfo &f
     // A folder's view filters its rows when first shown or read.
     auto *view = new kvMileagelogView(mileageLogModel, folder);
     view->setObjectName(QStringLiteral("ritregView"));
-    view->setStyleSheet(tripViewStyle);
     view->horizontalHeader()->setObjectName(QStringLiteral("tvHHeader"));
-    view->horizontalHeader()->setStyleSheet(tripHeaderStyle);
     view->horizontalHeader()->setFixedHeight(HeaderHeight);
 
     view->setItemDelegateForColumn(1, lineEditDelegate);
@@ -227,13 +225,24 @@ kvMileagelogView *KorvaneDesktop::createMileageLogView(const kvCollectionInfo &f
     connect(view, &kvMileagelogView::tripFiguresChanged, this,
             &KorvaneDesktop::updateFooterMessage);
 
-    // A folder's page is measured when first shown; the whole log is the page shown on open.
-    if (folder.kind() == kvCollectionInfo::None)
+    // The whole log is the page shown on open. A folder's page is styled, measured and added to
+    // the stack of pages when it is first shown (showPage): every widget in the window is styled
+    // anew when the application's style is installed after start-up, and opening a library
+    // need not pay that, nor the style sheets, for pages nobody has looked at yet.
+    if (folder.kind() == kvCollectionInfo::None) {
+        addTripPage(view);
         view->resizeColumnsToContents();
-    else
+    } else {
         view->resizeColumnsToContentsWhenShown();
-    viewStack->addWidget(view);
+    }
     return view;
+}
+
+void KorvaneDesktop::addTripPage(kvMileagelogView *view)
+{
+    view->setStyleSheet(tripViewStyle);
+    view->horizontalHeader()->setStyleSheet(tripHeaderStyle);
+    viewStack->addWidget(view);
 }
 
 void KorvaneDesktop::rebuildMileageLogModel()
@@ -315,6 +324,10 @@ void KorvaneDesktop::deleteAllViews()
 {
     // The import thread lets go of the model before it goes.
     m_importer->setMileageLogModel(nullptr);
+    // A trip page that goes while shown would show the next one, which would filter its trips
+    // and fit its columns for nothing.
+    if (currentTripView())
+        viewStack->setCurrentWidget(emptyView);
     delete mileageLogView;
     mileageLogView = nullptr;
     while (!folderViews.isEmpty())
@@ -674,6 +687,17 @@ void KorvaneDesktop::tellWithoutLoop(const QString &text)
                           this, [](int) {});
 }
 
+void KorvaneDesktop::showPage(QWidget *page)
+{
+    if (viewStack->indexOf(page) < 0) {
+        if (auto *view = qobject_cast<kvMileagelogView *>(page))
+            addTripPage(view);
+        else
+            viewStack->addWidget(page);
+    }
+    viewStack->setCurrentWidget(page);
+}
+
 kvMileagelogView *KorvaneDesktop::currentTripView() const
 {
     QWidget *page = viewStack->currentWidget();
@@ -854,7 +878,7 @@ void KorvaneDesktop::setSelectedFolder(const QModelIndex &index)
     auto show = [this](QWidget *page) {
         if (!page)
             return;
-        viewStack->setCurrentWidget(page);
+        showPage(page);
         searchField->setEnabled(true);
         searchArea->setEnabled(true);
     };
