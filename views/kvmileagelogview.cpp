@@ -217,6 +217,13 @@ kvMileagelogView::kvMileagelogView(QAbstractItemModel *sourceModel,
                     &kvMileagelogView::letGoOfRowsWhileHidden);
             connect(sourceModel, &QAbstractItemModel::layoutAboutToBeChanged, this,
                     &kvMileagelogView::letGoOfRowsWhileHidden);
+            // Trips renumbered by an insert: every one of them would be filtered again. The
+            // edit of one trip is followed where it stands.
+            connect(sourceModel, &QAbstractItemModel::dataChanged, this,
+                    [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                        if (bottomRight.row() > topLeft.row())
+                            letGoOfRowsWhileHidden();
+                    });
         }
     }
     setModel(m_proxy);

@@ -35,9 +35,9 @@ public:
 
     explicit kvMileagelogView(QAbstractItemModel *sourceModel, QWidget *parent = nullptr);
     // A folder's view: its rows are filtered and sorted when it is first shown or its proxy is
-    // first asked for, not when the library opens. While it is not shown, a reload of the trips
-    // makes it let go of its rows instead of filtering the whole log again; showing it or asking
-    // for its proxy brings it up to date.
+    // first asked for, not when the library opens. While it is not shown, a reload or a
+    // renumbering of the trips makes it let go of its rows instead of filtering the whole log
+    // again; showing it or asking for its proxy brings it up to date.
     kvMileagelogView(QAbstractItemModel *sourceModel, const kvCollectionInfo &collection,
                      QWidget *parent = nullptr);
 
@@ -112,8 +112,8 @@ private:
     // Gives the proxy its trips again, filtered by the filters it holds; nothing while it
     // holds none (a folder never read), which shows no row.
     void takeRows();
-    // A folder's page not shown lets go of its rows before the trips are loaded again or
-    // reordered: it would filter and sort the whole log for a page nobody sees.
+    // A folder's page not shown lets go of its rows before the trips are loaded again,
+    // reordered or renumbered: it would filter and sort the whole log for a page nobody sees.
     void letGoOfRowsWhileHidden();
     void insertRecord(bool after);
     void selectSourceRow(int sourceRow);

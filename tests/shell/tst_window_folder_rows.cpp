@@ -117,6 +117,13 @@ const std::map<QString, Event> &events()
              QVERIFY(addRecordToCollection(loadCollections(db).first().id(), 1001, db));
              window.updateModels();
          }},
+        {QStringLiteral("trip inserted in the whole log"),
+         [](Window &window) {
+             // The trips after it are numbered anew.
+             window.mileageLogView->selectRow(2);
+             window.mileageLogView->insertRecordBeforeSelection();
+             QCOMPARE(window.mileageLogModel->rowCount(), Trips + 1);
+         }},
         {QStringLiteral("edit moves a trip in"),
          [](Window &window) { setNotes(window, 4, QStringLiteral("Moved by hand")); }},
         {QStringLiteral("edit, then import's end"),
@@ -250,6 +257,7 @@ void TestWindowFolderRows::selectedFolderShowsItsTrips_data()
         {"Work", "import's end", true},
         {"Work", "trips dropped on the folder", false},
         {"Work", "trips dropped on the folder", true},
+        {"Work", "trip inserted in the whole log", true},
         {"Work", "edit moves a trip in", false},
         {"Work", "edit moves a trip in", true},
         {"Work", "edit, then import's end", true},
@@ -257,6 +265,8 @@ void TestWindowFolderRows::selectedFolderShowsItsTrips_data()
         {"Moved", "nothing", true},
         {"Moved", "import's end", false},
         {"Moved", "import's end", true},
+        {"Moved", "trip inserted in the whole log", false},
+        {"Moved", "trip inserted in the whole log", true},
         {"Moved", "edit moves a trip in", false},
         {"Moved", "edit moves a trip in", true},
         {"Moved", "edit moves a trip out", false},
