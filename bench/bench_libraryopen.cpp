@@ -2,6 +2,9 @@
 // until the whole-log view has painted its first screen. Each iteration also reads the same
 // rows with SQLite's C interface (not counted in the time): "raw_ms" is that floor, "x_raw" the
 // open's time over it (goal: at most 2), and "check_ms" the page check opening runs.
+// Beside it the same library with 60 more folders of about 1,000 trips each and 20 more smart
+// folders: opening it pays for the page shown as the plain one does (goal: at most 1.25 times
+// its time).
 #include "bench/benchfixtures.h"
 #include "bench/benchwidgetsmain.h"
 #include "bench/benchwindow.h"
@@ -18,11 +21,12 @@ namespace {
 constexpr int Trips = kvbench::LibraryTrips;
 constexpr int Alerts = kvbench::LibraryAlerts;
 
-void BM_LibraryOpen(benchmark::State &state)
+void measureOpen(benchmark::State &state, bool manyFolders)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.kvdl"));
-    if (!kvbench::buildLargeLibrary(path))
+    if (!(manyFolders ? kvbench::buildLargeLibraryWithFolders(path)
+                      : kvbench::buildLargeLibrary(path)))
         qFatal("cannot build the library");
 
     KorvaneDesktop window(nullptr, kvbench::simulatedWindowSetup(dir.path()));
@@ -54,7 +58,19 @@ void BM_LibraryOpen(benchmark::State &state)
     state.counters["trips"] = Trips;
     state.counters["alerts"] = Alerts;
 }
+
+void BM_LibraryOpen(benchmark::State &state)
+{
+    measureOpen(state, false);
+}
 BENCHMARK(BM_LibraryOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_LibraryOpenManyFolders(benchmark::State &state)
+{
+    measureOpen(state, true);
+    state.counters["folders"] = kvbench::ManyFolders + kvbench::ManySmartFolders;
+}
+BENCHMARK(BM_LibraryOpenManyFolders)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "library/devicecoordinates.h"
 #include "library/kvcollections.h"
 #include "library/kvdatabase.h"
+#include "library/kvrulecodes.h"
 #include "tests/support/librarybuilder.h"
 #include "tests/support/postalcodedatabasebuilder.h"
 
@@ -37,6 +38,48 @@ bool buildLargeLibrary(const QString &path)
                 ok = addRecordToCollection(trips.value(1).toInt() % 2 ? work : home,
                                            trips.value(0).toInt(), db);
             trips.finish();
+            ok = ok && db.commit();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok;
+}
+
+bool buildLargeLibraryWithFolders(const QString &path)
+{
+    return buildLargeLibrary(path) && addManyFolders(path);
+}
+
+bool addManyFolders(const QString &path)
+{
+    const QString connection = QStringLiteral("kvbench_many_folders");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            ok = db.transaction();
+            for (int folder = 1; ok && folder <= ManyFolders; ++folder) {
+                const int id = addCollection(QStringLiteral("Client %1").arg(folder), db);
+                QSqlQuery fill(db);
+                ok = id > 0 && fill.prepare(QStringLiteral(
+                                   "INSERT INTO collections_records (id, collectionid) "
+                                   "SELECT id, ? FROM records WHERE sortid % 100 = ?"));
+                fill.addBindValue(id);
+                fill.addBindValue(folder);
+                ok = ok && fill.exec();
+            }
+            // Longer than a threshold of 0 to 19 km: the stored trips run 12.25 km each, so
+            // some of these hold every trip and some none.
+            for (int folder = 0; ok && folder < ManySmartFolders; ++folder) {
+                const kvCollectionInfo smart(
+                    -1, QStringLiteral("Longer than %1 km").arg(folder),
+                    {kvSmartFilter(QStringLiteral("distance"), kvRule::GreaterThan, kvRule::Number,
+                                   QString::number(folder))},
+                    0);
+                ok = addSmartCollection(smart, db) > 0;
+            }
             ok = ok && db.commit();
             db.close();
         }

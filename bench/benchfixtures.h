@@ -18,6 +18,16 @@ constexpr int PostalPoints = 500000;
 // folders ("Work" and "Home") holding every seventh trip. False when it could not be written.
 bool buildLargeLibrary(const QString &path);
 
+// The large library as buildLargeLibrary writes it, with ManyFolders plain folders of about
+// 1,000 trips each ("Client 1" ... : the trips whose record number ends in the folder's two
+// digits) and ManySmartFolders smart folders with one distance rule each, as a user who sorts
+// years of trips by client or month has them. False when it could not be written.
+constexpr int ManyFolders = 60;
+constexpr int ManySmartFolders = 20;
+bool buildLargeLibraryWithFolders(const QString &path);
+// Adds those folders and smart folders to a library written by buildLargeLibrary.
+bool addManyFolders(const QString &path);
+
 // count positions (device coordinates: longitude, latitude) spread over the Netherlands.
 QList<QPair<quint32, quint32>> netherlandsPositions(int count, QRandomGenerator &random);
 // The Netherlands' box in device coordinates.

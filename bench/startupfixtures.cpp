@@ -3,6 +3,8 @@
 // With --raw-read it instead reads every trip and alert of a library with SQLite's C interface
 // and prints the ms that took and the ms of the page check opening runs, for the floor the
 // start-up is compared with.  startupfixtures --raw-read <library.kvdl>
+// With --folders it writes the large library with many folders and smart folders beside it (the
+// same trips and alerts), for the start-up with folders.  startupfixtures --folders <library.kvdl>
 #include "bench/benchfixtures.h"
 
 #include <QCoreApplication>
@@ -15,8 +17,17 @@ int main(int argc, char *argv[])
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 3) {
         std::fprintf(stderr, "usage: startupfixtures <library.kvdl> <zipcodes_xx.sqlite>\n"
-                             "       startupfixtures --raw-read <library.kvdl>\n");
+                             "       startupfixtures --raw-read <library.kvdl>\n"
+                             "       startupfixtures --folders <library.kvdl>\n");
         return 2;
+    }
+    if (args.at(1) == QLatin1String("--folders")) {
+        QFile::remove(args.at(2));
+        if (!kvbench::buildLargeLibraryWithFolders(args.at(2))) {
+            std::fprintf(stderr, "cannot write the library\n");
+            return 1;
+        }
+        return 0;
     }
     if (args.at(1) == QLatin1String("--raw-read")) {
         const qint64 raw = kvbench::rawReadNs(args.at(2));

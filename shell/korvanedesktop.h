@@ -322,6 +322,10 @@ private:
     void layoutFolderList();
     kvMileagelogView *currentTripView() const;
     kvDataView *currentRecordView() const;
+    // Makes the page the shown one; a folder's page joins the stack of pages then.
+    void showPage(QWidget *page);
+    // Gives a trip view its style sheets and adds it to the stack of pages.
+    void addTripPage(kvMileagelogView *view);
     bool isRecordTextEditor(const QModelIndex &index) const;
     bool isLineEditorCell(const QModelIndex &index) const;
     void selectListItem(QListWidgetItem *item);

@@ -196,9 +196,7 @@ kvMileagelogView *KorvaneDesktop::createMileageLogView(const kvCollectionInfo &f
     // A folder's view filters its rows when first shown or read.
     auto *view = new kvMileagelogView(mileageLogModel, folder);
     view->setObjectName(QStringLiteral("ritregView"));
-    view->setStyleSheet(tripViewStyle);
     view->horizontalHeader()->setObjectName(QStringLiteral("tvHHeader"));
-    view->horizontalHeader()->setStyleSheet(tripHeaderStyle);
     view->horizontalHeader()->setFixedHeight(HeaderHeight);
 
     view->setItemDelegateForColumn(1, lineEditDelegate);
@@ -228,13 +226,24 @@ kvMileagelogView *KorvaneDesktop::createMileageLogView(const kvCollectionInfo &f
     connect(view, &kvMileagelogView::tripFiguresChanged, this,
             &KorvaneDesktop::updateFooterMessage);
 
-    // A folder's page is measured when first shown; the whole log is the page shown on open.
-    if (folder.kind() == kvCollectionInfo::None)
+    // The whole log is the page shown on open. A folder's page is styled, measured and added to
+    // the stack of pages when it is first shown (showPage): every widget in the window is styled
+    // anew when the application's style is installed after start-up, and opening a library
+    // need not pay that, nor the style sheets, for pages nobody has looked at yet.
+    if (folder.kind() == kvCollectionInfo::None) {
+        addTripPage(view);
         view->resizeColumnsToContents();
-    else
+    } else {
         view->resizeColumnsToContentsWhenShown();
-    viewStack->addWidget(view);
+    }
     return view;
+}
+
+void KorvaneDesktop::addTripPage(kvMileagelogView *view)
+{
+    view->setStyleSheet(tripViewStyle);
+    view->horizontalHeader()->setStyleSheet(tripHeaderStyle);
+    viewStack->addWidget(view);
 }
 
 void KorvaneDesktop::rebuildMileageLogModel()
@@ -316,6 +325,10 @@ void KorvaneDesktop::deleteAllViews()
 {
     // The import thread lets go of the model before it goes.
     m_importer->setMileageLogModel(nullptr);
+    // A trip page that goes while shown would show the next one, which would filter its trips
+    // and fit its columns for nothing.
+    if (currentTripView())
+        viewStack->setCurrentWidget(emptyView);
     delete mileageLogView;
     mileageLogView = nullptr;
     while (!folderViews.isEmpty())
@@ -346,13 +359,11 @@ void KorvaneDesktop::setUpLibraryViews()
     kvWindowLockWait::install(QSqlDatabase::database());
     rebuildMileageLogModel();
     createAlertBookView();
-    // The alert page sorts its alerts and the folders' pages filter their trips once the whole
-    // log has painted: the user sees the log first.
+    // The alert page sorts its alerts once the whole log has painted: the user sees the log
+    // first. A folder's page filters its trips only when it is shown or its rows are needed.
     new AfterFirstPaint(mileageLogView->viewport(), [this] {
         if (alertBookView)
             alertBookView->placeRows();
-        for (const kvMileagelogView *view : std::as_const(folderViews))
-            view->placeRows();
     });
 
     m_libraryConnections << connect(folderCaption, &kvCollectionLabel::dragEntered, folderList,
@@ -705,6 +716,17 @@ void KorvaneDesktop::tellWithoutLoop(const QString &text)
                           this, [](int) {});
 }
 
+void KorvaneDesktop::showPage(QWidget *page)
+{
+    if (viewStack->indexOf(page) < 0) {
+        if (auto *view = qobject_cast<kvMileagelogView *>(page))
+            addTripPage(view);
+        else
+            viewStack->addWidget(page);
+    }
+    viewStack->setCurrentWidget(page);
+}
+
 kvMileagelogView *KorvaneDesktop::currentTripView() const
 {
     QWidget *page = viewStack->currentWidget();
@@ -885,7 +907,7 @@ void KorvaneDesktop::setSelectedFolder(const QModelIndex &index)
     auto show = [this](QWidget *page) {
         if (!page)
             return;
-        viewStack->setCurrentWidget(page);
+        showPage(page);
         searchField->setEnabled(true);
         searchArea->setEnabled(true);
     };

@@ -9,7 +9,6 @@
 #include "views/kvmileagelogproxymodel.h"
 #include "views/kvmileagelogview.h"
 
-#include <QAbstractProxyModel>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -475,8 +474,7 @@ kvTableModel *kvCollectionWidget::tripModel(int folderId) const
         if (!view || view->collection().kind() != kvCollectionInfo::Folder ||
             view->collection().id() != folderId)
             continue;
-        const auto *proxy = qobject_cast<const QAbstractProxyModel *>(view->model());
-        return qobject_cast<kvTableModel *>(proxy ? proxy->sourceModel() : nullptr);
+        return view->tableModel();
     }
     return nullptr;
 }

@@ -62,7 +62,10 @@ kvDataView::kvDataView(QWidget *parent)
     });
     connect(header, &QHeaderView::sortIndicatorChanged, this,
             [this](int section, Qt::SortOrder order) {
-                if (section >= 0 && section < horizontalHeader()->count()) {
+                // Also asked for before the model has columns (a folder's page whose rows are
+                // not placed yet): kept for when they come.
+                const int columns = horizontalHeader()->count();
+                if (section >= 0 && (section < columns || columns == 0)) {
                     m_sortSection = section;
                     m_sortOrder = order;
                 }
@@ -87,12 +90,20 @@ void kvDataView::columnsCounted(int before, int now)
         m_columnsLost = m_columnsLost || before > 0;
         return;
     }
-    // Only columns that come back after a load without them; a model's first columns are set
-    // up by whoever sets the model.
-    if (before != 0 || !std::exchange(m_columnsLost, false))
+    if (before != 0)
         return;
-    hideColumns();
     QHeaderView *header = horizontalHeader();
+    // A model's first columns are set up by whoever sets the model; when the view was set up
+    // before they came (a folder's page whose rows are not placed yet), they get the hidden
+    // columns and the sort order it was given.
+    if (!std::exchange(m_columnsLost, false)) {
+        hideColumns();
+        if (m_sortSection >= 0 && m_sortSection < now)
+            header->setSortIndicator(m_sortSection, m_sortOrder);
+        return;
+    }
+    // Columns that come back after a load without them.
+    hideColumns();
     if (m_widths.isEmpty()) {
         resizeColumnsToContentsWhenShown();
     } else {

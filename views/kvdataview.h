@@ -35,10 +35,14 @@ public:
 
     void setModel(QAbstractItemModel *model) override;
 
+    // The table model under the view's proxy, when it is one.
+    virtual kvTableModel *tableModel() const;
+
     // Hides these columns now and whenever the model's columns come back: a load that failed
     // leaves the model without columns, and the header forgets then which it hid, how wide each
     // was and which one it sorts by. The view looks as before the failure again, and the hidden
-    // columns never show.
+    // columns never show. A view set up before its model has columns gets them hidden, and its
+    // sort order, when they first come.
     void setHiddenColumns(const QList<int> &columns);
 
 signals:
@@ -71,8 +75,6 @@ protected:
     // Whether the left button is held and the mouse moved far enough from the press to drag.
     bool dragDistanceReached(const QMouseEvent *event) const;
 
-    // The table model under the view's proxy, when it is one.
-    kvTableModel *tableModel() const;
     // Source rows of the selection, highest first (removing them in this order never shifts a
     // row still to be removed, also when one of them is a pending insert).
     QList<int> selectedSourceRowsDescending() const;

@@ -312,29 +312,17 @@ bool kvMileagelogProxyModel::setOdometer(const QModelIndex &index, const QModelI
 
 void kvMileagelogProxyModel::setFilters(const QList<kvProxyFilter *> &filters)
 {
-    if (filters == m_filters && !m_held)
+    if (filters == m_filters)
         return;
-    if (filters != m_filters)
-        qDeleteAll(m_filters);
+    qDeleteAll(m_filters);
     m_filters = filters;
-    m_held = false;
     // Rebuilt as one layout change: widening or narrowing by tens of thousands of scattered
     // rows one interval at a time costs seconds in the views.
     invalidate();
 }
 
-void kvMileagelogProxyModel::holdRows()
-{
-    if (m_held)
-        return;
-    m_held = true;
-    invalidate();
-}
-
 bool kvMileagelogProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
-    if (m_held)
-        return false;
     if (m_filters.isEmpty())
         return true;
     for (const kvProxyFilter *filter : m_filters) {

@@ -30,12 +30,8 @@ public:
     // is stored then.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
-    // Replaces (and deletes) the filters in force; the proxy owns the new ones. Ends holding.
+    // Replaces (and deletes) the filters in force; the proxy owns the new ones.
     void setFilters(const QList<kvProxyFilter *> &filters);
-    // Shows no row until the next setFilters(): a folder's view not shown yet need not filter
-    // and sort the whole log, nor follow every reload of it.
-    void holdRows();
-    bool holdsRows() const { return m_held; }
     // Kilometres of the visible trips of one type (0 all types).
     double totalDistance(int tripType) const;
     // Kilometres of the visible trips: all of them and per trip type 1-3, in one pass.
@@ -65,5 +61,4 @@ private:
 
     QList<kvProxyFilter *> m_filters;
     QStringList m_fieldNames;
-    bool m_held = false;
 };

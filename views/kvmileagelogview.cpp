@@ -202,11 +202,30 @@ kvMileagelogView::kvMileagelogView(QAbstractItemModel *sourceModel,
                        m_getInfoAction};
 
     m_proxy = new kvMileagelogProxyModel(this);
-    // Held before the rows arrive, so opening a library does not filter the whole log for
-    // every folder; placed when they are asked for or shown.
-    if (m_collection.kind() != kvCollectionInfo::None)
-        m_proxy->holdRows();
-    m_proxy->setSourceModel(sourceModel);
+    m_source = sourceModel;
+    if (m_collection.kind() == kvCollectionInfo::None) {
+        // The whole log: every trip, no filter to read.
+        m_hasFilters = true;
+        m_proxy->setSourceModel(sourceModel);
+    } else {
+        // A folder's proxy gets the trips when its page is first shown or its rows are asked
+        // for: opening a library does not filter and sort the whole log for every folder.
+        // Connected before the proxy connects to the trips, so it lets go of them first.
+        m_filtersOutdated = true;
+        if (sourceModel) {
+            connect(sourceModel, &QAbstractItemModel::modelAboutToBeReset, this,
+                    &kvMileagelogView::letGoOfRowsWhileHidden);
+            connect(sourceModel, &QAbstractItemModel::layoutAboutToBeChanged, this,
+                    &kvMileagelogView::letGoOfRowsWhileHidden);
+            // Trips renumbered by an insert: every one of them would be filtered again. The
+            // edit of one trip is followed where it stands.
+            connect(sourceModel, &QAbstractItemModel::dataChanged, this,
+                    [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                        if (bottomRight.row() > topLeft.row())
+                            letGoOfRowsWhileHidden();
+                    });
+        }
+    }
     setModel(m_proxy);
     connect(m_proxy, &kvMileagelogProxyModel::tripTypeChanged, this,
             &kvMileagelogView::tripFiguresChanged);
@@ -220,11 +239,36 @@ kvMileagelogProxyModel *kvMileagelogView::proxyModel() const
     return m_proxy;
 }
 
+kvTableModel *kvMileagelogView::tableModel() const
+{
+    return qobject_cast<kvTableModel *>(m_source.data());
+}
+
 void kvMileagelogView::placeRows() const
 {
+    if (m_collection.kind() == kvCollectionInfo::None)
+        return;
+    auto *self = const_cast<kvMileagelogView *>(this);
     // After a failed read only showing the folder reads again: the rows are asked for often.
-    if (m_proxy->holdsRows() && !m_readFailed)
-        const_cast<kvMileagelogView *>(this)->applyFolderFilters();
+    if (m_filtersOutdated && !m_readFailed)
+        self->applyFolderFilters();
+    else
+        self->takeRows();
+}
+
+void kvMileagelogView::takeRows()
+{
+    if (m_hasFilters && m_source && !m_proxy->sourceModel())
+        m_proxy->setSourceModel(m_source);
+}
+
+void kvMileagelogView::letGoOfRowsWhileHidden()
+{
+    if (isVisible() || !m_proxy->sourceModel())
+        return;
+    // No text typed into it is lost (a page not shown has no editor open as a rule).
+    commitOpenEditor();
+    m_proxy->setSourceModel(nullptr);
 }
 
 void kvMileagelogView::applyFolderFilters()
@@ -234,15 +278,20 @@ void kvMileagelogView::applyFolderFilters()
     if (!error.isValid()) {
         m_unreadTold = false;
         m_readFailed = false;
+        m_filtersOutdated = false;
+        m_hasFilters = true;
+        // The filters before the trips: a proxy given its trips then filters them once.
         m_proxy->setFilters(filters);
+        takeRows();
         return;
     }
     // The folder's trips could not be read (another program may lock the file): it keeps the
-    // rows it showed, or holds them, rather than showing an empty folder as if that were its
+    // rows it showed, or shows none, rather than showing an empty folder as if that were its
     // content, and reads them again when it is shown. Told only while the user sees the
     // folder, once the event loop runs, and once until a read succeeds.
     qDeleteAll(filters);
     m_readFailed = true;
+    takeRows();
     if (isVisible())
         tellFolderUnread(error);
 }
@@ -280,17 +329,27 @@ void kvMileagelogView::showEvent(QShowEvent *event)
 void kvMileagelogView::setCollection(const kvCollectionInfo &collection)
 {
     m_collection = collection;
-    applyFolderFilters();
+    refreshFilter();
 }
 
 void kvMileagelogView::refreshFilter()
 {
+    // A folder whose rows are not in place reads its filters once it is shown or its rows are
+    // asked for, however often it changes meanwhile.
+    if (m_collection.kind() != kvCollectionInfo::None && !m_proxy->sourceModel()) {
+        m_filtersOutdated = true;
+        return;
+    }
     applyFolderFilters();
 }
 
 void kvMileagelogView::setFilters(const QList<kvProxyFilter *> &filters)
 {
     m_proxy->setFilters(filters);
+    m_hasFilters = true;
+    m_filtersOutdated = false;
+    if (isVisible())
+        takeRows();
 }
 
 QList<QAction *> kvMileagelogView::recordActions()
@@ -301,8 +360,8 @@ QList<QAction *> kvMileagelogView::recordActions()
         const bool current = currentIndex().isValid();
         // A running import numbers its trips on from those it found at its start.
         const kvTableModel *table = tableModel();
-        const bool changeable = !kvImportRecords::isImportingInto(m_proxy->sourceModel()) &&
-                                !(table && table->loadFailed());
+        const bool changeable =
+            !kvImportRecords::isImportingInto(m_source) && !(table && table->loadFailed());
         if (!m_insertDisabled && changeable) {
             if (proxyModel()->rowCount() > 0) {
                 m_insertBeforeAction->setEnabled(current);
@@ -568,7 +627,7 @@ void kvMileagelogView::tellInsertFailed(QWidget *parent, const QSqlError &error)
 
 bool kvMileagelogView::refusedWhileImporting()
 {
-    if (!kvImportRecords::isImportingInto(m_proxy->sourceModel()))
+    if (!kvImportRecords::isImportingInto(m_source))
         return false;
     tellImportRunning(this);
     return true;
@@ -592,6 +651,8 @@ bool kvMileagelogView::refuseWhileAnImportWrites(QWidget *parent)
 
 void kvMileagelogView::selectSourceRow(int sourceRow)
 {
+    if (!m_proxy->sourceModel())
+        return;
     const QModelIndex shown =
         m_proxy->mapFromSource(m_proxy->sourceModel()->index(sourceRow, IdColumn));
     if (!shown.isValid())

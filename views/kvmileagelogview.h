@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMimeData>
+#include <QPointer>
 #include <QSqlError>
 
 class QAction;
@@ -34,18 +35,23 @@ public:
 
     explicit kvMileagelogView(QAbstractItemModel *sourceModel, QWidget *parent = nullptr);
     // A folder's view: its rows are filtered and sorted when it is first shown or its proxy is
-    // first asked for, not when the library opens.
+    // first asked for, not when the library opens. While it is not shown, a reload or a
+    // renumbering of the trips makes it let go of its rows instead of filtering the whole log
+    // again; showing it or asking for its proxy brings it up to date.
     kvMileagelogView(QAbstractItemModel *sourceModel, const kvCollectionInfo &collection,
                      QWidget *parent = nullptr);
 
-    // The proxy with the view's rows in place.
+    // The proxy with the view's rows in place and up to date.
     kvMileagelogProxyModel *proxyModel() const;
-    // Filters a folder's held rows now; reading or showing them does it too.
+    // Brings a folder's rows into place now; reading or showing them does it too.
     void placeRows() const;
+    // The trip table under the view, also while a folder's rows are not in place.
+    kvTableModel *tableModel() const override;
 
     void setCollection(const kvCollectionInfo &collection);
     kvCollectionInfo collection() const { return m_collection; }
-    // Reads the folder's filters again (its members changed).
+    // Reads the folder's filters again (its members changed); a folder whose rows are not in
+    // place reads them when it is shown or its rows are asked for.
     void refreshFilter();
     // The folder's trips could not be read (error): tells the user once the event loop runs,
     // and once until a read of them succeeds.
@@ -100,9 +106,15 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
 
 private:
-    // Sets the folder's filters as the library holds them now; when they cannot be read, the
-    // rows stay as they are and a user who sees the folder is told.
+    // Sets the folder's filters as the library holds them now and places the rows; when they
+    // cannot be read, the rows stay as they are and a user who sees the folder is told.
     void applyFolderFilters();
+    // Gives the proxy its trips again, filtered by the filters it holds; nothing while it
+    // holds none (a folder never read), which shows no row.
+    void takeRows();
+    // A folder's page not shown lets go of its rows before the trips are loaded again,
+    // reordered or renumbered: it would filter and sort the whole log for a page nobody sees.
+    void letGoOfRowsWhileHidden();
     void insertRecord(bool after);
     void selectSourceRow(int sourceRow);
     void tellInsertFailed(QWidget *parent, const QSqlError &error = QSqlError());
@@ -126,6 +138,13 @@ private:
     QAction *m_getInfoAction = nullptr;
     QAction *m_addRecordAction = nullptr;
     kvCollectionInfo m_collection;
+    // The trip table; a folder's proxy has it as its source only while its rows are in place.
+    QPointer<QAbstractItemModel> m_source;
+    // The proxy holds filters to show rows by: the folder's as once read, or a search's.
+    bool m_hasFilters = false;
+    // The folder's filters in the proxy may not be those the library holds now: read again
+    // when the folder is shown or its rows are asked for.
+    bool m_filtersOutdated = false;
     // A failed read of the folder's trips was told; cleared by the next read that succeeds.
     bool m_unreadTold = false;
     // The last read of the folder's trips failed: showing the folder reads them again.

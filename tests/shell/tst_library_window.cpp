@@ -83,6 +83,7 @@ public:
     using KorvaneDesktop::deviceMenu;
     using KorvaneDesktop::editMenu;
     using KorvaneDesktop::emptyView;
+    using KorvaneDesktop::folderList;
     using KorvaneDesktop::folderViews;
     using KorvaneDesktop::footerText;
     using KorvaneDesktop::libraryInfo;
@@ -94,6 +95,18 @@ public:
     using KorvaneDesktop::newFolderAction;
     using KorvaneDesktop::newSmartFolderAction;
     using KorvaneDesktop::recordsMenu;
+
+    // A click on the folder's entry in the folder list.
+    void showFolder(const kvMileagelogView *view)
+    {
+        for (int i = 0; i < folderList->count(); ++i) {
+            auto *entry = static_cast<kvCollectionWidgetItem *>(folderList->item(i));
+            if (entry->view() == view) {
+                folderList->setCurrentItem(entry);
+                emit folderList->itemClicked(entry);
+            }
+        }
+    }
 
     kvtest::TestDevicePanel *connectPanel(int type, const QString &id)
     {
@@ -868,7 +881,9 @@ void TestLibraryWindow::folderViewsInOrder()
         names << view->collection().name();
         kinds << view->collection().kind();
         QCOMPARE(view->objectName(), QStringLiteral("ritregView"));
-        QCOMPARE(window.pageStack()->indexOf(view) >= 0, true);
+        // Its entry shows it as the page.
+        window.showFolder(view);
+        QCOMPARE(window.pageStack()->currentWidget(), view);
     }
     QCOMPARE(names, (QStringList{"Work", "Home", "Smart"}));
     QCOMPARE(kinds, (QList<int>{1, 1, 2}));
@@ -921,7 +936,8 @@ void TestLibraryWindow::folderViewsShowTheirTripsInLogOrder()
     QCOMPARE(shownIds(window.folderViews.at(0)), work);
     QCOMPARE(shownIds(window.folderViews.at(1)), QList<int>{ids.at(2)});
     // Shown, the folder view keeps the same rows.
-    window.pageStack()->setCurrentWidget(window.folderViews.at(0));
+    window.showFolder(window.folderViews.at(0));
+    QCOMPARE(window.pageStack()->currentWidget(), window.folderViews.at(0));
     QCOMPARE(shownIds(window.folderViews.at(0)), work);
     QVERIFY(window.libraryClose());
 }

@@ -4,6 +4,7 @@
 // its pages are drawn.
 #include "library/kvcollections.h"
 #include "library/kvdatabase.h"
+#include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
 #include "library/kvunits.h"
 #include "reports/kvcsvexport.h"
@@ -30,6 +31,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -43,6 +45,8 @@
 #include <QStackedLayout>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -58,6 +62,7 @@ public:
     using KorvaneDesktop::folderViews;
     using KorvaneDesktop::libraryInfo;
     using KorvaneDesktop::mileageLogEntry;
+    using KorvaneDesktop::mileageLogModel;
     using KorvaneDesktop::mileageLogView;
     using KorvaneDesktop::printMenuAction;
 
@@ -192,6 +197,8 @@ private Q_SLOTS:
     void printAlertsNeverExport();
     void exportWritesFile_data();
     void exportWritesFile();
+    void folderMenuReportsItsTrips_data();
+    void folderMenuReportsItsTrips();
     void quitWhileLayingOut();
     void printManyPages_data();
     void printManyPages();
@@ -379,6 +386,101 @@ void TestReportActionsWindow::exportWritesFile()
     QVERIFY(records.size() > rows);
     for (const QStringList &record : records)
         QCOMPARE(record.size(), fields);
+    QVERIFY(prompts.asked.isEmpty());
+    QVERIFY(window.libraryClose());
+}
+
+void TestReportActionsWindow::folderMenuReportsItsTrips_data()
+{
+    QTest::addColumn<QString>("report");
+    // The folder's page was shown once, then the whole log again, before an import ended.
+    QTest::addColumn<bool>("shownBefore");
+    QTest::newRow("export, page never shown") << "Export as CSV" << false;
+    QTest::newRow("export, page shown before") << "Export as CSV" << true;
+    QTest::newRow("print, page never shown") << "Print" << false;
+    QTest::newRow("print, page shown before") << "Print" << true;
+}
+
+// Export and Print from the folder menu hand the job the folder's trips as the library holds them
+// now, in record order: also when its page has never been shown, or an import ended while it
+// waited behind the whole log.
+void TestReportActionsWindow::folderMenuReportsItsTrips()
+{
+    QFETCH(QString, report);
+    QFETCH(bool, shownBefore);
+    const QString path = buildLibrary(newPath(), 12, 0, 4);
+    QVERIFY(!path.isEmpty());
+    Prompts prompts;
+    const QString target = m_dir.filePath(QStringLiteral("folder.csv"));
+    QFile::remove(target);
+    prompts.saveAs = target;
+    const QString pdf = m_dir.filePath(QStringLiteral("folder.pdf"));
+    DialogAnswers dialogs(pdf);
+    Window window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.libraryOpen(path));
+    auto *list = window.findChild<kvCollectionWidget *>(QStringLiteral("col_mileagelogfolders"));
+    QVERIFY(list && list->count() == 1);
+    kvMileagelogView *view = window.folderViews.first();
+    if (shownBefore) {
+        window.click(list->item(0));
+        QCOMPARE(window.pageStack()->currentWidget(), view);
+        window.click(window.mileageLogEntry);
+        QCOMPARE(window.pageStack()->currentWidget(), window.mileageLogView);
+    }
+
+    // The import stored a trip that is filed in the folder, then ended.
+    {
+        QSqlDatabase db = QSqlDatabase::database();
+        QVERIFY(QSqlQuery(db).exec(
+            QStringLiteral("INSERT INTO records (id, sortid, date, type, startkm, finishkm, "
+                           "visitaddress) VALUES (9000, 13, '20250101', 2, 10, 30, 'Visit new')")));
+        QVERIFY(addRecordToCollection(view->collection().id(), 9000, db));
+    }
+    emit window.importer()->importFinished();
+
+    // What the library holds in the folder, in record order.
+    kvMileagelogProxyModel reference;
+    reference.setSourceModel(window.mileageLogModel);
+    reference.setFilters(view->collection().proxyFilters());
+    reference.sort(1, Qt::AscendingOrder);
+    const QList<RecordRow> expected = reference.allRows();
+    QCOMPARE(expected.size(), 5);
+
+    const std::unique_ptr<QMenu> menu =
+        list->contextMenuAt(list->visualItemRect(list->item(0)).center());
+    QVERIFY(menu);
+    QAction *action = nullptr;
+    for (QAction *a : menu->actions()) {
+        if (a->text() == report)
+            action = a;
+    }
+    QVERIFY(action);
+    QVERIFY(action->isEnabled());
+    kvReportActions *reports = window.reportActions();
+    if (report == QLatin1String("Export as CSV")) {
+        QSignalSpy exported(reports, &kvReportActions::exportFinished);
+        action->trigger();
+        QVERIFY(exported.wait(60000));
+        QCOMPARE(contentOf(target), kvCsvExport().generateFullReportCsv(expected).toLocal8Bit());
+    } else {
+        QSignalSpy printed(reports, &kvReportActions::printFinished);
+        action->trigger();
+        QVERIFY(printed.wait(60000));
+        QCOMPARE(printed.first().first().toBool(), true);
+        const QString text = kvtest::pdfText(pdf);
+        if (text.isEmpty())
+            QSKIP("pdftotext is not available");
+        QStringList printedVisits;
+        const QRegularExpression visit(QStringLiteral("Visit (\\d+|new)"));
+        for (auto it = visit.globalMatch(text); it.hasNext();)
+            printedVisits << it.next().captured(0);
+        QStringList expectedVisits;
+        for (const RecordRow &row : expected)
+            expectedVisits << row.value(kvreport::TripVisitAddress).toString();
+        QCOMPARE(printedVisits, expectedVisits);
+    }
     QVERIFY(prompts.asked.isEmpty());
     QVERIFY(window.libraryClose());
 }

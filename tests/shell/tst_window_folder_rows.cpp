@@ -1,6 +1,7 @@
 // The rows of a folder's page as the user meets them when selecting the folder: the same trips,
 // order, count and footer sums as a page filtered and sorted when the library opened and kept
-// up to date since, whatever happened in the library before the folder was first selected.
+// up to date since, whatever happened in the library before the folder was first selected, or
+// while it was not shown after it had been; and what was typed on a folder's page stays.
 #include "library/kvcollections.h"
 #include "library/kvdatabase.h"
 #include "library/kvprompt.h"
@@ -17,6 +18,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -26,9 +28,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace {
 
+constexpr int DestinationColumn = 19;
 constexpr int RemarksColumn = 22;
 constexpr int Trips = 30;
 
@@ -42,6 +46,7 @@ public:
     using KorvaneDesktop::folderList;
     using KorvaneDesktop::folderViews;
     using KorvaneDesktop::footerText;
+    using KorvaneDesktop::mileageLogEntry;
     using KorvaneDesktop::mileageLogModel;
     using KorvaneDesktop::mileageLogView;
 
@@ -112,8 +117,22 @@ const std::map<QString, Event> &events()
              QVERIFY(addRecordToCollection(loadCollections(db).first().id(), 1001, db));
              window.updateModels();
          }},
+        {QStringLiteral("trip inserted in the whole log"),
+         [](Window &window) {
+             // The trips after it are numbered anew.
+             window.mileageLogView->selectRow(2);
+             window.mileageLogView->insertRecordBeforeSelection();
+             QCOMPARE(window.mileageLogModel->rowCount(), Trips + 1);
+         }},
         {QStringLiteral("edit moves a trip in"),
          [](Window &window) { setNotes(window, 4, QStringLiteral("Moved by hand")); }},
+        {QStringLiteral("edit, then import's end"),
+         [](Window &window) {
+             // The edit waits in the window through the reload.
+             setNotes(window, 4, QStringLiteral("Moved by hand"));
+             events().at(QStringLiteral("import's end"))(window);
+             QVERIFY(window.mileageLogModel->isDirty());
+         }},
         {QStringLiteral("edit moves a trip out"),
          [](Window &window) { setNotes(window, 3, QStringLiteral("Stays")); }},
         {QStringLiteral("trips dropped on the folder"),
@@ -155,6 +174,8 @@ private Q_SLOTS:
 
     void selectedFolderShowsItsTrips_data();
     void selectedFolderShowsItsTrips();
+    void textTypedOnFolderPageStays_data();
+    void textTypedOnFolderPageStays();
 
 private:
     // A library of Trips trips of three types with the plain folder "Work" (every third trip
@@ -228,22 +249,39 @@ void TestWindowFolderRows::selectedFolderShowsItsTrips_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("event");
-    const QList<std::pair<const char *, const char *>> rows = {
-        {"Work", "nothing"},
-        {"Work", "import's end"},
-        {"Work", "trips dropped on the folder"},
-        {"Work", "edit moves a trip in"},
-        {"Moved", "nothing"},
-        {"Moved", "import's end"},
-        {"Moved", "edit moves a trip in"},
-        {"Moved", "edit moves a trip out"},
-        {"Moved", "rules edited"},
-        {"All", "nothing"},
-        {"All", "import's end"},
+    // The folder's page was shown once, and the whole log was shown again, before the event.
+    QTest::addColumn<bool>("shownBefore");
+    const QList<std::tuple<const char *, const char *, bool>> rows = {
+        {"Work", "nothing", false},
+        {"Work", "import's end", false},
+        {"Work", "import's end", true},
+        {"Work", "trips dropped on the folder", false},
+        {"Work", "trips dropped on the folder", true},
+        {"Work", "trip inserted in the whole log", true},
+        {"Work", "edit moves a trip in", false},
+        {"Work", "edit moves a trip in", true},
+        {"Work", "edit, then import's end", true},
+        {"Moved", "nothing", false},
+        {"Moved", "nothing", true},
+        {"Moved", "import's end", false},
+        {"Moved", "import's end", true},
+        {"Moved", "trip inserted in the whole log", false},
+        {"Moved", "trip inserted in the whole log", true},
+        {"Moved", "edit moves a trip in", false},
+        {"Moved", "edit moves a trip in", true},
+        {"Moved", "edit moves a trip out", false},
+        {"Moved", "edit, then import's end", false},
+        {"Moved", "edit, then import's end", true},
+        {"Moved", "rules edited", false},
+        {"Moved", "rules edited", true},
+        {"All", "nothing", false},
+        {"All", "import's end", false},
+        {"All", "import's end", true},
     };
-    for (const auto &[folder, event] : rows) {
+    for (const auto &[folder, event, shownBefore] : rows) {
         QVERIFY(events().count(QString::fromLatin1(event)));
-        QTest::addRow("%s, %s", folder, event) << folder << event;
+        QTest::addRow("%s, %s%s", folder, event, shownBefore ? ", shown before" : "")
+            << folder << event << shownBefore;
     }
 }
 
@@ -251,12 +289,20 @@ void TestWindowFolderRows::selectedFolderShowsItsTrips()
 {
     QFETCH(QString, folder);
     QFETCH(QString, event);
+    QFETCH(bool, shownBefore);
     Window window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(openLibrary(window));
     kvMileagelogView *view = window.viewOf(folder);
     QVERIFY(view);
+    if (shownBefore) {
+        window.click(window.entry(folder));
+        QCOMPARE(window.pageStack()->currentWidget(), view);
+        QVERIFY(view->model()->rowCount() > 0);
+        window.click(window.mileageLogEntry);
+        QCOMPARE(window.pageStack()->currentWidget(), window.mileageLogView);
+    }
 
     // The page as it was made when every folder was filtered and sorted at open: the whole
     // log, then the folder's filters, then the sort by record order; kept up to date since.
@@ -295,6 +341,60 @@ void TestWindowFolderRows::selectedFolderShowsItsTrips()
     // The page shows its rows as painted.
     QCOMPARE(view->model()->rowCount(), reference.rowCount());
     QVERIFY(window.libraryClose());
+}
+
+void TestWindowFolderRows::textTypedOnFolderPageStays_data()
+{
+    QTest::addColumn<bool>("editorOpen");
+    QTest::newRow("editor open on the page shown at the import's end") << true;
+    QTest::newRow("typed, the page not shown at the import's end") << false;
+}
+
+// What the user typed on a folder's page stays through an import's end, whether the page is
+// shown with the cell editor still open or waits behind the whole log; the page shows it, and
+// the import's trip that its rule takes in, when shown again, and the close saves it.
+void TestWindowFolderRows::textTypedOnFolderPageStays()
+{
+    QFETCH(bool, editorOpen);
+    Window window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(openLibrary(window));
+    const QString path = QSqlDatabase::database().databaseName();
+    kvMileagelogView *view = window.viewOf(QStringLiteral("Moved"));
+    QVERIFY(view);
+    window.click(window.entry(QStringLiteral("Moved")));
+    QCOMPARE(window.pageStack()->currentWidget(), view);
+
+    const QModelIndex cell = kvtest::shownIndex(view, 3, DestinationColumn);
+    QVERIFY(cell.isValid());
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(cell));
+    QVERIFY(editor);
+    editor->setText(QStringLiteral("typed on the folder's page"));
+    if (!editorOpen) {
+        // Leaving the page commits the editor; the edit waits in the window.
+        window.click(window.mileageLogEntry);
+        QCOMPARE(window.pageStack()->currentWidget(), window.mileageLogView);
+        QVERIFY(window.mileageLogModel->isDirty());
+    }
+
+    events().at(QStringLiteral("import's end"))(window);
+    if (!editorOpen)
+        window.click(window.entry(QStringLiteral("Moved")));
+    QCOMPARE(window.pageStack()->currentWidget(), view);
+    QCOMPARE(kvtest::shown(view, 3, DestinationColumn),
+             QStringLiteral("typed on the folder's page"));
+    QVERIFY(kvtest::shownIndex(view, 1001, DestinationColumn).isValid());
+    QVERIFY2(window.footerText->text().startsWith(
+                 QStringLiteral("Number of trips: %1 ").arg(view->model()->rowCount())),
+             qPrintable(window.footerText->text()));
+
+    QVERIFY(window.libraryClose());
+    QCOMPARE(
+        kvtest::rowsOnFile(path, QStringLiteral("SELECT visitaddress FROM records WHERE id = 3")),
+        QStringList{QStringLiteral("typed on the folder's page")});
 }
 
 KV_TEST_MAIN(TestWindowFolderRows)

@@ -96,10 +96,12 @@ public:
 };
 
 // Trip ids shown by a view, ascending.
+// The folder's trips as its page shows them, or as print and export read them while it is not
+// shown (which brings them up to date first).
 QList<int> shownIds(const kvMileagelogView *view)
 {
     QList<int> ids;
-    const QAbstractItemModel *model = view->model();
+    const QAbstractItemModel *model = view->proxyModel();
     for (int r = 0; r < model->rowCount(); ++r)
         ids << model->index(r, 0).data(Qt::EditRole).toInt();
     std::sort(ids.begin(), ids.end());
@@ -895,6 +897,7 @@ void TestWindowFolders::newTripDroppedBeforeSaving()
         QVERIFY(window.libraryOpen(path));
     } else {
         QCOMPARE(m_asked.size(), 0);
+        QCOMPARE(shownIds(window.viewOf(QStringLiteral("Work"))), QList<int>{newId});
         QCOMPARE(kvtest::shown(window.viewOf(QStringLiteral("Work")), newId, NotesColumn),
                  QStringLiteral("my own trip"));
     }
