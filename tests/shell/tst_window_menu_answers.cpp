@@ -6,11 +6,13 @@
 // dialogs are real, clicked through their windows; the files and the known-devices registry are
 // read back on the test's own connection.
 #include "library/kvprompt.h"
+#include "shell/kvapplication.h"
 #include "shell/kvcollectionwidget.h"
 #include "support/keydesk.h"
 #include "support/kvtestmain.h"
 #include "support/modaldriver.h"
 #include "support/shownboxes.h"
+#include "support/tripedits.h"
 #include "support/windowtexts.h"
 #include "views/kvalertbookview.h"
 #include "views/kvgetinfodialog.h"
@@ -34,6 +36,7 @@ namespace {
 constexpr int Wait = 20000;
 // Longer than the window waits before it tries a waiting change again.
 constexpr int LaterMs = 150;
+constexpr int RemarksColumn = 22;
 
 const QString DeleteFolderQuestion =
     QStringLiteral("Are you sure you want to permanently delete the selected folder?");
@@ -122,6 +125,7 @@ private Q_SLOTS:
     void deleteFromTheMenuStaysInItsLibrary_data();
     void deleteFromTheMenuStaysInItsLibrary();
     void deletedFolderIsTheOneAskedAbout();
+    void quitWaitsForTheListsMenu();
 
 private:
     // Library A (two alerts besides its trips), bound to neither key; B, the second key's
@@ -434,6 +438,73 @@ void TestWindowMenuAnswers::deletedFolderIsTheOneAskedAbout()
     QCOMPARE(count(m_a, QStringLiteral("collections")), QStringLiteral("0"));
     QCOMPARE(count(m_c, QStringLiteral("collections")), QStringLiteral("1"));
     QCOMPARE(count(m_c, QStringLiteral("collections_records")), QStringLiteral("1"));
+}
+
+// The window closed, as its title bar's close button does, while a trip's context menu runs in the
+// application's event loop: the quit waits until the menu's loop has returned, then saves the note
+// typed before and ends the application, the views going from the window's own loop.
+void TestWindowMenuAnswers::quitWaitsForTheListsMenu()
+{
+    threeLibraries();
+    Desk desk;
+    DeskWindow &window = *desk.window;
+    QVERIFY(window.libraryOpen(m_a));
+    const int trip = storedOn(m_a, QStringLiteral("SELECT min(id) FROM records")).toInt();
+    kvDataView *view = window.firstRowClicked(false);
+    QVERIFY(view);
+    QVERIFY(type(view, trip, RemarksColumn, QStringLiteral("to Utrecht")));
+    // As the application wires its window: its own loop is the one exec() runs below.
+    kvQuitWithLastWindow(&window);
+    kvQuitOnStopSignals(&window);
+    const int ownLevel = QThread::currentThread()->loopLevel() + 1;
+
+    int viewWentAt = -1;
+    connect(view, &QObject::destroyed, this,
+            [&viewWentAt] { viewWentAt = QThread::currentThread()->loopLevel(); });
+    const RightClick right(view->viewport(), view->visualRect(view->model()->index(0, 2)).center());
+    int stage = 0;
+    UnderTheMenu under;
+    bool shownUnder = false;
+    LookLater later;
+    ModalDriver driver([&] {
+        switch (stage) {
+        case 0:
+            if (!openMenu())
+                return;
+            right.release();
+            window.close();
+            later.start();
+            stage = 1;
+            return;
+        case 1:
+            if (!later.due())
+                return;
+            under = {true, QThread::currentThread()->loopLevel() > ownLevel, window.openLibrary(),
+                     m_fileDialogs};
+            shownUnder = window.isVisible();
+            if (QMenu *menu = openMenu())
+                QTest::keyClick(menu, Qt::Key_Escape);
+            stage = 2;
+            return;
+        default:
+            return;
+        }
+    });
+    QTimer::singleShot(0, &window, [&right] { right.press(); });
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    limit.start(Wait);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(stage, 2);
+    QVERIFY(under.looked && under.insideLoop);
+    QCOMPARE(under.library, m_a);
+    QVERIFY(shownUnder);
+    QCOMPARE(viewWentAt, ownLevel);
+    QVERIFY(!window.isVisible());
+    desk.window.reset();
+    QCOMPARE(storedOn(m_a, QStringLiteral("SELECT remarks FROM records WHERE id=%1").arg(trip)),
+             QStringLiteral("to Utrecht"));
 }
 
 KV_TEST_MAIN(TestWindowMenuAnswers)
