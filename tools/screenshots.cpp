@@ -212,6 +212,13 @@ bool shootLanguage(const QString &language, const QString &folder)
         }
         return nullptr;
     };
+    // The library's smart folder with its trips: a folder's page is styled when first shown.
+    if (QListWidgetItem *work = entryNamed(QStringLiteral("Work"))) {
+        selectEntry(work);
+        shooter.save(&window, QStringLiteral("main-smartfolder-trips"));
+    } else {
+        shooter.fail(QStringLiteral("no smart folder Work"));
+    }
     QStringList names;
     for (int i = 0; i < window.folderList->count(); ++i)
         names << window.folderList->item(i)->text();
