@@ -62,6 +62,12 @@ struct RightClick
     void release() const { QTest::mouseRelease(top->windowHandle(), Qt::RightButton, {}, at); }
 };
 
+// The right click on a list's first row, where the user opens its menu.
+RightClick onFirstRow(const QAbstractItemView *view)
+{
+    return RightClick(view->viewport(), view->visualRect(view->model()->index(0, 2)).center());
+}
+
 // The entry of that text chosen in the menu with the mouse, from the event loop: what it opens
 // runs a loop of its own, which the test's steps must not be inside. False when the menu has no
 // enabled entry of that text.
@@ -261,7 +267,7 @@ void TestWindowMenuAnswers::answerWaitsForTheListsMenu()
     int viewWentAt = -1;
     connect(view, &QObject::destroyed, this,
             [&viewWentAt] { viewWentAt = QThread::currentThread()->loopLevel(); });
-    const RightClick right(view->viewport(), view->visualRect(view->model()->index(0, 2)).center());
+    const RightClick right = onFirstRow(view);
     int stage = 0;
     ModalDriver driver([&] {
         switch (stage) {
@@ -320,7 +326,7 @@ void TestWindowMenuAnswers::answerWaitsForTripInfoFromTheMenu()
     const QString trip =
         storedOn(m_a, QStringLiteral("SELECT id FROM records ORDER BY sortid LIMIT 1"));
 
-    const RightClick right(view->viewport(), view->visualRect(view->model()->index(0, 2)).center());
+    const RightClick right = onFirstRow(view);
     int stage = 0;
     QString libraryUnderDialog;
     ModalDriver driver([&] {
@@ -391,9 +397,8 @@ void TestWindowMenuAnswers::deleteFromTheMenuStaysInItsLibrary()
     QVERIFY(view);
 
     const UnderTheMenu under = deleteAfterTheKeysAnswer(
-        desk, RightClick(view->viewport(), view->visualRect(view->model()->index(0, 2)).center()),
-        QStringLiteral("Delete selected record(s)"), DeleteConfirmation, SecondKeyId,
-        OpenKeysLibrary, QStringLiteral("Yes"));
+        desk, onFirstRow(view), QStringLiteral("Delete selected record(s)"), DeleteConfirmation,
+        SecondKeyId, OpenKeysLibrary, QStringLiteral("Yes"));
     QVERIFY(under.looked);
     QVERIFY(under.insideLoop);
     QCOMPARE(under.library, m_a);
@@ -461,7 +466,7 @@ void TestWindowMenuAnswers::quitWaitsForTheListsMenu()
     int viewWentAt = -1;
     connect(view, &QObject::destroyed, this,
             [&viewWentAt] { viewWentAt = QThread::currentThread()->loopLevel(); });
-    const RightClick right(view->viewport(), view->visualRect(view->model()->index(0, 2)).center());
+    const RightClick right = onFirstRow(view);
     int stage = 0;
     UnderTheMenu under;
     bool shownUnder = false;
