@@ -99,20 +99,32 @@ bool writeVehicleData(const QHash<QString, QString> &changed, QHash<QString, QSt
                                          key(KeyLmVersion), key(KeyRegistered)} +
                              vehicleKeys();
     // Nothing changed: read without waiting for the write lock, and written only when the flag
-    // disagrees with the values (a file written elsewhere).
+    // disagrees with the values (a file written elsewhere). That correction is no change of the
+    // user's: when the file refuses it (another program reads it), the values as read stand and
+    // a later OK corrects the flag.
+    QHash<QString, QString> read;
     if (changed.isEmpty()) {
-        if (!readLibrarySettings(keys, stored, error))
+        if (!readLibrarySettings(keys, &read, error))
             return false;
-        if (stored->contains(key(KeyRegistered)) &&
-            QVariant(stored->value(key(KeyRegistered))).toBool() == registeredBy(*stored))
+        if (read.contains(key(KeyRegistered)) &&
+            QVariant(read.value(key(KeyRegistered))).toBool() == registeredBy(read)) {
+            *stored = read;
             return true;
-        stored->clear();
+        }
     }
+    const auto refused = [&changed, &read, stored](QSqlError *why) {
+        if (!changed.isEmpty())
+            return false;
+        *stored = read;
+        if (why)
+            *why = QSqlError();
+        return true;
+    };
     // An insert still being written ends first.
     kvTableModel::waitForWrites();
     QSqlDatabase db = QSqlDatabase::database();
     if (!beginWriteTransaction(db, error))
-        return false;
+        return refused(error);
     bool ok = readLibrarySettings(keys, stored, error);
     for (auto it = changed.cbegin(); ok && it != changed.cend(); ++it) {
         stored->insert(it.key(), it.value());
@@ -122,7 +134,7 @@ bool writeVehicleData(const QHash<QString, QString> &changed, QHash<QString, QSt
         ok = setSetting(key(KeyRegistered), registeredBy(*stored), db, error);
     if (!ok || !commitTransaction(db, error)) {
         db.rollback();
-        return false;
+        return refused(error);
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include "shell/kvregionwizard.h"
 #include "support/kvtestmain.h"
 #include "support/librarybuilder.h"
+#include "support/lockingprogram.h"
 #include "support/promptrecorder.h"
 #include "support/readonlyfolder.h"
 #include "support/rendercheck.h"
@@ -140,6 +141,8 @@ private Q_SLOTS:
     void vehicleDataStoredInLibrary();
     void registrationFlagFollowsTheFile_data();
     void registrationFlagFollowsTheFile();
+    void unchangedOkWhileAnotherProgramReads_data();
+    void unchangedOkWhileAnotherProgramReads();
     void knownDeviceUpdatedOnOk_data();
     void knownDeviceUpdatedOnOk();
     void failingLibraryKeyKeepsAllOldValues();
@@ -457,6 +460,55 @@ void TestAppDialogs::registrationFlagFollowsTheFile()
         values << librarySetting(VehicleKeys[i]).toString();
     QCOMPARE(values, after);
     QCOMPARE(librarySetting(VehicleKeys[0]).toBool(), registered);
+}
+
+void TestAppDialogs::unchangedOkWhileAnotherProgramReads_data()
+{
+    QTest::addColumn<QString>("owner"); // typed into the dialog; empty: nothing changed
+    QTest::newRow("nothing changed") << QString();
+    QTest::newRow("owner typed") << QStringLiteral("Jan Smit");
+}
+
+// A library made for a device with a blank registration (flag true, the four fields empty) while
+// another program reads it, so no write can commit: OK with nothing changed closes the dialog and
+// leaves the flag's correction to a later OK; what the user typed is told as busy, the dialog
+// stays open and nothing is stored.
+void TestAppDialogs::unchangedOkWhileAnotherProgramReads()
+{
+    QFETCH(QString, owner);
+    Window window;
+    Prompts prompts;
+    QStringList blank = {
+        QStringLiteral("UPDATE settings SET value='true' WHERE name='%1'").arg(VehicleKeys[0])};
+    for (int i = 1; i < 5; ++i)
+        blank << QStringLiteral("UPDATE settings SET value='' WHERE name='%1'").arg(VehicleKeys[i]);
+    const QString path = openLibrary(window, blank);
+    QVERIFY(!path.isEmpty());
+    {
+        kvtest::LockingProgram reader(path);
+        QVERIFY(reader.take(kvtest::LockingProgram::Lock::Read));
+        const PreferencesRun run = runPreferences(window, [&](kvPreferencesDialog *dialog) {
+            if (!owner.isEmpty())
+                dialog->form()->lineEditOwner->setText(owner);
+        });
+        if (owner.isEmpty()) {
+            QCOMPARE(run.result, int(QDialog::Accepted));
+            QCOMPARE(prompts.asked.size(), 0);
+            QCOMPARE(run.registrationChanged, QList<bool>{true});
+        } else {
+            QCOMPARE(run.result, int(QDialog::Rejected));
+            QCOMPARE(prompts.asked.size(), 1);
+            QVERIFY(prompts.wasAsked("Another program is using the library"));
+            QVERIFY(run.registrationChanged.isEmpty());
+        }
+    }
+    QCOMPARE(librarySetting(VehicleKeys[0]).toString(), QStringLiteral("true"));
+    QCOMPARE(librarySetting(VehicleKeys[1]).toString(), QString());
+
+    // Once the other program is done, OK with nothing changed makes the flag follow the file.
+    const PreferencesRun later = runPreferences(window, {});
+    QCOMPARE(later.result, int(QDialog::Accepted));
+    QCOMPARE(librarySetting(VehicleKeys[0]).toBool(), false);
 }
 
 void TestAppDialogs::knownDeviceUpdatedOnOk_data()
