@@ -184,7 +184,7 @@ void BM_Refilter(benchmark::State &state)
             view.setCollection(library().smart);
         else
             view.setFilters({});
-        state.counters["rows"] = view.model()->rowCount();
+        state.counters["rows"] = view.proxyModel()->rowCount();
         readFirstRows(view.model(), 40);
     }
 }

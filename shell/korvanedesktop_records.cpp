@@ -56,6 +56,9 @@ void KorvaneDesktop::openTripInfo(int proxyRow)
         view = currentTripView();
     if (!view || !view->proxyModel()->hasIndex(proxyRow, 0))
         return;
+    // The page keeps the trips the dialog moves through, also when it is hidden and the trips
+    // are loaded again meanwhile.
+    const kvMileagelogView::RowsInUse rowsInUse(view);
     kvGetInfoDialog dialog(proxyRow, view->proxyModel(), this);
     // The view's selection follows the trip shown.
     connect(&dialog, &kvGetInfoDialog::itemChanged, view, &kvMileagelogView::changeSelectedRow);

@@ -23,21 +23,32 @@ void KorvaneDesktop::printAction()
         return;
     }
     // A folder view prints its own rows; any other page prints the whole mileage log.
-    const kvMileagelogView *view = currentTripView();
+    kvMileagelogView *view = currentTripView();
     if (!view)
         view = mileageLogView;
     if (!view)
         return;
-    m_reports->print(view->proxyModel()->allRows(), kvPrintRecords::MileageLog);
+    const QList<RecordRow> rows = view->proxyModel()->allRows();
+    // Rows that could not be read again are not printed as the folder's.
+    if (view->rowsUnread()) {
+        view->tellRowsRefused();
+        return;
+    }
+    m_reports->print(rows, kvPrintRecords::MileageLog);
 }
 
 void KorvaneDesktop::exportToCsv()
 {
     // Only trip views export; the layout is not asked for when there is nothing to export.
-    const kvMileagelogView *view = libraryInfo.isOpen() ? currentTripView() : nullptr;
+    kvMileagelogView *view = libraryInfo.isOpen() ? currentTripView() : nullptr;
     if (!view)
         return;
-    m_reports->exportCsv(view->proxyModel()->allRows(), libraryInfo.libraryName());
+    const QList<RecordRow> rows = view->proxyModel()->allRows();
+    if (view->rowsUnread()) {
+        view->tellRowsRefused();
+        return;
+    }
+    m_reports->exportCsv(rows, libraryInfo.libraryName());
 }
 
 void KorvaneDesktop::updatePrintMenu(QListWidgetItem *item)

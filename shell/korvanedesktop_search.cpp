@@ -109,23 +109,8 @@ void KorvaneDesktop::performSearch()
     }
     if (!view)
         return;
-    const kvCollectionInfo folder = view->collection();
-    QSqlError folderError;
-    const QList<kvProxyFilter *> folderFilters = folder.kind() != kvCollectionInfo::None
-                                                     ? folder.proxyFilters(&folderError)
-                                                     : QList<kvProxyFilter *>();
-    if (folderError.isValid()) {
-        // Without the folder's trips a search in it would find nothing: the view stays as it is.
-        qDeleteAll(folderFilters);
-        view->tellFolderUnread(folderError);
-        return;
-    }
-
     if (text.isEmpty()) {
-        if (!folderFilters.isEmpty())
-            view->setFilters(folderFilters);
-        else
-            view->refreshFilter();
+        view->setFilters({});
     } else {
         using namespace kvRule;
         auto *search = new kvProxyFilterGroup(QString(), false);
@@ -158,18 +143,15 @@ void KorvaneDesktop::performSearch()
             for (const char *column : {"startkm", "endkm", "distance"})
                 search->addFilter(rule(column, Is, km, Number));
         }
-        if (!folderFilters.isEmpty()) {
-            auto *outer = new kvProxyFilterGroup(QString(), true);
-            for (kvProxyFilter *filter : folderFilters)
-                outer->addFilter(filter);
-            outer->addFilter(search);
-            view->setFilters({outer});
-        } else {
-            view->setFilters({search});
-        }
+        // A folder's search runs over its trips as the library holds them now.
+        view->setFilters({search});
     }
-    view->resizeColumnsToContents();
+    // Without the folder's trips a search in it finds nothing: the page stays as it is.
+    if (!view->rowsUnread())
+        view->resizeColumnsToContents();
     updateFooterMessage();
+    // Print and Export follow the rows the page shows now.
+    updatePrintMenu(currentListItem);
 }
 
 void KorvaneDesktop::updateSearchField()

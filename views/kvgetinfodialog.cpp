@@ -103,6 +103,7 @@ kvGetInfoDialog::kvGetInfoDialog(int row, kvMileagelogProxyModel *proxy, QWidget
     : QDialog(parent)
     , ui(std::make_unique<Ui::TripInfoDialog>())
     , tripModel(proxy)
+    , trips(qobject_cast<kvTableModel *>(proxy->sourceModel()))
 {
     ui->setupUi(this);
     // The labels show the library's texts (places may come from a postal-code database).
@@ -129,7 +130,7 @@ kvGetInfoDialog::kvGetInfoDialog(int row, kvMileagelogProxyModel *proxy, QWidget
 
     // A trip not yet stored may take another id while the dialog is open (another program took
     // its id): the dialog goes on with the id it has.
-    if (const kvTableModel *trips = table()) {
+    if (trips) {
         connect(trips, &kvTableModel::newRowKeyChanged, this,
                 [this](const QVariant &from, const QVariant &to) {
                     if (trip.key == from) {
@@ -150,25 +151,23 @@ kvGetInfoDialog::kvGetInfoDialog(int row, kvMileagelogProxyModel *proxy, QWidget
 
 kvGetInfoDialog::~kvGetInfoDialog() = default;
 
-const kvTableModel *kvGetInfoDialog::table() const
+bool kvGetInfoDialog::viewShowsTrips() const
 {
-    return tripModel ? qobject_cast<const kvTableModel *>(tripModel->sourceModel()) : nullptr;
+    return trips && tripModel && tripModel->sourceModel() == trips;
 }
 
 kvRowIdentity kvGetInfoDialog::tripAt(int row) const
 {
-    const kvTableModel *trips = table();
-    if (!trips || !tripModel->hasIndex(row, Id))
+    if (!viewShowsTrips() || !tripModel->hasIndex(row, Id))
         return {};
     return trips->identity(tripModel->mapToSource(tripModel->index(row, Id)).row());
 }
 
 QModelIndex kvGetInfoDialog::sourceIndexOfTrip(int column) const
 {
-    const kvTableModel *trips = table();
     if (!trips || !trip.key.isValid())
         return QModelIndex();
-    if (currentIndex.isValid() && currentIndex.model() == tripModel) {
+    if (viewShowsTrips() && currentIndex.isValid() && currentIndex.model() == tripModel) {
         const QModelIndex hint = tripModel->mapToSource(currentIndex);
         if (trips->holds(hint.row(), trip))
             return hint.siblingAtColumn(column);
@@ -181,8 +180,7 @@ QModelIndex kvGetInfoDialog::sourceIndexOfTrip(int column) const
 
 int kvGetInfoDialog::currentRow() const
 {
-    const kvTableModel *trips = table();
-    if (!trips)
+    if (!viewShowsTrips())
         return -1;
     if (!currentIndex.isValid() || currentIndex.model() != tripModel ||
         !trips->holds(tripModel->mapToSource(currentIndex).row(), trip))
@@ -262,7 +260,7 @@ void kvGetInfoDialog::writeBack()
 
 void kvGetInfoDialog::store(int column, const QString &text, QString &shown)
 {
-    if (text == shown || !tripModel)
+    if (text == shown || !trips)
         return;
     // Found again for each text: the first store may re-sort or re-filter the view.
     const int row = currentRow();
@@ -272,7 +270,7 @@ void kvGetInfoDialog::store(int column, const QString &text, QString &shown)
         // The view hides the trip now (its search matched the text just stored): the text
         // goes to the trip itself.
         if (source.data(Qt::EditRole).toString() != text)
-            tripModel->sourceModel()->setData(source, text, Qt::EditRole);
+            trips->setData(source, text, Qt::EditRole);
     } else {
         // The trip is no longer in the library (another program removed it): the user hears
         // that the text could not be kept.

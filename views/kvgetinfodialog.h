@@ -48,7 +48,8 @@ private:
     void store(int column, const QString &text, QString &shown);
     // The trip at a proxy row; an empty key when there is none.
     kvRowIdentity tripAt(int row) const;
-    const kvTableModel *table() const;
+    // Whether the view's proxy shows the trips the dialog was opened on.
+    bool viewShowsTrips() const;
     QModelIndex sourceIndexOfTrip(int column) const;
     void showRecord();
     void fillRoutes(const QString &stored);
@@ -60,6 +61,9 @@ private:
     // Where the trip was last found in the view; checked against tripId before each use.
     mutable QPersistentModelIndex currentIndex;
     QPointer<kvMileagelogProxyModel> tripModel;
+    // The trips the dialog was opened on: the view's proxy may let go of them meanwhile, the
+    // trip shown is still found and stored there.
+    QPointer<kvTableModel> trips;
     kvRowIdentity trip;
     // The notes and destination as shown: only a text the user changed is written back.
     QString shownRemarks;

@@ -4,6 +4,7 @@
 #include "library/kvdatabase.h"
 #include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
+#include "library/kvproxyfilter.h"
 #include "library/kvtablemodel.h"
 #include "library/sqlitestatement.h"
 #include "views/kvmileagelogproxymodel.h"
@@ -18,6 +19,8 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QPointer>
+#include <QScrollBar>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -203,15 +206,19 @@ kvMileagelogView::kvMileagelogView(QAbstractItemModel *sourceModel,
 
     m_proxy = new kvMileagelogProxyModel(this);
     m_source = sourceModel;
+    // The user's place is kept by trip id while the trips are loaded again; connected before the
+    // proxy connects to the trips, so the place is read before the proxy resets.
+    if (sourceModel)
+        connect(sourceModel, &QAbstractItemModel::modelAboutToBeReset, this,
+                &kvMileagelogView::keepPlace);
     if (m_collection.kind() == kvCollectionInfo::None) {
-        // The whole log: every trip, no filter to read.
-        m_hasFilters = true;
+        // The whole log: every trip, no folder to read.
         m_proxy->setSourceModel(sourceModel);
     } else {
         // A folder's proxy gets the trips when its page is first shown or its rows are asked
         // for: opening a library does not filter and sort the whole log for every folder.
         // Connected before the proxy connects to the trips, so it lets go of them first.
-        m_filtersOutdated = true;
+        m_rows = Rows::Outdated;
         if (sourceModel) {
             connect(sourceModel, &QAbstractItemModel::modelAboutToBeReset, this,
                     &kvMileagelogView::letGoOfRowsWhileHidden);
@@ -227,6 +234,8 @@ kvMileagelogView::kvMileagelogView(QAbstractItemModel *sourceModel,
         }
     }
     setModel(m_proxy);
+    // After the view and its selection have taken the reset.
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, &kvMileagelogView::restorePlace);
     connect(m_proxy, &kvMileagelogProxyModel::tripTypeChanged, this,
             &kvMileagelogView::tripFiguresChanged);
     connect(m_proxy, &kvMileagelogProxyModel::tripMileageChanged, this,
@@ -235,7 +244,7 @@ kvMileagelogView::kvMileagelogView(QAbstractItemModel *sourceModel,
 
 kvMileagelogProxyModel *kvMileagelogView::proxyModel() const
 {
-    placeRows();
+    const_cast<kvMileagelogView *>(this)->placeRows();
     return m_proxy;
 }
 
@@ -244,66 +253,119 @@ kvTableModel *kvMileagelogView::tableModel() const
     return qobject_cast<kvTableModel *>(m_source.data());
 }
 
-void kvMileagelogView::placeRows() const
+kvMileagelogView::RowsInUse::RowsInUse(kvMileagelogView *view)
+    : m_view(view)
 {
-    if (m_collection.kind() == kvCollectionInfo::None)
-        return;
-    auto *self = const_cast<kvMileagelogView *>(this);
-    // After a failed read only showing the folder reads again: the rows are asked for often.
-    if (m_filtersOutdated && !m_readFailed)
-        self->applyFolderFilters();
-    else
-        self->takeRows();
+    if (m_view)
+        ++m_view->m_rowUsers;
 }
 
-void kvMileagelogView::takeRows()
+kvMileagelogView::RowsInUse::~RowsInUse()
 {
-    if (m_hasFilters && m_source && !m_proxy->sourceModel())
-        m_proxy->setSourceModel(m_source);
+    if (m_view)
+        --m_view->m_rowUsers;
+}
+
+bool kvMileagelogView::placeRows()
+{
+    switch (m_rows) {
+    case Rows::Current:
+        return true;
+    case Rows::LetGo:
+        m_rows = Rows::Current;
+        takeTrips();
+        return true;
+    case Rows::Outdated:
+    case Rows::Recheck:
+    case Rows::Unconfirmed:
+    case Rows::Unread:
+        break;
+    }
+    return readFolder();
+}
+
+void kvMileagelogView::takeTrips()
+{
+    if (!m_source || m_proxy->sourceModel())
+        return;
+    m_proxy->setSourceModel(m_source);
+    restorePlace();
 }
 
 void kvMileagelogView::letGoOfRowsWhileHidden()
 {
-    if (isVisible() || !m_proxy->sourceModel())
+    if (isVisible() || m_rowUsers > 0 || !m_proxy->sourceModel())
         return;
     // No text typed into it is lost (a page not shown has no editor open as a rule).
     commitOpenEditor();
+    keepPlace();
     m_proxy->setSourceModel(nullptr);
+    if (m_rows == Rows::Current)
+        m_rows = Rows::LetGo;
 }
 
-void kvMileagelogView::applyFolderFilters()
+bool kvMileagelogView::readFolder(const QList<kvProxyFilter *> &search)
 {
+    // Owned here until the proxy takes them.
+    auto *searched = new kvProxyFilterGroup(QString(), false);
+    for (kvProxyFilter *filter : search)
+        searched->addFilter(filter);
+    std::unique_ptr<kvProxyFilter> searchedOwner(searched);
     QSqlError error;
-    const QList<kvProxyFilter *> filters = m_collection.proxyFilters(&error);
+    QList<kvProxyFilter *> filters = m_collection.proxyFilters(&error);
     if (!error.isValid()) {
+        m_rows = Rows::Current;
         m_unreadTold = false;
-        m_readFailed = false;
-        m_filtersOutdated = false;
-        m_hasFilters = true;
+        if (!search.isEmpty()) {
+            // The folder's trips that the search takes.
+            auto *both = new kvProxyFilterGroup(QString(), true);
+            for (kvProxyFilter *filter : std::as_const(filters))
+                both->addFilter(filter);
+            both->addFilter(searchedOwner.release());
+            filters = {both};
+        }
         // The filters before the trips: a proxy given its trips then filters them once.
         m_proxy->setFilters(filters);
-        takeRows();
-        return;
+        takeTrips();
+        return true;
     }
-    // The folder's trips could not be read (another program may lock the file): it keeps the
-    // rows it showed, or shows none, rather than showing an empty folder as if that were its
-    // content, and reads them again when it is shown. Told only while the user sees the
-    // folder, once the event loop runs, and once until a read succeeds.
+    // The folder's trips could not be read (another program may lock the file). Rows known to
+    // be out of date are not shown as the folder's: the page shows none. The folder as read
+    // before stays when no change to it is known since. Either way it is read again when asked
+    // for, and the user who sees it is told.
     qDeleteAll(filters);
-    m_readFailed = true;
-    takeRows();
+    m_readError = error;
+    if (m_rows == Rows::Outdated || m_rows == Rows::Unread) {
+        m_rows = Rows::Unread;
+        // An any-group without members takes no trip.
+        m_proxy->setFilters({new kvProxyFilterGroup(QString(), false)});
+    } else {
+        m_rows = Rows::Unconfirmed;
+    }
+    // In place all the same: the page shows its columns.
+    takeTrips();
     if (isVisible())
-        tellFolderUnread(error);
+        tellFolderUnread(false);
+    return false;
 }
 
-void kvMileagelogView::tellFolderUnread(const QSqlError &error)
+void kvMileagelogView::tellRowsRefused()
 {
-    if (std::exchange(m_unreadTold, true))
+    tellFolderUnread(true);
+}
+
+void kvMileagelogView::tellFolderUnread(bool again)
+{
+    // A box already on its way tells this failure too.
+    if (m_tellQueued || (m_unreadTold && !again))
         return;
-    QTimer::singleShot(0, this, [this, error] {
+    m_unreadTold = true;
+    m_tellQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_tellQueued = false;
         // The box runs an event loop: the library may be closed meanwhile, and with it this view.
         const QPointer<kvMileagelogView> self(this);
-        if (!tellIfLibraryBusy(this, error))
+        if (!tellIfLibraryBusy(this, m_readError))
             kvprompt::tell(QMessageBox::Warning, QString(),
                            tr("The records of the folder \"%1\" could not be read from the "
                               "library.")
@@ -311,45 +373,147 @@ void kvMileagelogView::tellFolderUnread(const QSqlError &error)
                            tr("OK"), this);
         // The other program may be done by the time the user closes the box; a read that fails
         // again is not told again.
-        if (self && m_readFailed && isVisible())
-            applyFolderFilters();
+        if (self && isVisible())
+            placeRows();
     });
 }
 
 void kvMileagelogView::showEvent(QShowEvent *event)
 {
     // Before the columns are fitted to the rows.
-    if (m_readFailed)
-        applyFolderFilters();
-    else
-        placeRows();
+    placeRows();
     kvDataView::showEvent(event);
 }
 
 void kvMileagelogView::setCollection(const kvCollectionInfo &collection)
 {
     m_collection = collection;
-    refreshFilter();
+    rowsOutdated();
+}
+
+void kvMileagelogView::rowsOutdated()
+{
+    if (m_collection.kind() == kvCollectionInfo::None) {
+        m_rows = Rows::Current;
+        m_proxy->setFilters({});
+        return;
+    }
+    m_rows = Rows::Outdated;
+    if (rowsInPlace())
+        placeRows();
 }
 
 void kvMileagelogView::refreshFilter()
 {
-    // A folder whose rows are not in place reads its filters once it is shown or its rows are
-    // asked for, however often it changes meanwhile.
-    if (m_collection.kind() != kvCollectionInfo::None && !m_proxy->sourceModel()) {
-        m_filtersOutdated = true;
+    if (m_collection.kind() == kvCollectionInfo::None) {
+        m_proxy->setFilters({});
         return;
     }
-    applyFolderFilters();
+    if (m_rows == Rows::Current || m_rows == Rows::LetGo)
+        m_rows = Rows::Recheck;
+    if (rowsInPlace())
+        placeRows();
+}
+
+bool kvMileagelogView::rowsInPlace() const
+{
+    return isVisible() || m_rowUsers > 0 || m_proxy->sourceModel();
 }
 
 void kvMileagelogView::setFilters(const QList<kvProxyFilter *> &filters)
 {
-    m_proxy->setFilters(filters);
-    m_hasFilters = true;
-    m_filtersOutdated = false;
-    if (isVisible())
-        takeRows();
+    if (m_collection.kind() == kvCollectionInfo::None) {
+        m_proxy->setFilters(filters);
+        return;
+    }
+    // The folder as the library holds it now, searched; a page whose rows are known stays as
+    // it is when they cannot be read.
+    if (m_rows == Rows::Current || m_rows == Rows::LetGo)
+        m_rows = Rows::Recheck;
+    readFolder(filters);
+}
+
+qlonglong kvMileagelogView::tripIdAt(int proxyRow) const
+{
+    const QModelIndex source = m_proxy->mapToSource(m_proxy->index(proxyRow, IdColumn));
+    return source.isValid() ? source.data(Qt::EditRole).toLongLong() : -1;
+}
+
+void kvMileagelogView::keepPlace()
+{
+    if (!m_proxy->sourceModel() || !selectionModel())
+        return;
+    m_place = {};
+    m_place.kept = true;
+    if (const QModelIndex current = currentIndex(); current.isValid()) {
+        m_place.current = tripIdAt(current.row());
+        m_place.currentColumn = current.column();
+    }
+    const QItemSelection selection = selectionModel()->selection();
+    for (const QItemSelectionRange &range : selection) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            m_place.selected.insert(tripIdAt(row));
+    }
+    if (const QModelIndex top = indexAt(QPoint(0, 0)); top.isValid())
+        m_place.top = tripIdAt(top.row());
+    m_place.horizontal = horizontalScrollBar()->value();
+}
+
+void kvMileagelogView::restorePlace()
+{
+    const QAbstractItemModel *source = m_proxy->sourceModel();
+    if (!source || !selectionModel() || !std::exchange(m_place.kept, false))
+        return;
+    const Place place = std::exchange(m_place, {});
+    // The trips wanted, found in one pass over the trip ids.
+    QSet<qlonglong> wanted = place.selected;
+    wanted << place.current << place.top;
+    wanted.remove(-1);
+    QHash<qlonglong, int> rowOfId;
+    const auto found = [&](qlonglong id, int sourceRow) {
+        if (!wanted.contains(id))
+            return;
+        const QModelIndex shown = m_proxy->mapFromSource(source->index(sourceRow, IdColumn));
+        if (shown.isValid())
+            rowOfId.insert(id, shown.row());
+    };
+    if (const auto *table = qobject_cast<const kvTableModel *>(source)) {
+        const std::vector<qlonglong> ids = table->integers(IdColumn);
+        for (size_t row = 0; !wanted.isEmpty() && row < ids.size(); ++row)
+            found(ids[row], int(row));
+    } else {
+        for (int row = 0, rows = source->rowCount(); !wanted.isEmpty() && row < rows; ++row)
+            found(source->index(row, IdColumn).data(Qt::EditRole).toLongLong(), row);
+    }
+    const auto rowOf = [&rowOfId](qlonglong id) { return rowOfId.value(id, -1); };
+
+    if (const int row = rowOf(place.current); row >= 0)
+        selectionModel()->setCurrentIndex(m_proxy->index(row, place.currentColumn),
+                                          QItemSelectionModel::NoUpdate);
+    // The selected rows in runs: a long selection is a few ranges, not one per trip.
+    std::vector<int> rows;
+    for (qlonglong id : place.selected) {
+        if (const int row = rowOf(id); row >= 0)
+            rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    QItemSelection selection;
+    const int lastColumn = m_proxy->columnCount() - 1;
+    for (size_t i = 0; i < rows.size();) {
+        size_t j = i + 1;
+        while (j < rows.size() && rows[j] == rows[j - 1] + 1)
+            ++j;
+        selection.append(QItemSelectionRange(m_proxy->index(rows[i], 0),
+                                             m_proxy->index(rows[j - 1], lastColumn)));
+        i = j;
+    }
+    if (!selection.isEmpty())
+        selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    // The rows and columns are laid out first: the scroll bars' ranges follow them.
+    executeDelayedItemsLayout();
+    horizontalScrollBar()->setValue(place.horizontal);
+    if (const int row = rowOf(place.top), column = columnAt(0); row >= 0 && column >= 0)
+        scrollTo(m_proxy->index(row, column), PositionAtTop);
 }
 
 QList<QAction *> kvMileagelogView::recordActions()
@@ -383,6 +547,8 @@ void kvMileagelogView::contextMenuEvent(QContextMenuEvent *event)
     // Not on this stack as the view's child: what the menu's loop runs must not be able to
     // delete it twice. It goes with the view, or once it has closed.
     QPointer<QMenu> menu = new QMenu(this);
+    // The actions chosen act on the rows the menu was opened on.
+    const RowsInUse rowsInUse(this);
     const QList<QAction *> actions = recordActions();
     for (QAction *action : actions) {
         if (action->isEnabled())
@@ -419,8 +585,11 @@ void kvMileagelogView::removeRecords()
     QList<kvRowIdentity> confirmed = selectedRecords();
     const kvKeyFollower follower(tableModel());
     const QPointer<kvMileagelogView> self(this);
-    if (!kvRemoveRecordsMessageBox::confirm(this) || !self)
-        return;
+    {
+        const RowsInUse rowsInUse(this);
+        if (!kvRemoveRecordsMessageBox::confirm(this) || !self)
+            return;
+    }
     // An insert still being written ends first (the file may give the new trip another id
     // then). An import may have started while the box was open: it numbers its trips on from
     // those it found, so none may go now.
@@ -471,7 +640,7 @@ bool kvMileagelogView::removeFromFolder(const QList<kvRowIdentity> &trips)
         tellNotRemoved(error);
         return false;
     }
-    refreshFilter();
+    rowsOutdated();
     table->tellRowsGone(replaced);
     return true;
 }
@@ -771,6 +940,7 @@ void kvMileagelogView::mouseMoveEvent(QMouseEvent *event)
         return;
     const QPointer<kvMileagelogView> self(this);
     const QPointer<QDrag> ran(drag);
+    const RowsInUse rowsInUse(this);
     drag->exec(Qt::CopyAction);
     if (ran)
         drag->deleteLater();

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMimeData>
 #include <QPointer>
+#include <QSet>
 #include <QSqlError>
 
 class QAction;
@@ -34,29 +35,53 @@ public:
     static constexpr const char *DragMimeType = "application/x-mileagelog-records";
 
     explicit kvMileagelogView(QAbstractItemModel *sourceModel, QWidget *parent = nullptr);
-    // A folder's view: its rows are filtered and sorted when it is first shown or its proxy is
-    // first asked for, not when the library opens. While it is not shown, a reload or a
-    // renumbering of the trips makes it let go of its rows instead of filtering the whole log
-    // again; showing it or asking for its proxy brings it up to date.
+    // A folder's view: its rows are filtered and sorted when it is first shown or its rows are
+    // first asked for, not when the library opens. While it is not shown and nothing uses its
+    // rows, a reload or a renumbering of the trips makes it let go of them instead of filtering
+    // the whole log again; showing it or asking for its rows brings them up to date.
     kvMileagelogView(QAbstractItemModel *sourceModel, const kvCollectionInfo &collection,
                      QWidget *parent = nullptr);
 
-    // The proxy with the view's rows in place and up to date.
+    // The one way to the page's rows, for everyone who reads them (the page shown, the footer,
+    // print, CSV, a drop's count, the search, Get Info, the Records actions): the proxy with the
+    // rows in place, the folder read first when its rows are out of date, were never read or
+    // could not be read last time. After a read that failed the proxy shows no row, or the
+    // folder as read before when no change to it is known since; rowsUnread() tells which reads
+    // failed, and the user who sees the page is told once for each failure.
     kvMileagelogProxyModel *proxyModel() const;
-    // Brings a folder's rows into place now; reading or showing them does it too.
-    void placeRows() const;
+    // The last read of the folder's rows failed: what the proxy shows is not known to be the
+    // folder's. Asking for the rows again reads again.
+    bool rowsUnread() const { return m_rows == Rows::Unread || m_rows == Rows::Unconfirmed; }
+    // An action on the rows (print, CSV) was refused because they could not be read: told with
+    // the box that tells a failed read, also when that failure was told already.
+    void tellRowsRefused();
     // The trip table under the view, also while a folder's rows are not in place.
     kvTableModel *tableModel() const override;
 
+    // Keeps the page's rows while a dialog, box, menu or drag of the page uses them: a page not
+    // shown lets go of its rows only when nothing does.
+    class RowsInUse
+    {
+    public:
+        explicit RowsInUse(kvMileagelogView *view);
+        ~RowsInUse();
+        RowsInUse(const RowsInUse &) = delete;
+        RowsInUse &operator=(const RowsInUse &) = delete;
+
+    private:
+        QPointer<kvMileagelogView> m_view;
+    };
+
+    // The folder shown, changed (its members or rules): its rows are read again.
     void setCollection(const kvCollectionInfo &collection);
     kvCollectionInfo collection() const { return m_collection; }
-    // Reads the folder's filters again (its members changed); a folder whose rows are not in
-    // place reads them when it is shown or its rows are asked for.
+    // Reads the folder's rows again: at once while the page is shown, its rows are used or in
+    // place, otherwise when they are next asked for. Until then, and when that read fails, the
+    // rows read last stay: no change to them is known.
     void refreshFilter();
-    // The folder's trips could not be read (error): tells the user once the event loop runs,
-    // and once until a read of them succeeds.
-    void tellFolderUnread(const QSqlError &error);
-    // Filters in force instead of the folder's (the search); the proxy owns them.
+    // The search's filters over the page's trips (a trip shows when any of them takes it; none:
+    // no search), owned by the view from now. A folder is read again for them and shows the
+    // trips of it that they take; when that read fails the page stays as it is.
     void setFilters(const QList<kvProxyFilter *> &filters);
 
     void setInsertDisabled(bool disabled) { m_insertDisabled = disabled; }
@@ -106,15 +131,33 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
 
 private:
-    // Sets the folder's filters as the library holds them now and places the rows; when they
-    // cannot be read, the rows stay as they are and a user who sees the folder is told.
-    void applyFolderFilters();
-    // Gives the proxy its trips again, filtered by the filters it holds; nothing while it
-    // holds none (a folder never read), which shows no row.
-    void takeRows();
+    // Reads the folder's filters from the library and places the rows by them and by the
+    // search's filters, when given; false when that read failed.
+    bool readFolder(const QList<kvProxyFilter *> &search = {});
+    // Brings the rows into place as their state asks; false when a read of them failed.
+    bool placeRows();
+    // Gives the proxy the trip table again (it filters and sorts it by its filters).
+    void takeTrips();
     // A folder's page not shown lets go of its rows before the trips are loaded again,
     // reordered or renumbered: it would filter and sort the whole log for a page nobody sees.
+    // Not while anything uses them.
     void letGoOfRowsWhileHidden();
+    // Whether the page's rows are seen, used or held by the proxy now: a change to the folder
+    // is read at once then, otherwise when the rows are next asked for.
+    bool rowsInPlace() const;
+    // The folder's rows changed in the library (members added or taken out, other rules): the
+    // rows read before are no longer the folder's.
+    void rowsOutdated();
+    // Tells the user, once the event loop runs, that the folder's trips could not be read; once
+    // for each failure unless again.
+    void tellFolderUnread(bool again);
+    // The user's place on the page (current trip, selection, scroll position), kept by trip id
+    // while the trips are loaded again or the page has let go of them, and given back once they
+    // are in place again.
+    void keepPlace();
+    void restorePlace();
+    // The trip id of a proxy row; -1 when there is none.
+    qlonglong tripIdAt(int proxyRow) const;
     void insertRecord(bool after);
     void selectSourceRow(int sourceRow);
     void tellInsertFailed(QWidget *parent, const QSqlError &error = QSqlError());
@@ -140,15 +183,35 @@ private:
     kvCollectionInfo m_collection;
     // The trip table; a folder's proxy has it as its source only while its rows are in place.
     QPointer<QAbstractItemModel> m_source;
-    // The proxy holds filters to show rows by: the folder's as once read, or a search's.
-    bool m_hasFilters = false;
-    // The folder's filters in the proxy may not be those the library holds now: read again
-    // when the folder is shown or its rows are asked for.
-    bool m_filtersOutdated = false;
-    // A failed read of the folder's trips was told; cleared by the next read that succeeds.
+    // What the proxy holds of the folder's rows. The whole log is always Current.
+    enum class Rows {
+        Outdated,    // never read, or the folder changed since: read when asked for
+        Current,     // the folder as read last, in place
+        LetGo,       // the folder as read last; the trips let go of while the page is hidden
+        Recheck,     // the folder as read last, to be read again when next asked for
+        Unconfirmed, // the read again failed: shows the folder as read before, no change to it
+                     // known; read again each time asked for
+        Unread,      // a read failed and no rows are known: shows none; read again each time
+    };
+    Rows m_rows = Rows::Current;
+    // The error of the last read that failed, and whether that failure was told.
+    QSqlError m_readError;
     bool m_unreadTold = false;
-    // The last read of the folder's trips failed: showing the folder reads them again.
-    bool m_readFailed = false;
+    bool m_tellQueued = false;
+    // Dialogs, boxes, menus and drags of the page that use its rows now.
+    int m_rowUsers = 0;
+    // The user's place while the trips are loaded again or let go of: trip ids, the trip at the
+    // top, the horizontal scroll position.
+    struct Place
+    {
+        qlonglong current = -1;
+        int currentColumn = 0;
+        QSet<qlonglong> selected;
+        qlonglong top = -1;
+        int horizontal = 0;
+        bool kept = false;
+    };
+    Place m_place;
     QList<QAction *> m_recordActions;
     kvMileagelogProxyModel *m_proxy = nullptr;
 };

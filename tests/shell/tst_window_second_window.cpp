@@ -20,6 +20,7 @@
 #include "support/windowsetup.h"
 #include "ui_preferencesdialog.h"
 #include "views/focusawarelineedit.h"
+#include "views/kvmileagelogproxymodel.h"
 #include "views/kvmileagelogview.h"
 
 #include <QLayout>
@@ -81,8 +82,7 @@ public:
         auto *item = static_cast<kvCollectionWidgetItem *>(entry(name));
         if (!item || !item->view())
             return -1;
-        item->view()->placeRows();
-        return item->view()->model()->rowCount();
+        return item->view()->proxyModel()->rowCount();
     }
 };
 

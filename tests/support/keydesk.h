@@ -47,12 +47,18 @@ public:
     using KorvaneDesktop::alertBookEntry;
     using KorvaneDesktop::alertBookView;
     using KorvaneDesktop::closeLibraryAction;
+    using KorvaneDesktop::exportAction;
     using KorvaneDesktop::folderList;
     using KorvaneDesktop::folderViews;
+    using KorvaneDesktop::footerText;
     using KorvaneDesktop::libraryInfo;
+    using KorvaneDesktop::mileageLogEntry;
+    using KorvaneDesktop::mileageLogModel;
     using KorvaneDesktop::mileageLogView;
     using KorvaneDesktop::openLibraryAction;
+    using KorvaneDesktop::printMenuAction;
     using KorvaneDesktop::quitAction;
+    using KorvaneDesktop::searchField;
 
     QString openLibrary() const { return libraryInfo.isOpen() ? libraryInfo.path() : QString(); }
     Device_Base *panel() const { return currentDevicePanel; }
