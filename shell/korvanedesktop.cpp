@@ -13,6 +13,7 @@
 #include "library/postalcodedatabase.h"
 #include "shell/kvappinfo.h"
 #include "shell/kvcollectionwidget.h"
+#include "shell/kvlibrarygate.h"
 #include "shell/kvregionwizard.h"
 #include "shell/kvreportactions.h"
 #include "shell/mainprogressview.h"
@@ -99,7 +100,7 @@ bool titleStripOnScreen(const QRect &frame)
 
 KorvaneDesktop::KorvaneDesktop(QWidget *parent, KorvaneDesktopSetup setup)
     : QMainWindow(parent)
-    , m_ownLoopLevel(QThread::currentThread()->loopLevel())
+    , m_gate(new kvLibraryGate(this))
 {
     libraryInfo.setOpen(false);
     writeFirstStartDefaults();
@@ -622,13 +623,13 @@ void KorvaneDesktop::quitApplication()
     // finishes first: what its OK stores lands before the library closes; and a menu, drag or
     // box whose loop runs returns first, since the close deletes the views it works on. A stop
     // has ended them all.
-    if (m_stopQuit == StopQuit::None && (m_libraryHolds > 0 || !inOwnEventLoop())) {
-        whenLibraryFree([this] { quitApplication(); });
+    if (m_stopQuit == StopQuit::None && !m_gate->isFree()) {
+        m_gate->whenFree([this] { quitApplication(); });
         return;
     }
     // The quit's question and the close are an end of the library like any other: a device's
     // answer given meanwhile waits, and runs when the quit is called off.
-    const LibraryHold hold(this);
+    const kvLibraryGate::Hold hold(m_gate);
     m_quitStage = QuitStage::Running;
     // The self-update asks before it starts the installer; it is not asked twice. A stop signal
     // asks nothing: nobody may be there to answer.

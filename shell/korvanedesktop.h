@@ -3,7 +3,6 @@
 // panel with the device, library and folder lists; the page stack (empty page, record views,
 // device panels); the footer. It creates and owns the device facade and the worker threads.
 #include "library/kvlibraryinfo.h"
-#include "views/kvconfirmedvalues.h"
 
 #include <QHash>
 #include <QList>
@@ -50,6 +49,7 @@ class kvCollectionWidgetItem;
 class kvComboEditDelegate;
 class kvDateEditDelegate;
 class kvImportRecords;
+class kvLibraryGate;
 class kvLineEditDelegate;
 class kvLocalizedTimeEditDelegate;
 class kvMileagelogView;
@@ -403,43 +403,10 @@ private:
     // Closes the open library after its import has ended; see endLibrary.
     bool closeLibraryNow();
 
-    // While a dialog that shows the open library's values is open (Preferences, the rule editor,
-    // the trip information: they write them back as they close), or a library change asks its own
-    // question, the library is held: a device's answer that would close or replace it waits.
-    struct LibraryHold
-    {
-        explicit LibraryHold(KorvaneDesktop *window);
-        ~LibraryHold();
-        LibraryHold(const LibraryHold &) = delete;
-        LibraryHold &operator=(const LibraryHold &) = delete;
-        QPointer<KorvaneDesktop> window;
-    };
-    int m_libraryHolds = 0;
-    bool m_stopRequested = false;
-    // A change waiting for the library, with the identity of the device whose answer it is (empty
-    // for the update's quit): a newer answer about that device replaces it.
-    struct WaitingChange
-    {
-        QString device;
-        std::function<void()> change;
-    };
-    QList<WaitingChange> m_afterLibraryHolds;
-    // Runs one of those dialogs modally, holding the library while it is open.
-    int runLibraryDialog(QDialog *dialog);
-    // A change of the library (a device's answer, the update's quit): made now, or once the
-    // library is free, after the changes that wait already. Free: nothing holds the library, no
-    // quit asks its question, and control is in the window's own event loop, not in the loop of
-    // a menu, a drag, a box or a dialog whose widgets the change may delete. Given up when a stop
-    // or the quit is under way; an answer given for a device gives up the answers about it that
-    // still wait; each change checks itself, when it runs, what it was decided about.
-    void whenLibraryFree(std::function<void()> change, const QString &device = QString());
-    void dropWaitingAnswers(const QString &device);
-    bool libraryFree() const;
-    void runLibraryChangesWaiting();
-    // Tries the waiting changes again shortly, while a loop they may not run in is still open.
-    void retryLibraryChanges();
-    class QTimer *m_libraryChangeRetry = nullptr;
-    static constexpr int LibraryChangeRetryMs = 20;
+    // When a change of the library may run: the holds, the changes waiting, the window's own
+    // event loop and the values a dialog confirmed before a stop.
+    kvLibraryGate *m_gate = nullptr;
+
     bool checkDeviceLibraryMatch();
     // The answer to the device-library question, asked for the device of that connection about
     // the library at path.
@@ -509,13 +476,12 @@ public:
     void stopRequested();
     // The level of the event loop the window runs in (the application's own): a change of the
     // library runs only there. The level at the window's construction until it is set.
-    void setOwnEventLoopLevel(int level) { m_ownLoopLevel = level; }
+    void setOwnEventLoopLevel(int level);
     bool inOwnEventLoop() const;
 
 private:
     enum class StopQuit { None, Saving, GivingUp };
     StopQuit m_stopQuit = StopQuit::None;
-    int m_ownLoopLevel = 0;
 
     QString m_pendingLibraryPath;
     int m_splitterLeft = DefaultSplitterLeft;
@@ -544,13 +510,6 @@ private:
     friend class kvApplication;
 
 private:
-    // ---- values a dialog's OK confirmed before a stop ended it ---------------------------------
-    // The values a dialog's OK could not store because the library was held: kept when a stop
-    // ended the dialog (result), dropped when the user cancelled it.
-    void keepConfirmedValues(const kvConfirmedValues &values, int result);
-    // Stores them as the close saves the other edits; false while any is not stored, the reason
-    // in m_confirmedError.
-    bool storeConfirmedValues();
-    QList<kvConfirmedValues> m_confirmedValues;
+    // Why a value a dialog's OK confirmed before a stop ended it could not be stored.
     QSqlError m_confirmedError;
 };

@@ -13,6 +13,7 @@
 #include "library/kvimportrecords.h"
 #include "library/kvprompt.h"
 #include "shell/kvcollectionwidget.h"
+#include "shell/kvlibrarygate.h"
 #include "shell/mainprogressview.h"
 
 #include <QAction>
@@ -213,7 +214,7 @@ void KorvaneDesktop::deviceLibraryAnswer(int answer, quint64 session, const QStr
         // the library or a menu's loop: its store lands in the library it was read from first. A
         // close that held the answer does not drop it: the device's library opens after it. A
         // library the user opened since stays: it was asked about the device as it opened.
-        whenLibraryFree(
+        m_gate->whenFree(
             [this, session, asked, path] {
                 if (session != m_deviceSession || !currentDevicePanel)
                     return;
@@ -226,7 +227,7 @@ void KorvaneDesktop::deviceLibraryAnswer(int answer, quint64 session, const QStr
             device);
     } else {
         // "No" is the newest answer about the device too.
-        dropWaitingAnswers(device);
+        m_gate->dropAnswers(device);
         checkDeviceLibraryMatch();
     }
 }

@@ -5,6 +5,7 @@
 #include "library/kvprompt.h"
 #include "shell/korvanedesktop.h"
 #include "shell/kvaboutdialog.h"
+#include "shell/kvlibrarygate.h"
 #include "shell/kvpreferencesdialog.h"
 #include "shell/kvsoftwareupdatedialog.h"
 
@@ -27,8 +28,8 @@ void KorvaneDesktop::openPreferencesDialog()
         connect(&dialog, &kvPreferencesDialog::devicePreferencesChanged, currentDevicePanel.data(),
                 &Device_Base::updateOptions);
     }
-    const int result = runLibraryDialog(&dialog);
-    keepConfirmedValues(dialog.confirmedValues(), result);
+    const int result = m_gate->runDialog(&dialog);
+    m_gate->keepConfirmedValues(dialog.confirmedValues(), result);
 }
 
 void KorvaneDesktop::checkForDesktopUpdates()
@@ -87,7 +88,7 @@ void KorvaneDesktop::desktopUpdateDialogResult(int result)
     // The update quits: a dialog that shows the library's values (Preferences, open as the
     // start-up check's dialog came over it) is closed by the user first, so what its OK stores
     // lands; the installer starts only then.
-    whenLibraryFree([this, accepted = QPointer<kvSoftwareUpdateDialog>(dialog)] {
+    m_gate->whenFree([this, accepted = QPointer<kvSoftwareUpdateDialog>(dialog)] {
         startDesktopUpdate(accepted);
     });
 }

@@ -9,6 +9,7 @@
 #include "library/kvprompt.h"
 #include "library/kvtablemodel.h"
 #include "shell/kvcollectionwidget.h"
+#include "shell/kvlibrarygate.h"
 #include "views/focusawarelineedit.h"
 #include "views/kvcollectionlabel.h"
 #include "views/kvmileagelogproxymodel.h"
@@ -185,10 +186,10 @@ void KorvaneDesktop::addEmptyFolder()
 
 void KorvaneDesktop::runSmartFolderDialog(kvSmartSelectionDialog *dialog)
 {
-    const int result = runLibraryDialog(dialog);
+    const int result = m_gate->runDialog(dialog);
     if (result == QDialog::Accepted)
         setEnabled(true);
-    keepConfirmedValues(dialog->confirmedValues(), result);
+    m_gate->keepConfirmedValues(dialog->confirmedValues(), result);
     dialog->deleteLater();
 }
 
@@ -496,7 +497,7 @@ bool KorvaneDesktop::finishFolderEdit()
     const QString newName = folderNameEditor->text();
     // A stop asks nothing: a name it cannot store stays in its editor, to be tried again while
     // another program holds the file, or named on standard error as the stop ends without it.
-    const bool stopping = m_stopRequested || m_stopQuit != StopQuit::None;
+    const bool stopping = m_gate->isStopRequested() || m_stopQuit != StopQuit::None;
 
     // Every name another folder or smart folder bears is refused, and so is a blank one: the
     // list could not tell such folders apart.

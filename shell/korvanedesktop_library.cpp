@@ -11,6 +11,7 @@
 #include "library/kvprompt.h"
 #include "library/kvtablemodel.h"
 #include "shell/kvcollectionwidget.h"
+#include "shell/kvlibrarygate.h"
 #include "shell/kvvehicledatadialog.h"
 
 #include <QAction>
@@ -88,7 +89,7 @@ bool KorvaneDesktop::libraryOpen(const QString &path)
     {
         // Its boxes are the library change's own: a device's answer given meanwhile waits for
         // them.
-        const LibraryHold hold(this);
+        const kvLibraryGate::Hold hold(m_gate);
         // Another program may let go of the file in a moment: the user may try again, as long as
         // the window is not on its way out by then.
         LibraryOpening opening;
@@ -276,7 +277,7 @@ bool KorvaneDesktop::createLibrary(quint64 session)
 {
     // Its dialogs and boxes are the library change's own: a device's answer given meanwhile
     // waits for them.
-    const LibraryHold hold(this);
+    const kvLibraryGate::Hold hold(m_gate);
     if (currentDeviceType == 0) {
         kvprompt::ask({QMessageBox::Warning,
                        QCoreApplication::applicationName(),
@@ -442,7 +443,7 @@ bool KorvaneDesktop::endLibrary(LibraryEnd how)
         return true;
     // Every box of the end holds the library: a device's answer given while one is open runs
     // after the last of them, never inside one.
-    const LibraryHold hold(this);
+    const kvLibraryGate::Hold hold(m_gate);
     if (how == LibraryEnd::Asked && m_importer && m_importer->isRunning()) {
         const QString library = libraryInfo.path();
         const bool stop = confirmStopImport();
@@ -495,7 +496,7 @@ bool KorvaneDesktop::closeLibraryNow()
     // typed cells all the same, and waits for the name as for them, and for what a dialog's OK
     // confirmed before the stop ended it.
     m_folderNameError = QSqlError();
-    const bool confirmedStored = storeConfirmedValues();
+    const bool confirmedStored = m_gate->storeConfirmedValues(&m_confirmedError);
     const bool nameStored = finishFolderEdit() && confirmedStored;
     if (!nameStored && m_stopQuit == StopQuit::None)
         return false;
@@ -571,106 +572,19 @@ void KorvaneDesktop::action_CloseLibrary()
         m_libraryClosedByUser = true;
 }
 
-KorvaneDesktop::LibraryHold::LibraryHold(KorvaneDesktop *w)
-    : window(w)
-{
-    ++w->m_libraryHolds;
-}
-
-KorvaneDesktop::LibraryHold::~LibraryHold()
-{
-    if (window && --window->m_libraryHolds == 0 && !window->m_afterLibraryHolds.isEmpty()) {
-        // Once control is back in the event loop: what held the library (a dialog's store, its
-        // caller) finishes first.
-        QTimer::singleShot(0, window.data(),
-                           [w = window.data()] { w->runLibraryChangesWaiting(); });
-    }
-}
-
-int KorvaneDesktop::runLibraryDialog(QDialog *dialog)
-{
-    const LibraryHold hold(this);
-    return kvprompt::runDialog(dialog);
-}
-
 void KorvaneDesktop::stopRequested()
 {
-    m_stopRequested = true;
-    m_afterLibraryHolds.clear();
+    m_gate->stopRequested();
+}
+
+void KorvaneDesktop::setOwnEventLoopLevel(int level)
+{
+    m_gate->setOwnEventLoopLevel(level);
 }
 
 bool KorvaneDesktop::inOwnEventLoop() const
 {
-    return QThread::currentThread()->loopLevel() <= m_ownLoopLevel;
-}
-
-bool KorvaneDesktop::libraryFree() const
-{
-    return m_libraryHolds == 0 && m_quitStage == QuitStage::None && inOwnEventLoop();
-}
-
-void KorvaneDesktop::whenLibraryFree(std::function<void()> change, const QString &device)
-{
-    // The application is on its way out: no library is opened or closed for an answer now. A quit
-    // that still asks may be called off: what waits for it runs then.
-    if (m_stopRequested || m_quitStage == QuitStage::Done)
-        return;
-    // The newest answer about a device stands.
-    dropWaitingAnswers(device);
-    if (libraryFree() && m_afterLibraryHolds.isEmpty()) {
-        change();
-        return;
-    }
-    // In the order given: an earlier answer runs first.
-    m_afterLibraryHolds << WaitingChange{device, std::move(change)};
-    if (m_libraryHolds == 0)
-        retryLibraryChanges();
-}
-
-void KorvaneDesktop::dropWaitingAnswers(const QString &device)
-{
-    if (device.isEmpty())
-        return;
-    m_afterLibraryHolds.removeIf(
-        [&device](const WaitingChange &waiting) { return waiting.device == device; });
-}
-
-void KorvaneDesktop::retryLibraryChanges()
-{
-    if (!m_libraryChangeRetry) {
-        m_libraryChangeRetry = new QTimer(this);
-        m_libraryChangeRetry->setSingleShot(true);
-        connect(m_libraryChangeRetry, &QTimer::timeout, this,
-                &KorvaneDesktop::runLibraryChangesWaiting);
-    }
-    if (!m_libraryChangeRetry->isActive())
-        m_libraryChangeRetry->start(inOwnEventLoop() ? 0 : LibraryChangeRetryMs);
-}
-
-void KorvaneDesktop::runLibraryChangesWaiting()
-{
-    if (m_quitStage == QuitStage::Done || m_stopRequested) {
-        m_afterLibraryHolds.clear();
-        return;
-    }
-    // One at a time from the queue: a change may give up the answers about its device that
-    // still wait, or add one, which runs after those given before it.
-    while (!m_afterLibraryHolds.isEmpty()) {
-        // Held again meanwhile: the changes wait for that hold's end. A menu, drag, box or dialog
-        // still runs its loop, or the quit asks its question: tried again once it has returned.
-        if (m_libraryHolds > 0)
-            return;
-        if (!libraryFree()) {
-            retryLibraryChanges();
-            return;
-        }
-        const WaitingChange waiting = m_afterLibraryHolds.takeFirst();
-        waiting.change();
-        if (m_quitStage == QuitStage::Done || m_stopRequested) {
-            m_afterLibraryHolds.clear();
-            return;
-        }
-    }
+    return m_gate->inOwnEventLoop();
 }
 
 bool KorvaneDesktop::confirmStopImport()
@@ -728,7 +642,7 @@ bool KorvaneDesktop::checkDeviceLibraryMatch()
     int answer = -1;
     {
         // A device's answer given meanwhile waits for this one.
-        const LibraryHold hold(this);
+        const kvLibraryGate::Hold hold(m_gate);
         answer = kvprompt::ask(
             {QMessageBox::Warning,
              QCoreApplication::applicationName(),
@@ -752,13 +666,13 @@ bool KorvaneDesktop::checkDeviceLibraryMatch()
     // nothing, and has its own question. The newest answer about the device stands: one given
     // before, still waiting, is given up.
     if (answer == 1 && same()) {
-        dropWaitingAnswers(identity.toString());
+        m_gate->dropAnswers(identity.toString());
         return bindLibraryToDevice(identity, deviceType);
     }
     // The other answers close the library, once no dialog shows its values any more and after
     // the question about the window's own import; the next dialog runs once the event loop is
     // reached again, not inside the caller's open or import, nor in a menu's or drag's loop.
-    whenLibraryFree(
+    m_gate->whenFree(
         [this, answer, session, library] { answerLibraryMismatch(answer, session, library); },
         identity.toString());
     return false;

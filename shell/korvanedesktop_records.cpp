@@ -8,6 +8,7 @@
 #include "library/kvprompt.h"
 #include "library/kvtablemodel.h"
 #include "library/logrecord.h"
+#include "shell/kvlibrarygate.h"
 #include "views/kvgetinfodialog.h"
 #include "views/kvmileagelogproxymodel.h"
 #include "views/kvmileagelogview.h"
@@ -63,5 +64,5 @@ void KorvaneDesktop::openTripInfo(int proxyRow)
     // The view's selection follows the trip shown.
     connect(&dialog, &kvGetInfoDialog::itemChanged, view, &kvMileagelogView::changeSelectedRow);
     connect(&dialog, &kvGetInfoDialog::editsDropped, this, &KorvaneDesktop::noteDroppedEdits);
-    runLibraryDialog(&dialog);
+    m_gate->runDialog(&dialog);
 }

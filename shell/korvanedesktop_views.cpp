@@ -12,6 +12,7 @@
 #include "library/kvtablemodel.h"
 #include "library/kvunits.h"
 #include "shell/kvcollectionwidget.h"
+#include "shell/kvlibrarygate.h"
 #include "shell/mainprogressview.h"
 #include "views/focusawarelineedit.h"
 #include "views/kvalertbookproxymodel.h"
@@ -651,7 +652,7 @@ void KorvaneDesktop::tellEndedWithoutEdits(const QString &reason)
         lines << tr("Folder \"%1\": the new name \"%2\"")
                      .arg(edited->view()->collection().name(), folderNameEditor->text());
     }
-    for (const kvConfirmedValues &values : std::as_const(m_confirmedValues))
+    for (const kvConfirmedValues &values : m_gate->confirmedValues())
         lines << values.lines;
     if (lines.isEmpty())
         return;
@@ -663,30 +664,6 @@ void KorvaneDesktop::tellEndedWithoutEdits(const QString &reason)
         writeErrorLine(QStringLiteral("  ") + line);
     if (!reason.trimmed().isEmpty())
         writeErrorLine(tr("Reason: %1").arg(reason.trimmed()));
-}
-
-void KorvaneDesktop::keepConfirmedValues(const kvConfirmedValues &values, int result)
-{
-    // Only a stop ends a dialog otherwise than the user did; the user's Cancel gave them up.
-    if (m_stopRequested && result != QDialog::Accepted && !values.isEmpty())
-        m_confirmedValues << values;
-}
-
-bool KorvaneDesktop::storeConfirmedValues()
-{
-    m_confirmedError = QSqlError();
-    for (auto it = m_confirmedValues.begin(); it != m_confirmedValues.end();) {
-        QSqlError error;
-        if (it->store(&error)) {
-            it = m_confirmedValues.erase(it);
-            continue;
-        }
-        // A lock is the reason to wait: it is kept over any other.
-        if (!heldByAnother(m_confirmedError))
-            m_confirmedError = error;
-        ++it;
-    }
-    return m_confirmedValues.isEmpty();
 }
 
 void KorvaneDesktop::tellTableUnread(const QSqlError &error)
