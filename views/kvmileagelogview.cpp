@@ -306,22 +306,24 @@ void kvMileagelogView::letGoOfRowsWhileHidden()
 
 bool kvMileagelogView::readFolder(const QList<kvProxyFilter *> &search)
 {
-    // Owned here until the proxy takes them.
-    auto *searched = new kvProxyFilterGroup(QString(), false);
-    for (kvProxyFilter *filter : search)
-        searched->addFilter(filter);
-    std::unique_ptr<kvProxyFilter> searchedOwner(searched);
+    // Owned here until the proxy takes them: a trip passes when any of them takes it.
+    std::unique_ptr<kvProxyFilterGroup> searched;
+    if (!search.isEmpty()) {
+        searched = std::make_unique<kvProxyFilterGroup>(QString(), false);
+        for (kvProxyFilter *filter : search)
+            searched->addFilter(filter);
+    }
     QSqlError error;
     QList<kvProxyFilter *> filters = m_collection.proxyFilters(&error);
     if (!error.isValid()) {
         m_rows = Rows::Current;
         m_unreadTold = false;
-        if (!search.isEmpty()) {
+        if (searched) {
             // The folder's trips that the search takes.
             auto *both = new kvProxyFilterGroup(QString(), true);
             for (kvProxyFilter *filter : std::as_const(filters))
                 both->addFilter(filter);
-            both->addFilter(searchedOwner.release());
+            both->addFilter(searched.release());
             filters = {both};
         }
         // The filters before the trips: a proxy given its trips then filters them once.
